@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace notionex {
+
+// One character of a bitmap font. Every glyph is `Font::height` rows tall and its
+// top row lies on the text's top line, so a line of text is drawn without any
+// baseline arithmetic at run time.
+struct Glyph {
+    uint8_t advance = 0;  // pixels the pen moves to the right after this glyph
+    uint8_t width = 0;    // width of the bitmap in pixels (at most 32)
+    int8_t left = 0;      // x of the bitmap's first column relative to the pen
+    uint32_t first_row = 0;  // index of the glyph's top row in Font::rows
+};
+
+// A named bitmap font covering the 256 codes of the DOS character set. Rows are
+// 32-bit masks: bit 31 is the bitmap's left-most column.
+struct Font {
+    std::string_view name;
+    uint8_t height = 0;  // the line spacing in pixels
+    const Glyph* glyphs = nullptr;  // 256 entries, indexed by DOS character code
+    const uint32_t* rows = nullptr;
+
+    const Glyph& glyph(uint8_t code) const { return glyphs[code]; }
+    bool ink(uint8_t code, int x, int y) const {
+        const Glyph& g = glyphs[code];
+        if (x < 0 || x >= g.width || y < 0 || y >= height) return false;
+        return (rows[g.first_row + static_cast<uint32_t>(y)] >> (31 - x)) & 1u;
+    }
+};
+
+// The compiled-in fonts, looked up by their exact name ("Helv Narrow 12" ...).
+// Returns nullptr for an unknown name.
+const Font* find_font(std::string_view name);
+
+// Width in pixels of one line of DOS text in the font (no line breaks handled).
+int text_width(const Font& font, std::string_view dos_text);
+
+}  // namespace notionex

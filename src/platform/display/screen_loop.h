@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/display/display.h"
+#include "platform/display/screen_objects.h"
+
+namespace notionex {
+
+enum class DrawFirst : uint8_t { No, Yes };
+
+// The font the screen loop shows field values in: 8 x 8 pixels a character, so a
+// field of N columns holds N characters.
+inline constexpr std::string_view kFieldFont = "System 8x8";
+// The font of button captions.
+inline constexpr std::string_view kCaptionFont = "Helv Narrow 12";
+
+// Draws every object of the list with its current value, without waiting.
+void draw_objects(Display& display, const ObjectList& list);
+
+// Runs the screen loop on `list`: draws the objects first when asked, shows the
+// focus, lets the user move it and edit fields in place, and returns when an
+// object is chosen (Enter or a click), Esc is pressed (nothing) or another key
+// ends the loop (that key). The focus starts on the object `choice` names when
+// it belongs to `list`, else on the top-most, left-most object. Field edits go
+// straight into their bindings. Throws QuitRequested when the user quits.
+void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first);
+
+}  // namespace notionex

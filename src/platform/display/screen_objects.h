@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/geometry.h"
+#include "platform/display/image.h"
+#include "platform/input.h"
+
+namespace notionex {
+
+enum class ObjectKind : uint8_t { TextButton, HotSpot, TextField, NumberField, MultiLineField, List };
+
+// A text value kept NUL-terminated in a form record: `max_chars` characters and
+// the NUL fit in the bytes at `data`.
+struct TextBinding {
+    uint8_t* data = nullptr;
+    int max_chars = 0;
+};
+
+// A 16-bit little-endian whole number in a form record.
+struct NumberBinding {
+    uint8_t* data = nullptr;
+};
+
+// A multi-line text field in a form record: a 16-byte header (the word at offset 6
+// counts the lines in use, the word at 12 is the maximum), then the lines
+// separated by carriage returns and ended by a NUL.
+struct MultiLineBinding {
+    uint8_t* field = nullptr;
+    int max_lines = 0;
+    int line_width = 0;
+};
+
+// Reads and writes the lines of a multi-line field.
+std::vector<std::string> multi_line_lines(const MultiLineBinding& b);
+void set_multi_line_lines(const MultiLineBinding& b, const std::vector<std::string>& lines);
+
+// The lines of a list object, with the highlighted line the screen reads after
+// the loop returns. Lines and the highlight are 1-based for callers.
+class ListField {
+public:
+    explicit ListField(int capacity) : m_capacity(capacity) {}
+
+    int capacity() const { return m_capacity; }
+    // Line i (1-based) := text; a line beyond the capacity is not stored.
+    void assign_line(int i, std::string text);
+    void clear();
+    int line_count() const { return static_cast<int>(m_lines.size()); }
+    // The text of line i; empty beyond the last.
+    std::string line(int i) const;
+    int highlighted() const { return m_highlighted; }
+    void set_highlighted(int i);
+    int top_line() const { return m_top; }
+    void set_top_line(int i) { m_top = i; }
+
+private:
+    int m_capacity;
+    std::vector<std::string> m_lines;
+    int m_highlighted = 1;
+    int m_top = 1;
+};
+
+// What a field accepts while typing: maps a typed DOS character to the one
+// stored, or refuses it.
+using CharFilter = std::function<std::optional<uint8_t>(uint8_t)>;
+
+// One selectable element of a screen.
+struct ScreenObject {
+    std::string name;
+    ObjectKind kind = ObjectKind::TextButton;
+    // Cells (column, row, width, height) for buttons, fields and lists; pixels
+    // (x, y, width, height) for hot spots. Relative to the object list's origin.
+    int x = 0, y = 0, width = 0, height = 0;
+    std::string caption;          // text buttons
+    const Image* image = nullptr;  // hot spots that show an icon of their own
+    TextBinding text;
+    NumberBinding number;
+    MultiLineBinding multi;
+    ListField* list = nullptr;
+    CharFilter filter;            // text fields: extra typing rule
+    int editable_chars = -1;      // text fields: only the first N positions can be edited (-1: all)
+    bool read_only = false;       // fields shown but not edited
+
+    static ScreenObject button(std::string name, int col, int row, int w, int h, std::string caption);
+    static ScreenObject hot_spot(std::string name, int x, int y, int w, int h, const Image* image = nullptr);
+    static ScreenObject text_field(std::string name, int col, int row, int w, int h, TextBinding b);
+    static ScreenObject number_field(std::string name, int col, int row, int w, int h, NumberBinding b);
+    static ScreenObject multi_line(std::string name, int col, int row, int w, int h, MultiLineBinding b);
+    static ScreenObject list_of(std::string name, int col, int row, int w, int h, ListField* list);
+
+    bool is_field() const {
+        return kind == ObjectKind::TextField || kind == ObjectKind::NumberField || kind == ObjectKind::MultiLineField;
+    }
+    // The object's pixel rectangle relative to the list origin.
+    PixelRect relative_pixels() const;
+};
+
+// The objects of one screen or panel, placed relative to an origin cell.
+struct ObjectList {
+    std::string name;
+    int origin_row = 0;
+    int origin_col = 0;
+    std::vector<ScreenObject> objects;
+
+    void set_origin(int row, int col) {
+        origin_row = row;
+        origin_col = col;
+    }
+    const ScreenObject* find(std::string_view object) const;
+    ScreenObject* find(std::string_view object);
+    // An object's absolute pixel rectangle.
+    PixelRect absolute_pixels(const ScreenObject& o) const;
+};
+
+// What the last screen loop reported: nothing (Esc), an object of a list, or a
+// key that ended the loop.
+class Choice {
+public:
+    enum class Form : uint8_t { Nothing, Object, Key };
+
+    Choice() = default;
+    static Choice nothing() { return {}; }
+    static Choice object(std::string list, std::string object);
+    static Choice key(KeyPress k);
+
+    Form form() const { return m_form; }
+    bool is_nothing() const { return m_form == Form::Nothing; }
+    bool is_key() const { return m_form == Form::Key; }
+    // True when the choice is that object of that list (both names compared).
+    bool is(const ObjectList& list, std::string_view object) const { return is(list.name, object); }
+    bool is(std::string_view list, std::string_view object) const {
+        return m_form == Form::Object && m_list == list && m_object == object;
+    }
+    const std::string& list_name() const { return m_list; }
+    const std::string& object_name() const { return m_object; }
+    const KeyPress& key_press() const { return m_key; }
+
+    bool operator==(const Choice& o) const {
+        if (m_form != o.m_form) return false;
+        if (m_form == Form::Object) return m_list == o.m_list && m_object == o.m_object;
+        if (m_form == Form::Key) return m_key.key == o.m_key.key && m_key.ch == o.m_key.ch;
+        return true;
+    }
+
+private:
+    Form m_form = Form::Nothing;
+    std::string m_list;
+    std::string m_object;
+    KeyPress m_key;
+};
+
+}  // namespace notionex

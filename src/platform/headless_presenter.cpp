@@ -1,0 +1,155 @@
+#include "platform/headless_presenter.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <sstream>
+
+#include "platform/dos_charset.h"
+#include "platform/file_system.h"
+#include "platform/png_writer.h"
+
+namespace notionex {
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool parse_int(std::string_view s, int* out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool valid_shot_name(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name)
+        if (c == '/' || c == '\0') return false;
+    return true;
+}
+
+}  // namespace
+
+bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::string* error) {
+    out->clear();
+    std::istringstream in(text);
+    std::string raw;
+    int line_no = 0;
+    const auto fail = [&](const std::string& why) {
+        *error = "line " + std::to_string(line_no) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++line_no;
+        std::string_view line = raw;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view t = trim(line);
+        if (t.empty() || t.front() == '#') continue;
+        const auto w = words(t);
+        const std::string_view cmd = w[0];
+        ScriptStep step;
+        step.line = line_no;
+        if (cmd == "key") {
+            if (w.size() < 2 || w.size() > 3) return fail("usage: key NAME [COUNT]");
+            KeyPress k;
+            if (!parse_key_name(w[1], &k)) return fail("unknown key '" + std::string(w[1]) + "'");
+            int count = 1;
+            if (w.size() == 3 && (!parse_int(w[2], &count) || count < 1 || count > 100000))
+                return fail("bad count '" + std::string(w[2]) + "'");
+            step.kind = ScriptStep::Kind::Key;
+            step.key = k;
+            for (int i = 0; i < count; ++i) out->push_back(step);
+        } else if (cmd == "type") {
+            // The rest of the line after "type " is typed as it stands, blanks included.
+            const size_t at = line.find("type");
+            std::string_view rest = line.substr(at + 4);
+            if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            size_t pos = 0;
+            while (pos < rest.size()) {
+                const size_t start = pos;
+                const char32_t cp = next_utf8(rest, &pos);
+                if (cp == 0xFFFFFFFF) {
+                    *error = "line " + std::to_string(line_no) + ": malformed UTF-8 at column " +
+                             std::to_string(at + 6 + start);
+                    return false;
+                }
+                const auto code = dos_from_unicode(cp);
+                if (!code || !is_typeable_dos(*code)) continue;  // refused, as the keyboard would
+                step.kind = ScriptStep::Kind::Key;
+                step.key = make_key(Key::Character, *code);
+                out->push_back(step);
+            }
+        } else if (cmd == "click") {
+            int x = 0, y = 0;
+            if (w.size() != 3 || !parse_int(w[1], &x) || !parse_int(w[2], &y)) return fail("usage: click X Y");
+            if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
+                return fail("click outside the 640 x 350 screen");
+            step.kind = ScriptStep::Kind::Click;
+            step.x = x;
+            step.y = y;
+            out->push_back(step);
+        } else if (cmd == "shot") {
+            if (w.size() != 2 || !valid_shot_name(w[1])) return fail("usage: shot NAME (no slashes)");
+            step.kind = ScriptStep::Kind::Shot;
+            step.name = std::string(w[1]);
+            out->push_back(step);
+        } else if (cmd == "crash") {
+            if (w.size() != 1) return fail("usage: crash");
+            step.kind = ScriptStep::Kind::Crash;
+            out->push_back(step);
+        } else {
+            return fail("unknown command '" + std::string(cmd) + "'");
+        }
+    }
+    return true;
+}
+
+HeadlessPresenter::HeadlessPresenter(std::vector<ScriptStep> steps, VirtualClock& clock, std::string shots_dir)
+    : m_steps(std::move(steps)), m_clock(clock), m_shots_dir(std::move(shots_dir)) {}
+
+void HeadlessPresenter::present(const FrameBuffer&) { ++m_presents; }
+
+InputEvent HeadlessPresenter::next() {
+    while (m_next < m_steps.size()) {
+        const ScriptStep& step = m_steps[m_next++];
+        switch (step.kind) {
+            case ScriptStep::Kind::Key: return InputEvent::of_key(step.key);
+            case ScriptStep::Kind::Click: return InputEvent::click(step.x, step.y);
+            case ScriptStep::Kind::Shot:
+                if (m_fb) {
+                    std::string error;
+                    if (!write_png(path_join(m_shots_dir, step.name + ".png"), *m_fb, &error) && m_shot_error.empty())
+                        m_shot_error = error;
+                }
+                break;
+            case ScriptStep::Kind::Crash:
+                // A power cut: nothing is closed, flushed or cleaned up.
+                _exit(70);
+        }
+    }
+    m_used_up = true;
+    return InputEvent::quit();
+}
+
+InputEvent HeadlessPresenter::wait_event() { return next(); }
+
+std::optional<InputEvent> HeadlessPresenter::poll_event() { return next(); }
+
+void HeadlessPresenter::pause_ms(int ms) { m_clock.sleep_ms(ms); }
+
+}  // namespace notionex

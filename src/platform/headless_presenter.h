@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/presenter.h"
+
+namespace notionex {
+
+// One line of a key script.
+struct ScriptStep {
+    enum class Kind : uint8_t { Key, Click, Shot, Crash };
+    Kind kind = Kind::Key;
+    KeyPress key;      // Kind::Key
+    int x = 0, y = 0;  // Kind::Click
+    std::string name;  // Kind::Shot
+    int line = 0;      // line number in the script, for messages
+};
+
+// Parses a key script. On a malformed line returns false and sets `*error` to a
+// message naming the line. `type TEXT` becomes one key step per character; a
+// character without a DOS form is refused there, as the window refuses it, and
+// never reaches the program as something else.
+[[nodiscard]] bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::string* error);
+
+// A presenter with no window: input comes from a key script, pauses pass on a
+// virtual clock, and `shot` lines save the frame buffer as PNG files.
+class HeadlessPresenter : public Presenter {
+public:
+    HeadlessPresenter(std::vector<ScriptStep> steps, VirtualClock& clock, std::string shots_dir);
+
+    // The frame buffer that shots are taken of.
+    void set_frame_buffer(const FrameBuffer* fb) { m_fb = fb; }
+
+    void present(const FrameBuffer& fb) override;
+    InputEvent wait_event() override;
+    std::optional<InputEvent> poll_event() override;
+    void pause_ms(int ms) override;
+    bool scripted() const override { return true; }
+
+    // True once the program asked for input after the last script line.
+    bool script_used_up() const { return m_used_up; }
+    // Set when a shot could not be written.
+    const std::string& shot_error() const { return m_shot_error; }
+    size_t presents() const { return m_presents; }
+
+private:
+    InputEvent next();
+
+    std::vector<ScriptStep> m_steps;
+    size_t m_next = 0;
+    VirtualClock& m_clock;
+    std::string m_shots_dir;
+    const FrameBuffer* m_fb = nullptr;
+    bool m_used_up = false;
+    std::string m_shot_error;
+    size_t m_presents = 0;
+};
+
+}  // namespace notionex

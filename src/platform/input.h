@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace notionex {
+
+// The keys the program tells apart. Printable characters come as Key::Character
+// with their DOS code.
+enum class Key : uint8_t {
+    None,
+    Character,
+    Enter,
+    Esc,
+    Tab,
+    BackTab,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Backspace,
+    Delete,
+    Insert,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+};
+
+// One key press as the keyboard poll reports it: the PC scan code (never 0 for
+// a real key) and, for characters, the DOS character code.
+struct KeyPress {
+    Key key = Key::None;
+    uint8_t ch = 0;
+    uint8_t scan = 0;
+};
+
+// The PC keyboard scan code of a key (the code of its key on the keyboard).
+uint8_t scan_code_of(Key key, uint8_t ch);
+
+// Builds a key press with its scan code.
+KeyPress make_key(Key key, uint8_t ch = 0);
+
+// Parses a key name of the headless scripts ("Enter", "F3", "a" ...).
+bool parse_key_name(std::string_view name, KeyPress* out);
+
+struct InputEvent {
+    enum class Type : uint8_t { Key, Click, Quit };
+    Type type = Type::Quit;
+    KeyPress key;   // Type::Key
+    int x = 0;      // Type::Click: design pixel
+    int y = 0;
+
+    static InputEvent of_key(KeyPress k) { return {Type::Key, k, 0, 0}; }
+    static InputEvent click(int x, int y) { return {Type::Click, {}, x, y}; }
+    static InputEvent quit() { return {Type::Quit, {}, 0, 0}; }
+};
+
+// Thrown out of any wait for input when the user closes the window (or a headless
+// script runs out): the program unwinds to its entry point and shuts down as its
+// exit path does, closing every open card file on the way.
+struct QuitRequested {};
+
+}  // namespace notionex

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/display/frame_buffer.h"
+#include "platform/input.h"
+
+namespace notionex {
+
+// Shows the design surface to the user and delivers their input: an SDL window
+// for people, a scripted in-memory screen for tests.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Makes the frame buffer's current content visible.
+    virtual void present(const FrameBuffer& fb) = 0;
+    // Blocks until the next key, click or quit request.
+    virtual InputEvent wait_event() = 0;
+    // Returns the next pending event at once, or nothing when no input is waiting.
+    virtual std::optional<InputEvent> poll_event() = 0;
+    // Lets `ms` milliseconds pass (the window stays responsive; input is kept).
+    virtual void pause_ms(int ms) = 0;
+    // True when input comes from a script rather than a person: screens that
+    // only wait to be looked at then let their time pass without taking keys.
+    virtual bool scripted() const { return false; }
+};
+
+}  // namespace notionex
