@@ -32,7 +32,7 @@ public:
     HeadlessPresenter(std::vector<ScriptStep> steps, VirtualClock& clock, std::string shots_dir);
 
     // The frame buffer that shots are taken of.
-    void set_frame_buffer(const FrameBuffer* fb) { m_fb = fb; }
+    void attach(const FrameBuffer* fb) override { m_fb = fb; }
 
     void present(const FrameBuffer& fb) override;
     InputEvent wait_event() override;

@@ -23,6 +23,8 @@ public:
     // True when input comes from a script rather than a person: screens that
     // only wait to be looked at then let their time pass without taking keys.
     virtual bool scripted() const { return false; }
+    // Tells the presenter which frame buffer the program draws into.
+    virtual void attach(const FrameBuffer*) {}
 };
 
 }  // namespace notionex

@@ -1,0 +1,46 @@
+// The flows that are not built yet. Each does nothing and returns, so the main
+// menu's dispatch, its order and the renaming around the quote and resource
+// flows already work; each definition moves to its own subsystem as it is built.
+#include "shell/flows.h"
+
+namespace notionex {
+
+// FIXME: the help map and the general help pages.
+void run_help_pages(Program&) {}
+// FIXME: the " WORKing with idea files " window.
+void run_working_with_files_help(Program&) {}
+// FIXME: the " VIEWing idea files " window.
+void run_viewing_files_help(Program&) {}
+// FIXME: the view-only reminder.
+void run_view_only_reminder(Program&) {}
+// FIXME: the Add screen.
+void run_add_idea(Program&) {}
+// FIXME: the search method chooser.
+void run_search_method_chooser(Program&) {}
+// FIXME: editing the chosen idea.
+void run_edit_chosen_idea(Program&) {}
+// FIXME: the printing help window.
+void run_printing_help(Program&) {}
+// FIXME: the three print reports.
+void run_print_all(Program&) {}
+void run_print_selected(Program&) {}
+void run_print_titles(Program&) {}
+// FIXME: the list of all ideas and the text search.
+void run_list_of_all_ideas(Program&) {}
+void run_text_search(Program&) {}
+// FIXME: the quote of the day and the resource browser.
+void run_quote_of_the_day(Program&) {}
+void run_resource_browser(Program&) {}
+// FIXME: the file manager.
+void run_file_manager(Program&) {}
+
+void reset_find_state(Program& program) {
+    // FIXME: clear the idea forms and release the search snapshots once they exist.
+    close_active_file(program);
+    program.matches_found = "OFF";
+}
+
+// FIXME: close the active idea file once card files are wired in.
+void close_active_file(Program&) {}
+
+}  // namespace notionex

@@ -1,0 +1,112 @@
+// notionex-headless: the program on an in-memory display, driven by a key script.
+//
+//   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|offline]
+//                     [--shots DIR] SCRIPT
+//
+// Exit status: 0 when the script reaches the exit icon, 3 when the script is
+// used up while the program waits for input, 2 for a bad command line or a
+// malformed script (reported before anything runs), 70 for a `crash` line.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/headless_presenter.h"
+#include "shell/share_dir.h"
+#include "shell/startup.h"
+
+#ifndef NOTIONEX_SHARE_DIR
+#define NOTIONEX_SHARE_DIR "share"
+#endif
+
+using namespace notionex;
+
+namespace {
+
+int usage(const char* why) {
+    std::fprintf(stderr, "notionex-headless: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
+                 "[--printer FILE|offline] [--shots DIR] SCRIPT\n");
+    return 2;
+}
+
+bool parse_clock(const std::string& s, DateTime* out) {
+    int y, mo, d, h, mi, se;
+    char tail;
+    if (std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6) return false;
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || h > 23 || mi > 59 || se > 59 ||
+        h < 0 || mi < 0 || se < 0)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (mo == 2 && d == 29 && !leap) return false;
+    *out = DateTime{y, mo, d, weekday_of(y, mo, d), h, mi, se, 0};
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir, clock_text, printer = "offline", shots, script_path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](std::string* out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        if (arg == "--dir") {
+            if (!value(&dir)) return usage("--dir needs a directory");
+        } else if (arg == "--clock") {
+            if (!value(&clock_text)) return usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
+        } else if (arg == "--printer") {
+            if (!value(&printer)) return usage("--printer needs FILE or offline");
+        } else if (arg == "--shots") {
+            if (!value(&shots)) return usage("--shots needs a directory");
+        } else if (!arg.empty() && arg[0] == '-') {
+            return usage(("unknown option " + arg).c_str());
+        } else if (script_path.empty()) {
+            script_path = arg;
+        } else {
+            return usage("only one script may be given");
+        }
+    }
+    if (script_path.empty()) return usage("no script given");
+
+    DateTime start = Clock::system().now();
+    if (!clock_text.empty() && !parse_clock(clock_text, &start))
+        return usage(("bad --clock value \"" + clock_text + "\"").c_str());
+
+    std::ifstream in(script_path, std::ios::binary);
+    if (!in) return usage(("cannot read the script " + script_path).c_str());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<ScriptStep> steps;
+    std::string error;
+    if (!parse_script(text.str(), &steps, &error)) {
+        std::fprintf(stderr, "notionex-headless: %s: %s\n", script_path.c_str(), error.c_str());
+        return 2;
+    }
+
+    StartOptions options;
+    options.work_dir = dir.empty() ? default_data_directory() : dir;
+    options.share_dir = shipped_files_directory(NOTIONEX_SHARE_DIR);
+    options.printer = printer;
+    if (shots.empty()) shots = options.work_dir;
+
+    FileSystem& fs = FileSystem::real();
+    if (!prepare_data_directory(fs, options, &error)) {
+        std::fprintf(stderr, "notionex-headless: %s\n", error.c_str());
+        return 2;
+    }
+
+    VirtualClock clock(start);
+    HeadlessPresenter presenter(std::move(steps), clock, shots);
+    const RunEnd end = run_notionex(presenter, fs, clock, options);
+    if (!presenter.shot_error().empty())
+        std::fprintf(stderr, "notionex-headless: screenshot failed: %s\n", presenter.shot_error().c_str());
+    return end == RunEnd::Exited ? 0 : 3;
+}

@@ -1,0 +1,122 @@
+#include "shell/main_menu.h"
+
+#include "platform/display/screen_loop.h"
+#include "shell/flows.h"
+#include "shell/main_screen.h"
+
+namespace notionex {
+namespace {
+
+void quote_with_renaming(Program& program) {
+    run_with_renamed(program, "OVL0004.OVL", "QUOTER.CRD", run_quote_of_the_day);
+}
+
+void resources_with_renaming(Program& program) {
+    run_with_renamed(program, "OVL0005.OVL", "RESOURCE.CRD", run_resource_browser);
+}
+
+void edit_an_idea(Program& program) {
+    program.edit_mode = 1;
+    run_search_method_chooser(program);
+    if (program.choice.is("FOUND IDEAS", "CONTINUE") && program.edit_mode == 1) run_edit_chosen_idea(program);
+    program.edit_mode = 0;
+}
+
+void print_all(Program& program) {
+    run_print_all(program);
+    close_active_file(program);
+    quote_with_renaming(program);
+}
+
+void print_selected(Program& program) {
+    program.print_select_mode = "ON";
+    run_search_method_chooser(program);
+    if (program.print_chosen == "ON" && program.chosen_item != 0) run_print_selected(program);
+    close_active_file(program);
+    program.print_select_mode = "OFF";
+    quote_with_renaming(program);
+}
+
+void print_titles(Program& program) {
+    run_print_titles(program);
+    close_active_file(program);
+    quote_with_renaming(program);
+}
+
+void view_list(Program& program) {
+    program.print_select_mode = "OFF";
+    run_view_only_reminder(program);
+    run_list_of_all_ideas(program);
+    close_active_file(program);
+}
+
+void find_text(Program& program) {
+    program.edit_mode = 0;
+    run_view_only_reminder(program);
+    run_text_search(program);
+    close_active_file(program);
+}
+
+void add_idea(Program& program) {
+    quote_with_renaming(program);
+    run_add_idea(program);
+}
+
+enum class NeedsFile : bool { No, Yes };
+
+struct Row {
+    std::string_view object;
+    NeedsFile needs_file;
+    void (*action)(Program&);
+};
+
+// The dispatch table, tested in this order; the first match runs.
+constexpr Row kDispatch[] = {
+    {map::kHelp, NeedsFile::No, run_help_pages},
+    {map::kFiles, NeedsFile::No, run_working_with_files_help},
+    {map::kAddIdea, NeedsFile::Yes, add_idea},
+    {map::kEditIdea, NeedsFile::Yes, edit_an_idea},
+    {map::kPrint, NeedsFile::No, run_printing_help},
+    {map::kPrintAll, NeedsFile::Yes, print_all},
+    {map::kPrintSelected, NeedsFile::Yes, print_selected},
+    {map::kPrintTitles, NeedsFile::Yes, print_titles},
+    {map::kSearch, NeedsFile::No, run_viewing_files_help},
+    {map::kSearchList, NeedsFile::Yes, view_list},
+    {map::kSearchByTitle, NeedsFile::Yes, find_text},
+    {map::kInspirations, NeedsFile::No, quote_with_renaming},
+    {map::kResources, NeedsFile::No, resources_with_renaming},
+    {map::kFileManager, NeedsFile::No, run_file_manager},
+};
+
+void dispatch(Program& program) {
+    for (const Row& row : kDispatch) {
+        if (!program.choice.is(map::kList, row.object)) continue;
+        if (row.needs_file == NeedsFile::Yes && program.active_file.empty())
+            show_no_file_warning(program);
+        else
+            row.action(program);
+        return;
+    }
+}
+
+}  // namespace
+
+void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&)) {
+    (void)program.fs.rename(program.path(stored), program.path(working));
+    flow(program);
+    (void)program.fs.rename(program.path(working), program.path(stored));
+}
+
+void run_main_menu(Program& program) {
+    ObjectList map_list = make_map_list();
+    while (!program.choice.is(map::kList, map::kExit)) {
+        reset_find_state(program);
+        draw_main_screen(program);
+        draw_active_file_box(program);
+        run_screen_loop(program.display, map_list, program.choice, DrawFirst::No);
+        dispatch(program);
+    }
+    close_active_file(program);
+}
+
+}  // namespace notionex

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shell/program.h"
+
+namespace notionex {
+
+// Runs the main menu until the exit icon is chosen: each cycle resets the find
+// state, draws the main screen with its clock, runs the screen loop on the main
+// menu and dispatches the choice to its flow. Closes the active file on the way out.
+void run_main_menu(Program& program);
+
+// Runs one flow that needs the quotation or resource file under its working name:
+// renames `stored` to `working` in the data directory, runs the flow and renames
+// it back. The rename results are not needed: a flow finds whatever is there.
+void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&));
+
+}  // namespace notionex

@@ -1,0 +1,282 @@
+#include "shell/main_screen.h"
+
+#include <array>
+
+#include "platform/display/font.h"
+#include "shell/date_box.h"
+
+namespace notionex {
+namespace {
+
+// The hot spots of the main menu, in the order the list holds them, at their
+// absolute design pixels (the list's origin offset included).
+struct HotSpotSpec {
+    std::string_view name;
+    int x, y, w, h;
+};
+constexpr int kMapOriginRow = 5, kMapOriginCol = 6;
+constexpr std::array<HotSpotSpec, 15> kHotSpots = {{
+    {map::kExit, 83, 264, 65, 43},
+    {map::kAddIdea, 266, 122, 65, 42},
+    {map::kFiles, 266, 51, 65, 42},
+    {map::kEditIdea, 266, 193, 65, 43},
+    {map::kPrint, 387, 51, 65, 42},
+    {map::kPrintAll, 387, 122, 65, 42},
+    {map::kPrintSelected, 387, 193, 65, 43},
+    {map::kPrintTitles, 387, 264, 65, 43},
+    {map::kHelp, 83, 51, 65, 42},
+    {map::kSearch, 502, 51, 65, 42},
+    {map::kSearchList, 502, 193, 65, 43},
+    {map::kSearchByTitle, 502, 122, 65, 42},
+    {map::kInspirations, 83, 122, 65, 42},
+    {map::kResources, 83, 193, 65, 43},
+    {map::kFileManager, 266, 264, 65, 47},
+}};
+
+struct ImageSpec {
+    std::string_view image;
+    PixelRect clip;
+};
+constexpr std::array<ImageSpec, 15> kImages = {{
+    {"help", {83, 52, 151, 91}},
+    {"quotes", {83, 123, 152, 166}},
+    {"resources", {83, 195, 151, 238}},
+    {"exit", {83, 266, 152, 310}},
+    {"ideas_column", {266, 52, 336, 93}},
+    {"ideas_column", {266, 124, 336, 165}},
+    {"ideas_column", {266, 196, 336, 237}},
+    {"printing_column", {387, 52, 457, 94}},
+    {"printing_column", {387, 124, 457, 166}},
+    {"printing_column", {387, 196, 457, 238}},
+    {"printing_column", {387, 268, 457, 310}},
+    {"viewing_column", {502, 52, 571, 93}},
+    {"viewing_column", {502, 123, 571, 164}},
+    {"viewing_column", {502, 196, 571, 237}},
+    {"file_mgr", {268, 263, 352, 319}},
+}};
+
+struct LabelSpec {
+    std::string_view text;
+    std::string_view font;
+    int x, y;
+};
+constexpr std::string_view kSmall = "Helv Narrow 8pt";
+constexpr std::string_view kLarge = "Helv Narrow 18";
+constexpr std::array<LabelSpec, 19> kLabels = {{
+    {"Help", kSmall, 105, 83},
+    {" Resources ", kSmall, 89, 210},
+    {" Quotes ", kSmall, 95, 154},
+    {"?", kLarge, 272, 55},
+    {"?", kLarge, 413, 54},
+    {"?", kLarge, 505, 54},
+    {"Add", kSmall, 270, 152},
+    {"New", kSmall, 310, 152},
+    {"Edit", kSmall, 269, 225},
+    {"Print", kSmall, 405, 131},
+    {"Print", kSmall, 405, 203},
+    {"Print", kSmall, 405, 275},
+    {"All", kSmall, 412, 155},
+    {"Selected", kSmall, 397, 226},
+    {"Titles Only", kSmall, 391, 299},
+    {"View", kSmall, 507, 200},
+    {"Find", kSmall, 508, 126},
+    {"     Text", kSmall, 504, 153},
+    {"List", kSmall, 533, 226},
+}};
+
+struct LineSpec {
+    int x1, y1, x2, y2;
+};
+constexpr std::array<LineSpec, 7> kConnectors = {{
+    {297, 91, 297, 124},
+    {297, 163, 297, 196},
+    {420, 91, 420, 124},
+    {420, 163, 420, 196},
+    {534, 91, 534, 123},
+    {534, 162, 534, 196},
+    {419, 235, 419, 268},
+}};
+
+constexpr std::array<int, 4> kRowTops = {43, 115, 187, 259};
+constexpr std::array<int, 3> kRightColumns = {255, 376, 491};
+
+// The active file's box at the bottom of the screen.
+constexpr PixelRect kActiveFileBox{343, 325, 588, 334};
+constexpr int kActiveFileX = 345, kActiveFileY = 326;
+
+void draw_background(Display& d) {
+    d.fill({0, 0, 639, 349}, 2);
+    d.solid_box({30, 21, 200, 340});
+    d.invert({31, 22, 200, 340});
+    d.fill({31, 22, 199, 339}, 4);
+    d.solid_box({233, 21, 603, 340});
+    d.invert({234, 22, 603, 340});
+    d.fill({234, 22, 601, 338}, 9);
+}
+
+void draw_icon_boxes(Display& d) {
+    for (int y : kRowTops) {
+        d.solid_box({71, y, 160, y + 56});
+        d.fill({72, y + 1, 160, y + 56}, 9);
+        d.fill({72, y + 1, 159, y + 55}, 8);
+    }
+    for (int x : kRightColumns) {
+        for (size_t row = 0; row < kRowTops.size(); ++row) {
+            if (x == 491 && row == 3) continue;  // the viewing column has no fourth icon
+            const int y = kRowTops[row];
+            d.solid_box({x, y, x + 89, y + 56});
+            d.invert({x + 1, y + 1, x + 89, y + 56});
+            d.fill({x + 1, y + 1, x + 88, y + 55}, 8);
+        }
+    }
+}
+
+void draw_images_and_labels(Display& d) {
+    for (const auto& img : kImages) d.draw_image(img.image, img.clip.x1, img.clip.y1, img.clip);
+    for (const auto& label : kLabels) {
+        d.select_font(label.font);
+        d.draw_text(label.x, label.y, label.text);
+    }
+    for (const auto& l : kConnectors) d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::Two);
+}
+
+void draw_header(Display& d) {
+    d.frame({233, 21, 378, 39}, FrameStyle::Two);
+    d.frame({259, 23, 348, 38}, FrameStyle::One);
+    d.solid_box({260, 24, 347, 37});
+    d.frame({261, 24, 346, 37}, FrameStyle::One);
+
+    d.frame({467, 21, 591, 37}, FrameStyle::Two);
+    d.solid_box({471, 24, 586, 35});
+    d.line(581, 25, 581, 30, LineStyle::One);
+    d.line(570, 30, 574, 26, LineStyle::One);
+    d.line(570, 30, 574, 34, LineStyle::One);
+    d.line(570, 30, 581, 30, LineStyle::One);
+    d.select_font("Helv Narrow 12");
+    d.draw_text(473, 26, "Press  RETURN");
+    d.flush();
+
+    d.select_font(kSmall);
+    d.draw_text(278, 303, "File Mgr");
+    d.flush();
+}
+
+// Runs the clock until a key is pressed; the key is used up.
+void run_clock(Program& program) {
+    Display& d = program.display;
+    // The header's first poll only leaves a key record in the choice, so the
+    // clock below always runs once; it takes no key, so none is lost.
+    program.choice = Choice::key(KeyPress{});
+    while (program.choice.is_key()) {
+        const CapturedDate now = capture_date(program.clock);
+        // Clear the digits' field so each pass replaces the previous time.
+        d.solid_box({262, 25, 345, 36});
+        d.select_font("Helv Narrow 12");
+        d.draw_number(265, 28, now.hour, NumberFormat::TwoDigits);
+        d.flush();
+        d.draw_text(280, 28, ":");
+        d.flush();
+        d.draw_number(286, 28, now.minute, NumberFormat::TwoDigits);
+        d.flush();
+        d.draw_text(301, 28, ":");
+        d.flush();
+        d.draw_number(310, 28, now.second, NumberFormat::TwoDigits);
+        d.flush();
+        d.select_font("Helv Normal 8");
+        d.draw_text(328, 29, now.am_pm);
+        d.flush();
+
+        const PollResult poll = d.poll_key(WithMouse::No);
+
+        d.line(591, 22, 591, 37, LineStyle::Two);
+        d.flush();
+        d.pause(20);
+        d.line(467, 37, 590, 37, LineStyle::Two);
+        d.flush();
+        d.pause(20);
+        d.line(467, 36, 467, 22, LineStyle::Two);
+        d.flush();
+        d.pause(20);
+        d.line(468, 22, 586, 22, LineStyle::Two);
+        d.flush();
+
+        if (poll.key.scan != 0) program.choice = Choice::nothing();
+    }
+}
+
+void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_last) {
+    for (int i = 0; i < inversions; ++i) {
+        d.invert_cells(cells);
+        d.flush();
+        if (i + 1 < inversions || pause_after_last) d.pause(150);
+    }
+}
+
+void draw_footer(Program& program) {
+    Display& d = program.display;
+    d.fill({234, 22, 595, 39}, 9);
+    d.line(233, 21, 378, 21, LineStyle::Two);
+    d.line(467, 21, 591, 21, LineStyle::Two);
+    d.line(233, 22, 233, 39, LineStyle::Two);
+
+    d.fill({241, 324, 333, 334}, 15);
+    d.fill({340, 323, 591, 336}, 8);
+    d.solid_box(kActiveFileBox);
+    d.frame({340, 322, 592, 337}, FrameStyle::One);
+    d.frame({340, 322, 591, 336}, FrameStyle::Two);
+    d.frame({239, 322, 336, 337}, FrameStyle::One);
+    d.frame({239, 322, 335, 336}, FrameStyle::Two);
+
+    if (program.active_file.empty()) {
+        blink(d, {33, 34, 38, 40}, 6, false);
+        program.choice = Choice::object(std::string(map::kList), std::string(map::kFileManager));
+    } else {
+        blink(d, {6, 10, 11, 18}, 4, true);
+        program.choice = Choice::object(std::string(map::kList), std::string(map::kHelp));
+    }
+
+    d.select_font("Helv Narrow 12");
+    d.draw_text(245, 326, "Active File:");
+    d.flush();
+}
+
+}  // namespace
+
+ObjectList make_map_list() {
+    ObjectList list;
+    list.name = std::string(map::kList);
+    list.set_origin(kMapOriginRow, kMapOriginCol);
+    const int dx = kMapOriginCol * kCellSize, dy = kMapOriginRow * kCellSize;
+    for (const auto& h : kHotSpots)
+        list.objects.push_back(ScreenObject::hot_spot(std::string(h.name), h.x - dx, h.y - dy, h.w, h.h));
+    return list;
+}
+
+void draw_main_screen(Program& program) {
+    Display& d = program.display;
+    draw_background(d);
+    draw_icon_boxes(d);
+    draw_images_and_labels(d);
+    draw_header(d);
+    run_clock(program);
+    draw_footer(program);
+}
+
+void draw_active_file_box(Program& program) {
+    Display& d = program.display;
+    d.solid_box(kActiveFileBox);
+    d.select_font(kSmall);
+    std::string_view name = program.active_file;
+    if (const Font* f = d.font()) {
+        const int room = kActiveFileBox.x2 - kActiveFileX;
+        // Show the end of a long path: the file's own name is what matters.
+        while (!name.empty() && text_width(*f, name) > room) name.remove_prefix(1);
+    }
+    const auto saved = d.clip();
+    d.set_clip(kActiveFileBox);
+    d.draw_value(kActiveFileX, kActiveFileY, name);
+    d.restore_clip(saved);
+    d.flush();
+}
+
+}  // namespace notionex

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/display/screen_objects.h"
+#include "shell/program.h"
+
+namespace notionex {
+
+// The names of the main menu's objects, as the choice compares them.
+namespace map {
+inline constexpr std::string_view kList = "MAP";
+inline constexpr std::string_view kExit = "EXIT  ";
+inline constexpr std::string_view kAddIdea = "ADD A NEW IDEA";
+inline constexpr std::string_view kFiles = "FILES";
+inline constexpr std::string_view kEditIdea = "EDIT AN IDEA";
+inline constexpr std::string_view kPrint = "PRINT";
+inline constexpr std::string_view kPrintAll = "PRINT ALL";
+inline constexpr std::string_view kPrintSelected = "PRINT SELECTED";
+inline constexpr std::string_view kPrintTitles = "PRINT TITLES ONLY";
+inline constexpr std::string_view kHelp = "HELP";
+inline constexpr std::string_view kSearch = "SEARCH";
+inline constexpr std::string_view kSearchList = "SEARCH LIST";
+inline constexpr std::string_view kSearchByTitle = "SEARCH BY TITLE";
+inline constexpr std::string_view kInspirations = "INSPIRATIONS";
+inline constexpr std::string_view kResources = "RESOURCES";
+inline constexpr std::string_view kFileManager = "FILEr";
+}  // namespace map
+
+// The main menu's object list: fifteen invisible hot spots over the icons.
+ObjectList make_map_list();
+
+// Draws the main screen and runs its clock until a key is pressed (that key is
+// used up). On return the screen is complete but for the active file name, and
+// the choice names the object that takes the focus: File Mgr when no file is
+// active, else Help.
+void draw_main_screen(Program& program);
+
+// Draws the active file name into its box at the bottom of the main screen. A
+// name too long for the box shows its end, where the file's own name is.
+void draw_active_file_box(Program& program);
+
+}  // namespace notionex

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/display/display.h"
+#include "platform/display/screen_objects.h"
+#include "platform/file_system.h"
+
+namespace notionex {
+
+// The program-wide state that flows share. Flows are small functions over it:
+// they take no other arguments and hand results on through these fields.
+struct Program {
+    Program(Display& display, FileSystem& fs, Clock& clock, std::string work_dir)
+        : display(display), fs(fs), clock(clock), work_dir(std::move(work_dir)) {}
+
+    Display& display;
+    FileSystem& fs;
+    Clock& clock;
+    // The data directory: the program's own files and the user's idea files.
+    std::string work_dir;
+
+    // What the last screen loop reported.
+    Choice choice;
+    // The active idea file as shown to the user (filler blanks included); empty
+    // when no file is active.
+    std::string active_file;
+
+    // Where the printer port's bytes go: a file, or "offline" (not ready).
+    std::string printer_path = "offline";
+
+    // Flags shared with the find flows.
+    int edit_mode = 0;
+    std::string print_select_mode = "OFF";
+    std::string print_chosen = "OFF";
+    int chosen_item = 0;
+    std::string found_via;
+    std::string search_again = "OFF";
+    std::string matches_found = "OFF";
+    int leave_list = 0;
+    uint32_t card_count = 0;
+    uint32_t card_no = 0;
+    uint32_t match_no = 0;
+
+    // A path inside the data directory.
+    std::string path(const std::string& name) const { return path_join(work_dir, name); }
+};
+
+}  // namespace notionex

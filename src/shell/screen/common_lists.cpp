@@ -1,0 +1,32 @@
+#include "shell/screen/common_lists.h"
+
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+
+ObjectList make_continue_button_list() {
+    ObjectList list;
+    list.name = std::string(kContinueButtonList);
+    list.objects.push_back(ScreenObject::button(std::string(kContinueObject), 0, 0, 10, 2, "Continue"));
+    return list;
+}
+
+ObjectList make_yes_no_list() {
+    ObjectList list;
+    list.name = "y/n";
+    list.objects.push_back(ScreenObject::button("YES", 0, 0, 5, 2, "YES"));
+    list.objects.push_back(ScreenObject::button("NO", 6, 0, 4, 2, "NO"));
+    return list;
+}
+
+void place_in_panel(const Display& display, ObjectList& list, int row, int col) {
+    list.set_origin(display.origin_row() + row, display.origin_col() + col);
+}
+
+void run_continue_button(Program& program, int row, int col) {
+    ObjectList list = make_continue_button_list();
+    place_in_panel(program.display, list, row, col);
+    run_screen_loop(program.display, list, program.choice, DrawFirst::Yes);
+}
+
+}  // namespace notionex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/display/screen_objects.h"
+#include "shell/program.h"
+
+namespace notionex {
+
+inline constexpr std::string_view kContinueButtonList = "Continue Button";
+inline constexpr std::string_view kContinueObject = "Continue";
+
+// The single-button list that closes most help and message panels: one text
+// button "Continue", 10 columns by 2 rows at the list origin.
+ObjectList make_continue_button_list();
+
+// The YES/NO question list: YES (row 0, column 0, 5 x 2) and NO (row 0, column 6, 4 x 2).
+ObjectList make_yes_no_list();
+
+// Places `list` at a cell (row, column) of the innermost open panel or window.
+void place_in_panel(const Display& display, ObjectList& list, int row, int col);
+
+// Runs the `Continue Button` list at (row, column) of the open panel on the
+// program's choice, drawing the button first.
+void run_continue_button(Program& program, int row, int col);
+
+}  // namespace notionex

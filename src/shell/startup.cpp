@@ -1,0 +1,133 @@
+#include "shell/startup.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display/display.h"
+#include "platform/display/screen_file.h"
+#include "shell/flows.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+
+namespace notionex {
+namespace {
+
+// The program's own files: restored from the shipped copies whenever they are
+// missing or damaged.
+constexpr const char* kScreenFiles[] = {"OVL0001.OVL", "OVL0002.OVL", "OVL0003.OVL"};
+constexpr const char* kCardResources[] = {"OVL0004.OVL", "OVL0005.OVL"};
+
+// A quotation or resource file carries its working name only while its flow runs.
+struct WorkingName {
+    const char* working;
+    const char* stored;
+};
+constexpr WorkingName kWorkingNames[] = {{"QUOTER.CRD", "OVL0004.OVL"}, {"RESOURCE.CRD", "OVL0005.OVL"}};
+
+bool is_valid_screen_file(FileSystem& fs, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    ScreenPicture picture;
+    return read_whole_file(fs, path, &bytes).is_ok() && decode_screen_file(bytes, &picture);
+}
+
+// FIXME: check the whole card file once the card-file layer offers a check.
+bool is_valid_card_resource(FileSystem& fs, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    static constexpr uint8_t kSignature[4] = {0xAC, 0x47, 0x5A, 0x2C};
+    return read_whole_file(fs, path, &bytes).is_ok() && bytes.size() >= 26 &&
+           std::memcmp(bytes.data() + 20, kSignature, 4) == 0;
+}
+
+// Copies a shipped file into place: written beside the target, flushed, and
+// renamed over it, so a crash never leaves half a file under the real name.
+FsStatus install_copy(FileSystem& fs, const std::string& from, const std::string& to) {
+    std::vector<uint8_t> bytes;
+    FsStatus s = read_whole_file(fs, from, &bytes);
+    if (!s.is_ok()) return s;
+    const std::string temp = to + ".~NX";
+    std::unique_ptr<File> out;
+    s = fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &out);
+    if (!s.is_ok()) return s;
+    s = out->write_at(0, bytes);
+    if (s.is_ok()) s = out->sync();
+    out.reset();
+    if (s.is_ok()) s = fs.replace(temp, to);
+    if (!s.is_ok()) {
+        (void)fs.remove(temp);
+        return s;
+    }
+    return fs.sync_directory(path_dirname(to));
+}
+
+}  // namespace
+
+std::string default_data_directory() {
+    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home) return home;
+    const char* user_home = std::getenv("HOME");
+    return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
+}
+
+bool prepare_data_directory(FileSystem& fs, const StartOptions& options, std::string* error) {
+    const std::string& dir = options.work_dir;
+    const bool first_start = !fs.directory_exists(dir);
+    if (first_start) {
+        const FsStatus s = fs.create_directories(dir);
+        if (!s.is_ok()) {
+            *error = "cannot create the data directory " + dir + ": " + s.message();
+            return false;
+        }
+    }
+    for (const auto& w : kWorkingNames) {
+        const std::string working = path_join(dir, w.working);
+        const std::string stored = path_join(dir, w.stored);
+        if (fs.file_exists(working) && !fs.file_exists(stored)) (void)fs.rename(working, stored);
+    }
+    for (const char* name : kScreenFiles) {
+        const std::string target = path_join(dir, name);
+        if (!is_valid_screen_file(fs, target)) (void)install_copy(fs, path_join(options.share_dir, name), target);
+    }
+    for (const char* name : kCardResources) {
+        const std::string target = path_join(dir, name);
+        const std::string shipped = path_join(options.share_dir, name);
+        if (!is_valid_card_resource(fs, target) && fs.file_exists(shipped)) (void)install_copy(fs, shipped, target);
+    }
+    if (first_start) {
+        // The sample idea files are offered once, when the directory is new.
+        std::vector<DirEntry> shipped;
+        if (fs.list_directory(options.share_dir, &shipped).is_ok()) {
+            for (const auto& e : shipped) {
+                if (e.is_directory || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".CRD") continue;
+                const std::string target = path_join(dir, e.name);
+                if (!fs.file_exists(target)) (void)install_copy(fs, path_join(options.share_dir, e.name), target);
+            }
+        }
+    }
+    return true;
+}
+
+RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options) {
+    Display display(presenter);
+    presenter.attach(&display.frame_buffer());
+    Program program(display, fs, clock, options.work_dir);
+    program.printer_path = options.printer;
+    try {
+        display.clear_screen();
+        display.flush();
+        // The top strip of the display is kept around each screen file.
+        const PixelRect strip{0, 0, kScreenWidth - 1, 15};
+        for (const auto& [name, mode] : {std::pair{"OVL0001.OVL", 1}, std::pair{"OVL0002.OVL", 0}}) {
+            const auto saved = display.save_pixels(strip);
+            (void)run_screen_file(display, fs, program.path(name), mode);
+            display.restore_pixels(strip, saved);
+        }
+        display.recolour_pair() = RecolourPair{14, 8, 0};
+        run_main_menu(program);
+        (void)run_screen_file(display, fs, program.path("OVL0003.OVL"), 1);
+        return RunEnd::Exited;
+    } catch (const QuitRequested&) {
+        close_active_file(program);
+        return RunEnd::QuitRequested;
+    }
+}
+
+}  // namespace notionex

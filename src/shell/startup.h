@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/presenter.h"
+
+namespace notionex {
+
+struct StartOptions {
+    std::string work_dir;   // the data directory
+    std::string share_dir;  // where the shipped files are
+    std::string printer = "offline";  // where printer output goes: a file, or "offline"
+};
+
+enum class RunEnd : uint8_t {
+    Exited,         // the user chose the exit icon
+    QuitRequested,  // the window was closed (or a script ran out)
+};
+
+// Prepares the data directory: creates it on first start and seeds it with the
+// shipped files, restores the program's own files when missing or damaged,
+// and renames a quotation or resource file left under its working name by a
+// crash back to its stored name. Never overwrites a user's idea file.
+// Returns false with a reason when the directory cannot be made.
+[[nodiscard]] bool prepare_data_directory(FileSystem& fs, const StartOptions& options, std::string* error);
+
+// Runs the program on a presenter: the screen files, the main menu until the
+// exit icon, the closing screen. Every open card file is closed on every way out.
+RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options);
+
+// The data directory: $NOTIONEX_HOME if set, else ~/NOTIONEX.
+std::string default_data_directory();
+
+}  // namespace notionex

@@ -1,0 +1,229 @@
+#include "platform/display/screen_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::QueuePresenter;
+
+Choice run(Display& d, ObjectList& list, Choice start = Choice::nothing()) {
+    Choice c = start;
+    run_screen_loop(d, list, c, DrawFirst::Yes);
+    return c;
+}
+
+// Three buttons on one row and two below: A B C / D E.
+ObjectList grid() {
+    ObjectList l;
+    l.name = "GRID";
+    l.set_origin(5, 5);
+    l.objects.push_back(ScreenObject::button("E", 20, 10, 6, 2, "E"));
+    l.objects.push_back(ScreenObject::button("C", 40, 0, 6, 2, "C"));
+    l.objects.push_back(ScreenObject::button("A", 0, 0, 6, 2, "A"));
+    l.objects.push_back(ScreenObject::button("D", 0, 10, 6, 2, "D"));
+    l.objects.push_back(ScreenObject::button("B", 20, 0, 6, 2, "B"));
+    return l;
+}
+
+TEST(Choice, ComparesListAndObject) {
+    const Choice c = Choice::object("IDEAS", "Continue");
+    EXPECT_TRUE(c.is("IDEAS", "Continue"));
+    EXPECT_FALSE(c.is("Continue Button", "Continue"));
+    EXPECT_FALSE(c.is("IDEAS", "continue"));
+    EXPECT_FALSE(Choice::nothing().is("IDEAS", "Continue"));
+    EXPECT_FALSE(Choice::key(make_key(Key::F1)).is("IDEAS", "Continue"));
+    EXPECT_FALSE(Choice::object("A", "x") == Choice::object("B", "x"));
+}
+
+TEST(ScreenLoop, FocusOrderByScreenPosition) {
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        Choice start;
+        const char* chosen;
+    };
+    const std::vector<Case> cases = {
+        {"starts top-left", {Key::Enter}, Choice::nothing(), "A"},
+        {"starts on the named object", {Key::Enter}, Choice::object("GRID", "E"), "E"},
+        {"an object of another list does not count", {Key::Enter}, Choice::object("OTHER", "E"), "A"},
+        {"tab reads along the row", {Key::Tab, Key::Tab, Key::Enter}, Choice::nothing(), "C"},
+        {"tab goes to the next row", {Key::Tab, Key::Tab, Key::Tab, Key::Enter}, Choice::nothing(), "D"},
+        {"tab wraps around", {Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Enter}, Choice::nothing(), "A"},
+        {"back tab wraps backwards", {Key::BackTab, Key::Enter}, Choice::nothing(), "E"},
+        {"right to the nearest", {Key::Right, Key::Enter}, Choice::nothing(), "B"},
+        {"down then right", {Key::Down, Key::Right, Key::Enter}, Choice::nothing(), "E"},
+        {"up from E finds B", {Key::Up, Key::Enter}, Choice::object("GRID", "E"), "B"},
+        {"left at the edge stays", {Key::Left, Key::Enter}, Choice::nothing(), "A"},
+    };
+    for (const auto& c : cases) {
+        QueuePresenter p;
+        for (Key k : c.keys) p.push(k);
+        Display d(p);
+        ObjectList l = grid();
+        const Choice got = run(d, l, c.start);
+        EXPECT_TRUE(got.is("GRID", c.chosen)) << c.name << ": got " << got.object_name();
+    }
+}
+
+TEST(ScreenLoop, EscGivesNothingAndOtherKeysEndTheLoop) {
+    QueuePresenter p;
+    p.push(Key::Esc);
+    p.push(Key::F3);
+    Display d(p);
+    ObjectList l = grid();
+    EXPECT_TRUE(run(d, l).is_nothing());
+    const Choice c = run(d, l);
+    ASSERT_TRUE(c.is_key());
+    EXPECT_EQ(c.key_press().key, Key::F3);
+}
+
+TEST(ScreenLoop, ClickChoosesButtonsAndLeavesTheScreenAsItWas) {
+    QueuePresenter p;
+    ObjectList l = grid();
+    const PixelRect c = l.absolute_pixels(*l.find("C"));
+    p.push_click(c.x1 + 3, c.y1 + 3);
+    Display d(p);
+    draw_objects(d, l);
+    const FrameBuffer drawn = d.frame_buffer();
+    Choice choice;
+    run_screen_loop(d, l, choice, DrawFirst::No);
+    EXPECT_TRUE(choice.is("GRID", "C"));
+    // The focus mark is taken away again when the loop returns.
+    EXPECT_TRUE(d.frame_buffer() == drawn);
+}
+
+struct Form {
+    std::array<uint8_t, 64> bytes{};
+};
+
+TEST(ScreenLoop, TextFieldEditingKeepsToItsWidth) {
+    Form form;
+    ObjectList l;
+    l.name = "F";
+    l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
+    l.objects.push_back(ScreenObject::button("OK", 0, 3, 6, 2, "OK"));
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<Key> after;
+        const char* stored;
+    };
+    const std::vector<Case> cases = {
+        {"fills up to the width", "abcdefgh", {}, "abcde"},
+        {"backspace", "abc", {Key::Backspace}, "ab"},
+        {"home and delete", "abc", {Key::Home, Key::Delete}, "bc"},
+        {"insert in the middle", "ac", {Key::Left}, "ac"},
+        {"overwrite after Insert", "abc", {Key::Home, Key::Insert}, "abc"},
+    };
+    for (const auto& c : cases) {
+        form.bytes.fill(0xEE);
+        std::memset(form.bytes.data(), 0, 6);
+        QueuePresenter p;
+        p.push_text(c.typed);
+        for (Key k : c.after) p.push(k);
+        p.push(Key::Tab);
+        p.push(Key::Enter);
+        Display d(p);
+        EXPECT_TRUE(run(d, l).is("F", "OK")) << c.name;
+        EXPECT_STREQ(reinterpret_cast<const char*>(form.bytes.data()), c.stored) << c.name;
+        EXPECT_EQ(form.bytes[5], 0) << c.name << ": the NUL after the longest value stays";
+        EXPECT_EQ(form.bytes[6], 0xEE) << c.name << ": nothing is written past the binding";
+    }
+    // Typing into the middle and overwriting.
+    std::memset(form.bytes.data(), 0, 6);
+    QueuePresenter p;
+    p.push_text("ac");
+    p.push(Key::Left);
+    p.push_text("b");
+    p.push(Key::Home);
+    p.push(Key::Insert);
+    p.push_text("X");
+    p.push(Key::Tab);
+    p.push(Key::Enter);
+    Display d(p);
+    run(d, l);
+    EXPECT_STREQ(reinterpret_cast<const char*>(form.bytes.data()), "Xbc");
+}
+
+TEST(ScreenLoop, NumberFieldsTakeDigitsOnlyAndFieldsRefuseControlCodes) {
+    Form form;
+    ObjectList l;
+    l.name = "F";
+    l.objects.push_back(ScreenObject::number_field("N", 0, 0, 5, 1, NumberBinding{form.bytes.data()}));
+    l.objects.push_back(ScreenObject::text_field("T", 0, 2, 6, 1, TextBinding{form.bytes.data() + 8, 5}));
+    QueuePresenter p;
+    p.push(Key::Backspace);  // the shown 0 goes
+    p.push_text("1x9-8");
+    p.push(Key::Enter);  // stores and moves on
+    p.push(Key::Character, 7);
+    p.push(Key::Character, 0x82);  // e acute in the DOS set
+    p.push(Key::Esc);
+    Display d(p);
+    EXPECT_TRUE(run(d, l).is_nothing());
+    EXPECT_EQ(form.bytes[0] | (form.bytes[1] << 8), 198);
+    EXPECT_EQ(form.bytes[8], 0x82);
+    EXPECT_EQ(form.bytes[9], 0);
+}
+
+TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
+    std::array<uint8_t, 16 + 3 * 5> field{};
+    const MultiLineBinding b{field.data(), 3, 4};
+    ObjectList l;
+    l.name = "F";
+    l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 4, 2, b));
+    l.objects.push_back(ScreenObject::button("OK", 0, 4, 4, 2, "OK"));
+    QueuePresenter p;
+    p.push_text("abcdef");  // the line holds 4
+    p.push(Key::Enter);
+    p.push_text("gh");
+    p.push(Key::Enter);
+    p.push_text("ij");
+    p.push(Key::Enter);  // a fourth line does not fit
+    p.push_text("k");
+    p.push(Key::Up);
+    p.push(Key::Up);
+    p.push(Key::End);
+    p.push(Key::Backspace);
+    p.push(Key::Tab);
+    p.push(Key::Enter);
+    Display d(p);
+    EXPECT_TRUE(run(d, l).is("F", "OK"));
+    EXPECT_EQ(multi_line_lines(b), (std::vector<std::string>{"abc", "gh", "ijk"}));
+    EXPECT_EQ(field[6], 3);   // lines in use
+    EXPECT_EQ(field[12], 3);  // the maximum
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(field.data() + 16)), "abc\rgh\rijk");
+}
+
+TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
+    ListField lines(300);
+    for (int i = 1; i <= 20; ++i) lines.assign_line(i, "line " + std::to_string(i));
+    lines.assign_line(301, "beyond the capacity");
+    EXPECT_EQ(lines.line_count(), 20);
+    ObjectList l;
+    l.name = "L";
+    l.set_origin(2, 2);
+    l.objects.push_back(ScreenObject::list_of("LIST", 0, 0, 30, 5, &lines));
+    QueuePresenter p;
+    p.push(Key::Down);
+    p.push(Key::Down);
+    p.push(Key::PageDown);
+    p.push(Key::Enter);
+    Display d(p);
+    EXPECT_TRUE(run(d, l).is("L", "LIST"));
+    EXPECT_EQ(lines.highlighted(), 8);
+    // A click moves the highlight to the line under the pointer without choosing.
+    const PixelRect r = l.absolute_pixels(l.objects[0]);
+    p.push_click(r.x1 + 5, r.y1 + 8 * 2 + 3);
+    p.push(Key::Esc);
+    EXPECT_TRUE(run(d, l).is_nothing());
+    EXPECT_EQ(lines.highlighted(), lines.top_line() + 2);
+}
+
+}  // namespace
+}  // namespace notionex

@@ -1,0 +1,103 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/png_writer.h"
+
+extern char** environ;
+
+namespace notionex::testing {
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "notionex-test-XXXXXX").string();
+    char* made = mkdtemp(templ.data());
+    if (!made) throw std::runtime_error("mkdtemp failed");
+    m_path = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(m_path, ec);
+}
+
+RunResult run_program(const std::vector<std::string>& argv) {
+    RunResult result;
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (rc != 0) {
+        close(pipe_fds[0]);
+        result.output = "cannot start " + argv[0];
+        return result;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+RunResult run_headless(const std::string& script, const std::string& dir, const std::string& clock,
+                       const std::vector<std::string>& extra_args) {
+    const std::string script_path = dir + "/.script-" + std::to_string(getpid()) + ".txt";
+    write_file(script_path, script);
+    std::vector<std::string> argv = {headless_binary(), "--dir", dir, "--clock", clock};
+    argv.insert(argv.end(), extra_args.begin(), extra_args.end());
+    argv.push_back(script_path);
+    RunResult r = run_program(argv);
+    std::remove(script_path.c_str());
+    return r;
+}
+
+int Shot::entry(int x, int y) const {
+    const Rgb c = at(x, y);
+    for (int i = 0; i < 16; ++i)
+        if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b) return i;
+    return -1;
+}
+
+Shot load_shot(const std::string& path) {
+    Shot shot;
+    std::string error;
+    if (!read_png_rgb(path, &shot.width, &shot.height, &shot.pixels, &error)) ADD_FAILURE() << error;
+    return shot;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+}  // namespace notionex::testing

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display/palette.h"
+#include "platform/presenter.h"
+
+namespace notionex::testing {
+
+// A fresh directory under the system's temporary directory, removed again at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// A presenter fed by a queue of events; when the queue runs dry it asks to quit.
+class QueuePresenter : public Presenter {
+public:
+    void push_key(KeyPress k) { m_events.push_back(InputEvent::of_key(k)); }
+    void push(Key key, uint8_t ch = 0) { push_key(make_key(key, ch)); }
+    void push_text(const std::string& ascii) {
+        for (char c : ascii) push(Key::Character, static_cast<uint8_t>(c));
+    }
+    void push_click(int x, int y) { m_events.push_back(InputEvent::click(x, y)); }
+
+    void present(const FrameBuffer&) override { ++presents; }
+    InputEvent wait_event() override { return next().value_or(InputEvent::quit()); }
+    std::optional<InputEvent> poll_event() override { return next(); }
+    void pause_ms(int ms) override { paused_ms += ms; }
+    bool scripted() const override { return true; }
+
+    int presents = 0;
+    long paused_ms = 0;
+
+private:
+    std::optional<InputEvent> next() {
+        if (m_events.empty()) return InputEvent::quit();
+        auto ev = m_events.front();
+        m_events.pop_front();
+        return ev;
+    }
+    std::deque<InputEvent> m_events;
+};
+
+struct RunResult {
+    int exit_code = -1;
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a program (argument vector, no shell) and waits for it.
+RunResult run_program(const std::vector<std::string>& argv);
+
+// Runs notionex-headless on a script text in `dir` with a fixed clock.
+RunResult run_headless(const std::string& script, const std::string& dir,
+                       const std::string& clock = "2026-12-22 10:30:00",
+                       const std::vector<std::string>& extra_args = {});
+
+// Reads a PNG screenshot; fails the current test when it cannot.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Palette entry of the pixel, or -1 when its colour is not a palette colour.
+    int entry(int x, int y) const;
+};
+Shot load_shot(const std::string& path);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+inline std::string headless_binary() { return std::string(NOTIONEX_BINARY_DIR) + "/notionex-headless"; }
+
+}  // namespace notionex::testing
