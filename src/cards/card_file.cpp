@@ -1,0 +1,530 @@
+#include "cards/card_file.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/little_endian.h"
+
+namespace notionex {
+
+namespace {
+
+// Room left below 4 GB that the index area of a file must still fit into.
+constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
+
+// The card-file handle as a record of 56 16-bit words, from which word 1 of a
+// new card's stamp is taken:
+//   0 data handle, 1 work handle, 2-3 current record offset, 4-5 current
+//   position, 6-15 header bytes 0-19, 16 flags, 17-51 work file name (70
+//   bytes), 52-55 the moment (hundredths and second, minute and hour, date).
+constexpr size_t kHandleRecordWords = 56;
+constexpr size_t kWorkNameBytes = 70;
+
+}  // namespace
+
+CardFile::CardFile(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors)
+    : m_fs(fs), m_clock(clock), m_errors(errors) {}
+
+CardFile::~CardFile() {
+    if (is_open()) {
+        (void)close();
+    }
+}
+
+void CardFile::reset() {
+    m_data.reset();
+    m_path.clear();
+    m_work_path.clear();
+    m_work_number = 0;
+    m_layout = nullptr;
+    m_layout_block.clear();
+    m_header = CardFileHeader{};
+    m_record_start = 0;
+    m_record_size = 0;
+    m_index.clear();
+    m_position = 0;
+    m_marked_open = false;
+    m_needs_write_back = false;
+    m_header_behind = false;
+}
+
+OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout& layout) {
+    if (is_open()) {
+        (void)close();
+    }
+    reset();
+    m_recovery = RecoveryReport{};
+    try {
+        const bool exists = m_fs.file_exists(path);
+        OpenStatus st = OpenStatus::Success;
+        switch (mode) {
+            case CardOpenMode::Create:
+                st = create_empty(path, layout, ReplaceExisting::Yes);
+                break;
+            case CardOpenMode::CreateNew:
+                st = exists ? OpenStatus::CannotCreate : create_empty(path, layout, ReplaceExisting::No);
+                break;
+            case CardOpenMode::OpenOrCreate:
+                // Only a missing file is created: an existing one that cannot be
+                // read is reported, never replaced.
+                if (!exists) {
+                    st = create_empty(path, layout, ReplaceExisting::No);
+                }
+                break;
+            case CardOpenMode::OpenExisting:
+            case CardOpenMode::OpenWithFileLayout:
+                if (!exists) {
+                    st = OpenStatus::NotFound;
+                }
+                break;
+        }
+        if (st != OpenStatus::Success) {
+            return st;
+        }
+        return open_existing(path, layout, mode);
+    } catch (const std::bad_alloc&) {
+        reset();
+        return OpenStatus::NoMemory;
+    }
+}
+
+OpenStatus CardFile::create_empty(const std::string& path, const CardLayout& layout,
+                                  ReplaceExisting replace) {
+    CardFileContent content;
+    content.layout_block = layout.block();
+    content.record_size = static_cast<uint32_t>(layout.buffer_size());
+    content.count = 0;
+    content.read_records = [](uint32_t, uint32_t, std::span<uint8_t>) { return FsStatus::ok(); };
+    content.stamp = [](uint32_t) { return CardStamp{}; };
+    BuildResult built = build_card_file(m_fs, m_errors, path, content, replace);
+    if (built.ok()) {
+        return OpenStatus::Success;
+    }
+    return built.step == BuildStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
+}
+
+OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode) {
+    const bool use_file_layout = mode == CardOpenMode::OpenWithFileLayout;
+    const OpenStatus cannot_open = mode == CardOpenMode::OpenExisting || use_file_layout
+                                       ? OpenStatus::NotFound
+                                       : OpenStatus::CannotCreate;
+    const CardLayout* expected = use_file_layout ? nullptr : &layout;
+    auto open_data = [&] {
+        return run_with_retry(
+            m_errors, [&] { return m_fs.open(path, OpenMode::OpenExisting, Access::ReadWrite, &m_data); });
+    };
+    if (!open_data().is_ok()) {
+        reset();
+        return cannot_open;
+    }
+    CardFileImage image = read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors);
+    if (image.status == OpenStatus::Success && image.left_open) {
+        // Left open by a program that stopped: write a whole file from what
+        // survived, then open that.
+        m_data.reset();
+        OpenStatus st =
+            recover_card_file(m_fs, m_clock, m_errors, path, expected, DamagedIndex::Refuse, &m_recovery);
+        if (st != OpenStatus::Success) {
+            reset();
+            return st;
+        }
+        if (!open_data().is_ok()) {
+            reset();
+            return cannot_open;
+        }
+        image = read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors);
+        if (image.status == OpenStatus::Success && image.left_open) {
+            image.status = OpenStatus::NotCardFile;
+        }
+    }
+    if (image.status != OpenStatus::Success) {
+        reset();
+        return image.status;
+    }
+
+    m_path = path;
+    m_layout_block.assign(image.layout.block().begin(), image.layout.block().end());
+    m_header = image.header;
+    m_header.flags = static_cast<uint16_t>(m_header.flags & ~kCardFlagWorkFileMask);
+    m_header.dead_space = image.dead_space;
+    m_header.index_offset = image.record_area_end;
+    m_header.card_count = static_cast<uint32_t>(image.index.size());
+    m_record_start = image.record_area_start();
+    m_record_size = image.record_size();
+    m_index = std::move(image.index);
+    OpenStatus st = make_work_index();
+    if (st != OpenStatus::Success) {
+        reset();
+        return st;
+    }
+    if (use_file_layout) {
+        layout = std::move(image.layout);
+    }
+    m_layout = &layout;
+    m_position = 0;
+    return OpenStatus::Success;
+}
+
+std::vector<uint8_t> CardFile::index_area() const {
+    std::vector<uint8_t> bytes(m_index.size() * kIndexEntrySize + kIndexTrailerSize, 0);
+    for (size_t i = 0; i < m_index.size(); ++i) {
+        m_index[i].encode(std::span(bytes).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
+    }
+    store_u32(bytes, m_index.size() * kIndexEntrySize, kIndexMarker);
+    store_u32(bytes, m_index.size() * kIndexEntrySize + 4, kIndexMarker);
+    return bytes;
+}
+
+OpenStatus CardFile::make_work_index() {
+    const std::vector<uint8_t> bytes = index_area();
+    const std::string dir = path_dirname(m_path);
+    for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
+        std::string name = path_join(dir, work_index_name(n));
+        std::unique_ptr<File> work;
+        FsStatus st = run_with_retry(
+            m_errors, [&] { return m_fs.open(name, OpenMode::CreateNew, Access::ReadWrite, &work); });
+        if (st.code() == FsCode::Exists || st.code() == FsCode::AccessDenied) {
+            continue;
+        }
+        if (!st.is_ok()) {
+            return OpenStatus::NotCardFile;
+        }
+        st = run_with_retry(m_errors, [&] { return work->write_at(0, bytes); });
+        if (st.is_ok()) {
+            st = run_with_retry(m_errors, [&] { return work->sync(); });
+        }
+        if (st.is_ok()) {
+            // The header will name this file: its name must be durable first.
+            st = run_with_retry(m_errors, [&] { return m_fs.sync_directory(dir); });
+        }
+        work.reset();
+        if (!st.is_ok()) {
+            (void)m_fs.remove(name);
+            return OpenStatus::NotCardFile;
+        }
+        m_work_path = std::move(name);
+        m_work_number = static_cast<uint8_t>(n);
+        return OpenStatus::Success;
+    }
+    return OpenStatus::NotCardFile;
+}
+
+FsStatus CardFile::write_work_index() {
+    const std::vector<uint8_t> bytes = index_area();
+    const std::string temp = m_work_path + ".NEW";
+    std::unique_ptr<File> work;
+    FsStatus st = run_with_retry(
+        m_errors, [&] { return m_fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &work); });
+    if (!st.is_ok()) {
+        return st;
+    }
+    st = run_with_retry(m_errors, [&] { return work->write_at(0, bytes); });
+    if (st.is_ok()) {
+        st = run_with_retry(m_errors, [&] { return work->sync(); });
+    }
+    work.reset();
+    if (st.is_ok()) {
+        st = run_with_retry(m_errors, [&] { return m_fs.replace(temp, m_work_path); });
+    }
+    if (!st.is_ok()) {
+        (void)m_fs.remove(temp);
+        return st;
+    }
+    // The rename happened, so the new index is the one in use now even if its
+    // directory entry cannot be synced.
+    (void)run_with_retry(m_errors, [&] { return m_fs.sync_directory(path_dirname(m_work_path)); });
+    return FsStatus::ok();
+}
+
+FsStatus CardFile::write_header() {
+    CardFileHeader h = m_header;
+    h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | (m_marked_open ? m_work_number : 0));
+    std::array<uint8_t, kCardHeaderSize> bytes{};
+    h.encode(bytes);
+    FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(0, bytes); });
+    if (st.is_ok()) {
+        st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+    }
+    m_header_behind = !st.is_ok();
+    return st;
+}
+
+FsStatus CardFile::mark_open() {
+    // A header that fell behind the work index is brought up to date before
+    // the next change, so it never lags by more than one change.
+    if (m_marked_open) {
+        return m_header_behind ? write_header() : FsStatus::ok();
+    }
+    // From here on the header on disk may name the work index file, so close
+    // must write the index back whatever happens next.
+    m_needs_write_back = true;
+    m_marked_open = true;
+    FsStatus st = write_header();
+    if (!st.is_ok()) {
+        m_marked_open = false;
+    }
+    return st;
+}
+
+FsStatus CardFile::write_record_at_end() {
+    const uint64_t end = uint64_t{m_header.index_offset} + m_record_size;
+    if (end + (m_index.size() + 1) * kIndexEntrySize + kIndexTrailerSize > kMaxFileSize) {
+        return FsStatus(FsCode::NoSpace, 0, "the card file is full");
+    }
+    auto record = m_layout->buffer();
+    FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(m_header.index_offset, record); });
+    if (st.is_ok()) {
+        st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+    }
+    return st;
+}
+
+CardStamp CardFile::new_stamp() {
+    const DateTime t = m_clock.now();
+    std::array<uint8_t, kHandleRecordWords * 2> record{};
+    store_u16(record, 0, 5);
+    store_u16(record, 2, m_work_number);
+    store_u32(record, 4, current_record_offset());
+    store_u32(record, 8, m_position);
+    std::array<uint8_t, kCardHeaderSize> header{};
+    m_header.encode(header);
+    std::copy_n(header.begin(), 20, record.begin() + 12);
+    store_u16(record, 32, static_cast<uint16_t>(m_header.flags | m_work_number));
+    std::copy_n(m_work_path.begin(), std::min(m_work_path.size(), kWorkNameBytes), record.begin() + 34);
+    record[104] = static_cast<uint8_t>(t.hundredths);
+    record[105] = static_cast<uint8_t>(t.second);
+    record[106] = static_cast<uint8_t>(t.minute);
+    record[107] = static_cast<uint8_t>(t.hour);
+    store_u16(record, 108, static_cast<uint16_t>(t.year));
+    record[110] = static_cast<uint8_t>(t.month);
+    record[111] = static_cast<uint8_t>(t.day);
+    std::array<uint16_t, kHandleRecordWords> words{};
+    for (size_t i = 0; i < words.size(); ++i) {
+        words[i] = load_u16(record, i * 2);
+    }
+    CardStamp stamp = make_card_stamp(words, m_header.card_count, t);
+    // Stamps are identities: two cards never share one.
+    while (
+        std::any_of(m_index.begin(), m_index.end(), [&](const IndexEntry& e) { return e.stamp == stamp; })) {
+        stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
+    }
+    return stamp;
+}
+
+uint32_t CardFile::current_record_offset() const {
+    return m_position < m_index.size() ? m_index[m_position].record_offset : m_header.index_offset;
+}
+
+CloseStatus CardFile::close() {
+    if (!is_open()) {
+        return CloseStatus::NotOpen;
+    }
+    CloseStatus result = CloseStatus::Success;
+    if (m_needs_write_back) {
+        const std::vector<uint8_t> area = index_area();
+        FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(m_header.index_offset, area); });
+        if (st.is_ok()) {
+            st = run_with_retry(m_errors,
+                                [&] { return m_data->truncate(m_header.index_offset + area.size()); });
+        }
+        if (st.is_ok()) {
+            st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+        }
+        if (st.is_ok()) {
+            m_marked_open = false;
+            st = write_header();
+        }
+        if (!st.is_ok()) {
+            result = CloseStatus::IndexNotWritten;
+        }
+    }
+    m_data.reset();
+    if (result == CloseStatus::Success) {
+        (void)m_fs.remove(m_work_path);
+    }
+    reset();
+    return result;
+}
+
+CardCountAndPosition CardFile::count_and_position() const {
+    if (!is_open()) {
+        return {};
+    }
+    return {static_cast<uint32_t>(m_index.size()), m_position + 1};
+}
+
+uint32_t CardFile::move(MoveMode mode, uint32_t number) {
+    if (!is_open()) {
+        return 0;
+    }
+    const auto count = static_cast<uint32_t>(m_index.size());
+    switch (mode) {
+        case MoveMode::Next:
+            if (m_position < count) {
+                ++m_position;
+            }
+            break;
+        case MoveMode::Previous:
+            if (m_position > 0) {
+                --m_position;
+            }
+            break;
+        case MoveMode::First:
+            m_position = 0;
+            break;
+        case MoveMode::End:
+            m_position = count;
+            break;
+        case MoveMode::ToNumber:
+            m_position = number == 0 ? 0 : std::min(number - 1, count);
+            break;
+    }
+    return m_position + 1;
+}
+
+CardStatus CardFile::read() {
+    if (!is_open()) {
+        return CardStatus::NotOpen;
+    }
+    if (m_position >= m_index.size()) {
+        return CardStatus::NoCurrentCard;
+    }
+    try {
+        std::vector<uint8_t> record(m_record_size);
+        size_t got = 0;
+        FsStatus st = run_with_retry(
+            m_errors, [&] { return m_data->read_at(m_index[m_position].record_offset, record, &got); });
+        if (!st.is_ok() || got != record.size()) {
+            return CardStatus::WriteIncomplete;
+        }
+        std::copy(record.begin(), record.end(), m_layout->buffer().begin());
+        return CardStatus::Success;
+    } catch (const std::bad_alloc&) {
+        return CardStatus::NoMemory;
+    }
+}
+
+CardStatus CardFile::append() {
+    if (!is_open()) {
+        return CardStatus::NotOpen;
+    }
+    try {
+        if (!mark_open().is_ok() || !write_record_at_end().is_ok()) {
+            return CardStatus::WriteIncomplete;
+        }
+        const auto at = m_index.begin() + m_position;
+        m_index.insert(at, IndexEntry{m_header.index_offset, new_stamp()});
+        if (!write_work_index().is_ok()) {
+            m_index.erase(m_index.begin() + m_position);
+            return CardStatus::WriteIncomplete;
+        }
+        // The card is in the synced work index now: it is saved. The header
+        // follows; should that fail, the next change or close writes it.
+        m_header.index_offset += m_record_size;
+        m_header.card_count = static_cast<uint32_t>(m_index.size());
+        (void)write_header();
+        return CardStatus::Success;
+    } catch (const std::bad_alloc&) {
+        return CardStatus::NoMemory;
+    }
+}
+
+CardStatus CardFile::replace() {
+    if (!is_open()) {
+        return CardStatus::NotOpen;
+    }
+    if (m_position >= m_index.size()) {
+        return append();
+    }
+    try {
+        // The new version goes behind the records; the old one becomes dead
+        // space once the index names the new one.
+        if (!mark_open().is_ok() || !write_record_at_end().is_ok()) {
+            return CardStatus::WriteIncomplete;
+        }
+        const uint32_t old_offset = m_index[m_position].record_offset;
+        m_index[m_position].record_offset = m_header.index_offset;
+        if (!write_work_index().is_ok()) {
+            m_index[m_position].record_offset = old_offset;
+            return CardStatus::WriteIncomplete;
+        }
+        m_header.index_offset += m_record_size;
+        m_header.dead_space += m_record_size;
+        (void)write_header();
+        return CardStatus::Success;
+    } catch (const std::bad_alloc&) {
+        return CardStatus::NoMemory;
+    }
+}
+
+CardStatus CardFile::remove() {
+    if (!is_open()) {
+        return CardStatus::NotOpen;
+    }
+    if (m_position >= m_index.size()) {
+        return CardStatus::NoCurrentCard;
+    }
+    try {
+        if (!mark_open().is_ok()) {
+            return CardStatus::WriteIncomplete;
+        }
+        const IndexEntry removed = m_index[m_position];
+        m_index.erase(m_index.begin() + m_position);
+        if (!write_work_index().is_ok()) {
+            m_index.insert(m_index.begin() + m_position, removed);
+            return CardStatus::WriteIncomplete;
+        }
+        m_header.card_count = static_cast<uint32_t>(m_index.size());
+        m_header.dead_space += m_record_size;
+        (void)write_header();
+        return CardStatus::Success;
+    } catch (const std::bad_alloc&) {
+        return CardStatus::NoMemory;
+    }
+}
+
+CardStatus CardFile::read_stamp(CardStamp* out) const {
+    if (!is_open()) {
+        return CardStatus::NotOpen;
+    }
+    if (m_position >= m_index.size()) {
+        return CardStatus::NoCurrentCard;
+    }
+    *out = m_index[m_position].stamp;
+    return CardStatus::Success;
+}
+
+PackStatus CardFile::pack() {
+    if (!is_open()) {
+        return PackStatus::NotOpen;
+    }
+    try {
+        const uint32_t remembered = m_position;
+        CardFileContent content;
+        content.layout_block = m_layout_block;
+        content.record_size = m_record_size;
+        content.count = static_cast<uint32_t>(m_index.size());
+        content.read_records = records_from(*m_data, m_index, m_record_size, m_errors);
+        content.stamp = [this](uint32_t i) { return m_index[i].stamp; };
+        if (!build_card_file(m_fs, m_errors, m_path, content, ReplaceExisting::Yes).ok()) {
+            return PackStatus::Failed;
+        }
+        // The packed file has taken the old one's place; its work index is
+        // no longer anybody's.
+        const std::string path = m_path;
+        const std::string old_work = m_work_path;
+        CardLayout* layout = m_layout;
+        reset();
+        (void)m_fs.remove(old_work);
+        if (open_existing(path, *layout, CardOpenMode::OpenExisting) != OpenStatus::Success) {
+            return PackStatus::Failed;
+        }
+        (void)move(MoveMode::ToNumber, remembered + 1);
+        (void)read();
+        return PackStatus::Success;
+    } catch (const std::bad_alloc&) {
+        return PackStatus::Failed;
+    }
+}
+
+}  // namespace notionex

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cards/card_file_format.h"
+#include "cards/card_file_image.h"
+#include "cards/card_file_status.h"
+#include "cards/card_layout.h"
+#include "cards/device_error_handler.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace notionex {
+
+struct CardCountAndPosition {
+    uint32_t count = 0;
+    uint32_t position = 0;  // 1-based; count + 1 at the end position
+};
+
+// A card-file handle: one open card file bound to a card layout, whose card
+// buffer every read fills and every append or replace writes. Positions given
+// and returned are 1-based; the end position is count + 1.
+//
+// Durability: append, replace and delete report Success only once the record,
+// the work index file and the header are synced; a process killed at any
+// moment afterwards finds the card on the next open. A change never rewrites
+// a record in place: replace writes the new version behind the records and
+// swaps the index entry, so a crash leaves either the old or the new card.
+// The work index file is replaced as a whole (written beside, synced, renamed
+// over), never edited in place.
+//
+// Every file request that fails with a device error (disk full, read-only
+// medium, media gone) is put to the DeviceErrorHandler, if any: TryAgain
+// repeats the request, Cancel makes the operation fail with its status.
+class CardFile {
+  public:
+    CardFile(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors = nullptr);
+    // Closes the file if it is still open (the status is lost; call close()
+    // to see it).
+    ~CardFile();
+    CardFile(const CardFile&) = delete;
+    CardFile& operator=(const CardFile&) = delete;
+
+    void set_device_error_handler(DeviceErrorHandler* errors) { m_errors = errors; }
+
+    // Opens `path` bound to `layout` (which must outlive the open file). A
+    // handle that is open is closed first. Modes:
+    //   OpenOrCreate: opens the file; creates an empty one only when no file of
+    //     that name exists (CannotCreate when it cannot be made).
+    //   OpenExisting, OpenWithFileLayout: NotFound when there is no file; the
+    //     latter replaces `layout` by the layout stored in the file.
+    //   Create: makes an empty file, replacing an existing one.
+    //   CreateNew: CannotCreate when the file exists.
+    // New files are written completely beside the target and then renamed to
+    // it (WriteFailed when writing fails; nothing is left behind).
+    // A file left open is recovered first (see recover_card_file). A file
+    // that is not a card file (NotCardFile), has another layout
+    // (LayoutMismatch) or a password (PasswordRefused) is left byte for byte
+    // unchanged. NotCardFile also when the work index file cannot be made.
+    // On success the current card is the first (the end position when the
+    // file is empty) and the card buffer is unchanged (mode 5: cleared); on
+    // failure the handle is closed.
+    OpenStatus open(CardOpenMode mode, const std::string& path, CardLayout& layout);
+
+    // Writes the index back behind the records, marks the file closed and
+    // removes the work index file. NotOpen on a closed handle (nothing
+    // changes). IndexNotWritten when the index cannot be written back: the
+    // handle is closed all the same, the work index file stays, and the next
+    // open recovers the file from it.
+    CloseStatus close();
+
+    bool is_open() const { return m_data != nullptr; }
+    // Card count and current position (1-based); both 0 when not open.
+    CardCountAndPosition count_and_position() const;
+    // Moves and returns the new position (1-based); the card is not read.
+    // Clamps to the first card and the end position; 0 when not open.
+    uint32_t move(MoveMode mode, uint32_t number = 0);
+
+    // Fills the card buffer with the current card. NotOpen, NoCurrentCard at
+    // the end position, WriteIncomplete when reading fails (the buffer is then
+    // unchanged).
+    CardStatus read();
+    // Inserts the card buffer as a new card before the current one (at the end
+    // position: as the last card); the current position then names it. On
+    // failure (WriteIncomplete) the file's cards are as before.
+    CardStatus append();
+    // Overwrites the current card with the card buffer, keeping its place and
+    // stamp; at the end position appends instead. On failure the card is as
+    // before.
+    CardStatus replace();
+    // Removes the current card; the position then names the following card
+    // (or the end position). NoCurrentCard at the end position, nothing
+    // changes. On failure the card stays.
+    CardStatus remove();
+    // The current card's stamp. NotOpen, NoCurrentCard.
+    CardStatus read_stamp(CardStamp* out) const;
+    // Rebuilds the file without dead space: a complete new file is written
+    // beside it, synced and renamed over it, so a crash leaves either file
+    // whole. Then the same card number is current (or the end position) and
+    // read into the buffer. Failed when the new file cannot be written (the
+    // old one stays open and unchanged) or, after the swap, cannot be opened
+    // again (the handle is then closed, the file on disk is whole).
+    PackStatus pack();
+
+    // What the last successful open found (whether it had to recover the file).
+    const RecoveryReport& last_recovery() const { return m_recovery; }
+    const std::string& path() const { return m_path; }
+    const std::string& work_index_path() const { return m_work_path; }
+    uint32_t dead_space() const { return m_header.dead_space; }
+
+  private:
+    OpenStatus create_empty(const std::string& path, const CardLayout& layout, ReplaceExisting replace);
+    OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
+    OpenStatus make_work_index();
+    std::vector<uint8_t> index_area() const;
+    FsStatus write_work_index();
+    FsStatus write_header();
+    FsStatus mark_open();
+    FsStatus write_record_at_end();
+    CardStamp new_stamp();
+    void reset();
+    uint32_t current_record_offset() const;
+
+    FileSystem& m_fs;
+    Clock& m_clock;
+    DeviceErrorHandler* m_errors;
+
+    std::unique_ptr<File> m_data;
+    std::string m_path;
+    std::string m_work_path;
+    uint8_t m_work_number = 0;
+    CardLayout* m_layout = nullptr;
+    std::vector<uint8_t> m_layout_block;  // as stored in the file
+    CardFileHeader m_header;              // as it is to be on disk (flags: closed)
+    uint32_t m_record_start = 0;          // 26 + L
+    uint32_t m_record_size = 0;
+    std::vector<IndexEntry> m_index;
+    uint32_t m_position = 0;          // 0-based; == count at the end position
+    bool m_marked_open = false;       // the header on disk names the work index file
+    bool m_needs_write_back = false;  // the header on disk may name it: close must write back
+    bool m_header_behind = false;     // the last header write failed
+    RecoveryReport m_recovery;
+};
+
+}  // namespace notionex

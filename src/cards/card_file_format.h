@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace notionex {
+
+// The on-disk card file, all numbers little-endian:
+//
+//   0      u32  dead-space counter: bytes of records of deleted or superseded
+//               cards still in the file
+//   4      u32  file offset of the card index
+//   8      u32  number of cards
+//   12     u32  number A of stored blocks (0 in files this program writes)
+//   16     u32  number B of further block entries (0 in files this program writes)
+//   20     4    signature AC 47 5A 2C
+//   24     u16  flags: bit 15 password; low byte = number of the work index
+//               file while the file is open, 0 when closed
+//   26     L    layout block (L = word 6 of the layout)
+//   26+L   n*R  card records, R = the layout's buffer size
+//   index  12*count index entries: u32 record offset, 8-byte card stamp
+//          4    end marker FF FF FF FF
+//          4*A  stored block offsets
+//          4    second marker FF FF FF FF, then B 4-byte entries
+//          64   password block (zero without a password)
+//
+// While a file is open its index area lives in the work index file
+// "~LW~" + the number in hexadecimal, least significant digit first; the data
+// file then holds only the header, the layout block and the records, and the
+// header's index offset is where the next record goes.
+
+inline constexpr size_t kCardHeaderSize = 26;
+inline constexpr size_t kCardLayoutBlockOffset = 26;
+inline constexpr std::array<uint8_t, 4> kCardSignature = {0xAC, 0x47, 0x5A, 0x2C};
+inline constexpr uint16_t kCardFlagPassword = 0x8000;
+inline constexpr uint16_t kCardFlagWorkFileMask = 0x00FF;
+inline constexpr size_t kIndexEntrySize = 12;
+inline constexpr uint32_t kIndexMarker = 0xFFFFFFFF;
+inline constexpr size_t kPasswordBlockSize = 64;
+// Index area of a file without stored blocks: entries, two markers, password block.
+inline constexpr size_t kIndexTrailerSize = 8 + kPasswordBlockSize;
+
+struct CardFileHeader {
+    uint32_t dead_space = 0;
+    uint32_t index_offset = 0;
+    uint32_t card_count = 0;
+    uint32_t blocks_a = 0;
+    uint32_t blocks_b = 0;
+    std::array<uint8_t, 4> signature = kCardSignature;
+    uint16_t flags = 0;
+
+    bool has_signature() const { return signature == kCardSignature; }
+    uint8_t work_file_number() const { return static_cast<uint8_t>(flags & kCardFlagWorkFileMask); }
+
+    void encode(std::span<uint8_t, kCardHeaderSize> out) const;
+    static CardFileHeader decode(std::span<const uint8_t, kCardHeaderSize> in);
+};
+
+// Size of the index area for `count` cards and the given block counts.
+inline uint64_t index_area_size(uint64_t count, uint64_t blocks_a, uint64_t blocks_b) {
+    return kIndexEntrySize * count + 4 * (blocks_a + blocks_b + 2) + kPasswordBlockSize;
+}
+
+// A card's identity, written when it is appended and never changed:
+//   word 1  derived from the state of the card-file handle at the append
+//   word 2  high byte: low byte of the card count before the append;
+//           low byte: bit 7 the lowest bit of the second, bits 0-6 the
+//           lowest seven bits of the hundredths
+//   word 3  time, DOS packed (hours * 2048 + minutes * 32 + seconds / 2)
+//   word 4  date, DOS packed ((year - 1980) * 512 + month * 32 + day)
+struct CardStamp {
+    std::array<uint8_t, 8> bytes{};
+
+    uint16_t word(int n) const;  // n = 1 .. 4
+    void set_word(int n, uint16_t value);
+    bool operator==(const CardStamp&) const = default;
+};
+
+struct IndexEntry {
+    uint32_t record_offset = 0;
+    CardStamp stamp;
+
+    void encode(std::span<uint8_t, kIndexEntrySize> out) const;
+    static IndexEntry decode(std::span<const uint8_t, kIndexEntrySize> in);
+};
+
+// "~LW~" + `number` in hexadecimal digits, least significant first
+// (1 -> "~LW~1", 16 -> "~LW~01").
+std::string work_index_name(unsigned number);
+
+// The n-th (0-based) name tried for a temporary card file: "~LC~1" ...
+// "~LC~9", "~LC~91" ... "~LC~99", "~LC~991", ...
+std::string temporary_card_file_name(unsigned n);
+
+}  // namespace notionex

@@ -1,0 +1,514 @@
+#include "cards/card_file_image.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
+#include "cards/multi_line_text.h"
+#include "platform/little_endian.h"
+
+namespace notionex {
+
+namespace {
+
+// Records moved per read or write when whole files are copied.
+constexpr uint32_t kRecordsPerChunk = 256;
+// Temporary names tried before giving up.
+constexpr unsigned kTemporaryNameTries = 32;
+
+FsStatus read_exact(File& file, uint64_t offset, std::span<uint8_t> out, DeviceErrorHandler* errors) {
+    size_t got = 0;
+    FsStatus st = run_with_retry(errors, [&] { return file.read_at(offset, out, &got); });
+    if (st.is_ok() && got != out.size()) {
+        return FsStatus(FsCode::Other, 0, "the file ends early");
+    }
+    return st;
+}
+
+bool all_zero(std::span<const uint8_t> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+}
+
+bool has_nul(std::span<const uint8_t> bytes) {
+    return std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
+}
+
+// Checks record offsets: each on a whole record slot from `start`, ending at or
+// before `end`, no two alike. Returns the reason for the first fault, or "".
+std::string check_entries(const std::vector<IndexEntry>& index, uint64_t start, uint64_t end,
+                          uint32_t record_size) {
+    std::vector<uint32_t> offsets;
+    offsets.reserve(index.size());
+    for (size_t i = 0; i < index.size(); ++i) {
+        uint64_t off = index[i].record_offset;
+        if (off < start || (off - start) % record_size != 0 || off + record_size > end) {
+            return "index entry " + std::to_string(i + 1) + " points outside the records";
+        }
+        offsets.push_back(index[i].record_offset);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end()) {
+        return "two index entries name the same record";
+    }
+    return {};
+}
+
+std::vector<IndexEntry> decode_entries(std::span<const uint8_t> bytes, size_t count) {
+    std::vector<IndexEntry> index;
+    index.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        index.push_back(IndexEntry::decode(bytes.subspan(i * kIndexEntrySize).first<kIndexEntrySize>()));
+    }
+    return index;
+}
+
+bool markers_ok(std::span<const uint8_t> bytes, size_t at) {
+    return load_u32(bytes, at) == kIndexMarker && load_u32(bytes, at + 4) == kIndexMarker;
+}
+
+// Reads the work index file a left-open file names and checks that it is
+// whole and belongs to this file. Our writes keep the header at most one
+// change behind the work index, so its count differs by at most one and its
+// records end at most one record past the header's index offset.
+std::string read_work_index(FileSystem& fs, const CardFileImage& image, DeviceErrorHandler* errors,
+                            std::vector<IndexEntry>* out) {
+    std::unique_ptr<File> work;
+    FsStatus st = run_with_retry(errors, [&] {
+        return fs.open(image.work_index_path, OpenMode::OpenExisting, Access::ReadOnly, &work);
+    });
+    if (!st.is_ok()) {
+        return st.code() == FsCode::NotFound ? "the work index file is missing" : st.message();
+    }
+    uint64_t size = 0;
+    st = work->size(&size);
+    if (!st.is_ok()) {
+        return st.message();
+    }
+    if (size < kIndexTrailerSize || (size - kIndexTrailerSize) % kIndexEntrySize != 0 ||
+        size > image.file_size + kIndexTrailerSize) {
+        return "the work index file has the wrong size";
+    }
+    uint64_t count = (size - kIndexTrailerSize) / kIndexEntrySize;
+    uint64_t header_count = image.header.card_count;
+    if (count + 1 < header_count || count > header_count + 1) {
+        return "the work index file does not match the card count";
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    st = read_exact(*work, 0, bytes, errors);
+    if (!st.is_ok()) {
+        return st.message();
+    }
+    if (!markers_ok(bytes, static_cast<size_t>(count * kIndexEntrySize))) {
+        return "the work index file has no end markers";
+    }
+    std::vector<IndexEntry> index = decode_entries(bytes, static_cast<size_t>(count));
+    uint64_t end =
+        std::min<uint64_t>(image.file_size, uint64_t{image.header.index_offset} + image.record_size());
+    std::string problem = check_entries(index, image.record_area_start(), end, image.record_size());
+    if (!problem.empty()) {
+        return "the work index file is damaged: " + problem;
+    }
+    *out = std::move(index);
+    return {};
+}
+
+// Takes every record slot below `end` that looks like a card, in file order.
+FsStatus rebuild_index(File& file, const CardFileImage& image, uint64_t end, DeviceErrorHandler* errors,
+                       std::vector<IndexEntry>* out) {
+    out->clear();
+    uint32_t r = image.record_size();
+    std::vector<uint8_t> chunk;
+    for (uint64_t off = image.record_area_start(); off + r <= end;) {
+        uint64_t n = std::min<uint64_t>(kRecordsPerChunk, (end - off) / r);
+        chunk.resize(static_cast<size_t>(n * r));
+        FsStatus st = read_exact(file, off, chunk, errors);
+        if (!st.is_ok()) {
+            return st;
+        }
+        for (uint64_t i = 0; i < n; ++i) {
+            if (looks_like_card(image.layout, std::span(chunk).subspan(static_cast<size_t>(i * r), r))) {
+                IndexEntry e;
+                e.record_offset = static_cast<uint32_t>(off + i * r);
+                out->push_back(e);
+            }
+        }
+        off += n * r;
+    }
+    return FsStatus::ok();
+}
+
+CardFileImage refuse(CardFileImage image, OpenStatus status, std::string reason) {
+    image.status = status;
+    image.reason = std::move(reason);
+    image.index.clear();
+    return image;
+}
+
+}  // namespace
+
+bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) {
+    if (record.size() != layout.buffer_size() || all_zero(record)) {
+        return false;
+    }
+    for (const auto& f : layout.fields()) {
+        if (f.is_button()) {
+            continue;
+        }
+        auto data = record.subspan(f.data_offset, f.data_size);
+        if (f.is_multi_line()) {
+            if (MultiLineText::line_count(data) > f.max_lines ||
+                !has_nul(data.subspan(MultiLineText::kHeaderSize))) {
+                return false;
+            }
+        } else if (f.type == kFieldTypeText && !has_nul(data)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string& path,
+                                   const CardLayout* expected, DamagedIndex damaged,
+                                   DeviceErrorHandler* errors) {
+    CardFileImage image;
+    FsStatus st = run_with_retry(errors, [&] { return file.size(&image.file_size); });
+    if (!st.is_ok()) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
+    }
+    if (image.file_size < kCardHeaderSize) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, "shorter than a card file header");
+    }
+    std::array<uint8_t, kCardHeaderSize> header_bytes{};
+    st = read_exact(file, 0, header_bytes, errors);
+    if (!st.is_ok()) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
+    }
+    image.header = CardFileHeader::decode(header_bytes);
+    if (!image.header.has_signature()) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, "no card file signature");
+    }
+
+    // The layout block: its size is word 6 of its own header.
+    std::array<uint8_t, CardLayout::kHeaderSize> layout_header{};
+    if (image.file_size < kCardLayoutBlockOffset + layout_header.size()) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, "the layout block is cut short");
+    }
+    st = read_exact(file, kCardLayoutBlockOffset, layout_header, errors);
+    if (!st.is_ok()) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
+    }
+    uint16_t block_size = load_u16(layout_header, 6);
+    if (block_size < CardLayout::kHeaderSize ||
+        kCardLayoutBlockOffset + uint64_t{block_size} > image.file_size) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, "the layout block is cut short");
+    }
+    std::vector<uint8_t> block(block_size);
+    st = read_exact(file, kCardLayoutBlockOffset, block, errors);
+    if (!st.is_ok()) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
+    }
+    std::string reason;
+    if (!CardLayout::from_block(block, &image.layout, &reason)) {
+        return refuse(std::move(image), OpenStatus::NotCardFile, "the layout block is damaged: " + reason);
+    }
+    image.layout.clear_buffer();
+    if (expected != nullptr && !expected->matches(image.layout)) {
+        return refuse(
+            std::move(image), OpenStatus::LayoutMismatch,
+            "the file's layout \"" + image.layout.name() + "\" does not match \"" + expected->name() + "\"");
+    }
+    if ((image.header.flags & kCardFlagPassword) != 0) {
+        return refuse(std::move(image), OpenStatus::PasswordRefused, "the file has a password");
+    }
+    if (image.header.blocks_a != 0 || image.header.blocks_b != 0) {
+        return refuse(std::move(image), OpenStatus::NotCardFile,
+                      "the file holds stored blocks, which are not supported");
+    }
+
+    const uint64_t start = image.record_area_start();
+    const uint32_t r = image.record_size();
+    const uint64_t x = image.header.index_offset;
+    const bool x_valid = x >= start && (x - start) % r == 0 && x <= image.file_size;
+    // The end of the whole record slots, for rebuilding when the header's index
+    // offset cannot be trusted.
+    const uint64_t slots_end = image.file_size < start ? start : start + (image.file_size - start) / r * r;
+    uint64_t rebuild_end = x_valid ? x : slots_end;
+    image.left_open = image.header.work_file_number() != 0;
+    std::string index_problem;
+
+    if (!image.left_open) {
+        uint64_t count = image.header.card_count;
+        if (!x_valid) {
+            index_problem = "the index offset does not point behind the records";
+        } else if (x + index_area_size(count, 0, 0) > image.file_size) {
+            index_problem = "the index is cut short";
+        } else {
+            std::vector<uint8_t> bytes(static_cast<size_t>(count * kIndexEntrySize + 8));
+            st = read_exact(file, x, bytes, errors);
+            if (!st.is_ok()) {
+                return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
+            }
+            if (!markers_ok(bytes, static_cast<size_t>(count * kIndexEntrySize))) {
+                index_problem = "the index has no end markers";
+            } else {
+                image.index = decode_entries(bytes, static_cast<size_t>(count));
+                index_problem = check_entries(image.index, start, x, r);
+            }
+        }
+        if (index_problem.empty()) {
+            image.index_source = IndexSource::DataFile;
+            image.record_area_end = static_cast<uint32_t>(x);
+            image.trailing_bytes = image.file_size - (x + index_area_size(count, 0, 0));
+            if (image.trailing_bytes != 0) {
+                image.warnings.push_back(std::to_string(image.trailing_bytes) +
+                                         " bytes after the end of the index");
+            }
+        } else if (damaged == DamagedIndex::Refuse) {
+            return refuse(std::move(image), OpenStatus::NotCardFile, index_problem);
+        }
+    } else {
+        image.work_index_path =
+            path_join(path_dirname(path), work_index_name(image.header.work_file_number()));
+        if (!x_valid) {
+            image.work_index_problem = "the header's index offset is damaged";
+        } else {
+            image.work_index_problem = read_work_index(fs, image, errors, &image.index);
+        }
+        if (image.work_index_problem.empty()) {
+            image.index_source = IndexSource::WorkIndex;
+            uint64_t end = x;
+            for (const auto& e : image.index) {
+                end = std::max<uint64_t>(end, uint64_t{e.record_offset} + r);
+            }
+            image.record_area_end = static_cast<uint32_t>(end);
+        } else {
+            index_problem = image.work_index_problem;
+        }
+    }
+
+    if (!index_problem.empty()) {
+        // Rebuild from the records below the header's index offset: every slot
+        // there was written as a record once; slots past it may hold an old index.
+        st = rebuild_index(file, image, rebuild_end, errors, &image.index);
+        if (!st.is_ok()) {
+            return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
+        }
+        image.index_source = IndexSource::Records;
+        image.record_area_end = static_cast<uint32_t>(rebuild_end);
+        image.warnings.push_back(index_problem);
+    }
+
+    uint64_t live = uint64_t{r} * image.index.size();
+    image.dead_space = static_cast<uint32_t>(image.record_area_end - start - live);
+    if (image.index_source == IndexSource::DataFile && image.dead_space != image.header.dead_space) {
+        image.warnings.push_back("the dead-space counter says " + std::to_string(image.header.dead_space) +
+                                 ", the records show " + std::to_string(image.dead_space));
+    }
+    image.status = OpenStatus::Success;
+    return image;
+}
+
+std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
+    File& file, const std::vector<IndexEntry>& index, uint32_t record_size, DeviceErrorHandler* errors) {
+    return [&file, &index, record_size, errors](uint32_t first, uint32_t n, std::span<uint8_t> out) {
+        uint32_t i = 0;
+        while (i < n) {
+            // Neighbouring records are read together.
+            uint32_t run = 1;
+            while (i + run < n &&
+                   uint64_t{index[first + i + run].record_offset} ==
+                       uint64_t{index[first + i].record_offset} + uint64_t{run} * record_size) {
+                ++run;
+            }
+            FsStatus st = read_exact(file, index[first + i].record_offset,
+                                     out.subspan(size_t{i} * record_size, size_t{run} * record_size), errors);
+            if (!st.is_ok()) {
+                return st;
+            }
+            i += run;
+        }
+        return FsStatus::ok();
+    };
+}
+
+BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
+                            const CardFileContent& content, ReplaceExisting replace) {
+    const std::string dir = path_dirname(target);
+    std::unique_ptr<File> file;
+    std::string temp;
+    FsStatus st;
+    for (unsigned n = 0; n < kTemporaryNameTries; ++n) {
+        temp = path_join(dir, temporary_card_file_name(n));
+        st = run_with_retry(
+            errors, [&] { return fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &file); });
+        if (st.is_ok() || (st.code() != FsCode::AccessDenied && st.code() != FsCode::IsDirectory)) {
+            break;
+        }
+    }
+    if (!st.is_ok()) {
+        return {st, BuildStep::Create};
+    }
+
+    auto fail = [&](FsStatus why, BuildStep step) {
+        file.reset();
+        (void)fs.remove(temp);
+        return BuildResult{std::move(why), step};
+    };
+    auto write = [&](uint64_t offset, std::span<const uint8_t> bytes) {
+        return run_with_retry(errors, [&] { return file->write_at(offset, bytes); });
+    };
+
+    const uint64_t start = kCardLayoutBlockOffset + content.layout_block.size();
+    const uint64_t records_end = start + uint64_t{content.record_size} * content.count;
+    if (records_end > 0xFFFFFFFFull - index_area_size(content.count, 0, 0)) {
+        return fail(FsStatus(FsCode::NoSpace, EFBIG, "the card file would pass 4 GB"), BuildStep::Write);
+    }
+    CardFileHeader header;
+    header.index_offset = static_cast<uint32_t>(records_end);
+    header.card_count = content.count;
+    std::array<uint8_t, kCardHeaderSize> header_bytes{};
+    header.encode(header_bytes);
+    st = write(0, header_bytes);
+    if (st.is_ok()) {
+        st = write(kCardLayoutBlockOffset, content.layout_block);
+    }
+    std::vector<uint8_t> chunk;
+    for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk) {
+        uint32_t n = std::min(kRecordsPerChunk, content.count - first);
+        chunk.resize(size_t{n} * content.record_size);
+        st = content.read_records(first, n, chunk);
+        if (st.is_ok()) {
+            st = write(start + uint64_t{first} * content.record_size, chunk);
+        }
+    }
+    // The index, in chunks, then the markers and the empty password block.
+    for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk * 16) {
+        uint32_t n = std::min(kRecordsPerChunk * 16, content.count - first);
+        chunk.assign(size_t{n} * kIndexEntrySize, 0);
+        for (uint32_t i = 0; i < n; ++i) {
+            IndexEntry e{static_cast<uint32_t>(start + uint64_t{first + i} * content.record_size),
+                         content.stamp(first + i)};
+            e.encode(std::span(chunk).subspan(size_t{i} * kIndexEntrySize).first<kIndexEntrySize>());
+        }
+        st = write(records_end + uint64_t{first} * kIndexEntrySize, chunk);
+    }
+    if (st.is_ok()) {
+        std::array<uint8_t, kIndexTrailerSize> trailer{};
+        store_u32(trailer, 0, kIndexMarker);
+        store_u32(trailer, 4, kIndexMarker);
+        st = write(records_end + uint64_t{content.count} * kIndexEntrySize, trailer);
+    }
+    if (st.is_ok()) {
+        st = run_with_retry(errors, [&] { return file->sync(); });
+    }
+    if (!st.is_ok()) {
+        return fail(std::move(st), BuildStep::Write);
+    }
+    file.reset();
+    st = run_with_retry(errors, [&] {
+        return replace == ReplaceExisting::Yes ? fs.replace(temp, target) : fs.rename(temp, target);
+    });
+    if (!st.is_ok()) {
+        return fail(std::move(st), BuildStep::Move);
+    }
+    // The new name must survive a power failure too; if this fails the file
+    // is still whole under one of the two names.
+    (void)run_with_retry(errors, [&] { return fs.sync_directory(dir); });
+    return {FsStatus::ok(), BuildStep::None};
+}
+
+CardStamp make_card_stamp(std::span<const uint16_t> handle_words, uint32_t count_before, const DateTime& t) {
+    uint16_t sum = 0;
+    for (uint16_t w : handle_words) {
+        sum = static_cast<uint16_t>(sum + w);
+    }
+    CardStamp stamp;
+    stamp.set_word(1, static_cast<uint16_t>(-sum));
+    stamp.set_word(2, static_cast<uint16_t>(((count_before & 0xFF) << 8) | ((t.second & 1) << 7) |
+                                            (t.hundredths & 0x7F)));
+    stamp.set_word(3, static_cast<uint16_t>(t.hour * 2048 + t.minute * 32 + t.second / 2));
+    int years = std::clamp(t.year - 1980, 0, 127);
+    stamp.set_word(4, static_cast<uint16_t>(years * 512 + t.month * 32 + t.day));
+    return stamp;
+}
+
+OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
+                             const std::string& path, const CardLayout* expected, DamagedIndex damaged,
+                             RecoveryReport* report) {
+    *report = RecoveryReport{};
+    std::unique_ptr<File> file;
+    FsStatus st = run_with_retry(
+        errors, [&] { return fs.open(path, OpenMode::OpenExisting, Access::ReadOnly, &file); });
+    if (!st.is_ok()) {
+        report->detail = st.message();
+        return OpenStatus::NotFound;
+    }
+    CardFileImage image = read_card_file_image(fs, *file, path, expected, damaged, errors);
+    report->was_left_open = image.left_open;
+    report->source = image.index_source;
+    report->cards = static_cast<uint32_t>(image.index.size());
+    report->work_index_path = image.work_index_path;
+    if (image.status != OpenStatus::Success) {
+        report->detail = image.reason;
+        return image.status;
+    }
+    if (!image.left_open && image.index_source == IndexSource::DataFile && image.warnings.empty()) {
+        report->detail = "the file is whole";
+        return OpenStatus::Success;
+    }
+
+    // Cards rebuilt from their records get new stamps, all different.
+    std::vector<CardStamp> stamps;
+    stamps.reserve(image.index.size());
+    std::set<std::array<uint8_t, 8>> seen;
+    DateTime now = clock.now();
+    for (size_t i = 0; i < image.index.size(); ++i) {
+        if (image.index_source != IndexSource::Records) {
+            stamps.push_back(image.index[i].stamp);
+            continue;
+        }
+        uint16_t words[2] = {static_cast<uint16_t>(image.index[i].record_offset),
+                             static_cast<uint16_t>(image.index[i].record_offset >> 16)};
+        CardStamp stamp = make_card_stamp(words, static_cast<uint32_t>(i), now);
+        while (!seen.insert(stamp.bytes).second) {
+            stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
+        }
+        stamps.push_back(stamp);
+    }
+
+    CardFileContent content;
+    content.layout_block = image.layout.block();
+    content.record_size = image.record_size();
+    content.count = static_cast<uint32_t>(image.index.size());
+    content.read_records = records_from(*file, image.index, image.record_size(), errors);
+    content.stamp = [&](uint32_t i) { return stamps[i]; };
+    BuildResult built = build_card_file(fs, errors, path, content, ReplaceExisting::Yes);
+    if (!built.ok()) {
+        report->detail = "writing the repaired file failed: " + built.status.message();
+        return OpenStatus::WriteFailed;
+    }
+    report->rewritten = true;
+    // The old work index is ours only when it was used; a damaged or foreign
+    // one is left where it is.
+    if (image.index_source == IndexSource::WorkIndex) {
+        (void)fs.remove(image.work_index_path);
+        (void)fs.remove(image.work_index_path + ".NEW");
+    }
+    switch (image.index_source) {
+        case IndexSource::WorkIndex:
+            report->detail =
+                "restored the index of " + std::to_string(report->cards) + " cards from the work index file";
+            break;
+        case IndexSource::Records:
+            report->detail = "rebuilt the index from the records (" + image.warnings.back() +
+                             "): " + std::to_string(report->cards) +
+                             " cards found; deleted cards may have come back";
+            break;
+        case IndexSource::DataFile:
+            report->detail = "rewrote the file (" + image.warnings.front() + ")";
+            break;
+    }
+    return OpenStatus::Success;
+}
+
+}  // namespace notionex

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cards/card_file_format.h"
+#include "cards/card_file_status.h"
+#include "cards/card_layout.h"
+#include "cards/device_error_handler.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace notionex {
+
+// Where the card index of a file came from.
+enum class IndexSource : uint8_t {
+    DataFile,   // the index area of a closed file
+    WorkIndex,  // the work index file of a file that was left open
+    Records,    // rebuilt from the records themselves (order is physical order,
+                // stamps are new, deleted or superseded cards may come back)
+};
+
+// What to do with a closed file whose index is damaged.
+enum class DamagedIndex : uint8_t { Refuse, RebuildFromRecords };
+
+// Everything a card file holds, as read and checked without changing it.
+struct CardFileImage {
+    OpenStatus status = OpenStatus::NotCardFile;
+    std::string reason;  // why status is not Success, in words
+    uint64_t file_size = 0;
+    CardFileHeader header;
+    CardLayout layout;  // the layout stored in the file
+    bool left_open = false;
+    std::string work_index_path;     // the work index file a left-open file names
+    std::string work_index_problem;  // why it was not used, when it was not
+    IndexSource index_source = IndexSource::DataFile;
+    std::vector<IndexEntry> index;  // the cards in order
+    uint32_t record_area_end = 0;   // where the next record goes
+    uint32_t dead_space = 0;        // as the records area and the count show it
+    uint64_t trailing_bytes = 0;    // bytes after the index area of a closed file
+    // Inconsistencies that do not stop the file from being used (a wrong
+    // dead-space counter, bytes after the end).
+    std::vector<std::string> warnings;
+
+    uint32_t record_area_start() const {
+        return static_cast<uint32_t>(kCardLayoutBlockOffset + layout.buffer_offset());
+    }
+    uint32_t record_size() const { return static_cast<uint32_t>(layout.buffer_size()); }
+};
+
+// Reads and checks the card file open in `file` (found at `path`); nothing is
+// written. With `expected`, a file of another layout gives LayoutMismatch. A
+// file left open (flags low byte not 0) takes its index from the work index
+// file named in the flags when that file is intact and belongs to this file,
+// otherwise from the records. A closed file with a damaged index is refused
+// with NotCardFile, or with RebuildFromRecords rebuilt like a left-open one.
+//
+// Counts, offsets and sizes are checked against the file's size before
+// anything is read or allocated, so no file can make this read outside it.
+CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string& path,
+                                   const CardLayout* expected, DamagedIndex damaged,
+                                   DeviceErrorHandler* errors);
+
+// The rule by which a record slot is taken for a card when the index has to be
+// rebuilt: not all zero bytes; every text field NUL-terminated inside its
+// width; every multi-line field with a line count no larger than its maximum
+// and a NUL inside its text.
+bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record);
+
+// The content of a complete card file to write.
+struct CardFileContent {
+    std::span<const uint8_t> layout_block;
+    uint32_t record_size = 0;
+    uint32_t count = 0;
+    // Fills `out` with records first .. first + n - 1 (n * record_size bytes).
+    std::function<FsStatus(uint32_t first, uint32_t n, std::span<uint8_t> out)> read_records;
+    std::function<CardStamp(uint32_t)> stamp;
+};
+
+enum class ReplaceExisting : uint8_t { No, Yes };
+
+// The step at which building a file failed.
+enum class BuildStep : uint8_t { None, Create, Write, Move };
+
+struct BuildResult {
+    FsStatus status;
+    BuildStep step = BuildStep::None;
+    bool ok() const { return status.is_ok(); }
+};
+
+// Writes `content` as a closed card file (no dead space, empty password block)
+// under the first temporary name "~LC~1", "~LC~2", ... that can be created
+// beside `target`, syncs it, and renames it to `target` (replacing a file
+// there only with ReplaceExisting::Yes) and syncs the directory. On failure
+// the temporary file is removed and `target` is as it was.
+BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
+                            const CardFileContent& content, ReplaceExisting replace);
+
+// Record source for build_card_file: the records of `index` read from `file`,
+// neighbouring records in one read.
+std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
+    File& file, const std::vector<IndexEntry>& index, uint32_t record_size, DeviceErrorHandler* errors);
+
+// A new card stamp: word 1 from `handle_words` (the 16-bit words of the
+// card-file handle's state), then count, second and hundredths, time, date.
+CardStamp make_card_stamp(std::span<const uint16_t> handle_words, uint32_t count_before, const DateTime& t);
+
+// What recover_card_file did.
+struct RecoveryReport {
+    bool rewritten = false;  // a new file replaced the old one
+    bool was_left_open = false;
+    IndexSource source = IndexSource::DataFile;
+    uint32_t cards = 0;
+    std::string work_index_path;
+    std::string detail;  // a sentence for the user
+};
+
+// Makes the card file at `path` whole again when it was left open (and, with
+// RebuildFromRecords, when its index is damaged): the cards found (see
+// read_card_file_image) are written into a complete new file beside it,
+// which is synced and renamed over the old one; then the old work index file
+// is removed. A whole file is left alone. Refused files (no signature, other
+// layout, password) are left byte for byte unchanged and their status is
+// returned; if writing fails, returns WriteFailed and the old file is as it
+// was.
+OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
+                             const std::string& path, const CardLayout* expected, DamagedIndex damaged,
+                             RecoveryReport* report);
+
+}  // namespace notionex

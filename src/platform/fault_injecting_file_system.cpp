@@ -1,0 +1,204 @@
+#include "platform/fault_injecting_file_system.h"
+
+#include <cerrno>
+
+namespace notionex {
+
+namespace {
+
+int errno_for(FsCode code) {
+    switch (code) {
+        case FsCode::Ok:
+            return 0;
+        case FsCode::NotFound:
+            return ENOENT;
+        case FsCode::Exists:
+            return EEXIST;
+        case FsCode::AccessDenied:
+            return EACCES;
+        case FsCode::NoSpace:
+            return ENOSPC;
+        case FsCode::ReadOnlyFs:
+            return EROFS;
+        case FsCode::IoError:
+            return EIO;
+        case FsCode::NotDirectory:
+            return ENOTDIR;
+        case FsCode::IsDirectory:
+            return EISDIR;
+        case FsCode::Other:
+            return EINVAL;
+    }
+    return EINVAL;
+}
+
+class FaultInjectingFile : public File {
+  public:
+    FaultInjectingFile(FaultInjectingFileSystem& fs, std::unique_ptr<File> base, std::string path)
+        : m_fs(fs), m_base(std::move(base)), m_path(std::move(path)) {}
+
+    FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) override {
+        FsStatus st = m_fs.check(FsOp::Read, m_path);
+        if (!st.is_ok()) {
+            *got = 0;
+            return st;
+        }
+        return m_base->read_at(offset, buf, got);
+    }
+
+    FsStatus write_at(uint64_t offset, std::span<const uint8_t> data) override {
+        size_t allowed = data.size();
+        FsStatus st = m_fs.check_write(m_path, data.size(), &allowed);
+        if (allowed > 0) {
+            FsStatus part = m_base->write_at(offset, data.first(allowed));
+            if (!part.is_ok()) {
+                return part;
+            }
+        }
+        return st;
+    }
+
+    FsStatus size(uint64_t* out) override {
+        FsStatus st = m_fs.check(FsOp::Size, m_path);
+        return st.is_ok() ? m_base->size(out) : st;
+    }
+
+    FsStatus truncate(uint64_t length) override {
+        FsStatus st = m_fs.check(FsOp::Truncate, m_path);
+        return st.is_ok() ? m_base->truncate(length) : st;
+    }
+
+    FsStatus sync() override {
+        FsStatus st = m_fs.check(FsOp::Sync, m_path);
+        return st.is_ok() ? m_base->sync() : st;
+    }
+
+  private:
+    FaultInjectingFileSystem& m_fs;
+    std::unique_ptr<File> m_base;
+    std::string m_path;
+};
+
+}  // namespace
+
+void FaultInjectingFileSystem::fail(FsOp op, FsCode code, uint64_t skip, uint64_t times) {
+    m_rules[static_cast<size_t>(op)] = Rule{true, code, skip, times};
+}
+
+void FaultInjectingFileSystem::fail_writes_after(uint64_t bytes, FsCode code) {
+    m_write_budget = bytes;
+    m_write_budget_code = code;
+}
+
+void FaultInjectingFileSystem::fail_all_after(uint64_t calls, FsCode code) {
+    m_stop_after = calls;
+    m_stop_code = code;
+}
+
+void FaultInjectingFileSystem::clear() {
+    m_rules = {};
+    m_write_budget.reset();
+    m_stop_after.reset();
+    m_filter = nullptr;
+}
+
+FsStatus FaultInjectingFileSystem::injected(FsCode code, const std::string& path) {
+    return FsStatus::from_errno(errno_for(code), "injected fault on " + path);
+}
+
+FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
+    ++m_calls[static_cast<size_t>(op)];
+    ++m_total_calls;
+    if (!applies(path)) {
+        return FsStatus::ok();
+    }
+    if (m_stop_after) {
+        if (*m_stop_after == 0) {
+            ++m_injected;
+            return injected(m_stop_code, path);
+        }
+        --*m_stop_after;
+    }
+    Rule& rule = m_rules[static_cast<size_t>(op)];
+    if (!rule.active) {
+        return FsStatus::ok();
+    }
+    if (rule.skip > 0) {
+        --rule.skip;
+        return FsStatus::ok();
+    }
+    if (rule.times == 0) {
+        return FsStatus::ok();
+    }
+    if (rule.times != kForever) {
+        --rule.times;
+    }
+    ++m_injected;
+    return injected(rule.code, path);
+}
+
+FsStatus FaultInjectingFileSystem::check_write(const std::string& path, size_t size, size_t* allowed) {
+    FsStatus st = check(FsOp::Write, path);
+    if (!st.is_ok()) {
+        *allowed = 0;
+        return st;
+    }
+    *allowed = size;
+    if (!m_write_budget || !applies(path)) {
+        return FsStatus::ok();
+    }
+    if (*m_write_budget >= size) {
+        *m_write_budget -= size;
+        return FsStatus::ok();
+    }
+    *allowed = static_cast<size_t>(*m_write_budget);
+    *m_write_budget = 0;
+    ++m_injected;
+    return injected(m_write_budget_code, path);
+}
+
+FsStatus FaultInjectingFileSystem::open(const std::string& path, OpenMode mode, Access access,
+                                        std::unique_ptr<File>* out) {
+    FsStatus st = check(FsOp::Open, path);
+    if (!st.is_ok()) {
+        return st;
+    }
+    std::unique_ptr<File> base;
+    st = m_base.open(path, mode, access, &base);
+    if (st.is_ok()) {
+        *out = std::make_unique<FaultInjectingFile>(*this, std::move(base), path);
+    }
+    return st;
+}
+
+FsStatus FaultInjectingFileSystem::remove(const std::string& path) {
+    FsStatus st = check(FsOp::Remove, path);
+    return st.is_ok() ? m_base.remove(path) : st;
+}
+
+FsStatus FaultInjectingFileSystem::rename(const std::string& from, const std::string& to) {
+    FsStatus st = check(FsOp::Rename, to);
+    return st.is_ok() ? m_base.rename(from, to) : st;
+}
+
+FsStatus FaultInjectingFileSystem::replace(const std::string& from, const std::string& to) {
+    FsStatus st = check(FsOp::Replace, to);
+    return st.is_ok() ? m_base.replace(from, to) : st;
+}
+
+FsStatus FaultInjectingFileSystem::sync_directory(const std::string& dir) {
+    FsStatus st = check(FsOp::SyncDirectory, dir);
+    return st.is_ok() ? m_base.sync_directory(dir) : st;
+}
+
+FsStatus FaultInjectingFileSystem::create_directories(const std::string& path) {
+    FsStatus st = check(FsOp::CreateDirectories, path);
+    return st.is_ok() ? m_base.create_directories(path) : st;
+}
+
+FsStatus FaultInjectingFileSystem::list_directory(const std::string& path, std::vector<DirEntry>* out) {
+    FsStatus st = check(FsOp::ListDirectory, path);
+    return st.is_ok() ? m_base.list_directory(path, out) : st;
+}
+
+}  // namespace notionex

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace notionex {
+
+// Explicit little-endian access to byte images of on-disk structures. The
+// caller guarantees that `offset` plus the value's width lies inside `bytes`
+// (checked by assert in debug builds); nothing here casts a struct.
+
+inline uint16_t load_u16(std::span<const uint8_t> bytes, size_t offset) {
+    assert(offset + 2 <= bytes.size());
+    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+inline uint32_t load_u32(std::span<const uint8_t> bytes, size_t offset) {
+    assert(offset + 4 <= bytes.size());
+    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
+           (static_cast<uint32_t>(bytes[offset + 2]) << 16) |
+           (static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+inline void store_u16(std::span<uint8_t> bytes, size_t offset, uint16_t value) {
+    assert(offset + 2 <= bytes.size());
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline void store_u32(std::span<uint8_t> bytes, size_t offset, uint32_t value) {
+    assert(offset + 4 <= bytes.size());
+    bytes[offset] = static_cast<uint8_t>(value);
+    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+    bytes[offset + 2] = static_cast<uint8_t>(value >> 16);
+    bytes[offset + 3] = static_cast<uint8_t>(value >> 24);
+}
+
+}  // namespace notionex

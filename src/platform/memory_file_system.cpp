@@ -1,0 +1,237 @@
+#include "platform/memory_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace notionex {
+
+namespace {
+
+class MemoryFile : public File {
+  public:
+    MemoryFile(std::shared_ptr<MemoryFileSystem::Node> node, Access access, std::string path)
+        : m_node(std::move(node)), m_access(access), m_path(std::move(path)) {}
+
+    FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) override {
+        const auto& data = m_node->data;
+        size_t n = 0;
+        if (offset < data.size()) {
+            n = static_cast<size_t>(std::min<uint64_t>(buf.size(), data.size() - offset));
+            std::copy_n(data.begin() + static_cast<ptrdiff_t>(offset), n, buf.begin());
+        }
+        *got = n;
+        return FsStatus::ok();
+    }
+
+    FsStatus write_at(uint64_t offset, std::span<const uint8_t> bytes) override {
+        if (m_access == Access::ReadOnly) {
+            return FsStatus::from_errno(EBADF, "write " + m_path);
+        }
+        auto& data = m_node->data;
+        if (offset + bytes.size() > data.size()) {
+            data.resize(static_cast<size_t>(offset + bytes.size()));
+        }
+        std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<ptrdiff_t>(offset));
+        return FsStatus::ok();
+    }
+
+    FsStatus size(uint64_t* out) override {
+        *out = m_node->data.size();
+        return FsStatus::ok();
+    }
+
+    FsStatus truncate(uint64_t length) override {
+        if (m_access == Access::ReadOnly) {
+            return FsStatus::from_errno(EBADF, "truncate " + m_path);
+        }
+        m_node->data.resize(static_cast<size_t>(length));
+        return FsStatus::ok();
+    }
+
+    FsStatus sync() override {
+        m_node->synced = m_node->data;
+        return FsStatus::ok();
+    }
+
+  private:
+    std::shared_ptr<MemoryFileSystem::Node> m_node;
+    Access m_access;
+    std::string m_path;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() {
+    m_directories.insert("/");
+    m_directories.insert(".");
+}
+
+std::string MemoryFileSystem::normalise(const std::string& path) {
+    bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string::npos) {
+            slash = path.size();
+        }
+        std::string part = path.substr(pos, slash - pos);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            out += '/';
+        }
+        out += parts[i];
+    }
+    if (out.empty()) {
+        return ".";
+    }
+    return out;
+}
+
+bool MemoryFileSystem::parent_exists(const std::string& norm) const {
+    return m_directories.count(path_dirname(norm)) != 0;
+}
+
+FsStatus MemoryFileSystem::open(const std::string& path, OpenMode mode, Access access,
+                                std::unique_ptr<File>* out) {
+    std::string norm = normalise(path);
+    if (m_directories.count(norm) != 0) {
+        return FsStatus::from_errno(EISDIR, "open " + path);
+    }
+    auto it = m_files.find(norm);
+    if (it == m_files.end()) {
+        if (mode == OpenMode::OpenExisting) {
+            return FsStatus::from_errno(ENOENT, "open " + path);
+        }
+        if (!parent_exists(norm)) {
+            return FsStatus::from_errno(ENOENT, "open " + path);
+        }
+        it = m_files.emplace(norm, std::make_shared<Node>()).first;
+    } else if (mode == OpenMode::CreateNew) {
+        return FsStatus::from_errno(EEXIST, "open " + path);
+    } else if (mode == OpenMode::CreateOrTruncate) {
+        it->second->data.clear();
+    }
+    *out = std::make_unique<MemoryFile>(it->second, access, path);
+    return FsStatus::ok();
+}
+
+FsStatus MemoryFileSystem::remove(const std::string& path) {
+    if (m_files.erase(normalise(path)) == 0) {
+        return FsStatus::from_errno(ENOENT, "remove " + path);
+    }
+    return FsStatus::ok();
+}
+
+FsStatus MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+    std::string target = normalise(to);
+    if (m_files.count(target) != 0 || m_directories.count(target) != 0) {
+        return FsStatus::from_errno(EEXIST, "rename " + from);
+    }
+    return replace(from, to);
+}
+
+FsStatus MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+    std::string source = normalise(from);
+    std::string target = normalise(to);
+    auto it = m_files.find(source);
+    if (it == m_files.end()) {
+        return FsStatus::from_errno(ENOENT, "replace " + to);
+    }
+    if (m_directories.count(target) != 0) {
+        return FsStatus::from_errno(EISDIR, "replace " + to);
+    }
+    if (!parent_exists(target)) {
+        return FsStatus::from_errno(ENOENT, "replace " + to);
+    }
+    if (source == target) {
+        return FsStatus::ok();
+    }
+    std::shared_ptr<Node> node = it->second;
+    m_files.erase(it);
+    m_files[target] = std::move(node);
+    return FsStatus::ok();
+}
+
+FsStatus MemoryFileSystem::sync_directory(const std::string& dir) {
+    if (m_directories.count(normalise(dir)) == 0) {
+        return FsStatus::from_errno(ENOENT, "sync directory " + dir);
+    }
+    return FsStatus::ok();
+}
+
+bool MemoryFileSystem::file_exists(const std::string& path) {
+    return m_files.count(normalise(path)) != 0;
+}
+
+bool MemoryFileSystem::directory_exists(const std::string& path) {
+    return m_directories.count(normalise(path)) != 0;
+}
+
+FsStatus MemoryFileSystem::create_directories(const std::string& path) {
+    std::string norm = normalise(path);
+    std::vector<std::string> chain;
+    for (std::string p = norm; m_directories.count(p) == 0; p = path_dirname(p)) {
+        if (m_files.count(p) != 0) {
+            return FsStatus::from_errno(ENOTDIR, "create directory " + path);
+        }
+        chain.push_back(p);
+    }
+    m_directories.insert(chain.begin(), chain.end());
+    return FsStatus::ok();
+}
+
+FsStatus MemoryFileSystem::list_directory(const std::string& path, std::vector<DirEntry>* out) {
+    out->clear();
+    std::string norm = normalise(path);
+    if (m_directories.count(norm) == 0) {
+        return FsStatus::from_errno(ENOENT, "list " + path);
+    }
+    for (const auto& [name, node] : m_files) {
+        if (path_dirname(name) == norm) {
+            out->push_back({path_basename(name), false});
+        }
+    }
+    for (const auto& dir : m_directories) {
+        if (dir != norm && dir != "/" && dir != "." && path_dirname(dir) == norm) {
+            out->push_back({path_basename(dir), true});
+        }
+    }
+    return FsStatus::ok();
+}
+
+std::vector<uint8_t> MemoryFileSystem::contents(const std::string& path) const {
+    auto it = m_files.find(normalise(path));
+    return it == m_files.end() ? std::vector<uint8_t>{} : it->second->data;
+}
+
+void MemoryFileSystem::set_contents(const std::string& path, std::vector<uint8_t> bytes) {
+    std::string norm = normalise(path);
+    (void)create_directories(path_dirname(norm));
+    auto node = std::make_shared<Node>();
+    node->data = std::move(bytes);
+    node->synced = node->data;
+    m_files[norm] = std::move(node);
+}
+
+void MemoryFileSystem::drop_unsynced_data() {
+    for (auto& [name, node] : m_files) {
+        node->data = node->synced;
+    }
+}
+
+std::vector<std::string> MemoryFileSystem::file_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, node] : m_files) {
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace notionex

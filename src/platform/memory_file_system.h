@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace notionex {
+
+// A file system held in memory, for tests and the fuzzer. It remembers what
+// each file held at its last sync, so a test can drop everything written since
+// (a power failure) and look at what a program would find after a restart.
+// Directory changes (create, rename, remove) count as durable at once.
+//
+// Paths are normalised ("a//b/./c" is "a/b/c"); the directories "/" and "."
+// always exist. Relative and absolute paths are separate trees.
+class MemoryFileSystem : public FileSystem {
+  public:
+    MemoryFileSystem();
+
+    FsStatus open(const std::string& path, OpenMode mode, Access access, std::unique_ptr<File>* out) override;
+    FsStatus remove(const std::string& path) override;
+    FsStatus rename(const std::string& from, const std::string& to) override;
+    FsStatus replace(const std::string& from, const std::string& to) override;
+    FsStatus sync_directory(const std::string& dir) override;
+    bool file_exists(const std::string& path) override;
+    bool directory_exists(const std::string& path) override;
+    FsStatus create_directories(const std::string& path) override;
+    FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override;
+
+    // The whole content of a file (empty when there is none).
+    std::vector<uint8_t> contents(const std::string& path) const;
+    // Creates or overwrites a file with `bytes`, counted as synced; the
+    // parent directories are created as needed.
+    void set_contents(const std::string& path, std::vector<uint8_t> bytes);
+    // Every file goes back to what its last sync made durable.
+    void drop_unsynced_data();
+    // Names of all files, sorted.
+    std::vector<std::string> file_names() const;
+
+    struct Node {
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> synced;
+    };
+
+  private:
+    static std::string normalise(const std::string& path);
+    bool parent_exists(const std::string& norm) const;
+
+    std::map<std::string, std::shared_ptr<Node>> m_files;
+    std::set<std::string> m_directories;
+};
+
+}  // namespace notionex
