@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -430,7 +431,14 @@ std::optional<PixelGlyphs> read_pixel_glyphs(const std::string& path, std::strin
         const std::string name = line.substr(2);
         char32_t ch = 0;
         if (name.size() > 2 && name.rfind("U+", 0) == 0) {
-            ch = static_cast<char32_t>(std::stoul(name.substr(2), nullptr, 16));
+            uint32_t value = 0;
+            const char* end = name.data() + name.size();
+            const auto [ptr, ec] = std::from_chars(name.data() + 2, end, value, 16);
+            if (ec != std::errc() || ptr != end) {
+                *error = path + ":" + std::to_string(number) + ": bad character code";
+                return std::nullopt;
+            }
+            ch = static_cast<char32_t>(value);
         } else {
             size_t pos = 0;
             ch = next_utf8(name, &pos);
