@@ -292,15 +292,8 @@ void Display::open_panel(const CellRect& cells, PanelStyle style) {
         case PanelStyle::Message:
         case PanelStyle::Notice: {
             fill_abs(p, style == PanelStyle::Message ? entry::kWhite : entry::kYellow);
-            // A double outline: two pixels outside, one pixel three pixels in.
+            // A two-pixel outline at the very edge: the panels' texts run close to it.
             for (int k = 0; k < 2; ++k) {
-                fill_abs({p.x1 + k, p.y1 + k, p.x2 - k, p.y1 + k}, 0);
-                fill_abs({p.x1 + k, p.y2 - k, p.x2 - k, p.y2 - k}, 0);
-                fill_abs({p.x1 + k, p.y1 + k, p.x1 + k, p.y2 - k}, 0);
-                fill_abs({p.x2 - k, p.y1 + k, p.x2 - k, p.y2 - k}, 0);
-            }
-            const int k = 4;
-            if (p.width() > 2 * k + 2 && p.height() > 2 * k + 2) {
                 fill_abs({p.x1 + k, p.y1 + k, p.x2 - k, p.y1 + k}, 0);
                 fill_abs({p.x1 + k, p.y2 - k, p.x2 - k, p.y2 - k}, 0);
                 fill_abs({p.x1 + k, p.y1 + k, p.x1 + k, p.y2 - k}, 0);

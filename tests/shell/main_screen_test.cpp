@@ -1,0 +1,136 @@
+#include "shell/main_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::QueuePresenter;
+
+struct MainScreenFixture {
+    explicit MainScreenFixture(const DateTime& t) : clock(t), display(presenter) {
+        presenter.attach(&display.frame_buffer());
+    }
+    QueuePresenter presenter;
+    VirtualClock clock;
+    Display display;
+    Program program{display, FileSystem::real(), clock, "/nonexistent"};
+};
+
+bool same_region(const FrameBuffer& a, const FrameBuffer& b, const PixelRect& r) {
+    for (int y = r.y1; y <= r.y2; ++y)
+        for (int x = r.x1; x <= r.x2; ++x)
+            if (a.at(x, y) != b.at(x, y)) return false;
+    return true;
+}
+
+TEST(MainScreen, DrawsPanelsAndIconBoxesInTheirColours) {
+    MainScreenFixture f({2026, 12, 22, 2, 13, 5, 9, 0});
+    f.presenter.push(Key::Enter);
+    draw_main_screen(f.program);
+    const FrameBuffer& fb = f.display.frame_buffer();
+    struct Probe {
+        int x, y;
+        int entry;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {5, 5, 1, "background, colour 2"},
+        {30, 100, 15, "left panel's lit edge"},
+        {200, 100, 0, "left panel's shadow edge"},
+        {40, 30, 3, "left panel, colour 4"},
+        {233, 200, 15, "right panel's lit edge"},
+        {603, 200, 0, "right panel's shadow edge"},
+        {240, 200, 8, "right panel, colour 9"},
+        {71, 150, 15, "left icon box edge"},
+        {160, 150, 8, "left icon box shadow, colour 9"},
+        {74, 150, 7, "left icon box face, colour 8"},
+        {255, 150, 15, "right icon box edge"},
+        {344, 150, 0, "right icon box shadow"},
+        {257, 150, 7, "right icon box face, colour 8"},
+        {530, 290, 8, "no fourth icon in the viewing column"},
+        {300, 30, 8, "the clock box is gone after the clock"},
+        {233, 30, 15, "the panel edge is drawn again"},
+        {242, 325, 14, "the Active File label's ground, colour 15"},
+        {400, 330, 15, "the active file box"},
+    };
+    for (const auto& p : probes) EXPECT_EQ(fb.at(p.x, p.y), p.entry) << p.what;
+}
+
+TEST(MainScreen, ClockShowsTheTwelveHourTime) {
+    MainScreenFixture f({2026, 12, 22, 2, 13, 5, 9, 0});
+    f.presenter.push(Key::Enter);
+    draw_main_screen(f.program);
+    ASSERT_TRUE(f.presenter.first_poll_frame.has_value());
+
+    QueuePresenter other;
+    Display expected(other);
+    expected.frame_buffer() = *f.presenter.first_poll_frame;
+    expected.solid_box({262, 25, 345, 36});
+    expected.select_font("Helv Narrow 12");
+    expected.draw_text(265, 28, "01");
+    expected.draw_text(280, 28, ":");
+    expected.draw_text(286, 28, "05");
+    expected.draw_text(301, 28, ":");
+    expected.draw_text(310, 28, "09");
+    expected.select_font("Helv Normal 8");
+    expected.draw_text(328, 29, "PM");
+    EXPECT_TRUE(same_region(expected.frame_buffer(), *f.presenter.first_poll_frame, {262, 25, 345, 37}));
+    // Some ink is there at all: the digits are black on the white clock box.
+    int black = 0;
+    for (int x = 262; x <= 345; ++x)
+        for (int y = 25; y <= 37; ++y) black += f.presenter.first_poll_frame->at(x, y) == 0;
+    EXPECT_GT(black, 20);
+}
+
+TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
+    for (bool with_file : {false, true}) {
+        MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
+        if (with_file) f.program.active_file = "RECIPES .CRD";
+        f.presenter.push(Key::Enter);
+        f.presenter.push(Key::F5);
+        draw_main_screen(f.program);
+        EXPECT_TRUE(f.program.choice.is("MAP", with_file ? "HELP" : "FILEr"));
+        // The Enter that ended the clock is gone; the next key is still there.
+        EXPECT_EQ(f.display.wait_event().key.key, Key::F5);
+        // The blink leaves the icon as it was.
+        const PixelRect icon = with_file ? CellRect{6, 10, 11, 18}.pixels() : CellRect{33, 34, 38, 40}.pixels();
+        EXPECT_TRUE(same_region(f.display.frame_buffer(), *f.presenter.first_poll_frame, icon));
+        EXPECT_EQ(f.presenter.paused_ms, 60 + (with_file ? 4 : 5) * 150);
+    }
+}
+
+TEST(MainScreen, MapHasFifteenHotSpotsOverTheIcons) {
+    const ObjectList map = make_map_list();
+    ASSERT_EQ(map.objects.size(), 15u);
+    EXPECT_EQ(map.absolute_pixels(*map.find("EXIT  ")), (PixelRect{83, 264, 147, 306}));
+    EXPECT_EQ(map.absolute_pixels(*map.find("FILEr")), (PixelRect{266, 264, 330, 310}));
+    for (const auto& o : map.objects) {
+        const PixelRect r = map.absolute_pixels(o);
+        EXPECT_FALSE(r.x1 >= 491 && r.y1 >= 259) << o.name << " lies where the viewing column has no icon";
+    }
+}
+
+TEST(MainScreen, LongActiveFileNameShowsItsEndInsideTheBox) {
+    MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
+    f.display.fill({0, 0, 639, 349}, 2);
+    const FrameBuffer before = f.display.frame_buffer();
+    f.program.active_file = "/home/someone/with/a/rather/deep/folder/of/ideas/for/cooking/RECIPES.CRD";
+    draw_active_file_box(f.program);
+    const FrameBuffer& after = f.display.frame_buffer();
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (PixelRect{343, 325, 588, 334}.contains(x, y)) continue;
+            ASSERT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
+        }
+    // The end of the name is drawn: ink reaches the right part of the box.
+    int ink_right = 0;
+    for (int y = 325; y <= 334; ++y)
+        for (int x = 540; x <= 588; ++x) ink_right += after.at(x, y) == 0;
+    EXPECT_GT(ink_right, 10);
+}
+
+}  // namespace
+}  // namespace notionex
