@@ -36,14 +36,21 @@ public:
 
     void present(const FrameBuffer&) override { ++presents; }
     InputEvent wait_event() override { return next().value_or(InputEvent::quit()); }
-    std::optional<InputEvent> poll_event() override { return next(); }
+    std::optional<InputEvent> poll_event() override {
+        if (m_fb && !first_poll_frame) first_poll_frame = *m_fb;
+        return next();
+    }
+    void attach(const FrameBuffer* fb) override { m_fb = fb; }
     void pause_ms(int ms) override { paused_ms += ms; }
     bool scripted() const override { return true; }
 
     int presents = 0;
     long paused_ms = 0;
+    // What the screen showed when the keyboard was first polled.
+    std::optional<FrameBuffer> first_poll_frame;
 
 private:
+    const FrameBuffer* m_fb = nullptr;
     std::optional<InputEvent> next() {
         if (m_events.empty()) return InputEvent::quit();
         auto ev = m_events.front();
