@@ -29,13 +29,22 @@ endforeach()
 # compiles the character-set table it needs itself.
 add_executable(font_builder ${CMAKE_SOURCE_DIR}/src/tools/font_builder.cpp ${CMAKE_SOURCE_DIR}/src/platform/dos_charset.cpp)
 target_include_directories(font_builder PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(font_builder PRIVATE Freetype::Freetype)
+find_package(ZLIB REQUIRED)
+target_link_libraries(font_builder PRIVATE Freetype::Freetype ZLIB::ZLIB)
+
+# The fixed 8 x 8 face of the fields comes from the PC console font of console-setup-linux.
+set(NOTIONEX_CONSOLE_FONT /usr/share/consolefonts/Uni1-VGA8.psf.gz)
+if(NOT EXISTS ${NOTIONEX_CONSOLE_FONT})
+    message(FATAL_ERROR "Font file ${NOTIONEX_CONSOLE_FONT} not found: install the Debian package "
+                        "console-setup-linux (apt-get install console-setup-linux).")
+endif()
 
 add_custom_command(
     OUTPUT ${NOTIONEX_GENERATED}/fonts.cpp
     COMMAND font_builder --output ${NOTIONEX_GENERATED}/fonts.cpp
-            --pixels ${CMAKE_SOURCE_DIR}/src/tools/pixel_font_8.txt ${NOTIONEX_FONT_ARGS}
-    DEPENDS font_builder ${CMAKE_SOURCE_DIR}/src/tools/pixel_font_8.txt ${NOTIONEX_FONT_FILES}
+            --pixels ${CMAKE_SOURCE_DIR}/src/tools/pixel_font_8.txt --console ${NOTIONEX_CONSOLE_FONT}
+            ${NOTIONEX_FONT_ARGS}
+    DEPENDS font_builder ${CMAKE_SOURCE_DIR}/src/tools/pixel_font_8.txt ${NOTIONEX_FONT_FILES} ${NOTIONEX_CONSOLE_FONT}
     COMMENT "Rasterising the bitmap fonts"
     VERBATIM)
 

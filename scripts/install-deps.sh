@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libfreetype-dev fonts-liberation fonts-dejavu-core libpng-dev
+    libsdl2-dev libfreetype-dev fonts-liberation fonts-dejavu-core libpng-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
     clang libclang-rt-14-dev
     console-setup-linux

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_charset.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -245,6 +247,23 @@ TEST(FontTest, TextWidthIsTheSumOfTheAdvances) {
             sum += font.glyph(static_cast<uint8_t>(ch)).advance;
         EXPECT_EQ(text_width(font, text), sum) << face.name;
         EXPECT_EQ(text_width(font, ""), 0) << face.name;
+    }
+}
+
+// Fields show one character per 8 x 8 cell, so a field of N columns holds N characters.
+TEST(FontTest, FieldFaceIsFixedPitchAndCoversEveryTypeableCharacter) {
+    const Font* f = find_font("System 8x8");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->height, 8);
+    for (int code = 1; code < 256; ++code) {
+        const Glyph& g = f->glyph(static_cast<uint8_t>(code));
+        EXPECT_EQ(g.advance, 8) << "code " << code;
+        EXPECT_LE(g.left + g.width, 8) << "code " << code;
+        if (code == 32 || code == 255 || !is_typeable_dos(static_cast<uint8_t>(code))) continue;
+        bool ink = false;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < g.width; ++x) ink = ink || f->ink(static_cast<uint8_t>(code), x, y);
+        EXPECT_TRUE(ink) << "code " << code << " has no ink";
     }
 }
 
