@@ -35,12 +35,14 @@ void run_resource_browser(Program&) {}
 void run_file_manager(Program&) {}
 
 void reset_find_state(Program& program) {
-    // FIXME: clear the idea forms and release the search snapshots once they exist.
+    // FIXME: release the search snapshots once the search engine exists.
+    program.ideas.clear_buffer();
     close_active_file(program);
     program.matches_found = "OFF";
 }
 
-// FIXME: close the active idea file once card files are wired in.
-void close_active_file(Program&) {}
+void close_active_file(Program& program) {
+    if (program.active_card.is_open()) (void)program.active_card.close();
+}
 
 }  // namespace notionex

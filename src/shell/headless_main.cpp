@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
     if (shots.empty()) shots = options.work_dir;
 
     FileSystem& fs = FileSystem::real();
-    if (!prepare_data_directory(fs, options, &error)) {
+    VirtualClock clock(start);
+    if (!prepare_data_directory(fs, clock, options, &error)) {
         std::fprintf(stderr, "notionex-headless: %s\n", error.c_str());
         return 2;
     }
 
-    VirtualClock clock(start);
     HeadlessPresenter presenter(std::move(steps), clock, shots);
     const RunEnd end = run_notionex(presenter, fs, clock, options);
     if (!presenter.shot_error().empty())

@@ -26,7 +26,8 @@ int main() {
     options.work_dir = default_data_directory();
     options.share_dir = shipped_files_directory(NOTIONEX_SHARE_DIR);
     FileSystem& fs = FileSystem::real();
-    if (!prepare_data_directory(fs, options, &error)) std::fprintf(stderr, "notionex: %s\n", error.c_str());
-    (void)run_notionex(*window, fs, Clock::system(), options);
+    Clock& clock = Clock::system();
+    if (!prepare_data_directory(fs, clock, options, &error)) std::fprintf(stderr, "notionex: %s\n", error.c_str());
+    (void)run_notionex(*window, fs, clock, options);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "cards/card_file.h"
+#include "cards/card_layout.h"
 #include "platform/clock.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_objects.h"
@@ -14,7 +16,7 @@ namespace notionex {
 // they take no other arguments and hand results on through these fields.
 struct Program {
     Program(Display& display, FileSystem& fs, Clock& clock, std::string work_dir)
-        : display(display), fs(fs), clock(clock), work_dir(std::move(work_dir)) {}
+        : display(display), fs(fs), clock(clock), work_dir(std::move(work_dir)), active_card(fs, clock) {}
 
     Display& display;
     FileSystem& fs;
@@ -27,6 +29,9 @@ struct Program {
     // The active idea file as shown to the user (filler blanks included); empty
     // when no file is active.
     std::string active_file;
+    // The `IDEAS` card layout with its card buffer, and the active file's handle.
+    CardLayout ideas = CardLayout::ideas();
+    CardFile active_card;
 
     // Where the printer port's bytes go: a file, or "offline" (not ready).
     std::string printer_path = "offline";

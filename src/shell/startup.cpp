@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cards/card_file.h"
+
 #include "platform/display/display.h"
 #include "platform/display/screen_file.h"
 #include "shell/flows.h"
@@ -15,7 +17,11 @@ namespace {
 // The program's own files: restored from the shipped copies whenever they are
 // missing or damaged.
 constexpr const char* kScreenFiles[] = {"OVL0001.OVL", "OVL0002.OVL", "OVL0003.OVL"};
-constexpr const char* kCardResources[] = {"OVL0004.OVL", "OVL0005.OVL"};
+struct CardResource {
+    const char* name;
+    CardLayout (*layout)();
+};
+constexpr CardResource kCardResources[] = {{"OVL0004.OVL", CardLayout::quote}, {"OVL0005.OVL", CardLayout::resource}};
 
 // A quotation or resource file carries its working name only while its flow runs.
 struct WorkingName {
@@ -30,12 +36,12 @@ bool is_valid_screen_file(FileSystem& fs, const std::string& path) {
     return read_whole_file(fs, path, &bytes).is_ok() && decode_screen_file(bytes, &picture);
 }
 
-// FIXME: check the whole card file once the card-file layer offers a check.
-bool is_valid_card_resource(FileSystem& fs, const std::string& path) {
-    std::vector<uint8_t> bytes;
-    static constexpr uint8_t kSignature[4] = {0xAC, 0x47, 0x5A, 0x2C};
-    return read_whole_file(fs, path, &bytes).is_ok() && bytes.size() >= 26 &&
-           std::memcmp(bytes.data() + 20, kSignature, 4) == 0;
+// A quotation or resource file is usable when it opens as a card file of its layout.
+bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& path, CardLayout layout) {
+    if (!fs.file_exists(path)) return false;
+    CardFile file(fs, clock);
+    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success) return false;
+    return file.close() == CloseStatus::Success;
 }
 
 // Copies a shipped file into place: written beside the target, flushed, and
@@ -67,7 +73,7 @@ std::string default_data_directory() {
     return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
 }
 
-bool prepare_data_directory(FileSystem& fs, const StartOptions& options, std::string* error) {
+bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error) {
     const std::string& dir = options.work_dir;
     const bool first_start = !fs.directory_exists(dir);
     if (first_start) {
@@ -86,10 +92,11 @@ bool prepare_data_directory(FileSystem& fs, const StartOptions& options, std::st
         const std::string target = path_join(dir, name);
         if (!is_valid_screen_file(fs, target)) (void)install_copy(fs, path_join(options.share_dir, name), target);
     }
-    for (const char* name : kCardResources) {
-        const std::string target = path_join(dir, name);
-        const std::string shipped = path_join(options.share_dir, name);
-        if (!is_valid_card_resource(fs, target) && fs.file_exists(shipped)) (void)install_copy(fs, shipped, target);
+    for (const auto& r : kCardResources) {
+        const std::string target = path_join(dir, r.name);
+        const std::string shipped = path_join(options.share_dir, r.name);
+        if (fs.file_exists(shipped) && !is_valid_card_resource(fs, clock, target, r.layout()))
+            (void)install_copy(fs, shipped, target);
     }
     if (first_start) {
         // The sample idea files are offered once, when the directory is new.

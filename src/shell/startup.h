@@ -24,7 +24,8 @@ enum class RunEnd : uint8_t {
 // and renames a quotation or resource file left under its working name by a
 // crash back to its stored name. Never overwrites a user's idea file.
 // Returns false with a reason when the directory cannot be made.
-[[nodiscard]] bool prepare_data_directory(FileSystem& fs, const StartOptions& options, std::string* error);
+[[nodiscard]] bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options,
+                                          std::string* error);
 
 // Runs the program on a presenter: the screen files, the main menu until the
 // exit icon, the closing screen. Every open card file is closed on every way out.
