@@ -13,8 +13,6 @@ void run_working_with_files_help(Program&) {}
 void run_viewing_files_help(Program&) {}
 // FIXME: the view-only reminder.
 void run_view_only_reminder(Program&) {}
-// FIXME: the Add screen.
-void run_add_idea(Program&) {}
 // FIXME: the search method chooser.
 void run_search_method_chooser(Program&) {}
 // FIXME: editing the chosen idea.
@@ -25,14 +23,11 @@ void run_printing_help(Program&) {}
 void run_print_all(Program&) {}
 void run_print_selected(Program&) {}
 void run_print_titles(Program&) {}
+// FIXME: the resource browser.
+void run_resource_browser(Program&) {}
 // FIXME: the list of all ideas and the text search.
 void run_list_of_all_ideas(Program&) {}
 void run_text_search(Program&) {}
-// FIXME: the quote of the day and the resource browser.
-void run_quote_of_the_day(Program&) {}
-void run_resource_browser(Program&) {}
-// FIXME: the file manager.
-void run_file_manager(Program&) {}
 
 void reset_find_state(Program& program) {
     // FIXME: release the search snapshots once the search engine exists.

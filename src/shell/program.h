@@ -33,6 +33,19 @@ struct Program {
     CardLayout ideas = CardLayout::ideas();
     CardFile active_card;
 
+    // Asked what to do when a card-file operation meets a device error (a full
+    // disk, a read-only medium, media gone); none: the operation fails.
+    DeviceErrorHandler* device_errors = nullptr;
+
+    // The quote of the day's own state, kept from one call to the next: its
+    // choice and the random-number routine's seed and draw counter.
+    Choice quote_choice;
+    uint16_t random_seed = 0;
+    uint8_t random_draws = 0;
+    // The resource browser's own choice and its blink counter.
+    Choice resource_choice;
+    int resource_blinks = 0;
+
     // Where the printer port's bytes go: a file, or "offline" (not ready).
     std::string printer_path = "offline";
 
