@@ -226,6 +226,15 @@ void MemoryFileSystem::drop_unsynced_data() {
     }
 }
 
+std::unique_ptr<MemoryFileSystem> MemoryFileSystem::snapshot() const {
+    auto copy = std::make_unique<MemoryFileSystem>();
+    copy->m_directories = m_directories;
+    for (const auto& [name, node] : m_files) {
+        copy->m_files[name] = std::make_shared<Node>(*node);
+    }
+    return copy;
+}
+
 std::vector<std::string> MemoryFileSystem::file_names() const {
     std::vector<std::string> names;
     for (const auto& [name, node] : m_files) {

@@ -20,6 +20,12 @@ namespace notionex {
 class MemoryFileSystem : public FileSystem {
   public:
     MemoryFileSystem();
+    // Copies would share their files; use snapshot() for an independent one.
+    MemoryFileSystem(const MemoryFileSystem&) = delete;
+    MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+    // An independent copy of every file (as it is now) and directory.
+    std::unique_ptr<MemoryFileSystem> snapshot() const;
 
     FsStatus open(const std::string& path, OpenMode mode, Access access, std::unique_ptr<File>* out) override;
     FsStatus remove(const std::string& path) override;

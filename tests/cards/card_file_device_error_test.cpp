@@ -1,0 +1,125 @@
+// Device errors (disk full, read-only medium) are put to the handler: Try Again
+// repeats the request, Cancel fails the operation and loses nothing.
+
+#include <gtest/gtest.h>
+
+#include "card_test_support.h"
+#include "cards/card_file.h"
+#include "platform/fault_injecting_file_system.h"
+
+namespace notionex {
+namespace {
+
+using testing::append_titles;
+using testing::fill_idea;
+using testing::test_moment;
+using testing::titles_in;
+using testing::titles_of;
+using testing::work_files;
+
+constexpr const char* kPath = "/e/IDEAS.CRD";
+
+// Answers as told; with `free_space`, clears the faults first, as a user would
+// who makes room on the disk before choosing Try Again.
+class ScriptedHandler : public DeviceErrorHandler {
+  public:
+    explicit ScriptedHandler(FaultInjectingFileSystem& fs) : m_fs(fs) {}
+    DeviceErrorAnswer on_device_error(const FsStatus& status) override {
+        seen.push_back(status.code());
+        if (free_space) {
+            m_fs.clear();
+        }
+        return answer;
+    }
+    DeviceErrorAnswer answer = DeviceErrorAnswer::Cancel;
+    bool free_space = false;
+    std::vector<FsCode> seen;
+
+  private:
+    FaultInjectingFileSystem& m_fs;
+};
+
+class DeviceErrorTest : public ::testing::Test {
+  protected:
+    DeviceErrorTest() : fs(mem), handler(fs), file(fs, clock, &handler) {
+        (void)mem.create_directories("/e");
+        EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+        append_titles(file, layout, {"one", "two"});
+    }
+    MemoryFileSystem mem;
+    FaultInjectingFileSystem fs;
+    ScriptedHandler handler;
+    VirtualClock clock{test_moment()};
+    CardLayout layout = CardLayout::ideas();
+    CardFile file;
+};
+
+TEST_F(DeviceErrorTest, TryAgainAfterFreeingSpaceSavesTheCard) {
+    fs.fail_writes_after(100);
+    handler.answer = DeviceErrorAnswer::TryAgain;
+    handler.free_space = true;
+    file.move(MoveMode::End);
+    fill_idea(layout, "three");
+    ASSERT_EQ(file.append(), CardStatus::Success);
+    EXPECT_EQ(handler.seen, (std::vector<FsCode>{FsCode::NoSpace}));
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+    };
+    const Case cases[] = {
+        {"disk full at once", [&] { fs.fail_writes_after(0); }},
+        {"disk full within the record", [&] { fs.fail_writes_after(1000); }},
+        {"write-protected", [&] { fs.fail(FsOp::Write, FsCode::ReadOnlyFs); }},
+        {"sync fails", [&] { fs.fail(FsOp::Sync, FsCode::IoError); }},
+        {"work index cannot be swapped", [&] { fs.fail(FsOp::Replace, FsCode::IoError); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler.seen.clear();
+        c.fault();
+        file.move(MoveMode::ToNumber, 1);
+        fill_idea(layout, "changed");
+        EXPECT_EQ(file.append(), CardStatus::WriteIncomplete);
+        EXPECT_EQ(file.replace(), CardStatus::WriteIncomplete);
+        EXPECT_EQ(file.remove(), CardStatus::WriteIncomplete);
+        EXPECT_EQ(file.pack(), PackStatus::Failed);
+        EXPECT_FALSE(handler.seen.empty());
+        fs.clear();
+        EXPECT_EQ(file.count_and_position().count, 2u);
+        EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));
+    }
+    EXPECT_EQ(work_files(mem).size(), 1u) << "only the work index file";
+    // The file still takes changes once the device is back.
+    file.move(MoveMode::End);
+    fill_idea(layout, "three");
+    ASSERT_EQ(file.append(), CardStatus::Success);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+TEST_F(DeviceErrorTest, OtherErrorsAreNotOffered) {
+    fs.fail(FsOp::Write, FsCode::AccessDenied);
+    fill_idea(layout, "x");
+    EXPECT_EQ(file.append(), CardStatus::WriteIncomplete);
+    EXPECT_TRUE(handler.seen.empty());
+}
+
+TEST_F(DeviceErrorTest, CloseThatCannotWriteBackKeepsTheWorkIndex) {
+    fs.fail(FsOp::Truncate, FsCode::IoError);
+    EXPECT_EQ(file.close(), CloseStatus::IndexNotWritten);
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(work_files(mem).size(), 1u);
+    fs.clear();
+    // The next open finds the file left open and restores it from the work index.
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(file.last_recovery().source, IndexSource::WorkIndex);
+    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));
+}
+
+}  // namespace
+}  // namespace notionex

@@ -1,0 +1,172 @@
+// Files left open by a program that stopped without closing them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "card_test_support.h"
+#include "cards/card_file.h"
+#include "cards/card_file_image.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/little_endian.h"
+
+namespace notionex {
+namespace {
+
+using testing::append_titles;
+using testing::fill_idea;
+using testing::test_moment;
+using testing::titles_in;
+using testing::work_files;
+
+constexpr const char* kPath = "/r/IDEAS.CRD";
+constexpr const char* kWork = "/r/~LW~1";
+using Titles = std::vector<std::string>;
+
+// A session that appended, replaced and deleted and was then cut off: the
+// returned file system is what the disk held at that moment.
+class RecoveryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(live.create_directories("/r").is_ok());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(live, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+        append_titles(file, layout, {"one", "two", "three", "four"});
+        file.move(MoveMode::ToNumber, 2);
+        fill_idea(layout, "two, revised");
+        ASSERT_EQ(file.replace(), CardStatus::Success);
+        file.move(MoveMode::ToNumber, 3);
+        ASSERT_EQ(file.remove(), CardStatus::Success);
+        file.move(MoveMode::First);
+        fill_idea(layout, "zero");
+        ASSERT_EQ(file.append(), CardStatus::Success);
+        for (uint32_t n = 1; n <= 4; ++n) {
+            file.move(MoveMode::ToNumber, n);
+            ASSERT_EQ(file.read_stamp(&stamps.emplace_back()), CardStatus::Success);
+        }
+        disk = live.snapshot();
+    }
+
+    std::vector<CardStamp> stamps_in(FileSystem& fs) {
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(fs, clock);
+        EXPECT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+        std::vector<CardStamp> out;
+        for (uint32_t n = 1; n <= file.count_and_position().count; ++n) {
+            file.move(MoveMode::ToNumber, n);
+            EXPECT_EQ(file.read_stamp(&out.emplace_back()), CardStatus::Success);
+        }
+        return out;
+    }
+
+    const Titles kLive = {"zero", "one", "two, revised", "four"};
+    VirtualClock clock{test_moment()};
+    MemoryFileSystem live;
+    std::unique_ptr<MemoryFileSystem> disk;
+    std::vector<CardStamp> stamps;
+};
+
+TEST_F(RecoveryTest, LeftOpenFileIsRestoredFromItsWorkIndex) {
+    ASSERT_EQ(load_u16(disk->contents(kPath), 24), 1) << "the header names ~LW~1";
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(*disk, clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+    EXPECT_TRUE(file.last_recovery().rewritten);
+    EXPECT_EQ(file.last_recovery().source, IndexSource::WorkIndex);
+    EXPECT_EQ(file.dead_space(), 0u) << "the recovered file is written afresh";
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(*disk, kPath), kLive);
+    EXPECT_EQ(stamps_in(*disk), stamps) << "stamps are kept";
+    EXPECT_TRUE(work_files(*disk).empty());
+}
+
+TEST_F(RecoveryTest, LostWorkIndexIsRebuiltFromTheRecords) {
+    ASSERT_TRUE(disk->remove(kWork).is_ok());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(*disk, clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(file.last_recovery().source, IndexSource::Records);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    // Physical order; the deleted card and the old version come back.
+    EXPECT_EQ(titles_in(*disk, kPath), (Titles{"one", "two", "three", "four", "two, revised", "zero"}));
+    auto rebuilt = stamps_in(*disk);
+    std::sort(rebuilt.begin(), rebuilt.end(), [](auto& a, auto& b) { return a.bytes < b.bytes; });
+    EXPECT_EQ(std::adjacent_find(rebuilt.begin(), rebuilt.end()), rebuilt.end()) << "new stamps differ";
+}
+
+TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"cut short", [](auto& b) { b.resize(b.size() - 5); }},
+        {"no end marker", [](auto& b) { b[4 * 12] = 0; }},
+        {"entry out of the records", [](auto& b) { store_u32(b, 12, 7); }},
+        {"two entries alike", [](auto& b) { std::copy_n(b.begin(), 4, b.begin() + 12); }},
+        {"counts far apart (another file's)", [](auto& b) { b.erase(b.begin(), b.begin() + 24); }},
+        {"records far past the header", [](auto& b) { store_u32(b, 0, 26 + 3748 + 40 * 1820); }},
+    };
+    const auto original = disk->contents(kWork);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto fs = disk->snapshot();
+        auto bytes = original;
+        c.damage(bytes);
+        fs->set_contents(kWork, bytes);
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(*fs, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+        EXPECT_EQ(file.last_recovery().source, IndexSource::Records);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        Titles titles = titles_in(*fs, kPath);
+        for (const auto& t : kLive) {
+            EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t << " was lost";
+        }
+        EXPECT_TRUE(fs->contents(kWork) == bytes) << "a work index that is not ours is left alone";
+    }
+}
+
+TEST_F(RecoveryTest, FailedRecoveryLeavesEverythingAsItWas) {
+    const auto data = disk->contents(kPath);
+    const auto work = disk->contents(kWork);
+    for (FsOp op : {FsOp::Replace, FsOp::Sync, FsOp::Write}) {
+        auto mem = disk->snapshot();
+        FaultInjectingFileSystem fs(*mem);
+        fs.fail(op, FsCode::NoSpace);
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(fs, clock);
+        EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::WriteFailed) << int(op);
+        EXPECT_TRUE(mem->contents(kPath) == data);
+        EXPECT_TRUE(mem->contents(kWork) == work);
+        EXPECT_EQ(work_files(*mem), (std::vector<std::string>{kWork})) << "no temporary file is left";
+        fs.clear();
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success)
+            << "a retry works";
+    }
+}
+
+TEST_F(RecoveryTest, RepairOfAClosedFileWithADamagedIndex) {
+    CardLayout layout = CardLayout::ideas();
+    {
+        CardFile file(*disk, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+    }
+    auto bytes = disk->contents(kPath);
+    const uint32_t index = load_u32(bytes, 4);
+    bytes.resize(index + 10);
+    disk->set_contents(kPath, bytes);
+    CardFile file(*disk, clock);
+    EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::NotCardFile);
+    RecoveryReport report;
+    ASSERT_EQ(
+        recover_card_file(*disk, clock, nullptr, kPath, nullptr, DamagedIndex::RebuildFromRecords, &report),
+        OpenStatus::Success);
+    EXPECT_TRUE(report.rewritten);
+    EXPECT_EQ(report.cards, 4u);
+    EXPECT_EQ(titles_in(*disk, kPath), kLive);
+}
+
+}  // namespace
+}  // namespace notionex

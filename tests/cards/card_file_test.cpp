@@ -1,0 +1,334 @@
+#include "cards/card_file.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "card_test_support.h"
+#include "cards/multi_line_text.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/little_endian.h"
+
+namespace notionex {
+namespace {
+
+using testing::append_titles;
+using testing::fill_idea;
+using testing::test_moment;
+using testing::titles_in;
+using testing::titles_of;
+using testing::work_files;
+
+constexpr const char* kPath = "/cards/IDEAS1.CRD";
+constexpr uint32_t kRecordStart = 26 + 3748;
+
+class CardFileTest : public ::testing::Test {
+  protected:
+    CardFileTest() { (void)fs.create_directories("/cards"); }
+
+    void open_new(const std::vector<std::string>& titles = {}) {
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+        append_titles(file, layout, titles);
+    }
+    std::string current_title() {
+        EXPECT_EQ(file.read(), CardStatus::Success);
+        return IdeaCard(layout).title();
+    }
+    uint32_t position() const { return file.count_and_position().position; }
+    uint32_t count() const { return file.count_and_position().count; }
+
+    MemoryFileSystem fs;
+    VirtualClock clock{test_moment()};
+    CardLayout layout = CardLayout::ideas();
+    CardFile file{fs, clock};
+};
+
+TEST_F(CardFileTest, NewIdeaFileByteForByte) {
+    open_new();
+    EXPECT_EQ(count(), 0u);
+    EXPECT_EQ(position(), 1u);
+    EXPECT_EQ(file.move(MoveMode::End), 1u);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+
+    std::vector<uint8_t> bytes = fs.contents(kPath);
+    ASSERT_EQ(bytes.size(), 3846u);
+    EXPECT_EQ(load_u32(bytes, 0), 0u);
+    EXPECT_EQ(load_u32(bytes, 4), kRecordStart);
+    EXPECT_EQ(load_u32(bytes, 8), 0u);
+    EXPECT_EQ(load_u32(bytes, 12), 0u);
+    EXPECT_EQ(load_u32(bytes, 16), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 20, bytes.begin() + 24),
+              (std::vector<uint8_t>{0xAC, 0x47, 0x5A, 0x2C}));
+    EXPECT_EQ(load_u16(bytes, 24), 0);
+    const CardLayout ideas = CardLayout::ideas();
+    auto block = ideas.block();
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), bytes.begin() + 26));
+    for (size_t i = 3774; i < 3782; ++i) {
+        EXPECT_EQ(bytes[i], 0xFF) << i;
+    }
+    for (size_t i = 3782; i < 3846; ++i) {
+        EXPECT_EQ(bytes[i], 0) << i;
+    }
+    EXPECT_TRUE(work_files(fs).empty());
+}
+
+TEST_F(CardFileTest, CardsSurviveCloseAndReopenWithTheirBytes) {
+    open_new({"alpha", "beta"});
+    std::vector<uint8_t> beta(layout.buffer().begin(), layout.buffer().end());
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    std::vector<uint8_t> bytes = fs.contents(kPath);
+    ASSERT_EQ(bytes.size(), 3846u + 2 * 1820 + 2 * 12);
+    EXPECT_EQ(load_u32(bytes, 4), kRecordStart + 2 * 1820);
+    EXPECT_EQ(load_u32(bytes, 8), 2u);
+    EXPECT_EQ(load_u32(bytes, kRecordStart + 2 * 1820), kRecordStart);
+    EXPECT_EQ(load_u32(bytes, kRecordStart + 2 * 1820 + 12), kRecordStart + 1820);
+    EXPECT_TRUE(std::equal(beta.begin(), beta.end(), bytes.begin() + kRecordStart + 1820));
+    EXPECT_EQ(titles_in(fs, kPath), (std::vector<std::string>{"alpha", "beta"}));
+}
+
+TEST_F(CardFileTest, AppendInsertsBeforeTheCurrentCard) {
+    open_new({"one", "two", "three"});
+    EXPECT_EQ(file.move(MoveMode::ToNumber, 2), 2u);
+    fill_idea(layout, "new");
+    ASSERT_EQ(file.append(), CardStatus::Success);
+    EXPECT_EQ(position(), 2u) << "the position names the new card";
+    EXPECT_EQ(current_title(), "new");
+    EXPECT_EQ(count(), 4u);
+    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "new", "two", "three"}));
+    file.move(MoveMode::End);
+    fill_idea(layout, "last");
+    ASSERT_EQ(file.append(), CardStatus::Success);
+    EXPECT_EQ(position(), 5u);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(fs, kPath), (std::vector<std::string>{"one", "new", "two", "three", "last"}));
+}
+
+TEST_F(CardFileTest, ReplaceOverwritesAndAppendsAtTheEnd) {
+    open_new({"one", "two"});
+    file.move(MoveMode::First);
+    CardStamp before;
+    ASSERT_EQ(file.read_stamp(&before), CardStatus::Success);
+    fill_idea(layout, "one, revised");
+    ASSERT_EQ(file.replace(), CardStatus::Success);
+    CardStamp after;
+    ASSERT_EQ(file.read_stamp(&after), CardStatus::Success);
+    EXPECT_EQ(before, after) << "a replaced card keeps its stamp";
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(file.dead_space(), 1820u) << "the old version is dead space until a pack";
+
+    file.move(MoveMode::End);
+    fill_idea(layout, "three");
+    ASSERT_EQ(file.replace(), CardStatus::Success);
+    EXPECT_EQ(count(), 3u);
+    EXPECT_EQ(position(), 3u);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(fs, kPath), (std::vector<std::string>{"one, revised", "two", "three"}));
+}
+
+TEST_F(CardFileTest, DeleteKeepsThePositionAndRefusesTheEnd) {
+    open_new({"one", "two", "three"});
+    file.move(MoveMode::ToNumber, 3);
+    ASSERT_EQ(file.remove(), CardStatus::Success);
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(position(), 3u) << "deleting the last card leaves the end position";
+    EXPECT_EQ(file.read(), CardStatus::NoCurrentCard);
+    EXPECT_EQ(file.remove(), CardStatus::NoCurrentCard);
+    EXPECT_EQ(count(), 2u);
+    file.move(MoveMode::First);
+    ASSERT_EQ(file.remove(), CardStatus::Success);
+    EXPECT_EQ(current_title(), "two");
+    EXPECT_EQ(file.dead_space(), 2u * 1820);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(load_u32(fs.contents(kPath), 0), 2u * 1820);
+    EXPECT_EQ(titles_in(fs, kPath), (std::vector<std::string>{"two"}));
+}
+
+TEST_F(CardFileTest, PackAfterDeletingCardThreeOfFive) {
+    open_new({"c1", "c2", "c3", "c4", "c5"});
+    std::vector<CardStamp> stamps;
+    for (uint32_t n = 1; n <= 5; ++n) {
+        file.move(MoveMode::ToNumber, n);
+        ASSERT_EQ(file.read_stamp(&stamps.emplace_back()), CardStatus::Success);
+    }
+    file.move(MoveMode::ToNumber, 3);
+    ASSERT_EQ(file.remove(), CardStatus::Success);
+    ASSERT_EQ(file.pack(), PackStatus::Success);
+    EXPECT_EQ(position(), 3u);
+    EXPECT_EQ(IdeaCard(layout).title(), "c4") << "pack reads the current card";
+    EXPECT_EQ(file.dead_space(), 0u);
+    EXPECT_EQ(load_u32(fs.contents(kPath), 0), 0u);
+    const std::vector<CardStamp> kept = {stamps[0], stamps[1], stamps[3], stamps[4]};
+    for (uint32_t n = 1; n <= 4; ++n) {
+        file.move(MoveMode::ToNumber, n);
+        CardStamp s;
+        ASSERT_EQ(file.read_stamp(&s), CardStatus::Success);
+        EXPECT_EQ(s, kept[n - 1]) << n;
+    }
+    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"c1", "c2", "c4", "c5"}));
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(fs.contents(kPath).size(), 3846u + 4 * (1820 + 12));
+    EXPECT_TRUE(work_files(fs).empty()) << "no temporary or work file is left";
+}
+
+TEST_F(CardFileTest, PackAfterDeletingTheLastCardEndsAtTheEnd) {
+    open_new({"c1", "c2"});
+    file.move(MoveMode::ToNumber, 2);
+    ASSERT_EQ(file.remove(), CardStatus::Success);
+    ASSERT_EQ(file.pack(), PackStatus::Success);
+    EXPECT_EQ(count(), 1u);
+    EXPECT_EQ(position(), 2u);
+}
+
+TEST_F(CardFileTest, MovesClamp) {
+    open_new({"a", "b", "c"});
+    struct Step {
+        MoveMode mode;
+        uint32_t number;
+        uint32_t expected;
+    };
+    const Step steps[] = {
+        {MoveMode::ToNumber, 0, 1},
+        {MoveMode::ToNumber, 2, 2},
+        {MoveMode::ToNumber, 4, 4},
+        {MoveMode::ToNumber, 99, 4},
+        {MoveMode::ToNumber, 0xFFFFFFFF, 4},
+        {MoveMode::Next, 0, 4},
+        {MoveMode::Previous, 0, 3},
+        {MoveMode::First, 0, 1},
+        {MoveMode::Previous, 0, 1},
+        {MoveMode::Next, 0, 2},
+        {MoveMode::End, 0, 4},
+        {MoveMode::Previous, 0, 3},
+        {MoveMode::Next, 0, 4},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(file.move(s.mode, s.number), s.expected)
+            << "mode " << int(s.mode) << " number " << s.number;
+        EXPECT_EQ(position(), s.expected);
+    }
+}
+
+TEST_F(CardFileTest, ClosedHandleRefusesEverything) {
+    EXPECT_EQ(file.close(), CloseStatus::NotOpen);
+    EXPECT_EQ(file.read(), CardStatus::NotOpen);
+    EXPECT_EQ(file.append(), CardStatus::NotOpen);
+    EXPECT_EQ(file.replace(), CardStatus::NotOpen);
+    EXPECT_EQ(file.remove(), CardStatus::NotOpen);
+    CardStamp s;
+    EXPECT_EQ(file.read_stamp(&s), CardStatus::NotOpen);
+    EXPECT_EQ(file.pack(), PackStatus::NotOpen);
+    EXPECT_EQ(file.move(MoveMode::End), 0u);
+    EXPECT_EQ(count(), 0u);
+    EXPECT_EQ(position(), 0u);
+    open_new({"x"});
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(file.close(), CloseStatus::NotOpen) << "a second close is harmless";
+}
+
+TEST_F(CardFileTest, StampsRecordTheMomentAndNeverRepeat) {
+    // The clock stands still, so only the handle's state tells cards apart.
+    open_new({"a", "b", "c", "d"});
+    for (int i = 0; i < 300; ++i) {
+        file.move(MoveMode::ToNumber, 2);
+        fill_idea(layout, "x");
+        ASSERT_EQ(file.append(), CardStatus::Success);
+        ASSERT_EQ(file.remove(), CardStatus::Success);
+    }
+    file.move(MoveMode::End);
+    fill_idea(layout, "e");
+    ASSERT_EQ(file.append(), CardStatus::Success);
+    std::set<std::array<uint8_t, 8>> seen;
+    for (uint32_t n = 1; n <= count(); ++n) {
+        file.move(MoveMode::ToNumber, n);
+        CardStamp s;
+        ASSERT_EQ(file.read_stamp(&s), CardStatus::Success);
+        EXPECT_TRUE(seen.insert(s.bytes).second) << "card " << n;
+    }
+    CardStamp last;
+    ASSERT_EQ(file.read_stamp(&last), CardStatus::Success);
+    // 09:26:53.58 on 1992-03-14, four cards before it.
+    EXPECT_EQ(last.word(2), (4 << 8) | (1 << 7) | 58);
+    EXPECT_EQ(last.word(3), 9 * 2048 + 26 * 32 + 53 / 2);
+    EXPECT_EQ(last.word(4), (1992 - 1980) * 512 + 3 * 32 + 14);
+}
+
+TEST_F(CardFileTest, OpenModes) {
+    // Mode 2 and 5 want an existing file.
+    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::NotFound);
+    EXPECT_EQ(file.open(CardOpenMode::OpenWithFileLayout, kPath, layout), OpenStatus::NotFound);
+    EXPECT_FALSE(fs.file_exists(kPath));
+    // Mode 4 creates once.
+    ASSERT_EQ(file.open(CardOpenMode::CreateNew, kPath, layout), OpenStatus::Success);
+    append_titles(file, layout, {"kept"});
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    const auto before = fs.contents(kPath);
+    EXPECT_EQ(file.open(CardOpenMode::CreateNew, kPath, layout), OpenStatus::CannotCreate);
+    EXPECT_FALSE(file.is_open());
+    EXPECT_EQ(fs.contents(kPath), before);
+    // Mode 1 opens what is there.
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(count(), 1u);
+    // Mode 3 starts afresh.
+    ASSERT_EQ(file.open(CardOpenMode::Create, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(count(), 0u);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(fs.contents(kPath).size(), 3846u);
+    // Mode 1 in a directory that does not exist cannot create.
+    EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, "/nowhere/X.CRD", layout), OpenStatus::CannotCreate);
+}
+
+TEST_F(CardFileTest, ModeFiveTakesTheFilesLayout) {
+    CardLayout quote = CardLayout::quote();
+    CardFile quotes(fs, clock);
+    ASSERT_EQ(quotes.open(CardOpenMode::OpenOrCreate, "/cards/QUOTER.CRD", quote), OpenStatus::Success);
+    const FieldDef* field = quote.find_field("QUOTE");
+    ASSERT_TRUE(MultiLineText::set_lines(quote.field_data(*field), {"To be", "or not"}, 7, 61));
+    ASSERT_EQ(quotes.append(), CardStatus::Success);
+    ASSERT_EQ(quotes.close(), CloseStatus::Success);
+
+    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, "/cards/QUOTER.CRD", layout), OpenStatus::LayoutMismatch);
+    ASSERT_EQ(file.open(CardOpenMode::OpenWithFileLayout, "/cards/QUOTER.CRD", layout), OpenStatus::Success);
+    EXPECT_EQ(layout.name(), "QUOTE ");
+    EXPECT_EQ(layout.buffer_size(), 450u);
+    ASSERT_EQ(file.read(), CardStatus::Success);
+    EXPECT_EQ(MultiLineText::line(layout.field_data(*layout.find_field("QUOTE")), 2), "or not");
+}
+
+TEST_F(CardFileTest, OpeningAndClosingWithoutChangesLeavesTheFileAlone) {
+    open_new({"a", "b"});
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    const auto before = fs.contents(kPath);
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(work_files(fs), (std::vector<std::string>{"/cards/~LW~1"}));
+    EXPECT_EQ(titles_of(file, layout).size(), 2u);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(fs.contents(kPath), before);
+    EXPECT_TRUE(work_files(fs).empty());
+}
+
+TEST_F(CardFileTest, WorkIndexNamesSkipTakenOnes) {
+    EXPECT_EQ(work_index_name(1), "~LW~1");
+    EXPECT_EQ(work_index_name(15), "~LW~F");
+    EXPECT_EQ(work_index_name(16), "~LW~01");
+    EXPECT_EQ(work_index_name(0x2A), "~LW~A2");
+    EXPECT_EQ(work_index_name(255), "~LW~FF");
+    EXPECT_EQ(temporary_card_file_name(0), "~LC~1");
+    EXPECT_EQ(temporary_card_file_name(8), "~LC~9");
+    EXPECT_EQ(temporary_card_file_name(9), "~LC~91");
+    EXPECT_EQ(temporary_card_file_name(18), "~LC~991");
+
+    fs.set_contents("/cards/~LW~1", {1, 2, 3});
+    open_new({"a"});
+    EXPECT_EQ(file.work_index_path(), "/cards/~LW~2");
+    CardLayout other_layout = CardLayout::ideas();
+    CardFile other(fs, clock);
+    ASSERT_EQ(other.open(CardOpenMode::OpenOrCreate, "/cards/OTHER.CRD", other_layout), OpenStatus::Success);
+    EXPECT_EQ(other.work_index_path(), "/cards/~LW~3");
+    EXPECT_EQ(fs.contents("/cards/~LW~1"), (std::vector<uint8_t>{1, 2, 3}));
+    // The header names the work file only once something changed.
+    EXPECT_EQ(load_u16(fs.contents(kPath), 24), 2);
+    EXPECT_EQ(load_u16(fs.contents("/cards/OTHER.CRD"), 24), 0);
+}
+
+}  // namespace
+}  // namespace notionex
