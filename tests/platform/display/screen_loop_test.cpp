@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/display/dynamic_array.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -223,6 +224,21 @@ TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     p.push(Key::Esc);
     EXPECT_TRUE(run(d, l).is_nothing());
     EXPECT_EQ(lines.highlighted(), lines.top_line() + 2);
+}
+
+TEST(DynamicArray, StoresNothingBeyondItsCapacity) {
+    DynamicArray<int16_t> matches(500);
+    matches.assign(1, 7);
+    matches.assign(500, 9);
+    matches.assign(501, 11);
+    matches.assign(0, 13);
+    EXPECT_EQ(matches.size(), 500u);
+    EXPECT_EQ(matches.at(1), 7);
+    EXPECT_EQ(matches.at(500), 9);
+    EXPECT_EQ(matches.at(501), 0);
+    matches.clear();
+    EXPECT_EQ(matches.size(), 0u);
+    EXPECT_EQ(matches.at(1), 0);
 }
 
 }  // namespace
