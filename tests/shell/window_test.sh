@@ -30,6 +30,10 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
+# The system's graphics and session-bus libraries that SDL loads keep memory for
+# the life of the process; under the sanitizers that would read as our leak. The
+# program's own code runs leak-checked in the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 NOTIONEX_HOME="$work/home" SDL_VIDEODRIVER=x11 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
