@@ -20,7 +20,7 @@ namespace notionex {
 namespace {
 
 class NullPresenter : public Presenter {
-public:
+  public:
     void present(const FrameBuffer&) override {}
     InputEvent wait_event() override { return InputEvent::of_key(make_key(Key::Enter)); }
     std::optional<InputEvent> poll_event() override { return InputEvent::of_key(make_key(Key::Enter)); }
@@ -52,7 +52,8 @@ void BM_MessagePanelOpenClose(benchmark::State& state) {
     for (auto _ : state) {
         display.open_panel(panel, PanelStyle::Message);
         display.select_font("Helv Narrow 12");
-        for (int i = 0; i < 10; ++i) display.draw_text(20, 20 + 14 * i, "The quick brown fox jumps over the lazy dog.");
+        for (int i = 0; i < 10; ++i)
+            display.draw_text(20, 20 + 14 * i, "The quick brown fox jumps over the lazy dog.");
         display.close_panel(panel);
         benchmark::DoNotOptimize(display.frame_buffer().data());
     }
@@ -65,10 +66,12 @@ void BM_HeadlessScriptOf1000Keys(benchmark::State& state) {
     const std::string dir = (std::filesystem::temp_directory_path() / "notionex-bench").string();
     std::filesystem::create_directories(dir);
     std::string script;
-    for (int i = 0; i < 500; ++i) script += "key Enter\nkey Esc\n";
+    for (int i = 0; i < 500; ++i)
+        script += "key Enter\nkey Esc\n";
     std::vector<ScriptStep> steps;
     std::string error;
-    if (!parse_script(script, &steps, &error)) state.SkipWithError(error.c_str());
+    if (!parse_script(script, &steps, &error))
+        state.SkipWithError(error.c_str());
     StartOptions options{dir, "/nonexistent", "offline"};
     for (auto _ : state) {
         VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});

@@ -13,8 +13,10 @@ namespace notionex {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -27,19 +29,24 @@ std::vector<std::string_view> words(std::string_view s) {
     std::vector<std::string_view> out;
     size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
         size_t j = i;
-        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t')
+            ++j;
+        if (j > i)
+            out.push_back(s.substr(i, j - i));
         i = j;
     }
     return out;
 }
 
 bool valid_shot_name(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == "..")
+        return false;
     for (char c : name)
-        if (c == '/' || c == '\0') return false;
+        if (c == '/' || c == '\0')
+            return false;
     return true;
 }
 
@@ -57,28 +64,34 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
     while (std::getline(in, raw)) {
         ++line_no;
         std::string_view line = raw;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         const std::string_view t = trim(line);
-        if (t.empty() || t.front() == '#') continue;
+        if (t.empty() || t.front() == '#')
+            continue;
         const auto w = words(t);
         const std::string_view cmd = w[0];
         ScriptStep step;
         step.line = line_no;
         if (cmd == "key") {
-            if (w.size() < 2 || w.size() > 3) return fail("usage: key NAME [COUNT]");
+            if (w.size() < 2 || w.size() > 3)
+                return fail("usage: key NAME [COUNT]");
             KeyPress k;
-            if (!parse_key_name(w[1], &k)) return fail("unknown key '" + std::string(w[1]) + "'");
+            if (!parse_key_name(w[1], &k))
+                return fail("unknown key '" + std::string(w[1]) + "'");
             int count = 1;
             if (w.size() == 3 && (!parse_int(w[2], &count) || count < 1 || count > 100000))
                 return fail("bad count '" + std::string(w[2]) + "'");
             step.kind = ScriptStep::Kind::Key;
             step.key = k;
-            for (int i = 0; i < count; ++i) out->push_back(step);
+            for (int i = 0; i < count; ++i)
+                out->push_back(step);
         } else if (cmd == "type") {
             // The rest of the line after "type " is typed as it stands, blanks included.
             const size_t at = line.find("type");
             std::string_view rest = line.substr(at + 4);
-            if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                rest.remove_prefix(1);
             size_t pos = 0;
             while (pos < rest.size()) {
                 const size_t start = pos;
@@ -89,14 +102,16 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
                     return false;
                 }
                 const auto code = dos_from_unicode(cp);
-                if (!code || !is_typeable_dos(*code)) continue;  // refused, as the keyboard would
+                if (!code || !is_typeable_dos(*code))
+                    continue;  // refused, as the keyboard would
                 step.kind = ScriptStep::Kind::Key;
                 step.key = make_key(Key::Character, *code);
                 out->push_back(step);
             }
         } else if (cmd == "click") {
             int x = 0, y = 0;
-            if (w.size() != 3 || !parse_int(w[1], &x) || !parse_int(w[2], &y)) return fail("usage: click X Y");
+            if (w.size() != 3 || !parse_int(w[1], &x) || !parse_int(w[2], &y))
+                return fail("usage: click X Y");
             if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
                 return fail("click outside the 640 x 350 screen");
             step.kind = ScriptStep::Kind::Click;
@@ -104,12 +119,14 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
             step.y = y;
             out->push_back(step);
         } else if (cmd == "shot") {
-            if (w.size() != 2 || !valid_shot_name(w[1])) return fail("usage: shot NAME (no slashes)");
+            if (w.size() != 2 || !valid_shot_name(w[1]))
+                return fail("usage: shot NAME (no slashes)");
             step.kind = ScriptStep::Kind::Shot;
             step.name = std::string(w[1]);
             out->push_back(step);
         } else if (cmd == "crash") {
-            if (w.size() != 1) return fail("usage: crash");
+            if (w.size() != 1)
+                return fail("usage: crash");
             step.kind = ScriptStep::Kind::Crash;
             out->push_back(step);
         } else {
@@ -119,21 +136,27 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
     return true;
 }
 
-HeadlessPresenter::HeadlessPresenter(std::vector<ScriptStep> steps, VirtualClock& clock, std::string shots_dir)
+HeadlessPresenter::HeadlessPresenter(std::vector<ScriptStep> steps, VirtualClock& clock,
+                                     std::string shots_dir)
     : m_steps(std::move(steps)), m_clock(clock), m_shots_dir(std::move(shots_dir)) {}
 
-void HeadlessPresenter::present(const FrameBuffer&) { ++m_presents; }
+void HeadlessPresenter::present(const FrameBuffer&) {
+    ++m_presents;
+}
 
 InputEvent HeadlessPresenter::next() {
     while (m_next < m_steps.size()) {
         const ScriptStep& step = m_steps[m_next++];
         switch (step.kind) {
-            case ScriptStep::Kind::Key: return InputEvent::of_key(step.key);
-            case ScriptStep::Kind::Click: return InputEvent::click(step.x, step.y);
+            case ScriptStep::Kind::Key:
+                return InputEvent::of_key(step.key);
+            case ScriptStep::Kind::Click:
+                return InputEvent::click(step.x, step.y);
             case ScriptStep::Kind::Shot:
                 if (m_fb) {
                     std::string error;
-                    if (!write_png(path_join(m_shots_dir, step.name + ".png"), *m_fb, &error) && m_shot_error.empty())
+                    if (!write_png(path_join(m_shots_dir, step.name + ".png"), *m_fb, &error) &&
+                        m_shot_error.empty())
                         m_shot_error = error;
                 }
                 break;
@@ -146,10 +169,16 @@ InputEvent HeadlessPresenter::next() {
     return InputEvent::quit();
 }
 
-InputEvent HeadlessPresenter::wait_event() { return next(); }
+InputEvent HeadlessPresenter::wait_event() {
+    return next();
+}
 
-std::optional<InputEvent> HeadlessPresenter::poll_event() { return next(); }
+std::optional<InputEvent> HeadlessPresenter::poll_event() {
+    return next();
+}
 
-void HeadlessPresenter::pause_ms(int ms) { m_clock.sleep_ms(ms); }
+void HeadlessPresenter::pause_ms(int ms) {
+    m_clock.sleep_ms(ms);
+}
 
 }  // namespace notionex

@@ -28,7 +28,7 @@ struct ScriptStep {
 // A presenter with no window: input comes from a key script, pauses pass on a
 // virtual clock, and `shot` lines save the frame buffer as PNG files.
 class HeadlessPresenter : public Presenter {
-public:
+  public:
     HeadlessPresenter(std::vector<ScriptStep> steps, VirtualClock& clock, std::string shots_dir);
 
     // The frame buffer that shots are taken of.
@@ -46,7 +46,7 @@ public:
     const std::string& shot_error() const { return m_shot_error; }
     size_t presents() const { return m_presents; }
 
-private:
+  private:
     InputEvent next();
 
     std::vector<ScriptStep> m_steps;

@@ -13,15 +13,33 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 27> kNamedKeys = {{
-    {"Enter", Key::Enter, 0x1C},       {"Esc", Key::Esc, 0x01},         {"Tab", Key::Tab, 0x0F},
-    {"BackTab", Key::BackTab, 0x0F},   {"Up", Key::Up, 0x48},           {"Down", Key::Down, 0x50},
-    {"Left", Key::Left, 0x4B},         {"Right", Key::Right, 0x4D},     {"Home", Key::Home, 0x47},
-    {"End", Key::End, 0x4F},           {"PageUp", Key::PageUp, 0x49},   {"PageDown", Key::PageDown, 0x51},
-    {"Backspace", Key::Backspace, 0x0E}, {"Delete", Key::Delete, 0x53}, {"Insert", Key::Insert, 0x52},
-    {"F1", Key::F1, 0x3B},             {"F2", Key::F2, 0x3C},           {"F3", Key::F3, 0x3D},
-    {"F4", Key::F4, 0x3E},             {"F5", Key::F5, 0x3F},           {"F6", Key::F6, 0x40},
-    {"F7", Key::F7, 0x41},             {"F8", Key::F8, 0x42},           {"F9", Key::F9, 0x43},
-    {"F10", Key::F10, 0x44},           {"Space", Key::Character, 0x39}, {"None", Key::None, 0},
+    {"Enter", Key::Enter, 0x1C},
+    {"Esc", Key::Esc, 0x01},
+    {"Tab", Key::Tab, 0x0F},
+    {"BackTab", Key::BackTab, 0x0F},
+    {"Up", Key::Up, 0x48},
+    {"Down", Key::Down, 0x50},
+    {"Left", Key::Left, 0x4B},
+    {"Right", Key::Right, 0x4D},
+    {"Home", Key::Home, 0x47},
+    {"End", Key::End, 0x4F},
+    {"PageUp", Key::PageUp, 0x49},
+    {"PageDown", Key::PageDown, 0x51},
+    {"Backspace", Key::Backspace, 0x0E},
+    {"Delete", Key::Delete, 0x53},
+    {"Insert", Key::Insert, 0x52},
+    {"F1", Key::F1, 0x3B},
+    {"F2", Key::F2, 0x3C},
+    {"F3", Key::F3, 0x3D},
+    {"F4", Key::F4, 0x3E},
+    {"F5", Key::F5, 0x3F},
+    {"F6", Key::F6, 0x40},
+    {"F7", Key::F7, 0x41},
+    {"F8", Key::F8, 0x42},
+    {"F9", Key::F9, 0x43},
+    {"F10", Key::F10, 0x44},
+    {"Space", Key::Character, 0x39},
+    {"None", Key::None, 0},
 }};
 
 }  // namespace
@@ -33,11 +51,14 @@ uint8_t scan_code_of(Key key, uint8_t ch) {
         return ch == ' ' ? 0x39 : static_cast<uint8_t>(0x02 + (ch % 0x30));
     }
     for (const auto& k : kNamedKeys)
-        if (k.key == key) return k.scan;
+        if (k.key == key)
+            return k.scan;
     return 0;
 }
 
-KeyPress make_key(Key key, uint8_t ch) { return {key, ch, scan_code_of(key, ch)}; }
+KeyPress make_key(Key key, uint8_t ch) {
+    return {key, ch, scan_code_of(key, ch)};
+}
 
 bool parse_key_name(std::string_view name, KeyPress* out) {
     if (name == "Space") {
@@ -50,7 +71,8 @@ bool parse_key_name(std::string_view name, KeyPress* out) {
             return true;
         }
     }
-    if (name.size() == 1 && static_cast<unsigned char>(name[0]) > 32 && static_cast<unsigned char>(name[0]) < 127) {
+    if (name.size() == 1 && static_cast<unsigned char>(name[0]) > 32 &&
+        static_cast<unsigned char>(name[0]) < 127) {
         *out = make_key(Key::Character, static_cast<uint8_t>(name[0]));
         return true;
     }

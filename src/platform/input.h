@@ -57,8 +57,8 @@ bool parse_key_name(std::string_view name, KeyPress* out);
 struct InputEvent {
     enum class Type : uint8_t { Key, Click, Quit };
     Type type = Type::Quit;
-    KeyPress key;   // Type::Key
-    int x = 0;      // Type::Click: design pixel
+    KeyPress key;  // Type::Key
+    int x = 0;     // Type::Click: design pixel
     int y = 0;
 
     static InputEvent of_key(KeyPress k) { return {Type::Key, k, 0, 0}; }

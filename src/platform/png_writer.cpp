@@ -10,7 +10,8 @@ namespace {
 
 struct FileCloser {
     void operator()(FILE* f) const {
-        if (f) std::fclose(f);
+        if (f)
+            std::fclose(f);
     }
 };
 
@@ -38,10 +39,12 @@ bool write_png(const std::string& path, const FrameBuffer& fb, std::string* erro
     png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
-    for (int i = 0; i < 16; ++i) palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
+    for (int i = 0; i < 16; ++i)
+        palette[i] = {kPalette[i].r, kPalette[i].g, kPalette[i].b};
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
-    for (int y = 0; y < kScreenHeight; ++y) png_write_row(png, const_cast<png_bytep>(fb.row(y)));
+    for (int y = 0; y < kScreenHeight; ++y)
+        png_write_row(png, const_cast<png_bytep>(fb.row(y)));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0) {
@@ -51,7 +54,8 @@ bool write_png(const std::string& path, const FrameBuffer& fb, std::string* erro
     return true;
 }
 
-bool read_png_rgb(const std::string& path, int* width, int* height, std::vector<Rgb>* pixels, std::string* error) {
+bool read_png_rgb(const std::string& path, int* width, int* height, std::vector<Rgb>* pixels,
+                  std::string* error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
@@ -68,7 +72,8 @@ bool read_png_rgb(const std::string& path, int* width, int* height, std::vector<
     *width = static_cast<int>(image.width);
     *height = static_cast<int>(image.height);
     pixels->resize(static_cast<size_t>(*width) * *height);
-    for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = {buffer[3 * i], buffer[3 * i + 1], buffer[3 * i + 2]};
+    for (size_t i = 0; i < pixels->size(); ++i)
+        (*pixels)[i] = {buffer[3 * i], buffer[3 * i + 1], buffer[3 * i + 2]};
     return true;
 }
 

@@ -18,7 +18,7 @@ namespace notionex {
 // shape of the original display (its pixels were taller than wide), in a
 // resizable window, and turns keyboard and mouse input into input events.
 class SdlPresenter : public Presenter {
-public:
+  public:
     // Opens the window; nullptr (with a reason) when no display can be opened.
     static std::unique_ptr<SdlPresenter> create(std::string* error);
     ~SdlPresenter() override;
@@ -28,7 +28,7 @@ public:
     std::optional<InputEvent> poll_event() override;
     void pause_ms(int ms) override;
 
-private:
+  private:
     SdlPresenter() = default;
     void translate(const SDL_Event& e);
     void render();

@@ -36,13 +36,15 @@ int usage(const char* why) {
 bool parse_clock(const std::string& s, DateTime* out) {
     int y, mo, d, h, mi, se;
     char tail;
-    if (std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6) return false;
+    if (std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6)
+        return false;
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || h > 23 || mi > 59 || se > 59 ||
-        h < 0 || mi < 0 || se < 0)
+    if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || h > 23 || mi > 59 ||
+        se > 59 || h < 0 || mi < 0 || se < 0)
         return false;
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (mo == 2 && d == 29 && !leap) return false;
+    if (mo == 2 && d == 29 && !leap)
+        return false;
     *out = DateTime{y, mo, d, weekday_of(y, mo, d), h, mi, se, 0};
     return true;
 }
@@ -54,18 +56,23 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string* out) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc)
+                return false;
             *out = argv[++i];
             return true;
         };
         if (arg == "--dir") {
-            if (!value(&dir)) return usage("--dir needs a directory");
+            if (!value(&dir))
+                return usage("--dir needs a directory");
         } else if (arg == "--clock") {
-            if (!value(&clock_text)) return usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
+            if (!value(&clock_text))
+                return usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
         } else if (arg == "--printer") {
-            if (!value(&printer)) return usage("--printer needs FILE or offline");
+            if (!value(&printer))
+                return usage("--printer needs FILE or offline");
         } else if (arg == "--shots") {
-            if (!value(&shots)) return usage("--shots needs a directory");
+            if (!value(&shots))
+                return usage("--shots needs a directory");
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(("unknown option " + arg).c_str());
         } else if (script_path.empty()) {
@@ -74,14 +81,16 @@ int main(int argc, char** argv) {
             return usage("only one script may be given");
         }
     }
-    if (script_path.empty()) return usage("no script given");
+    if (script_path.empty())
+        return usage("no script given");
 
     DateTime start = Clock::system().now();
     if (!clock_text.empty() && !parse_clock(clock_text, &start))
         return usage(("bad --clock value \"" + clock_text + "\"").c_str());
 
     std::ifstream in(script_path, std::ios::binary);
-    if (!in) return usage(("cannot read the script " + script_path).c_str());
+    if (!in)
+        return usage(("cannot read the script " + script_path).c_str());
     std::stringstream text;
     text << in.rdbuf();
     std::vector<ScriptStep> steps;
@@ -95,7 +104,8 @@ int main(int argc, char** argv) {
     options.work_dir = dir.empty() ? default_data_directory() : dir;
     options.share_dir = shipped_files_directory(NOTIONEX_SHARE_DIR);
     options.printer = printer;
-    if (shots.empty()) shots = options.work_dir;
+    if (shots.empty())
+        shots = options.work_dir;
 
     FileSystem& fs = FileSystem::real();
     VirtualClock clock(start);

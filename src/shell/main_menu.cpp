@@ -18,7 +18,8 @@ void resources_with_renaming(Program& program) {
 void edit_an_idea(Program& program) {
     program.edit_mode = 1;
     run_search_method_chooser(program);
-    if (program.choice.is("FOUND IDEAS", "CONTINUE") && program.edit_mode == 1) run_edit_chosen_idea(program);
+    if (program.choice.is("FOUND IDEAS", "CONTINUE") && program.edit_mode == 1)
+        run_edit_chosen_idea(program);
     program.edit_mode = 0;
 }
 
@@ -31,7 +32,8 @@ void print_all(Program& program) {
 void print_selected(Program& program) {
     program.print_select_mode = "ON";
     run_search_method_chooser(program);
-    if (program.print_chosen == "ON" && program.chosen_item != 0) run_print_selected(program);
+    if (program.print_chosen == "ON" && program.chosen_item != 0)
+        run_print_selected(program);
     close_active_file(program);
     program.print_select_mode = "OFF";
     quote_with_renaming(program);
@@ -90,7 +92,8 @@ constexpr Row kDispatch[] = {
 
 void dispatch(Program& program) {
     for (const Row& row : kDispatch) {
-        if (!program.choice.is(map::kList, row.object)) continue;
+        if (!program.choice.is(map::kList, row.object))
+            continue;
         if (row.needs_file == NeedsFile::Yes && program.active_file.empty())
             show_no_file_warning(program);
         else

@@ -63,24 +63,12 @@ struct LabelSpec {
 constexpr std::string_view kSmall = "Helv Narrow 8pt";
 constexpr std::string_view kLarge = "Helv Narrow 18";
 constexpr std::array<LabelSpec, 19> kLabels = {{
-    {"Help", kSmall, 105, 83},
-    {" Resources ", kSmall, 89, 210},
-    {" Quotes ", kSmall, 95, 154},
-    {"?", kLarge, 272, 55},
-    {"?", kLarge, 413, 54},
-    {"?", kLarge, 505, 54},
-    {"Add", kSmall, 270, 152},
-    {"New", kSmall, 310, 152},
-    {"Edit", kSmall, 269, 225},
-    {"Print", kSmall, 405, 131},
-    {"Print", kSmall, 405, 203},
-    {"Print", kSmall, 405, 275},
-    {"All", kSmall, 412, 155},
-    {"Selected", kSmall, 397, 226},
-    {"Titles Only", kSmall, 391, 299},
-    {"View", kSmall, 507, 200},
-    {"Find", kSmall, 508, 126},
-    {"     Text", kSmall, 504, 153},
+    {"Help", kSmall, 105, 83},   {" Resources ", kSmall, 89, 210}, {" Quotes ", kSmall, 95, 154},
+    {"?", kLarge, 272, 55},      {"?", kLarge, 413, 54},           {"?", kLarge, 505, 54},
+    {"Add", kSmall, 270, 152},   {"New", kSmall, 310, 152},        {"Edit", kSmall, 269, 225},
+    {"Print", kSmall, 405, 131}, {"Print", kSmall, 405, 203},      {"Print", kSmall, 405, 275},
+    {"All", kSmall, 412, 155},   {"Selected", kSmall, 397, 226},   {"Titles Only", kSmall, 391, 299},
+    {"View", kSmall, 507, 200},  {"Find", kSmall, 508, 126},       {"     Text", kSmall, 504, 153},
     {"List", kSmall, 533, 226},
 }};
 
@@ -122,7 +110,8 @@ void draw_icon_boxes(Display& d) {
     }
     for (int x : kRightColumns) {
         for (size_t row = 0; row < kRowTops.size(); ++row) {
-            if (x == 491 && row == 3) continue;  // the viewing column has no fourth icon
+            if (x == 491 && row == 3)
+                continue;  // the viewing column has no fourth icon
             const int y = kRowTops[row];
             d.solid_box({x, y, x + 89, y + 56});
             d.invert({x + 1, y + 1, x + 89, y + 56});
@@ -132,12 +121,14 @@ void draw_icon_boxes(Display& d) {
 }
 
 void draw_images_and_labels(Display& d) {
-    for (const auto& img : kImages) d.draw_image(img.image, img.clip.x1, img.clip.y1, img.clip);
+    for (const auto& img : kImages)
+        d.draw_image(img.image, img.clip.x1, img.clip.y1, img.clip);
     for (const auto& label : kLabels) {
         d.select_font(label.font);
         d.draw_text(label.x, label.y, label.text);
     }
-    for (const auto& l : kConnectors) d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::Two);
+    for (const auto& l : kConnectors)
+        d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::Two);
 }
 
 void draw_header(Display& d) {
@@ -200,7 +191,8 @@ void run_clock(Program& program) {
         d.line(468, 22, 586, 22, LineStyle::Two);
         d.flush();
 
-        if (poll.key.scan != 0) program.choice = Choice::nothing();
+        if (poll.key.scan != 0)
+            program.choice = Choice::nothing();
     }
 }
 
@@ -208,7 +200,8 @@ void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_l
     for (int i = 0; i < inversions; ++i) {
         d.invert_cells(cells);
         d.flush();
-        if (i + 1 < inversions || pause_after_last) d.pause(150);
+        if (i + 1 < inversions || pause_after_last)
+            d.pause(150);
     }
 }
 
@@ -270,7 +263,8 @@ void draw_active_file_box(Program& program) {
     if (const Font* f = d.font()) {
         const int room = kActiveFileBox.x2 - kActiveFileX;
         // Show the end of a long path: the file's own name is what matters.
-        while (!name.empty() && text_width(*f, name) > room) name.remove_prefix(1);
+        while (!name.empty() && text_width(*f, name) > room)
+            name.remove_prefix(1);
     }
     const auto saved = d.clip();
     d.set_clip(kActiveFileBox);

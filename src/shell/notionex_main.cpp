@@ -27,7 +27,8 @@ int main() {
     options.share_dir = shipped_files_directory(NOTIONEX_SHARE_DIR);
     FileSystem& fs = FileSystem::real();
     Clock& clock = Clock::system();
-    if (!prepare_data_directory(fs, clock, options, &error)) std::fprintf(stderr, "notionex: %s\n", error.c_str());
+    if (!prepare_data_directory(fs, clock, options, &error))
+        std::fprintf(stderr, "notionex: %s\n", error.c_str());
     (void)run_notionex(*window, fs, clock, options);
     return 0;
 }

@@ -5,7 +5,8 @@
 namespace notionex {
 
 std::string shipped_files_directory(const char* compiled_in) {
-    if (const char* env = std::getenv("NOTIONEX_SHARE_DIR"); env && *env) return env;
+    if (const char* env = std::getenv("NOTIONEX_SHARE_DIR"); env && *env)
+        return env;
     return compiled_in;
 }
 

@@ -26,7 +26,7 @@ using namespace notionex;
 namespace {
 
 class NullPresenter : public Presenter {
-public:
+  public:
     void present(const FrameBuffer&) override {}
     InputEvent wait_event() override { return InputEvent::quit(); }
     std::optional<InputEvent> poll_event() override { return std::nullopt; }
@@ -43,7 +43,8 @@ std::string rest_after(const std::string& line, int words) {
     for (int i = 0; i < words; ++i) {
         pos = line.find_first_not_of(' ', pos);
         pos = line.find(' ', pos);
-        if (pos == std::string::npos) return {};
+        if (pos == std::string::npos)
+            return {};
     }
     return line.substr(pos + 1);
 }
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ifstream in(argv[1]);
-    if (!in) fail(argv[1], "cannot read");
+    if (!in)
+        fail(argv[1], "cannot read");
     NullPresenter presenter;
     Display d(presenter);
     int seconds = 3;
@@ -65,19 +67,22 @@ int main(int argc, char** argv) {
     while (std::getline(in, line)) {
         ++line_no;
         const std::string where = std::string(argv[1]) + ":" + std::to_string(line_no);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#')
+            continue;
         std::istringstream words(line);
         std::string cmd;
         words >> cmd;
         const auto ints = [&](int n) {
             std::vector<int> v(static_cast<size_t>(n));
             for (int& x : v)
-                if (!(words >> x)) fail(where, "expected " + std::to_string(n) + " numbers after " + cmd);
+                if (!(words >> x))
+                    fail(where, "expected " + std::to_string(n) + " numbers after " + cmd);
             return v;
         };
         const auto dos = [&](const std::string& utf8) {
             std::string out;
-            if (!utf8_to_dos(utf8, &out)) fail(where, "a character has no DOS form");
+            if (!utf8_to_dos(utf8, &out))
+                fail(where, "a character has no DOS form");
             return out;
         };
         if (cmd == "seconds") {
@@ -96,7 +101,8 @@ int main(int argc, char** argv) {
             d.line(v[0], v[1], v[2], v[3], v[4] == 2 ? LineStyle::Two : LineStyle::One);
         } else if (cmd == "font") {
             const std::string name = rest_after(line, 1);
-            if (!d.select_font(name)) fail(where, "unknown font \"" + name + "\"");
+            if (!d.select_font(name))
+                fail(where, "unknown font \"" + name + "\"");
         } else if (cmd == "ink") {
             d.set_text_colour(static_cast<uint8_t>(ints(1)[0]));
         } else if (cmd == "text") {
@@ -105,14 +111,16 @@ int main(int argc, char** argv) {
         } else if (cmd == "centre") {
             auto v = ints(1);
             const std::string text = dos(rest_after(line, 2));
-            if (!d.font()) fail(where, "no font selected");
+            if (!d.font())
+                fail(where, "no font selected");
             d.draw_text((kScreenWidth - text_width(*d.font(), text)) / 2, v[0], text);
         } else if (cmd == "image") {
             std::string name;
             words >> name;
             auto v = ints(2);
             const Image* img = find_image(name);
-            if (!img) fail(where, "unknown image \"" + name + "\"");
+            if (!img)
+                fail(where, "unknown image \"" + name + "\"");
             d.draw_image(*img, v[0], v[1], kScreenRect);
         } else {
             fail(where, "unknown command \"" + cmd + "\"");
@@ -121,6 +129,7 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> bytes = encode_screen_file(d.frame_buffer(), seconds);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) fail(argv[2], "cannot write");
+    if (!out)
+        fail(argv[2], "cannot write");
     return 0;
 }

@@ -21,7 +21,8 @@ TEST(ActiveFile, FillerBlanksAreNeverPartOfTheFileName) {
         {"", ""},
         {"        ", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(host_file_name(c.active, "/data"), c.host) << '"' << c.active << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(host_file_name(c.active, "/data"), c.host) << '"' << c.active << '"';
 }
 
 }  // namespace

@@ -18,13 +18,20 @@ struct Icon {
     bool needs_file;
 };
 constexpr Icon kIcons[] = {
-    {"Add New", 298, 143, true},        {"Edit", 298, 214, true},
-    {"Print All", 419, 143, true},      {"Print Selected", 419, 214, true},
-    {"Print Titles Only", 419, 285, true}, {"Find Text", 534, 143, true},
-    {"View List", 534, 214, true},      {"Help", 115, 72, false},
-    {"ideas ?", 298, 72, false},        {"print ?", 419, 72, false},
-    {"view ?", 534, 72, false},         {"Quotes", 115, 143, false},
-    {"Resources", 115, 214, false},     {"File Mgr", 298, 287, false},
+    {"Add New", 298, 143, true},
+    {"Edit", 298, 214, true},
+    {"Print All", 419, 143, true},
+    {"Print Selected", 419, 214, true},
+    {"Print Titles Only", 419, 285, true},
+    {"Find Text", 534, 143, true},
+    {"View List", 534, 214, true},
+    {"Help", 115, 72, false},
+    {"ideas ?", 298, 72, false},
+    {"print ?", 419, 72, false},
+    {"view ?", 534, 72, false},
+    {"Quotes", 115, 143, false},
+    {"Resources", 115, 214, false},
+    {"File Mgr", 298, 287, false},
 };
 
 // A pixel inside the no-file warning panel (rows 12-31, columns 16-56) that the
@@ -40,7 +47,8 @@ TEST(MainMenu, ExitIconEndsTheProgramWithStatusZero) {
 
 TEST(MainMenu, EscRedrawsTheMenuAndNeverExits) {
     TempDir dir;
-    const auto r = run_headless("key Enter\nkey Esc\nshot after_esc\nkey Enter\nkey Esc\nkey Esc\n", dir.path());
+    const auto r =
+        run_headless("key Enter\nkey Esc\nshot after_esc\nkey Enter\nkey Esc\nkey Esc\n", dir.path());
     EXPECT_EQ(r.exit_code, 3) << "the script ran out while the program waited: " << r.output;
     const auto shot = load_shot(dir.file("after_esc.png"));
     ASSERT_EQ(shot.width, 640);
@@ -66,7 +74,8 @@ TEST(MainMenu, OperationsOnIdeasNeedAnActiveFile) {
     for (const Icon& icon : kIcons) {
         std::string shot = icon.name;
         for (char& c : shot)
-            if (c == ' ' || c == '?') c = '_';
+            if (c == ' ' || c == '?')
+                c = '_';
         script += "click " + std::to_string(icon.x) + " " + std::to_string(icon.y) + "\nshot " + shot + "\n";
         // Close the warning when it is there, else end the next cycle's clock.
         script += "key Enter\n";
@@ -76,9 +85,11 @@ TEST(MainMenu, OperationsOnIdeasNeedAnActiveFile) {
     for (const Icon& icon : kIcons) {
         std::string shot = icon.name;
         for (char& c : shot)
-            if (c == ' ' || c == '?') c = '_';
+            if (c == ' ' || c == '?')
+                c = '_';
         const auto s = load_shot(dir.file(shot + ".png"));
-        if (s.pixels.empty()) continue;
+        if (s.pixels.empty())
+            continue;
         EXPECT_EQ(s.entry(kPanelX, kPanelY) == 15, icon.needs_file) << icon.name;
     }
 }
@@ -96,7 +107,8 @@ TEST(MainMenu, MalformedScriptIsRefusedBeforeAnythingRuns) {
 TEST(MainMenu, FirstStartSeedsTheDataDirectory) {
     TempDir dir;
     const std::string data = dir.file("fresh/NOTIONEX");
-    const auto r = run_headless("key Enter\nkey Left\nkey Enter\n", dir.path(), "2026-12-22 10:30:00", {"--dir", data});
+    const auto r =
+        run_headless("key Enter\nkey Left\nkey Enter\n", dir.path(), "2026-12-22 10:30:00", {"--dir", data});
     EXPECT_EQ(r.exit_code, 0) << r.output;
     for (const char* name : {"OVL0001.OVL", "OVL0002.OVL", "OVL0003.OVL"}) {
         struct stat st;
@@ -105,7 +117,8 @@ TEST(MainMenu, FirstStartSeedsTheDataDirectory) {
     // A damaged screen file is restored at the next start; a stray working name is put back.
     testing::write_file(data + "/OVL0001.OVL", "garbage");
     testing::write_file(data + "/QUOTER.CRD", "left by a crash");
-    const auto again = run_headless("key Enter\nkey Left\nkey Enter\n", dir.path(), "2026-12-22 10:30:00", {"--dir", data});
+    const auto again =
+        run_headless("key Enter\nkey Left\nkey Enter\n", dir.path(), "2026-12-22 10:30:00", {"--dir", data});
     EXPECT_EQ(again.exit_code, 0) << again.output;
     EXPECT_NE(testing::read_file(data + "/OVL0001.OVL"), "garbage");
     struct stat st;

@@ -22,7 +22,8 @@ struct MainScreenFixture {
 bool same_region(const FrameBuffer& a, const FrameBuffer& b, const PixelRect& r) {
     for (int y = r.y1; y <= r.y2; ++y)
         for (int x = r.x1; x <= r.x2; ++x)
-            if (a.at(x, y) != b.at(x, y)) return false;
+            if (a.at(x, y) != b.at(x, y))
+                return false;
     return true;
 }
 
@@ -56,7 +57,8 @@ TEST(MainScreen, DrawsPanelsAndIconBoxesInTheirColours) {
         {242, 325, 14, "the Active File label's ground, colour 15"},
         {400, 330, 15, "the active file box"},
     };
-    for (const auto& p : probes) EXPECT_EQ(fb.at(p.x, p.y), p.entry) << p.what;
+    for (const auto& p : probes)
+        EXPECT_EQ(fb.at(p.x, p.y), p.entry) << p.what;
 }
 
 TEST(MainScreen, ClockShowsTheTwelveHourTime) {
@@ -81,14 +83,16 @@ TEST(MainScreen, ClockShowsTheTwelveHourTime) {
     // Some ink is there at all: the digits are black on the white clock box.
     int black = 0;
     for (int x = 262; x <= 345; ++x)
-        for (int y = 25; y <= 37; ++y) black += f.presenter.first_poll_frame->at(x, y) == 0;
+        for (int y = 25; y <= 37; ++y)
+            black += f.presenter.first_poll_frame->at(x, y) == 0;
     EXPECT_GT(black, 20);
 }
 
 TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
     for (bool with_file : {false, true}) {
         MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
-        if (with_file) f.program.active_file = "RECIPES .CRD";
+        if (with_file)
+            f.program.active_file = "RECIPES .CRD";
         f.presenter.push(Key::Enter);
         f.presenter.push(Key::F5);
         draw_main_screen(f.program);
@@ -96,7 +100,8 @@ TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
         // The Enter that ended the clock is gone; the next key is still there.
         EXPECT_EQ(f.display.wait_event().key.key, Key::F5);
         // The blink leaves the icon as it was.
-        const PixelRect icon = with_file ? CellRect{6, 10, 11, 18}.pixels() : CellRect{33, 34, 38, 40}.pixels();
+        const PixelRect icon =
+            with_file ? CellRect{6, 10, 11, 18}.pixels() : CellRect{33, 34, 38, 40}.pixels();
         EXPECT_TRUE(same_region(f.display.frame_buffer(), *f.presenter.first_poll_frame, icon));
         EXPECT_EQ(f.presenter.paused_ms, 60 + (with_file ? 4 : 5) * 150);
     }
@@ -122,13 +127,15 @@ TEST(MainScreen, LongActiveFileNameShowsItsEndInsideTheBox) {
     const FrameBuffer& after = f.display.frame_buffer();
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
-            if (PixelRect{343, 325, 588, 334}.contains(x, y)) continue;
+            if (PixelRect{343, 325, 588, 334}.contains(x, y))
+                continue;
             ASSERT_EQ(after.at(x, y), before.at(x, y)) << x << "," << y;
         }
     // The end of the name is drawn: ink reaches the right part of the box.
     int ink_right = 0;
     for (int y = 325; y <= 334; ++y)
-        for (int x = 540; x <= 588; ++x) ink_right += after.at(x, y) == 0;
+        for (int x = 540; x <= 588; ++x)
+            ink_right += after.at(x, y) == 0;
     EXPECT_GT(ink_right, 10);
 }
 

@@ -11,7 +11,7 @@ namespace notionex {
 // stores nothing and reports nothing, as the screens expect.
 template <class T>
 class DynamicArray {
-public:
+  public:
     explicit DynamicArray(size_t capacity) : m_elements(capacity, T{}) {}
 
     size_t capacity() const { return m_elements.size(); }
@@ -19,9 +19,11 @@ public:
     size_t size() const { return m_used; }
 
     void assign(size_t i, T value) {
-        if (i < 1 || i > m_elements.size()) return;
+        if (i < 1 || i > m_elements.size())
+            return;
         m_elements[i - 1] = value;
-        if (i > m_used) m_used = i;
+        if (i > m_used)
+            m_used = i;
     }
     // Element i; a default value outside 1..capacity.
     T at(size_t i) const { return (i < 1 || i > m_elements.size()) ? T{} : m_elements[i - 1]; }
@@ -30,7 +32,7 @@ public:
         m_used = 0;
     }
 
-private:
+  private:
     std::vector<T> m_elements;
     size_t m_used = 0;
 };

@@ -9,9 +9,9 @@ namespace notionex {
 // top row lies on the text's top line, so a line of text is drawn without any
 // baseline arithmetic at run time.
 struct Glyph {
-    uint8_t advance = 0;  // pixels the pen moves to the right after this glyph
-    uint8_t width = 0;    // width of the bitmap in pixels (at most 32)
-    int8_t left = 0;      // x of the bitmap's first column relative to the pen
+    uint8_t advance = 0;     // pixels the pen moves to the right after this glyph
+    uint8_t width = 0;       // width of the bitmap in pixels (at most 32)
+    int8_t left = 0;         // x of the bitmap's first column relative to the pen
     uint32_t first_row = 0;  // index of the glyph's top row in Font::rows
 };
 
@@ -19,14 +19,15 @@ struct Glyph {
 // 32-bit masks: bit 31 is the bitmap's left-most column.
 struct Font {
     std::string_view name;
-    uint8_t height = 0;  // the line spacing in pixels
+    uint8_t height = 0;             // the line spacing in pixels
     const Glyph* glyphs = nullptr;  // 256 entries, indexed by DOS character code
     const uint32_t* rows = nullptr;
 
     const Glyph& glyph(uint8_t code) const { return glyphs[code]; }
     bool ink(uint8_t code, int x, int y) const {
         const Glyph& g = glyphs[code];
-        if (x < 0 || x >= g.width || y < 0 || y >= height) return false;
+        if (x < 0 || x >= g.width || y < 0 || y >= height)
+            return false;
         return (rows[g.first_row + static_cast<uint32_t>(y)] >> (31 - x)) & 1u;
     }
 };

@@ -9,11 +9,13 @@ namespace notionex {
 
 // The 640 x 350 design surface: one palette entry (0-15) per pixel.
 class FrameBuffer {
-public:
+  public:
     FrameBuffer() { m_pixels.fill(0); }
 
     uint8_t at(int x, int y) const { return m_pixels[static_cast<size_t>(y) * kScreenWidth + x]; }
-    void set(int x, int y, uint8_t entry) { m_pixels[static_cast<size_t>(y) * kScreenWidth + x] = entry & 0x0F; }
+    void set(int x, int y, uint8_t entry) {
+        m_pixels[static_cast<size_t>(y) * kScreenWidth + x] = entry & 0x0F;
+    }
     uint8_t* row(int y) { return &m_pixels[static_cast<size_t>(y) * kScreenWidth]; }
     const uint8_t* row(int y) const { return &m_pixels[static_cast<size_t>(y) * kScreenWidth]; }
     const uint8_t* data() const { return m_pixels.data(); }
@@ -22,7 +24,7 @@ public:
 
     bool operator==(const FrameBuffer& o) const { return m_pixels == o.m_pixels; }
 
-private:
+  private:
     std::array<uint8_t, kSize> m_pixels;
 };
 

@@ -37,7 +37,9 @@ struct CellRect {
         return {left * kCellSize, top * kCellSize, right * kCellSize + kCellSize - 1,
                 bottom * kCellSize + kCellSize - 1};
     }
-    CellRect offset(int drow, int dcol) const { return {top + drow, left + dcol, bottom + drow, right + dcol}; }
+    CellRect offset(int drow, int dcol) const {
+        return {top + drow, left + dcol, bottom + drow, right + dcol};
+    }
     // Clipped to the 80 x 43 cell grid.
     CellRect clipped() const {
         return {std::max(top, 0), std::max(left, 0), std::min(bottom, kScreenRows - 1),

@@ -31,7 +31,8 @@ std::vector<uint8_t> encode_screen_file(const FrameBuffer& fb, int seconds) {
     while (i < FrameBuffer::kSize) {
         const uint8_t v = p[i];
         size_t run = 1;
-        while (i + run < FrameBuffer::kSize && p[i + run] == v && run < 255) ++run;
+        while (i + run < FrameBuffer::kSize && p[i + run] == v && run < 255)
+            ++run;
         out.push_back(static_cast<uint8_t>(run));
         out.push_back(v);
         i += run;
@@ -40,18 +41,22 @@ std::vector<uint8_t> encode_screen_file(const FrameBuffer& fb, int seconds) {
 }
 
 bool decode_screen_file(const std::vector<uint8_t>& in, ScreenPicture* out) {
-    if (in.size() < kHeaderSize || std::memcmp(in.data(), kScreenFileMagic, 8) != 0) return false;
-    if (get16(in, 8) != 1 || get16(in, 10) != kScreenWidth || get16(in, 12) != kScreenHeight) return false;
+    if (in.size() < kHeaderSize || std::memcmp(in.data(), kScreenFileMagic, 8) != 0)
+        return false;
+    if (get16(in, 8) != 1 || get16(in, 10) != kScreenWidth || get16(in, 12) != kScreenHeight)
+        return false;
     out->seconds = get16(in, 14);
     uint8_t* p = out->pixels.data();
     size_t filled = 0;
     size_t at = kHeaderSize;
     while (filled < FrameBuffer::kSize) {
-        if (at + 1 >= in.size()) return false;
+        if (at + 1 >= in.size())
+            return false;
         const size_t run = in[at];
         const uint8_t v = in[at + 1];
         at += 2;
-        if (run == 0 || v > 15 || filled + run > FrameBuffer::kSize) return false;
+        if (run == 0 || v > 15 || filled + run > FrameBuffer::kSize)
+            return false;
         std::memset(p + filled, v, run);
         filled += run;
     }
@@ -61,26 +66,34 @@ bool decode_screen_file(const std::vector<uint8_t>& in, ScreenPicture* out) {
 FsStatus read_whole_file(FileSystem& fs, const std::string& path, std::vector<uint8_t>* out, size_t limit) {
     std::unique_ptr<File> file;
     FsStatus s = fs.open(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
-    if (!s.is_ok()) return s;
+    if (!s.is_ok())
+        return s;
     uint64_t size = 0;
     s = file->size(&size);
-    if (!s.is_ok()) return s;
-    if (size > limit) return FsStatus(FsCode::Other, 0, "file too large");
+    if (!s.is_ok())
+        return s;
+    if (size > limit)
+        return FsStatus(FsCode::Other, 0, "file too large");
     out->assign(static_cast<size_t>(size), 0);
     size_t got = 0;
     s = file->read_at(0, *out, &got);
-    if (!s.is_ok()) return s;
+    if (!s.is_ok())
+        return s;
     out->resize(got);
     return FsStatus::ok();
 }
 
-ScreenFileResult run_screen_file(Display& display, FileSystem& fs, const std::string& path, int display_mode) {
-    if (path.empty()) return ScreenFileResult::NoFileName;
+ScreenFileResult run_screen_file(Display& display, FileSystem& fs, const std::string& path,
+                                 int display_mode) {
+    if (path.empty())
+        return ScreenFileResult::NoFileName;
     std::vector<uint8_t> bytes;
     const FsStatus s = read_whole_file(fs, path, &bytes);
-    if (!s.is_ok()) return s.code() == FsCode::NotFound ? ScreenFileResult::NotFound : ScreenFileResult::Failed;
+    if (!s.is_ok())
+        return s.code() == FsCode::NotFound ? ScreenFileResult::NotFound : ScreenFileResult::Failed;
     ScreenPicture picture;
-    if (!decode_screen_file(bytes, &picture)) return ScreenFileResult::Failed;
+    if (!decode_screen_file(bytes, &picture))
+        return ScreenFileResult::Failed;
     display.frame_buffer() = picture.pixels;
     display.flush();
     const int millis = display_mode == 1 ? picture.seconds * 1000 : kMode0Millis;
@@ -94,7 +107,8 @@ ScreenFileResult run_screen_file(Display& display, FileSystem& fs, const std::st
             (void)display.wait_event();  // a click dismisses the picture and goes no further
             break;
         }
-        if (r.key.scan != 0) break;
+        if (r.key.scan != 0)
+            break;
         display.pause(kStepMillis);
     }
     return ScreenFileResult::Started;

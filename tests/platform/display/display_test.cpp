@@ -10,8 +10,10 @@ namespace {
 using testing::QueuePresenter;
 
 TEST(AnchorRows, SpreadOverTheFortyThreeRowSurface) {
-    const int expected[24] = {0, 1, 2, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 42};
-    for (int line = 0; line < 24; ++line) EXPECT_EQ(anchor_row(line), expected[line]) << "line " << line;
+    const int expected[24] = {0,  1,  2,  3,  5,  7,  9,  11, 13, 15, 17, 19,
+                              21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 42};
+    for (int line = 0; line < 24; ++line)
+        EXPECT_EQ(anchor_row(line), expected[line]) << "line " << line;
     // A panel on line 12 with row offsets -9 and +10 covers rows 12-31.
     EXPECT_EQ(Display::anchored(12, -9, 16, 10, 56), (CellRect{12, 16, 31, 56}));
 }
@@ -54,7 +56,8 @@ TEST(Display, NestedPanelsRestoreTheScreenPixelForPixel) {
     QueuePresenter presenter;
     Display d(presenter);
     for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) d.frame_buffer().set(x, y, static_cast<uint8_t>((x * 7 + y * 3) % 16));
+        for (int x = 0; x < kScreenWidth; ++x)
+            d.frame_buffer().set(x, y, static_cast<uint8_t>((x * 7 + y * 3) % 16));
     const FrameBuffer before = d.frame_buffer();
 
     const CellRect outer{5, 5, 30, 60};
@@ -95,12 +98,14 @@ TEST(Display, RecolourUsesTheLowestColourBit) {
     Display d(presenter);
     // Cells of row 2, columns 3-4: white, black, light grey, yellow, light blue.
     const uint8_t entries[5] = {15, 0, 7, 14, 9};
-    for (int i = 0; i < 5; ++i) d.frame_buffer().set(24 + i, 16, entries[i]);
+    for (int i = 0; i < 5; ++i)
+        d.frame_buffer().set(24 + i, 16, entries[i]);
     d.frame_buffer().set(40, 16, 15);  // outside the rectangle
     d.recolour_pair() = RecolourPair{14, 8, 0};
     d.recolour_cells(2, 3, 2, 1);
     const uint8_t expected[5] = {8, 14, 8, 14, 8};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.frame_buffer().at(24 + i, 16), expected[i]) << "pixel " << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(d.frame_buffer().at(24 + i, 16), expected[i]) << "pixel " << i;
     EXPECT_EQ(d.frame_buffer().at(40, 16), 15);
 }
 
@@ -134,7 +139,10 @@ TEST(Display, DrawValueStopsAtControlCharactersAndEightyCharacters) {
             d.draw_text(0, 0, value);
         return d.frame_buffer();
     };
-    EXPECT_TRUE(draw(std::string("ABC\x0D" "DEF", 7), true) == draw("ABC", false));
+    EXPECT_TRUE(draw(std::string("ABC\x0D"
+                                 "DEF",
+                                 7),
+                     true) == draw("ABC", false));
     EXPECT_TRUE(draw(std::string(100, 'i'), true) == draw(std::string(80, 'i'), false));
     Display d(presenter);
     d.select_font("Helv Narrow 12");
