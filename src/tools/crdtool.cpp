@@ -1,0 +1,645 @@
+// crdtool: looks at, exports, imports, checks and repairs card files from the
+// command line, through the same card-file layer as the program.
+//
+// Exit codes: 0 done (check: the file is whole); 1 the file is damaged, left
+// open or refused, or the input was refused; 2 the command line was wrong.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cards/card_file.h"
+#include "cards/card_file_image.h"
+#include "cards/card_layout.h"
+#include "cards/card_text.h"
+#include "cards/multi_line_text.h"
+#include "platform/clock.h"
+#include "platform/dos_charset.h"
+#include "platform/file_system.h"
+#include "platform/little_endian.h"
+
+namespace notionex {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+using Json = nlohmann::ordered_json;
+
+// The JSON names of the idea card's fields, in export order.
+struct IdeaKey {
+    const char* key;
+    const char* field;
+};
+constexpr IdeaKey kIdeaKeys[] = {
+    {"weekday", "DAYVARIABLE"},
+    {"month", "MONTHVARIABLE"},
+    {"day", "DAY_NO"},
+    {"year", "YEARNO"},
+    {"title", "IDEA_TITLE"},
+    {"category", "Category"},
+    {"description", "IDEA_DESCRIPTION"},
+};
+
+int fail(const std::string& message) {
+    std::cerr << "crdtool: " << message << "\n";
+    return kExitFailed;
+}
+
+// A card file read without changing it.
+struct OpenedImage {
+    std::unique_ptr<File> file;
+    CardFileImage image;
+};
+
+std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error) {
+    OpenedImage out;
+    FsStatus st = FileSystem::real().open(path, OpenMode::OpenExisting, Access::ReadOnly, &out.file);
+    if (!st.is_ok()) {
+        *error = path + ": " + (st.code() == FsCode::NotFound ? std::string("no such file") : st.message());
+        return std::nullopt;
+    }
+    out.image = read_card_file_image(FileSystem::real(), *out.file, path, nullptr, damaged, nullptr);
+    return out;
+}
+
+bool is_idea_layout(const CardLayout& layout) {
+    return CardLayout::ideas().matches(layout);
+}
+
+// The data fields of a layout under their JSON names.
+std::vector<std::pair<std::string, const FieldDef*>> json_fields(const CardLayout& layout) {
+    std::vector<std::pair<std::string, const FieldDef*>> out;
+    if (is_idea_layout(layout)) {
+        CardLayout ideas = CardLayout::ideas();
+        for (const auto& k : kIdeaKeys) {
+            // The file's own definition at the same place in the buffer.
+            const FieldDef* mine = ideas.find_field(k.field);
+            for (const auto& f : layout.fields()) {
+                if (!f.is_button() && f.data_offset == mine->data_offset) {
+                    out.emplace_back(k.key, &f);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+    for (const auto& f : layout.fields()) {
+        if (!f.is_button()) {
+            out.emplace_back(f.name, &f);
+        }
+    }
+    return out;
+}
+
+Json field_value(const CardLayout& layout, const FieldDef& f) {
+    auto data = layout.field_data(f);
+    if (f.type == kFieldTypeInteger) {
+        return load_u16(data, 0);
+    }
+    if (f.is_multi_line()) {
+        std::string text;
+        auto lines = MultiLineText::lines(data);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            text += (i ? "\n" : "") + dos_to_utf8(lines[i]);
+        }
+        return text;
+    }
+    return dos_to_utf8(field_text(data));
+}
+
+// Reads every card of the image into JSON objects.
+bool cards_as_json(OpenedImage& opened, Json* out, std::string* error) {
+    CardLayout layout = opened.image.layout;
+    auto fields = json_fields(layout);
+    *out = Json::array();
+    for (size_t i = 0; i < opened.image.index.size(); ++i) {
+        size_t got = 0;
+        FsStatus st = opened.file->read_at(opened.image.index[i].record_offset, layout.buffer(), &got);
+        if (!st.is_ok() || got != layout.buffer_size()) {
+            *error = "card " + std::to_string(i + 1) + " cannot be read";
+            return false;
+        }
+        Json card = Json::object();
+        for (const auto& [key, f] : fields) {
+            card[key] = field_value(layout, *f);
+        }
+        out->push_back(std::move(card));
+    }
+    return true;
+}
+
+std::optional<OpenedImage> readable(const std::string& path, std::string* error) {
+    auto opened = read_image(path, DamagedIndex::Refuse, error);
+    if (!opened) {
+        return std::nullopt;
+    }
+    if (opened->image.status != OpenStatus::Success) {
+        *error =
+            path + ": " + opened->image.reason + " (" + std::string(to_string(opened->image.status)) + ")";
+        return std::nullopt;
+    }
+    if (opened->image.left_open) {
+        std::cerr << "crdtool: " << path << " was left open; showing the cards recovered from "
+                  << (opened->image.index_source == IndexSource::WorkIndex ? "its work index file"
+                                                                           : "its records")
+                  << " (crdtool repair writes them back)\n";
+    }
+    return opened;
+}
+
+const char* state_of(const CardFileImage& image) {
+    return image.left_open ? "left open" : "closed";
+}
+
+int cmd_info(const std::string& path) {
+    std::string error;
+    auto opened = read_image(path, DamagedIndex::RebuildFromRecords, &error);
+    if (!opened) {
+        return fail(error);
+    }
+    const CardFileImage& im = opened->image;
+    std::cout << "file:          " << path << "\n"
+              << "size:          " << im.file_size << " bytes\n";
+    if (im.status != OpenStatus::Success && im.status != OpenStatus::PasswordRefused) {
+        std::cout << "damaged:       " << im.reason << "\n";
+        return kExitFailed;
+    }
+    std::cout << "layout:        \"" << im.layout.name() << "\" (" << im.layout.buffer_size()
+              << "-byte cards, " << im.layout.block().size() << "-byte layout block, "
+              << int(im.layout.field_count()) << " field definitions)\n";
+    if (im.status == OpenStatus::PasswordRefused) {
+        std::cout << "password:      yes (not supported)\n";
+        return kExitFailed;
+    }
+    std::cout << "cards:         " << im.index.size() << "\n"
+              << "dead space:    " << im.dead_space << " bytes\n"
+              << "index offset:  " << im.header.index_offset << "\n"
+              << "state:         " << state_of(im);
+    if (im.left_open) {
+        std::cout << " (work index file " << path_basename(im.work_index_path) << ", "
+                  << (im.work_index_problem.empty() ? "intact" : im.work_index_problem) << ")";
+    }
+    std::cout << "\n";
+    for (const auto& w : im.warnings) {
+        std::cout << "note:          " << w << "\n";
+    }
+    return kExitOk;
+}
+
+// "Monday, January 6, 1992", leaving out the parts a card does not have.
+std::string date_text(const Json& card) {
+    std::string date = card["weekday"].get<std::string>();
+    std::string month = card["month"].get<std::string>();
+    int day = card["day"].get<int>();
+    int year = card["year"].get<int>();
+    if (day > 0) {
+        month += (month.empty() ? "" : " ") + std::to_string(day);
+    }
+    if (!month.empty()) {
+        date += (date.empty() ? "" : ", ") + month;
+    }
+    if (year > 0) {
+        date += (date.empty() ? "" : ", ") + std::to_string(year);
+    }
+    return date;
+}
+
+std::string pad(std::string s, size_t width) {
+    // Width in characters, not bytes, of UTF-8 text.
+    size_t chars = 0;
+    for (unsigned char c : s) {
+        chars += (c & 0xC0) != 0x80;
+    }
+    if (chars < width) {
+        s.append(width - chars, ' ');
+    }
+    return s;
+}
+
+int cmd_list(const std::string& path) {
+    std::string error;
+    auto opened = readable(path, &error);
+    Json cards;
+    if (!opened || !cards_as_json(*opened, &cards, &error)) {
+        return fail(error);
+    }
+    const bool ideas = is_idea_layout(opened->image.layout);
+    size_t n = 0;
+    for (const auto& card : cards) {
+        ++n;
+        char number[16];
+        std::snprintf(number, sizeof number, "%5zu", n);
+        if (ideas) {
+            std::string date = date_text(card);
+            std::cout << number << "  " << pad(date, 29) << "  " << pad(card["category"], 25) << "  "
+                      << card["title"].get<std::string>() << "\n";
+        } else {
+            // Other layouts: the first line of the first field.
+            std::string first;
+            if (!card.empty()) {
+                const Json& v = card.begin().value();
+                first = v.is_string() ? v.get<std::string>() : v.dump();
+                first = first.substr(0, first.find('\n'));
+            }
+            std::cout << number << "  " << first << "\n";
+        }
+    }
+    return kExitOk;
+}
+
+std::string csv_cell(const Json& v) {
+    std::string s = v.is_string() ? v.get<std::string>() : v.dump();
+    if (s.find_first_of(",\"\n\r") == std::string::npos) {
+        return s;
+    }
+    std::string out = "\"";
+    for (char c : s) {
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
+std::string md_escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos) {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out;
+}
+
+int cmd_export(const std::string& path, const std::string& format) {
+    std::string error;
+    auto opened = readable(path, &error);
+    Json cards;
+    if (!opened || !cards_as_json(*opened, &cards, &error)) {
+        return fail(error);
+    }
+    const bool ideas = is_idea_layout(opened->image.layout);
+    if (format == "json") {
+        std::cout << cards.dump(2) << "\n";
+    } else if (format == "csv") {
+        auto fields = json_fields(opened->image.layout);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            std::cout << (i ? "," : "") << csv_cell(fields[i].first);
+        }
+        std::cout << "\r\n";
+        for (const auto& card : cards) {
+            size_t i = 0;
+            for (const auto& [key, value] : card.items()) {
+                std::cout << (i++ ? "," : "") << csv_cell(value);
+            }
+            std::cout << "\r\n";
+        }
+    } else {
+        std::cout << "# " << md_escape(path_basename(path)) << "\n";
+        size_t n = 0;
+        for (const auto& card : cards) {
+            std::cout << "\n## " << ++n << ".";
+            if (ideas) {
+                std::string date = date_text(card);
+                std::cout << " " << md_escape(card["title"]) << "\n\n";
+                if (!date.empty()) {
+                    std::cout << "*" << md_escape(date) << "* · ";
+                }
+                std::cout << "Category: " << md_escape(card["category"]) << "\n";
+                std::istringstream lines(card["description"].get<std::string>());
+                std::string line;
+                bool first = true;
+                while (std::getline(lines, line)) {
+                    std::cout << (first ? "\n" : "  \n") << md_escape(line);
+                    first = false;
+                }
+                if (!first) {
+                    std::cout << "\n";
+                }
+            } else {
+                std::cout << "\n";
+                for (const auto& [key, value] : card.items()) {
+                    std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+                    std::istringstream lines(text);
+                    std::string line;
+                    bool first = true;
+                    while (std::getline(lines, line)) {
+                        std::cout << (first ? "\n" : "  \n") << md_escape(line);
+                        first = false;
+                    }
+                    std::cout << "\n";
+                }
+            }
+        }
+    }
+    return kExitOk;
+}
+
+// Converts UTF-8 input to DOS text that a user could have typed; on failure
+// says why.
+bool to_dos(const std::string& utf8, std::string* dos, std::string* why) {
+    size_t bad = 0;
+    if (!utf8_to_dos(utf8, dos, &bad)) {
+        size_t pos = bad;
+        char32_t ch = next_utf8(utf8, &pos);
+        char code[32];
+        if (ch == 0xFFFFFFFF) {
+            *why = "is not valid UTF-8";
+        } else {
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+            *why = "holds \"" + utf8.substr(bad, pos - bad) + "\" (" + code + "), which has no DOS form";
+        }
+        return false;
+    }
+    for (unsigned char c : *dos) {
+        if (!is_typeable_dos(c)) {
+            char code[32];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unicode_from_dos(c)));
+            *why = std::string("holds the control character ") + code + ", which cannot be stored";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills the card buffer of `layout` from one JSON card; returns the faults.
+std::vector<std::string> fill_card(CardLayout& layout, const Json& card) {
+    std::vector<std::string> faults;
+    layout.clear_buffer();
+    if (!card.is_object()) {
+        return {"is not a JSON object"};
+    }
+    auto fields = json_fields(layout);
+    for (const auto& [key, value] : card.items()) {
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
+        if (it == fields.end()) {
+            faults.push_back("has no field \"" + key + "\"");
+            continue;
+        }
+        const FieldDef& f = *it->second;
+        auto data = layout.field_data(f);
+        const std::string where = "field " + key;
+        if (f.type == kFieldTypeInteger) {
+            const bool is_day = key == "day";
+            const int64_t lo = is_day ? 1 : 0;
+            const int64_t hi = is_day ? 31 : key == "year" ? 9999 : 65535;
+            if (!value.is_number_integer() || value.get<int64_t>() < lo || value.get<int64_t>() > hi) {
+                faults.push_back(where + ": must be a whole number from " + std::to_string(lo) + " to " +
+                                 std::to_string(hi));
+                continue;
+            }
+            store_u16(data, 0, static_cast<uint16_t>(value.get<int64_t>()));
+            continue;
+        }
+        if (!value.is_string()) {
+            faults.push_back(where + ": must be a text");
+            continue;
+        }
+        std::string why;
+        if (f.is_multi_line()) {
+            std::vector<std::string> lines;
+            std::string text = value.get<std::string>();
+            size_t start = 0;
+            bool ok = true;
+            while (ok && !text.empty() && start <= text.size()) {
+                size_t nl = text.find('\n', start);
+                std::string dos;
+                std::string line =
+                    text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+                if (!to_dos(line, &dos, &why)) {
+                    faults.push_back(where + ", line " + std::to_string(lines.size() + 1) + ": " + why);
+                    ok = false;
+                    break;
+                }
+                if (dos.size() > f.cell_width()) {
+                    faults.push_back(where + ", line " + std::to_string(lines.size() + 1) + ": " +
+                                     std::to_string(dos.size()) + " characters, at most " +
+                                     std::to_string(f.cell_width()) + " fit");
+                    ok = false;
+                    break;
+                }
+                lines.push_back(std::move(dos));
+                if (nl == std::string::npos) {
+                    break;
+                }
+                start = nl + 1;
+            }
+            if (!ok) {
+                continue;
+            }
+            if (lines.size() > f.max_lines) {
+                faults.push_back(where + ": " + std::to_string(lines.size()) + " lines, at most " +
+                                 std::to_string(f.max_lines) + " fit");
+            } else if (!MultiLineText::set_lines(data, lines, f.max_lines, f.cell_width())) {
+                faults.push_back(where + ": does not fit");
+            }
+            continue;
+        }
+        std::string dos;
+        if (!to_dos(value.get<std::string>(), &dos, &why)) {
+            faults.push_back(where + ": " + why);
+        } else if (!set_field_text(data, dos)) {
+            faults.push_back(where + ": " + std::to_string(dos.size()) + " characters, at most " +
+                             std::to_string(data.size() - 1) + " fit");
+        }
+    }
+    return faults;
+}
+
+int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name) {
+    std::string text;
+    if (from == "-") {
+        std::ostringstream s;
+        s << std::cin.rdbuf();
+        text = s.str();
+    } else {
+        std::ifstream in(from, std::ios::binary);
+        if (!in) {
+            return fail(from + ": cannot be read");
+        }
+        std::ostringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    Json cards = Json::parse(text, nullptr, false);
+    if (cards.is_discarded()) {
+        return fail(from + ": not valid JSON");
+    }
+    if (!cards.is_array()) {
+        return fail(from + ": expected a JSON array of cards");
+    }
+
+    CardLayout layout;
+    const bool exists = FileSystem::real().file_exists(path);
+    if (exists) {
+        std::string error;
+        auto opened = read_image(path, DamagedIndex::Refuse, &error);
+        if (!opened) {
+            return fail(error);
+        }
+        if (opened->image.status != OpenStatus::Success) {
+            return fail(path + ": " + opened->image.reason + " (" +
+                        std::string(to_string(opened->image.status)) + "); nothing imported");
+        }
+        layout = opened->image.layout;
+    } else if (layout_name == "ideas") {
+        layout = CardLayout::ideas();
+    } else if (layout_name == "quote") {
+        layout = CardLayout::quote();
+    } else {
+        layout = CardLayout::resource();
+    }
+
+    // Every card is checked before anything is written.
+    std::vector<std::vector<uint8_t>> records;
+    bool refused = false;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        for (const auto& fault : fill_card(layout, cards[i])) {
+            std::cerr << "crdtool: card " << i + 1 << ": " << fault << "\n";
+            refused = true;
+        }
+        records.emplace_back(layout.buffer().begin(), layout.buffer().end());
+    }
+    if (refused) {
+        return fail("nothing imported");
+    }
+
+    CardFile file(FileSystem::real(), Clock::system());
+    OpenStatus st =
+        file.open(exists ? CardOpenMode::OpenWithFileLayout : CardOpenMode::OpenOrCreate, path, layout);
+    if (st != OpenStatus::Success) {
+        return fail(path + ": cannot be opened (" + std::string(to_string(st)) + "); nothing imported");
+    }
+    if (file.last_recovery().rewritten) {
+        std::cerr << "crdtool: " << path
+                  << " was left open and has been recovered: " << file.last_recovery().detail << "\n";
+    }
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::copy(records[i].begin(), records[i].end(), layout.buffer().begin());
+        file.move(MoveMode::End);
+        if (file.append() != CardStatus::Success) {
+            (void)file.close();
+            return fail("card " + std::to_string(i + 1) + " could not be saved (" + std::to_string(i) +
+                        " cards were imported before it)");
+        }
+    }
+    const uint32_t total = file.count_and_position().count;
+    if (file.close() != CloseStatus::Success) {
+        return fail(path + ": the index could not be written back; crdtool repair restores the file");
+    }
+    std::cout << "imported " << records.size() << " cards into " << path << " (" << total << " cards now)\n";
+    return kExitOk;
+}
+
+int cmd_check(const std::string& path) {
+    std::string error;
+    auto opened = read_image(path, DamagedIndex::Refuse, &error);
+    if (!opened) {
+        return fail(error);
+    }
+    const CardFileImage& im = opened->image;
+    if (im.status != OpenStatus::Success) {
+        std::cout << path << ": damaged: " << im.reason << "\n";
+        return kExitFailed;
+    }
+    if (im.left_open) {
+        std::cout << path << ": left open; ";
+        if (im.work_index_problem.empty()) {
+            std::cout << "its work index file " << path_basename(im.work_index_path) << " is intact ("
+                      << im.index.size() << " cards)";
+        } else {
+            std::cout << im.work_index_problem << ", so the index must be rebuilt from the records";
+        }
+        std::cout << "; crdtool repair restores it\n";
+        return kExitFailed;
+    }
+    std::vector<std::string> faults = im.warnings;
+    std::vector<uint8_t> record(im.record_size());
+    for (size_t i = 0; i < im.index.size(); ++i) {
+        size_t got = 0;
+        if (!opened->file->read_at(im.index[i].record_offset, record, &got).is_ok() || got != record.size()) {
+            faults.push_back("card " + std::to_string(i + 1) + " cannot be read");
+        } else if (!looks_like_card(im.layout, record)) {
+            faults.push_back("card " + std::to_string(i + 1) + " has a field without its end");
+        }
+    }
+    if (!faults.empty()) {
+        for (const auto& f : faults) {
+            std::cout << path << ": inconsistent: " << f << "\n";
+        }
+        return kExitFailed;
+    }
+    std::cout << path << ": whole: " << im.index.size() << " cards, " << im.dead_space
+              << " bytes of dead space\n";
+    return kExitOk;
+}
+
+int cmd_repair(const std::string& path) {
+    RecoveryReport report;
+    OpenStatus st = recover_card_file(FileSystem::real(), Clock::system(), nullptr, path, nullptr,
+                                      DamagedIndex::RebuildFromRecords, &report);
+    if (st != OpenStatus::Success) {
+        return fail(path + ": " + report.detail + " (" + std::string(to_string(st)) +
+                    "); the file is unchanged");
+    }
+    if (!report.rewritten) {
+        std::cout << path << ": nothing to repair: the file is whole\n";
+    } else {
+        std::cout << path << ": " << report.detail << "\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace
+}  // namespace notionex
+
+int main(int argc, char** argv) {
+    using namespace notionex;
+    CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
+    app.require_subcommand(1);
+    app.footer(
+        "Exit codes: 0 done (check: whole), 1 damaged, left open or refused, 2 wrong command line.\n"
+        "Texts are UTF-8 outside and the DOS character set inside the file.");
+    std::string path, format = "json", from, layout = "ideas";
+
+    auto* info = app.add_subcommand("info", "header, layout, counts, dead space, open state");
+    auto* list = app.add_subcommand("list", "one line a card: number, date, category, title");
+    auto* exp = app.add_subcommand("export", "all cards as JSON, CSV or Markdown on standard output");
+    auto* imp =
+        app.add_subcommand("import", "append cards from a JSON array (creates the file when missing)");
+    auto* check = app.add_subcommand("check", "exit 0 when the file is whole, 1 with the reason when not");
+    auto* repair = app.add_subcommand("repair", "recover a file left open or with a damaged index");
+    for (auto* sub : {info, list, exp, imp, check, repair}) {
+        sub->add_option("FILE", path, "card file")->required();
+    }
+    exp->add_option("--format", format, "json (default), csv or md")
+        ->check(CLI::IsMember({"json", "csv", "md"}));
+    imp->add_option("--from", from, "JSON file of cards, - for standard input")->required();
+    imp->add_option("--layout", layout, "layout of a new file: ideas (default), quote or resource")
+        ->check(CLI::IsMember({"ideas", "quote", "resource"}));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version requests end with 0, real mistakes with 2.
+        int code = app.exit(e);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+    if (*info)
+        return cmd_info(path);
+    if (*list)
+        return cmd_list(path);
+    if (*exp)
+        return cmd_export(path, format);
+    if (*imp)
+        return cmd_import(path, from, layout);
+    if (*check)
+        return cmd_check(path);
+    return cmd_repair(path);
+}

@@ -1,0 +1,244 @@
+// crdtool end to end: the real program on files in a temporary directory.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "../cards/card_test_support.h"
+#include "cards/card_file.h"
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::append_titles;
+using testing::read_file;
+using testing::RunResult;
+using testing::TempDir;
+using testing::test_moment;
+using testing::write_file;
+
+RunResult crdtool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {NOTIONEX_CRDTOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::run_program(argv);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class CrdtoolTest : public ::testing::Test {
+  protected:
+    std::string at(const std::string& name) const { return dir.file(name); }
+    // Imports `json` into `name`, expecting success.
+    void import(const std::string& name, const std::string& json) {
+        write_file(at("in.json"), json);
+        RunResult r = crdtool({"import", at(name), "--from", at("in.json")});
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+    }
+    // A file left open by a session that was cut off: the data file and its
+    // work index as they were on disk at that moment, copied elsewhere.
+    void make_left_open(const std::string& name, bool keep_work_index) {
+        TempDir live;
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, live.file("IDEAS.CRD"), layout), OpenStatus::Success);
+        append_titles(file, layout, {"kept one", "kept two"});
+        write_file(at(name), read_file(live.file("IDEAS.CRD")));
+        if (keep_work_index) {
+            write_file(at("~LW~1"), read_file(file.work_index_path()));
+        }
+    }
+
+    TempDir dir;
+};
+
+const char* kCards = R"([
+  {"weekday": "Monday", "month": "January", "day": 6, "year": 1992, "title": "Café au lait, \"strong\"",
+   "category": "Food", "description": "first line\nsecond, with ½"},
+  {"title": "Only a title", "category": "Misc"}
+])";
+
+TEST_F(CrdtoolTest, ImportThenExportRoundTrips) {
+    import("IDEAS.CRD", kCards);
+    EXPECT_EQ(read_file(at("IDEAS.CRD")).size(), 3846u + 2 * (1820 + 12));
+    RunResult r = crdtool({"export", at("IDEAS.CRD")});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    auto json = nlohmann::json::parse(r.output);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_EQ(json[0],
+              nlohmann::json::parse(R"({"weekday": "Monday", "month": "January", "day": 6, "year": 1992,
+        "title": "Café au lait, \"strong\"", "category": "Food", "description": "first line\nsecond, with ½"})"));
+    EXPECT_EQ(json[1]["title"], "Only a title");
+    EXPECT_EQ(json[1]["day"], 0);
+    EXPECT_EQ(json[1]["description"], "");
+    // The file holds DOS text: é is 0x82, ½ is 0xAB.
+    const std::string bytes = read_file(at("IDEAS.CRD"));
+    EXPECT_EQ(static_cast<uint8_t>(bytes[26 + 3748 + 25 + 3]), 0x82);
+
+    import("IDEAS.CRD", R"([{"title": "Third"}])");
+    r = crdtool({"list", at("IDEAS.CRD")});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "    1  Monday, January 6, 1992")) << r.output;
+    EXPECT_TRUE(contains(r.output, "Food                       Café au lait")) << r.output;
+    EXPECT_TRUE(contains(r.output, "    3  ")) << r.output;
+
+    r = crdtool({"export", at("IDEAS.CRD"), "--format", "csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output.substr(0, r.output.find("\r\n")), "weekday,month,day,year,title,category,description");
+    EXPECT_TRUE(contains(
+        r.output,
+        "Monday,January,6,1992,\"Café au lait, \"\"strong\"\"\",Food,\"first line\nsecond, with ½\""))
+        << r.output;
+
+    r = crdtool({"export", at("IDEAS.CRD"), "--format", "md"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output,
+                         "## 1. Café au lait, \"strong\"\n\n*Monday, January 6, 1992* · Category: Food\n\n"
+                         "first line  \nsecond, with ½\n"))
+        << r.output;
+}
+
+TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
+    struct Case {
+        const char* card;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"title": "0123456789012345678901234567890123456789"})",
+         "card 2: field title: 40 characters, at most 37"},
+        {R"({"category": "Price in €"})",
+         "card 2: field category: holds \"€\" (U+20AC), which has no DOS form"},
+        {R"({"weekday": "Wednesdays"})", "card 2: field weekday: 10 characters, at most 9"},
+        {R"({"day": 32})", "card 2: field day: must be a whole number from 1 to 31"},
+        {R"({"year": "1992"})", "card 2: field year: must be a whole number"},
+        {R"({"title": 7})", "card 2: field title: must be a text"},
+        {R"({"titel": "x"})", "card 2: has no field \"titel\""},
+        {R"({"title": "a☺b"})", "card 2: field title: holds the control character U+263A"},
+        {R"({"description": "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n21\n22\n23\n24\n25\n26\n27\n28\n29\n30\n31\n32\n33\n34\n35\n36"})",
+         "card 2: field description: 36 lines, at most 35 fit"},
+        {R"({"description": "ok\n0123456789012345678901234567890123456789012345678"})",
+         "card 2: field description, line 2: 49 characters, at most 48 fit"},
+        {R"("just text")", "card 2: is not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        write_file(at("bad.json"), std::string(R"([{"title": "fine"}, )") + c.card + "]");
+        RunResult r = crdtool({"import", at("NEW.CRD"), "--from", at("bad.json")});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(contains(r.output, c.message)) << r.output;
+        EXPECT_TRUE(contains(r.output, "nothing imported")) << r.output;
+        EXPECT_FALSE(FileSystem::real().file_exists(at("NEW.CRD")));
+    }
+    import("IDEAS.CRD", kCards);
+    const std::string before = read_file(at("IDEAS.CRD"));
+    RunResult r = crdtool({"import", at("IDEAS.CRD"), "--from", at("bad.json")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_file(at("IDEAS.CRD")), before);
+}
+
+TEST_F(CrdtoolTest, CheckInfoAndRepairOfALeftOpenFile) {
+    make_left_open("IDEAS.CRD", true);
+    RunResult r = crdtool({"check", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.output, "left open; its work index file ~LW~1 is intact (2 cards)")) << r.output;
+    r = crdtool({"info", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "cards:         2\n")) << r.output;
+    EXPECT_TRUE(contains(r.output, "state:         left open (work index file ~LW~1, intact)")) << r.output;
+    r = crdtool({"list", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "kept two")) << r.output;
+    EXPECT_TRUE(contains(r.output, "was left open")) << r.output;
+
+    r = crdtool({"repair", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "restored the index of 2 cards from the work index file")) << r.output;
+    EXPECT_FALSE(FileSystem::real().file_exists(at("~LW~1")));
+    r = crdtool({"check", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "whole: 2 cards, 0 bytes of dead space")) << r.output;
+    r = crdtool({"repair", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "nothing to repair")) << r.output;
+}
+
+TEST_F(CrdtoolTest, RepairWithoutTheWorkIndexRebuildsFromTheRecords) {
+    make_left_open("IDEAS.CRD", false);
+    RunResult r = crdtool({"check", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.output, "the work index file is missing")) << r.output;
+    r = crdtool({"repair", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "rebuilt the index from the records")) << r.output;
+    EXPECT_TRUE(contains(r.output, "2 cards found")) << r.output;
+    EXPECT_EQ(crdtool({"check", at("IDEAS.CRD")}).exit_code, 0);
+}
+
+TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
+    import("IDEAS.CRD", kCards);
+    std::string bytes = read_file(at("IDEAS.CRD"));
+    struct Case {
+        const char* what;
+        std::string content;
+        const char* check_says;
+    };
+    std::string no_signature = bytes;
+    no_signature[20] = 'X';
+    std::string no_marker = bytes;
+    no_marker[26 + 3748 + 2 * 1820 + 24] = 0;
+    std::string bad_text = bytes;
+    std::fill_n(bad_text.begin() + 26 + 3748 + 25, 38, 'x');
+    const Case cases[] = {
+        {"signature", no_signature, "damaged: no card file signature"},
+        {"index", no_marker, "damaged: the index has no end markers"},
+        {"text without NUL", bad_text, "inconsistent: card 1 has a field without its end"},
+        {"not a card file", "hello", "damaged: shorter than a card file header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(at("D.CRD"), c.content);
+        RunResult r = crdtool({"check", at("D.CRD")});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(contains(r.output, c.check_says)) << r.output;
+        EXPECT_EQ(read_file(at("D.CRD")), c.content) << "check never writes";
+    }
+    // Repair rebuilds a damaged index from the records but refuses a foreign file.
+    write_file(at("D.CRD"), no_marker);
+    RunResult r = crdtool({"repair", at("D.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(crdtool({"check", at("D.CRD")}).exit_code, 0);
+    write_file(at("D.CRD"), no_signature);
+    r = crdtool({"repair", at("D.CRD")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.output, "the file is unchanged")) << r.output;
+    EXPECT_EQ(read_file(at("D.CRD")), no_signature);
+    EXPECT_EQ(crdtool({"list", at("missing.CRD")}).exit_code, 1);
+}
+
+TEST_F(CrdtoolTest, OtherLayoutsUseTheirFieldNames) {
+    write_file(at("q.json"), R"([{"QUOTE": "To be,\nor not to be."}])");
+    RunResult r = crdtool({"import", at("QUOTER.CRD"), "--from", at("q.json"), "--layout", "quote"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    r = crdtool({"export", at("QUOTER.CRD")});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(nlohmann::json::parse(r.output),
+              nlohmann::json::parse(R"([{"QUOTE": "To be,\nor not to be."}])"));
+    r = crdtool({"info", at("QUOTER.CRD")});
+    EXPECT_TRUE(contains(r.output, "layout:        \"QUOTE \" (450-byte cards")) << r.output;
+}
+
+TEST_F(CrdtoolTest, CommandLineMistakes) {
+    EXPECT_EQ(crdtool({}).exit_code, 2);
+    EXPECT_EQ(crdtool({"frobnicate", "x"}).exit_code, 2);
+    EXPECT_EQ(crdtool({"export", at("x"), "--format", "xml"}).exit_code, 2);
+    EXPECT_EQ(crdtool({"import", at("x")}).exit_code, 2);
+    RunResult r = crdtool({"--help"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(contains(r.output, "Exit codes")) << r.output;
+}
+
+}  // namespace
+}  // namespace notionex
