@@ -1,0 +1,115 @@
+// Works on a card file in an endless loop of appends, replaces, deletes, packs
+// and reopenings, and reports each change on standard output the moment it has
+// been reported as done. The kill test stops it with SIGKILL at random moments.
+//
+// Usage: card_kill_helper FILE SEED FIRST_ID
+// Lines written: "A id" (card id appended), "R id version", "D id", "P", "C".
+// Card titles are "c<id> v<version>".
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "cards/card_file.h"
+#include "cards/idea_card.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+
+namespace notionex {
+namespace {
+
+void report(const std::string& line) {
+    std::string out = line + "\n";
+    // One write per line, so a kill never leaves half a line behind.
+    if (::write(STDOUT_FILENO, out.data(), out.size()) != static_cast<ssize_t>(out.size())) {
+        std::_Exit(3);
+    }
+}
+
+void fill(CardLayout& layout, unsigned id, unsigned version) {
+    layout.clear_buffer();
+    IdeaCard card(layout);
+    std::string title = "c" + std::to_string(id) + " v" + std::to_string(version);
+    bool ok = card.set_title(title) && card.set_category("kill test") && card.set_day_name("Friday") &&
+              card.set_month_name("February") &&
+              card.set_description_lines({title, std::string(48, static_cast<char>('a' + id % 26)), "end"});
+    card.set_day_no(7);
+    card.set_year(1992);
+    if (!ok) {
+        std::_Exit(4);
+    }
+}
+
+bool parse(const std::string& title, unsigned* id, unsigned* version) {
+    return std::sscanf(title.c_str(), "c%u v%u", id, version) == 2;
+}
+
+int run(const std::string& path, unsigned seed, unsigned next_id) {
+    std::mt19937 rng(seed);
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), Clock::system());
+    if (file.open(CardOpenMode::OpenOrCreate, path, layout) != OpenStatus::Success) {
+        return 2;
+    }
+    for (;;) {
+        const uint32_t count = file.count_and_position().count;
+        const unsigned roll = rng() % 100;
+        // Deletes become likelier as the file grows, so it stays small.
+        const unsigned delete_share = count > 40 ? 45 : 25;
+        if (roll < 35 || count == 0) {
+            file.move(MoveMode::ToNumber, rng() % (count + 2));
+            fill(layout, next_id, 1);
+            if (file.append() != CardStatus::Success) {
+                return 5;
+            }
+            report("A " + std::to_string(next_id++));
+        } else if (roll < 35 + delete_share) {
+            file.move(MoveMode::ToNumber, 1 + rng() % count);
+            unsigned id = 0, version = 0;
+            if (file.read() != CardStatus::Success || !parse(IdeaCard(layout).title(), &id, &version)) {
+                return 6;
+            }
+            if (file.remove() != CardStatus::Success) {
+                return 7;
+            }
+            report("D " + std::to_string(id));
+        } else if (roll < 80 + (delete_share - 25)) {
+            file.move(MoveMode::ToNumber, 1 + rng() % count);
+            unsigned id = 0, version = 0;
+            if (file.read() != CardStatus::Success || !parse(IdeaCard(layout).title(), &id, &version)) {
+                return 8;
+            }
+            fill(layout, id, version + 1);
+            if (file.replace() != CardStatus::Success) {
+                return 9;
+            }
+            report("R " + std::to_string(id) + " " + std::to_string(version + 1));
+        } else if (roll < 90) {
+            if (file.pack() != PackStatus::Success) {
+                return 10;
+            }
+            report("P");
+        } else {
+            if (file.close() != CloseStatus::Success ||
+                file.open(CardOpenMode::OpenOrCreate, path, layout) != OpenStatus::Success) {
+                return 11;
+            }
+            report("C");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace notionex
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: card_kill_helper FILE SEED FIRST_ID\n");
+        return 1;
+    }
+    return notionex::run(argv[1], static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)),
+                         static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)));
+}
