@@ -21,3 +21,31 @@ target_compile_definitions(card_kill_check PRIVATE
 add_dependencies(card_kill_check card_kill_helper crdtool)
 add_test(NAME card_kill COMMAND card_kill_check)
 set_tests_properties(card_kill PROPERTIES TIMEOUT 300)
+
+# The fuzz target is built with clang and libFuzzer beside the main build and
+# run briefly by ctest; run it by hand for longer (see the source).
+find_program(NOTIONEX_CLANGXX NAMES clang++-14 clang++)
+if(NOTIONEX_CLANGXX)
+    set(card_fuzz_sources
+        src/cards/card_file.cpp src/cards/card_file_format.cpp src/cards/card_file_image.cpp
+        src/cards/card_file_status.cpp src/cards/card_layout.cpp src/cards/card_text.cpp
+        src/cards/idea_card.cpp src/cards/multi_line_text.cpp
+        src/platform/clock.cpp src/platform/file_system.cpp src/platform/memory_file_system.cpp
+        tests/cards/fuzz/card_file_fuzz.cpp)
+    list(TRANSFORM card_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+    file(GLOB card_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.h ${CMAKE_SOURCE_DIR}/src/platform/*.h)
+    set(card_fuzz ${CMAKE_BINARY_DIR}/card_file_fuzz)
+    add_custom_command(
+        OUTPUT ${card_fuzz}
+        COMMAND ${NOTIONEX_CLANGXX} -std=c++20 -g -O1 -Wall -Wextra
+                -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+                -I${CMAKE_SOURCE_DIR}/src ${card_fuzz_sources} -o ${card_fuzz}
+        DEPENDS ${card_fuzz_sources} ${card_fuzz_headers}
+        COMMENT "Building the card-file fuzz target with clang"
+        VERBATIM)
+    add_custom_target(card_file_fuzz ALL DEPENDS ${card_fuzz})
+    add_test(NAME card_file_fuzz
+             COMMAND sh -c "mkdir -p card_fuzz_corpus && exec '${card_fuzz}' -max_total_time=30 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 card_fuzz_corpus '${CMAKE_SOURCE_DIR}/tests/cards/fuzz/seeds'"
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(card_file_fuzz PROPERTIES TIMEOUT 180)
+endif()

@@ -213,9 +213,9 @@ CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string
     }
     image.layout.clear_buffer();
     if (expected != nullptr && !expected->matches(image.layout)) {
-        return refuse(
-            std::move(image), OpenStatus::LayoutMismatch,
-            "the file's layout \"" + image.layout.name() + "\" does not match \"" + expected->name() + "\"");
+        std::string why =
+            "the file's layout \"" + image.layout.name() + "\" does not match \"" + expected->name() + "\"";
+        return refuse(std::move(image), OpenStatus::LayoutMismatch, std::move(why));
     }
     if ((image.header.flags & kCardFlagPassword) != 0) {
         return refuse(std::move(image), OpenStatus::PasswordRefused, "the file has a password");
