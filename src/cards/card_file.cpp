@@ -321,7 +321,14 @@ CloseStatus CardFile::close() {
     }
     CloseStatus result = CloseStatus::Success;
     if (m_needs_write_back) {
-        const std::vector<uint8_t> area = index_area();
+        std::vector<uint8_t> area;
+        try {
+            area = index_area();
+        } catch (const std::bad_alloc&) {
+            // The work index file stays; the next open recovers from it.
+            reset();
+            return CloseStatus::NoMemory;
+        }
         FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(m_header.index_offset, area); });
         if (st.is_ok()) {
             st = run_with_retry(m_errors,

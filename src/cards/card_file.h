@@ -69,7 +69,8 @@ class CardFile {
     // removes the work index file. NotOpen on a closed handle (nothing
     // changes). IndexNotWritten when the index cannot be written back: the
     // handle is closed all the same, the work index file stays, and the next
-    // open recovers the file from it.
+    // open recovers the file from it (NoMemory likewise when the index
+    // cannot be assembled).
     CloseStatus close();
 
     bool is_open() const { return m_data != nullptr; }

@@ -1,0 +1,8 @@
+# Every bench/*_bench.cpp goes into one Google Benchmark program. Benchmarks are
+# run by hand, not by ctest: build/notionex_bench [--benchmark_filter=...]
+find_package(benchmark REQUIRED)
+file(GLOB NOTIONEX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+if(NOTIONEX_BENCH_SOURCES)
+    add_executable(notionex_bench ${NOTIONEX_BENCH_SOURCES})
+    target_link_libraries(notionex_bench PRIVATE notionex_core benchmark::benchmark benchmark::benchmark_main)
+endif()
