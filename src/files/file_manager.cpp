@@ -1,8 +1,147 @@
+// The file manager: the menu from which the user creates, selects, renames and
+// deletes idea files. It runs until "Finished" or a successful SELECT.
+#include <array>
+
+#include "files/file_flows.h"
+#include "files/file_screens.h"
+#include "platform/display/image.h"
+#include "platform/display/screen_loop.h"
 #include "shell/flows.h"
+#include "shell/main_screen.h"
+#include "shell/screen/common_lists.h"
 
 namespace notionex {
+namespace {
 
-// FIXME: the file manager.
-void run_file_manager(Program&) {}
+constexpr CellRect kWindow{5, 16, 40, 61};
+constexpr std::string_view kTitle = " File Management ";
+
+// The menu, in pixels relative to the window.
+constexpr PixelRect kBody{2, 15, 365, 286};
+constexpr std::array<PixelRect, 2> kShadows = {{{361, 19, 365, 286}, {6, 282, 365, 286}}};
+constexpr PixelRect kFinishedShadow{244, 263, 315, 280};
+struct MenuRow {
+    int top, bottom;              // the row's frame
+    int label_top, label_bottom;  // its label box
+};
+constexpr std::array<MenuRow, 4> kRows = {
+    {{48, 98, 61, 86}, {100, 150, 114, 140}, {153, 203, 166, 191}, {207, 257, 220, 245}}};
+constexpr int kRowLeft = 40, kRowRight = 271, kLabelLeft = 113, kLabelRight = 255;
+struct Label {
+    std::string_view font;
+    std::string_view text;
+    int x, y;
+};
+constexpr std::array<Label, 7> kLabels = {{
+    {"Helv Narrow 12", "Please select one of the following:", 9, 29},
+    {"Tms Rmn Norm 12", "CREATE new file", 121, 71},
+    {"Tms Rmn Norm 12", "SELECT", 118, 124},
+    {"Helv Narrow 8pt", "(activate) ", 167, 124},
+    {"Helv Narrow 12", "file", 219, 124},
+    {"Tms Rmn Norm 12", "RENAME file", 120, 175},
+    {"Tms Rmn Norm 12", "DELETE file", 120, 230},
+}};
+constexpr PixelRect kFinishedFace{244, 263, 331, 280};
+constexpr PixelRect kHelpFace{84, 263, 147, 280};
+
+// The active-file bar at the top of the screen (absolute pixels).
+constexpr PixelRect kBarBox{74, 13, 581, 24};
+constexpr PixelRect kBarFrameOne{74, 12, 581, 24};
+constexpr PixelRect kBarFrameTwo{75, 13, 581, 24};
+constexpr PixelRect kBarLabelFace{75, 14, 166, 23};
+constexpr int kBarLabelX = 77, kBarValueX = 177, kBarTextY = 15;
+
+// `FILECHOICE`, placed at row 6, column 5 of the window.
+constexpr int kListRow = 6, kListCol = 5;
+
+ObjectList make_file_choice_list() {
+    ObjectList list;
+    list.name = std::string(filechoice::kList);
+    list.objects.push_back(ScreenObject::button(std::string(filechoice::kDone), 26, 27, 10, 2, "Finished"));
+    list.objects.push_back(
+        ScreenObject::hot_spot(std::string(filechoice::kNewFile), 0, 0, 63, 51, find_image("fm_new")));
+    list.objects.push_back(
+        ScreenObject::hot_spot(std::string(filechoice::kSelect), 0, 52, 63, 51, find_image("fm_select")));
+    list.objects.push_back(
+        ScreenObject::hot_spot(std::string(filechoice::kRename), 0, 105, 63, 51, find_image("fm_rename")));
+    list.objects.push_back(
+        ScreenObject::hot_spot(std::string(filechoice::kDelete), 0, 159, 63, 51, find_image("fm_delete")));
+    list.objects.push_back(ScreenObject::button(std::string(filechoice::kHelp), 6, 27, 7, 2, "Help!"));
+    return list;
+}
+
+void draw_menu(Display& d) {
+    d.fill(kBody, 12);
+    for (const PixelRect& s : kShadows)
+        d.fill(s, 9);
+    d.fill(kFinishedShadow, 13);
+    for (const MenuRow& row : kRows) {
+        d.frame({kRowLeft, row.top, kRowRight, row.bottom}, FrameStyle::One);
+        d.frame({kRowLeft - 1, row.top - 1, kRowRight + 1, row.bottom + 1}, FrameStyle::Two);
+        const PixelRect label{kLabelLeft, row.label_top, kLabelRight, row.label_bottom};
+        d.solid_box(label);
+        d.frame(label, FrameStyle::One);
+        d.frame({label.x1 + 1, label.y1 + 1, label.x2 - 1, label.y2 - 1}, FrameStyle::Two);
+    }
+    for (const Label& l : kLabels) {
+        d.select_font(l.font);
+        d.draw_text(l.x, l.y, l.text);
+    }
+}
+
+void draw_active_file_bar(Program& program) {
+    Display& d = program.display;
+    AbsoluteDrawing absolute(d);
+    d.solid_box(kBarBox);
+    d.frame(kBarFrameOne, FrameStyle::One);
+    d.frame(kBarFrameTwo, FrameStyle::Two);
+    d.fill(kBarLabelFace, 15);
+    d.select_font("Helv Narrow 12");
+    d.draw_text(kBarLabelX, kBarTextY, "ACTIVE FILE:");
+    draw_value_end_first(d, kBarValueX, kBarTextY, program.active_file, kBarBox.x2 - 1 - kBarValueX);
+    d.flush();
+}
+
+void dispatch(Program& program) {
+    const Choice& c = program.choice;
+    if (c.is(filechoice::kList, filechoice::kNewFile))
+        run_create_file(program);
+    else if (c.is(filechoice::kList, filechoice::kRename))
+        run_rename_file(program);
+    else if (c.is(filechoice::kList, filechoice::kSelect))
+        run_select_file(program);
+    else if (c.is(filechoice::kList, filechoice::kDelete))
+        run_delete_file(program);
+    else if (c.is(filechoice::kList, filechoice::kHelp))
+        show_filing_help(program);
+}
+
+}  // namespace
+
+void run_file_manager(Program& program) {
+    Display& d = program.display;
+    ObjectList list = make_file_choice_list();
+    for (;;) {
+        if (program.choice.is(list, filechoice::kDone)) {
+            program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
+            return;
+        }
+        d.fill({0, 0, 639, 349}, 4);
+        d.open_window(kWindow, kTitle);
+        d.invert_cells({0, 0, 1, kWindow.cols() - 1});
+        draw_menu(d);
+        draw_active_file_bar(program);
+        d.fill(kFinishedFace, 13);
+        d.fill(kHelpFace, 15);
+        place_in_panel(d, list, kListRow, kListCol);
+        // The focus starts on "Finished" unless the choice names an object of
+        // this menu (an action that was given up leaves it on its own icon).
+        if (program.choice.form() != Choice::Form::Object || program.choice.list_name() != list.name)
+            program.choice = Choice::object(list.name, std::string(filechoice::kDone));
+        run_screen_loop(d, list, program.choice, DrawFirst::Yes);
+        dispatch(program);
+        d.close_window(kWindow);
+    }
+}
 
 }  // namespace notionex

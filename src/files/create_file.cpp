@@ -1,0 +1,145 @@
+// CREATE: makes a new, empty idea file of a typed name and makes it the active
+// file. The name dialog comes back after every refusal until a file is made or
+// the user presses Esc on a message panel.
+#include "cards/card_file.h"
+#include "files/active_file.h"
+#include "files/file_flows.h"
+#include "files/file_name_field.h"
+#include "files/file_operations.h"
+#include "files/file_screens.h"
+#include "platform/display/screen_loop.h"
+#include "shell/flows.h"
+
+namespace notionex {
+namespace {
+
+// The name dialog: a plain panel with the reminder and the name field.
+constexpr CellRect kDialog{8, 7, 38, 73};
+constexpr int kRuleX1 = 59, kRuleX2 = 587, kRuleY = 134;  // absolute pixels
+constexpr PixelRect kReminderGround{4, 71, 531, 245};
+constexpr PixelRect kReminderBox{72, 147, 574, 300};  // absolute pixels
+// The reminder's cell box (absolute cells). The text needs 18 lines: it runs on
+// below the box's 15 rows, inside the white box drawn under it.
+constexpr CellRect kReminderText{19, 10, 36, 71};
+constexpr std::string_view kReminder =
+    "Gentle Reminder:\n\r\n\rAlthough NOTIONEX will not allow you to enter a filename DOS \rwill not like, "
+    "here are "
+    "a few reminders about naming files:\n\r\n\r1.  The name must be no longer than 8 characters "
+    "long\n\r\n\r2.  "
+    "You do not have to type an extension (.XXX), NOTIONEX\n\r    will supply it for you.\n\r\n\r3.  "
+    "Permissible "
+    "filename characters:\n\r  \n\r    the letters A through Z\n\r    the numerals 0 through 9\n\r    the "
+    "characters `~'!@#$%^&()-_{}\n\r    high-bit characters (with ASCII values over 127)\n\r\n\r4.  Do not "
+    "use a "
+    "use a space as the first character.\r";
+constexpr int kPromptX = 15, kPromptY = 7;
+constexpr std::string_view kPrompt = "Please type in the name of\rthe file you wish to create:";
+constexpr PixelRect kReminderFrame{14, 82, 518, 236};
+constexpr PixelRect kPromptFrame{2, 2, 533, 69};
+constexpr PixelRect kGroundFrame{6, 71, 529, 245};
+constexpr int kNameRow = 10, kNameCol = 38;  // absolute cells
+
+const MessagePanel kNoName{
+    {10, 21, 29, 50},
+    {6, 3, 14, 26},
+    "You have not given me \ra file name.  Please \rprovide a name, or \rpress Esc to return to \rNOTIONEX's "
+    "main "
+    "menu.\n\r\n\rThanks!\r",
+    14,
+    18,
+};
+constexpr int kHintX = 21, kHintY = 141;
+constexpr std::string_view kHint = "(Press Esc to return to File Mgr Menu)";
+constexpr CellRect kHintLine{17, 2, 18, 27};
+
+const MessagePanel kAlreadyExists{
+    {11, 21, 30, 53},
+    {6, 4, 15, 29},
+    "The file name you have \rgiven me already exists!\n\r\n\rPlease type a different "
+    "\rname.\n\r\n\rThanks.\r",
+    15,
+    18,
+};
+
+// Why an idea file could not be made, for the failure panel.
+std::string creation_failure(OpenStatus status) {
+    switch (status) {
+        case OpenStatus::CannotCreate:
+            return "No file can be made in that folder (it may\rbe read-only).";
+        case OpenStatus::WriteFailed:
+            return "Writing the new file failed (the disk may\rbe full).";
+        default:
+            return std::string(to_string(status)) + ".";
+    }
+}
+
+enum class CreateState : uint8_t { Stay, LeaveAndSave, LeaveDontSave };
+
+void draw_dialog(Display& d) {
+    {
+        AbsoluteDrawing absolute(d);
+        d.line(kRuleX1, kRuleY, kRuleX2, kRuleY, LineStyle::One);
+    }
+    d.fill(kReminderGround, 15);
+    {
+        AbsoluteDrawing absolute(d);
+        d.solid_box(kReminderBox);
+        draw_cell_text(d, kReminderText, kReminder);
+    }
+    d.select_font("Helv Narrow 12");
+    d.draw_text(kPromptX, kPromptY, kPrompt);
+    d.frame(kReminderFrame, FrameStyle::One);
+    d.frame(kPromptFrame, FrameStyle::Two);
+    d.frame(kGroundFrame, FrameStyle::Two);
+}
+
+void draw_no_name_hint(Display& d) {
+    d.select_font("Helv Narrow 8pt");
+    d.draw_text(kHintX, kHintY, kHint);
+    d.invert_cells(kHintLine);
+}
+
+// Creates the idea file and makes it active. A file that cannot be made is
+// reported; the active file then stays as it was.
+bool create_idea_file(Program& program, const std::string& name) {
+    const OpenStatus st = program.active_card.open(CardOpenMode::OpenOrCreate,
+                                                   host_file_name(name, program.work_dir), program.ideas);
+    if (st != OpenStatus::Success) {
+        show_file_failure(program, FileAction::Create, name, creation_failure(st));
+        return false;
+    }
+    program.active_file = name;
+    return true;
+}
+
+}  // namespace
+
+void run_create_file(Program& program) {
+    Display& d = program.display;
+    FileNameForm form;
+    form.clear();
+    ObjectList get_name = make_get_name_list(form);
+    CreateState state = CreateState::Stay;
+    while (state == CreateState::Stay) {
+        d.open_panel(kDialog, PanelStyle::Plain);
+        draw_dialog(d);
+        get_name.set_origin(kNameRow, kNameCol);
+        run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
+        d.close_panel(kDialog);
+
+        upper_case_in_place(form.bytes);
+        const std::string name = form.value();
+        if (is_blank_file_name(name) || name.empty() || name.front() == ' ') {
+            show_message_panel(program, kNoName, draw_no_name_hint);
+        } else if (name_taken(program, name)) {
+            show_message_panel(program, kAlreadyExists);
+        } else if (create_idea_file(program, name)) {
+            state = CreateState::LeaveAndSave;
+        }
+        if (program.choice.is_nothing())
+            state = CreateState::LeaveDontSave;
+    }
+    close_active_file(program);
+}
+
+}  // namespace notionex

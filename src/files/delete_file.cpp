@@ -1,0 +1,50 @@
+// DELETE: removes a picked idea file after a YES/NO question. Afterwards no file
+// is active, whatever the answer.
+#include "files/file_flows.h"
+#include "files/file_operations.h"
+#include "files/file_screens.h"
+#include "files/pick_file.h"
+#include "platform/display/screen_loop.h"
+#include "shell/screen/common_lists.h"
+
+namespace notionex {
+namespace {
+
+constexpr std::string_view kPickPattern = "*.CRD            ";
+
+constexpr CellRect kQuestionPanel{5, 10, 23, 74};
+constexpr int kQuestionX = 37, kQuestionY = 52;
+constexpr std::string_view kQuestion =
+    "You are about to delete\r\r\r\rAre you sure this is what you\rwant to do?";
+constexpr int kNameX = 58, kNameY = 68;
+// The name is shown as far as the panel is wide; a long path shows its end.
+constexpr int kNameRoom = (kQuestionPanel.right - kQuestionPanel.left) * kCellSize - kNameX - 4;
+constexpr int kYesNoRow = 15, kYesNoCol = 11;
+
+}  // namespace
+
+void run_delete_file(Program& program) {
+    Display& d = program.display;
+    std::string delete_name;
+    if (pick_file(program, kPickPattern, delete_name) != PickStatus::Chosen)
+        return;
+
+    d.open_panel(kQuestionPanel, PanelStyle::Message);
+    d.select_font("Helv Narrow 12");
+    d.draw_text(kQuestionX, kQuestionY, kQuestion);
+    draw_value_end_first(d, kNameX, kNameY, delete_name, kNameRoom);
+    ObjectList yes_no = make_yes_no_list();
+    place_in_panel(d, yes_no, kYesNoRow, kYesNoCol);
+    run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
+    d.close_panel(kQuestionPanel);
+
+    if (program.choice.is(yes_no, "YES")) {
+        const FsStatus st = delete_file(program, delete_name);
+        if (!st.is_ok())
+            show_file_failure(program, FileAction::Delete, delete_name, failure_reason(st));
+    }
+    delete_name.clear();
+    program.active_file.clear();
+}
+
+}  // namespace notionex

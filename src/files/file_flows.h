@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "shell/program.h"
+
+namespace notionex {
+
+// The names of the file manager's objects, as the choice compares them.
+namespace filechoice {
+inline constexpr std::string_view kList = "FILECHOICE";
+inline constexpr std::string_view kDone = "DONE  ";
+inline constexpr std::string_view kNewFile = "NewFile";
+inline constexpr std::string_view kSelect = "Defaultfile";
+inline constexpr std::string_view kRename = "RenameFile";
+inline constexpr std::string_view kDelete = "DeleteFile";
+inline constexpr std::string_view kHelp = "Help!";
+}  // namespace filechoice
+
+// The file manager's actions; each returns to the file manager's menu.
+void run_create_file(Program& program);
+void run_select_file(Program& program);
+void run_rename_file(Program& program);
+void run_delete_file(Program& program);
+void show_filing_help(Program& program);
+
+}  // namespace notionex

@@ -1,0 +1,96 @@
+#include "files/file_operations.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "files/active_file.h"
+#include "files/file_screens.h"
+
+namespace notionex {
+namespace {
+
+// The failure panel: room for a path, a reason and what it means, in 46 columns.
+constexpr CellRect kFailurePanel{10, 14, 30, 65};
+constexpr CellRect kFailureText{4, 3, 16, 48};
+constexpr size_t kFailureColumns = 46;
+constexpr int kFailureButtonRow = 18, kFailureButtonCol = 21;
+
+struct FailureText {
+    std::string_view headline;
+    std::string_view outcome;
+};
+constexpr FailureText kFailures[] = {
+    {"Sorry!  The new file could not be created:",
+     "No file was made.  The active file is the\rsame as before."},
+    {"Sorry!  The file could not be renamed:", "It keeps its old name."},
+    {"Sorry!  The file could not be deleted:", "It is still on the disk."},
+};
+
+std::string host(const Program& program, std::string_view name) {
+    return host_file_name(name, program.work_dir);
+}
+
+// The end of `text` in at most `columns` characters, filler blanks dropped.
+std::string end_in_columns(std::string_view text, size_t columns) {
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.size() > columns)
+        text = text.substr(text.size() - columns);
+    return std::string(text);
+}
+
+}  // namespace
+
+bool name_taken(Program& program, std::string_view name) {
+    const std::string path = host(program, name);
+    if (program.fs.file_exists(path) || program.fs.directory_exists(path))
+        return true;
+    // The names the user can type are capitals only: a file whose name differs
+    // in letter case alone would be told apart by nothing but its case.
+    std::vector<DirEntry> entries;
+    if (!program.fs.list_directory(path_dirname(path), &entries).is_ok())
+        return false;
+    const std::string wanted = path_basename(path);
+    return std::any_of(entries.begin(), entries.end(), [&](const DirEntry& e) {
+        return std::equal(e.name.begin(), e.name.end(), wanted.begin(), wanted.end(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        });
+    });
+}
+
+FsStatus rename_file(Program& program, std::string_view from, std::string_view to) {
+    const std::string old_path = host(program, from), new_path = host(program, to);
+    FsStatus st = program.fs.rename(old_path, new_path);
+    if (!st.is_ok())
+        return st;
+    // The rename happened; a directory that cannot be synced keeps it as far as
+    // the system allows, so the user is not told of a failure that did not occur.
+    (void)program.fs.sync_directory(path_dirname(new_path));
+    if (path_dirname(old_path) != path_dirname(new_path))
+        (void)program.fs.sync_directory(path_dirname(old_path));
+    return st;
+}
+
+FsStatus delete_file(Program& program, std::string_view name) {
+    const std::string path = host(program, name);
+    FsStatus st = program.fs.remove(path);
+    if (st.is_ok())
+        (void)program.fs.sync_directory(path_dirname(path));
+    return st;
+}
+
+std::string failure_reason(const FsStatus& status) {
+    std::string reason = status.sys_errno() != 0 ? std::strerror(status.sys_errno()) : status.message();
+    return reason + ".";
+}
+
+void show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason) {
+    const FailureText& t = kFailures[static_cast<size_t>(action)];
+    const std::string text = std::string(t.headline) + "\r\r" + end_in_columns(name, kFailureColumns) +
+                             "\r\r" + std::string(reason) + "\r\r" + std::string(t.outcome) + "\r";
+    show_message_panel(program, {kFailurePanel, kFailureText, text, kFailureButtonRow, kFailureButtonCol});
+}
+
+}  // namespace notionex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "shell/program.h"
+
+namespace notionex {
+
+// The small file operations of the file manager. Names are given as the screens
+// hold them (filler blanks included, relative to the data directory); each is
+// mapped to its host file name first.
+
+// True when a file of that name exists, in any letter case. A folder of that
+// name counts too: no file can be made or renamed to it either.
+bool name_taken(Program& program, std::string_view name);
+
+// Renames a file, never over another one; the change is made durable. On
+// failure nothing changed and the status says why.
+[[nodiscard]] FsStatus rename_file(Program& program, std::string_view from, std::string_view to);
+
+// Deletes a file; the change is made durable. On failure the file is still there.
+[[nodiscard]] FsStatus delete_file(Program& program, std::string_view name);
+
+// The reason a file operation failed, as a short sentence for a panel.
+std::string failure_reason(const FsStatus& status);
+
+enum class FileAction : uint8_t { Create, Rename, Delete };
+
+// Tells the user that an action on `name` failed and why, in a message panel
+// closed by Continue (or Esc).
+void show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason);
+
+}  // namespace notionex

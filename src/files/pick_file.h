@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/program.h"
+
+namespace notionex {
+
+enum class PickStatus : uint8_t { Chosen = 1, NothingChosen = 2 };
+
+// The pattern of idea files.
+inline constexpr std::string_view kIdeaFilePattern = "*.CRD";
+
+// Lets the user pick a file matching `pattern` with the file-selection dialog,
+// starting in the data directory. Chosen: `name` holds the picked file's full
+// path, the file name filled up with blanks to 12 characters; the whole path is
+// kept however long it is (a cut path would name another file). NothingChosen:
+// `name` is unchanged.
+[[nodiscard]] PickStatus pick_file(Program& program, std::string_view pattern, std::string& name);
+
+}  // namespace notionex

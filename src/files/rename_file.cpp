@@ -1,0 +1,83 @@
+// RENAME: gives a picked idea file a typed new name (in the data directory) and
+// makes it, under that name, the active file. Any refusal ends the flow.
+#include "files/file_flows.h"
+#include "files/file_name_field.h"
+#include "files/file_operations.h"
+#include "files/file_screens.h"
+#include "files/pick_file.h"
+#include "platform/display/screen_loop.h"
+#include "shell/flows.h"
+
+namespace notionex {
+namespace {
+
+constexpr std::string_view kPickPattern = "*.CRD            ";
+
+constexpr CellRect kDialog{12, 24, 26, 52};
+constexpr int kQuestionX = 15, kQuestionY = 10;
+constexpr std::string_view kQuestion = "What new name would you like to give\rthis file?";
+constexpr int kEscHintX = 9, kEscHintY = 107;
+constexpr std::string_view kEscHint = "Press Esc to cancel this action.";
+constexpr int kNameRow = 18, kNameCol = 32;  // absolute cells
+
+const MessagePanel kNoName{
+    {10, 21, 29, 50},
+    {6, 3, 14, 26},
+    "You have not given me \ra new file name!  No \raction will be taken.  \rSelect Rename again \rand be "
+    "sure to "
+    "type in \ra valid file name. \n\r\n\rThanks!\r",
+    15,
+    16,
+};
+
+const MessagePanel kNameTaken{
+    {10, 23, 30, 53},
+    {6, 2, 18, 28},
+    "\n\rCAUTION!  You are trying \rto rename a file using a \rfile name that already \rexists!  Please "
+    "choose a "
+    "\rdifferent file name.   \r",
+    17,
+    19,
+};
+
+void ask_new_name(Program& program, ObjectList& get_name) {
+    Display& d = program.display;
+    d.open_panel(kDialog, PanelStyle::Plain);
+    d.select_font("Helv Narrow 8pt");
+    d.draw_text(kQuestionX, kQuestionY, kQuestion);
+    d.draw_text(kEscHintX, kEscHintY, kEscHint);
+    get_name.set_origin(kNameRow, kNameCol);
+    run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
+    d.close_panel(kDialog);
+}
+
+}  // namespace
+
+void run_rename_file(Program& program) {
+    FileNameForm form;
+    form.clear();
+    ObjectList get_name = make_get_name_list(form);
+    if (pick_file(program, kPickPattern, program.active_file) == PickStatus::Chosen) {
+        // The picked file is now the active file, under its old name.
+        ask_new_name(program, get_name);
+        upper_case_in_place(form.bytes);
+        const std::string name = form.value();
+        if (is_blank_file_name(name)) {
+            show_message_panel(program, kNoName);
+            program.choice = Choice::nothing();
+        }
+        const bool taken = name_taken(program, name);
+        if (taken)
+            show_message_panel(program, kNameTaken);
+        if (!program.choice.is_nothing() && !taken) {
+            const FsStatus st = rename_file(program, program.active_file, name);
+            if (st.is_ok())
+                program.active_file = name;
+            else
+                show_file_failure(program, FileAction::Rename, program.active_file, failure_reason(st));
+        }
+    }
+    close_active_file(program);
+}
+
+}  // namespace notionex

@@ -1,0 +1,31 @@
+// SELECT: makes a picked idea file the active file.
+#include "files/file_flows.h"
+#include "files/file_screens.h"
+#include "files/pick_file.h"
+
+namespace notionex {
+namespace {
+
+const MessagePanel kNothingSelected{
+    {7, 16, 32, 52},
+    {6, 4, 23, 34},
+    "No file name was selected.  \n\r\n\rRemember, you must have a \n\r\n\rfile \"active\" (as indicated "
+    "\n\r\n\r"
+    "by the \"ACTIVE FILE\" status \n\r\n\ron various screens of \n\r\n\rNOTIONEX) if you wish to \n\r\n\r"
+    "perform Add, Edit, Print or \n\r\n\rView actions.              \r",
+    22,
+    23,
+};
+
+}  // namespace
+
+void run_select_file(Program& program) {
+    if (pick_file(program, kIdeaFilePattern, program.active_file) == PickStatus::Chosen) {
+        // Ends the file manager: the main menu comes back at once.
+        program.choice = Choice::object(std::string(filechoice::kList), std::string(filechoice::kDone));
+        return;
+    }
+    show_message_panel(program, kNothingSelected);
+}
+
+}  // namespace notionex
