@@ -123,3 +123,32 @@ TEST_F(DeviceErrorTest, CloseThatCannotWriteBackKeepsTheWorkIndex) {
 
 }  // namespace
 }  // namespace notionex
+
+namespace notionex {
+namespace {
+
+TEST(CardFileCreationTest, ANewFileThatCannotBeWrittenLeavesNothingBehind) {
+    MemoryFileSystem mem;
+    (void)mem.create_directories("/c");
+    FaultInjectingFileSystem fs(mem);
+    VirtualClock clock(testing::test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(fs, clock);
+    fs.fail_writes_after(1000);
+    EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/NEW.CRD", layout), OpenStatus::WriteFailed);
+    EXPECT_TRUE(mem.file_names().empty());
+
+    // Mode 3 over an existing file: the old file stays whole until the new one is.
+    fs.clear();
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/OLD.CRD", layout), OpenStatus::Success);
+    testing::append_titles(file, layout, {"keep me"});
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    const auto before = mem.contents("/c/OLD.CRD");
+    fs.fail(FsOp::Sync, FsCode::NoSpace);
+    EXPECT_EQ(file.open(CardOpenMode::Create, "/c/OLD.CRD", layout), OpenStatus::WriteFailed);
+    EXPECT_TRUE(mem.contents("/c/OLD.CRD") == before);
+    EXPECT_EQ(mem.file_names(), (std::vector<std::string>{"/c/OLD.CRD"}));
+}
+
+}  // namespace
+}  // namespace notionex
