@@ -175,8 +175,15 @@ std::vector<uint8_t> CardFile::index_area() const {
     return bytes;
 }
 
+std::vector<uint8_t> CardFile::work_index_bytes() const {
+    std::vector<uint8_t> bytes = index_area();
+    const auto owner = work_index_owner(path_basename(m_path));
+    bytes.insert(bytes.end(), owner.begin(), owner.end());
+    return bytes;
+}
+
 OpenStatus CardFile::make_work_index() {
-    const std::vector<uint8_t> bytes = index_area();
+    const std::vector<uint8_t> bytes = work_index_bytes();
     const std::string dir = path_dirname(m_path);
     for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
         std::string name = path_join(dir, work_index_name(n));
@@ -210,7 +217,7 @@ OpenStatus CardFile::make_work_index() {
 }
 
 FsStatus CardFile::write_work_index() {
-    const std::vector<uint8_t> bytes = index_area();
+    const std::vector<uint8_t> bytes = work_index_bytes();
     const std::string temp = m_work_path + ".NEW";
     std::unique_ptr<File> work;
     FsStatus st = run_with_retry(

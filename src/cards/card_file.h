@@ -117,6 +117,7 @@ class CardFile {
     OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
     OpenStatus make_work_index();
     std::vector<uint8_t> index_area() const;
+    std::vector<uint8_t> work_index_bytes() const;  // the index area and the owner trailer
     FsStatus write_work_index();
     FsStatus write_header();
     FsStatus mark_open();

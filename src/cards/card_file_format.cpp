@@ -51,6 +51,13 @@ IndexEntry IndexEntry::decode(std::span<const uint8_t, kIndexEntrySize> in) {
     return e;
 }
 
+std::array<uint8_t, kWorkIndexOwnerSize> work_index_owner(const std::string& file_name) {
+    std::array<uint8_t, kWorkIndexOwnerSize> out{};
+    std::copy(kWorkIndexOwnerMagic.begin(), kWorkIndexOwnerMagic.end(), out.begin());
+    std::copy_n(file_name.begin(), std::min(file_name.size(), kWorkIndexOwnerNameSize - 1), out.begin() + 4);
+    return out;
+}
+
 std::string work_index_name(unsigned number) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string name = "~LW~";

@@ -42,6 +42,20 @@ inline constexpr size_t kPasswordBlockSize = 64;
 // Index area of a file without stored blocks: entries, two markers, password block.
 inline constexpr size_t kIndexTrailerSize = 8 + kPasswordBlockSize;
 
+// The work index files this program writes end, after the index area, with
+// the name of the card file they belong to, so that recovery never takes the
+// work index of another file that happens to have the same number:
+//   4   "NXWI"
+//   64  file name (no directory), NUL-padded
+// A work index file without it (left by another program) is judged by its
+// contents alone.
+inline constexpr std::array<uint8_t, 4> kWorkIndexOwnerMagic = {'N', 'X', 'W', 'I'};
+inline constexpr size_t kWorkIndexOwnerNameSize = 64;
+inline constexpr size_t kWorkIndexOwnerSize = 4 + kWorkIndexOwnerNameSize;
+
+// The owner trailer naming `file_name` (cut to 63 bytes).
+std::array<uint8_t, kWorkIndexOwnerSize> work_index_owner(const std::string& file_name);
+
 struct CardFileHeader {
     uint32_t dead_space = 0;
     uint32_t index_offset = 0;

@@ -70,8 +70,8 @@ bool markers_ok(std::span<const uint8_t> bytes, size_t at) {
 // whole and belongs to this file. Our writes keep the header at most one
 // change behind the work index, so its count differs by at most one and its
 // records end at most one record past the header's index offset.
-std::string read_work_index(FileSystem& fs, const CardFileImage& image, DeviceErrorHandler* errors,
-                            std::vector<IndexEntry>* out) {
+std::string read_work_index(FileSystem& fs, const CardFileImage& image, const std::string& path,
+                            DeviceErrorHandler* errors, std::vector<IndexEntry>* out) {
     std::unique_ptr<File> work;
     FsStatus st = run_with_retry(errors, [&] {
         return fs.open(image.work_index_path, OpenMode::OpenExisting, Access::ReadOnly, &work);
@@ -84,11 +84,16 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, DeviceEr
     if (!st.is_ok()) {
         return st.message();
     }
-    if (size < kIndexTrailerSize || (size - kIndexTrailerSize) % kIndexEntrySize != 0 ||
-        size > image.file_size + kIndexTrailerSize) {
+    // With the owner trailer or without it: 68 is no multiple of 12, so the
+    // size tells which.
+    const bool has_owner = size >= kIndexTrailerSize + kWorkIndexOwnerSize &&
+                           (size - kIndexTrailerSize - kWorkIndexOwnerSize) % kIndexEntrySize == 0;
+    const uint64_t area = has_owner ? size - kWorkIndexOwnerSize : size;
+    if (area < kIndexTrailerSize || (area - kIndexTrailerSize) % kIndexEntrySize != 0 ||
+        size > image.file_size + kIndexTrailerSize + kWorkIndexOwnerSize) {
         return "the work index file has the wrong size";
     }
-    uint64_t count = (size - kIndexTrailerSize) / kIndexEntrySize;
+    uint64_t count = (area - kIndexTrailerSize) / kIndexEntrySize;
     uint64_t header_count = image.header.card_count;
     if (count + 1 < header_count || count > header_count + 1) {
         return "the work index file does not match the card count";
@@ -100,6 +105,12 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, DeviceEr
     }
     if (!markers_ok(bytes, static_cast<size_t>(count * kIndexEntrySize))) {
         return "the work index file has no end markers";
+    }
+    if (has_owner) {
+        const auto owner = work_index_owner(path_basename(path));
+        if (!std::equal(owner.begin(), owner.end(), bytes.begin() + static_cast<ptrdiff_t>(area))) {
+            return "the work index file belongs to another file";
+        }
     }
     std::vector<IndexEntry> index = decode_entries(bytes, static_cast<size_t>(count));
     uint64_t end =
@@ -272,7 +283,7 @@ CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string
         if (!x_valid) {
             image.work_index_problem = "the header's index offset is damaged";
         } else {
-            image.work_index_problem = read_work_index(fs, image, errors, &image.index);
+            image.work_index_problem = read_work_index(fs, image, path, errors, &image.index);
         }
         if (image.work_index_problem.empty()) {
             image.index_source = IndexSource::WorkIndex;

@@ -107,6 +107,7 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
         {"two entries alike", [](auto& b) { std::copy_n(b.begin(), 4, b.begin() + 12); }},
         {"counts far apart (another file's)", [](auto& b) { b.erase(b.begin(), b.begin() + 24); }},
         {"records far past the header", [](auto& b) { store_u32(b, 0, 26 + 3748 + 40 * 1820); }},
+        {"another file's, same number", [](auto& b) { b[b.size() - 64] = 'X'; }},
     };
     const auto original = disk->contents(kWork);
     for (const auto& c : cases) {
@@ -126,6 +127,19 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
         }
         EXPECT_TRUE(fs->contents(kWork) == bytes) << "a work index that is not ours is left alone";
     }
+}
+
+TEST_F(RecoveryTest, WorkIndexWithoutItsOwnerNameIsJudgedByItsContents) {
+    auto bytes = disk->contents(kWork);
+    ASSERT_EQ(std::string(bytes.end() - 68, bytes.end() - 68 + 13), std::string("NXWIIDEAS.CRD", 13));
+    bytes.resize(bytes.size() - 68);
+    disk->set_contents(kWork, bytes);
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(*disk, clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(file.last_recovery().source, IndexSource::WorkIndex);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(*disk, kPath), kLive);
 }
 
 TEST_F(RecoveryTest, FailedRecoveryLeavesEverythingAsItWas) {
