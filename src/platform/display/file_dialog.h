@@ -86,7 +86,9 @@ struct FileDialogResult {
 };
 
 // Runs the dialog (window rows 6-21, columns 10-68) until a file is taken, or
-// Cancel or Esc ends it with nothing chosen. A directory that cannot be read is
+// Cancel or Esc ends it with nothing chosen. Arrow keys move in the list, Tab
+// moves between the list and the buttons, Enter takes what is highlighted, and a
+// typed character highlights the next entry starting with it. A directory that cannot be read is
 // not entered; the reason is shown in the window.
 FileDialogResult run_file_dialog(Display& display, FileSystem& fs, const FileDialogRequest& request);
 

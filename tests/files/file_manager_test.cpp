@@ -1,0 +1,217 @@
+// The file manager end to end, through the headless runner.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "files/file_test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::cell_text;
+using testing::ExpectedText;
+using testing::load_shot;
+using testing::read_file;
+using testing::run_headless;
+using testing::TempDir;
+using testing::text_mismatch;
+using testing::write_file;
+
+// From the start to the file manager: the key that ends the clock, then File Mgr.
+constexpr const char* kToFileManager = "key Enter\nclick 298 287\n";
+// The file manager's icons and its Finished button.
+constexpr const char* kCreate = "click 199 113\n";
+constexpr const char* kSelect = "click 199 165\n";
+constexpr const char* kRename = "click 199 218\n";
+constexpr const char* kDelete = "click 199 272\n";
+// Finished, the main menu's clock, the exit icon.
+constexpr const char* kFinishAndExit = "click 415 311\nkey Enter\nclick 115 285\n";
+
+// The size of a new, empty idea file.
+constexpr size_t kEmptyIdeaFileSize = 3846;
+
+// The value on the file manager's ACTIVE FILE bar, exactly as stored.
+ExpectedText bar_value(std::string_view text) {
+    return {{176, 14, 580, 23}, 15, "Helv Narrow 12", 177, 15, text};
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+off_t size_of(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST(FileManager, CreateMakesAnEmptyIdeaFileInCapitalsAndMakesItActive) {
+    struct Case {
+        const char* typed;
+        const char* finish;  // how the name dialog is left
+        const char* file;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"recipes", "key Enter\nkey Enter\n", "RECIPES.CRD", "RECIPES .CRD"},
+        {"plots", "key Esc\n", "PLOTS.CRD", "PLOTS   .CRD"},  // Esc after a valid name still creates
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const auto r = run_headless(std::string(kToFileManager) + kCreate + "type " + c.typed + "\n" +
+                                        c.finish + "shot bar\n" + kFinishAndExit,
+                                    dir.path());
+        EXPECT_EQ(r.exit_code, 0) << c.typed << ": " << r.output;
+        EXPECT_EQ(size_of(dir.file(c.file)), static_cast<off_t>(kEmptyIdeaFileSize)) << c.file;
+        EXPECT_FALSE(exists(dir.file(c.typed + std::string(".CRD"))));
+        EXPECT_EQ(text_mismatch(load_shot(dir.file("bar.png")), bar_value(c.shown)), "") << c.typed;
+    }
+}
+
+TEST(FileManager, CreateRefusesAnEmptyNameOrALeadingBlank) {
+    struct Case {
+        const char* name;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"all blank", "key Enter\nkey Enter\n"},
+        {"a leading blank", "key Right\ntype abc\nkey Enter\nkey Enter\n"},
+    };
+    // The no-name panel: rows 10-29, columns 21-50; its text box and its hint
+    // line (rows 17-18, columns 2-27 of the panel) shown inverted.
+    const ExpectedText text =
+        cell_text({16, 24, 24, 47},
+                  "You have not given me \ra file name.  Please \rprovide a name, or \rpress "
+                  "Esc to return to \rNOTIONEX's main menu.\n\r\n\rThanks!\r");
+    for (const Case& c : cases) {
+        TempDir dir;
+        // Continue brings the dialog back; Esc on the panel ends CREATE.
+        const auto r = run_headless(std::string(kToFileManager) + kCreate + c.keys +
+                                        "shot refused\nkey Enter\n" + c.keys + "key Esc\n" + kFinishAndExit,
+                                    dir.path());
+        EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.output;
+        const auto shot = load_shot(dir.file("refused.png"));
+        EXPECT_EQ(text_mismatch(shot, text), "") << c.name;
+        EXPECT_EQ(shot.entry(23 * 8 + 200, 27 * 8 + 2), 0) << c.name << ": the hint line is inverted";
+        for (const char* file : {"ABC.CRD", " ABC.CRD", ".CRD"})
+            EXPECT_FALSE(exists(dir.file(file))) << c.name;
+    }
+}
+
+TEST(FileManager, CreateOfAnExistingNameKeepsTheFileAndTheTypedName) {
+    TempDir dir;
+    write_file(dir.file("RECIPES.CRD"), "precious");
+    // After the panel the dialog comes back with RECIPES still typed: End and 2
+    // make RECIPES2.
+    const auto r = run_headless(std::string(kToFileManager) + kCreate +
+                                    "type recipes\nkey Enter\nkey Enter\nshot exists\nkey Enter\n"
+                                    "key End\ntype 2\nkey Enter\nkey Enter\n" +
+                                    kFinishAndExit,
+                                dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(
+        text_mismatch(load_shot(dir.file("exists.png")),
+                      cell_text({17, 25, 26, 50},
+                                "The file name you have \rgiven me already exists!\n\r\n\rPlease type a "
+                                "different \rname.\n\r\n\rThanks.\r")),
+        "");
+    EXPECT_EQ(read_file(dir.file("RECIPES.CRD")), "precious");
+    EXPECT_EQ(size_of(dir.file("RECIPES2.CRD")), static_cast<off_t>(kEmptyIdeaFileSize));
+}
+
+TEST(FileManager, SelectMakesThePickedFileActiveAndReturnsToTheMainMenu) {
+    TempDir dir;
+    write_file(dir.file("QUILL.CRD"), "q");
+    // Q highlights QUILL.CRD in the picker; Enter takes it.
+    const auto r = run_headless(
+        std::string(kToFileManager) + kSelect +
+            "key Q\nkey Enter\nshot main\nkey Enter\nshot focus\nclick 298 287\nshot bar\n" + kFinishAndExit,
+        dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const auto main = load_shot(dir.file("main.png"));
+    EXPECT_EQ(main.entry(10, 10), 1) << "the main screen's ground, not the file manager's";
+    EXPECT_EQ(main.entry(300, 26), 15) << "the clock runs";
+    // The focus mark, an inverted outline, is on Help and not on File Mgr: the
+    // light grey (7) at their corners turns dark grey (8) under it.
+    const auto focus = load_shot(dir.file("focus.png"));
+    EXPECT_EQ(focus.entry(83, 51), 8);
+    EXPECT_EQ(focus.entry(266, 264), 7);
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("bar.png")), bar_value(dir.file("QUILL.CRD") + "   ")), "");
+}
+
+TEST(FileManager, NothingPickedInSelectIsToldAndTheActiveFileStays) {
+    const ExpectedText text = cell_text(
+        {13, 20, 30, 50},
+        "No file name was selected.  \n\r\n\rRemember, you must have a \n\r\n\rfile \"active\" (as indicated "
+        "\n\r\n\rby the \"ACTIVE FILE\" status \n\r\n\ron various screens of \n\r\n\rNOTIONEX) if you wish "
+        "to "
+        "\n\r\n\rperform Add, Edit, Print or \n\r\n\rView actions.              \r");
+    for (const char* leave : {"key Tab 3\nkey Enter\n", "key Esc\n"}) {  // Cancel, Esc
+        TempDir dir;
+        write_file(dir.file("QUILL.CRD"), "q");
+        const auto r = run_headless(std::string(kToFileManager) + kSelect + "key Q\nkey Enter\nkey Enter\n" +
+                                        "click 298 287\n" + kSelect + leave +
+                                        "shot nothing\nkey Enter\nshot bar\n" + kFinishAndExit,
+                                    dir.path());
+        EXPECT_EQ(r.exit_code, 0) << leave << r.output;
+        EXPECT_EQ(text_mismatch(load_shot(dir.file("nothing.png")), text), "") << leave;
+        EXPECT_EQ(text_mismatch(load_shot(dir.file("bar.png")), bar_value(dir.file("QUILL.CRD") + "   ")), "")
+            << leave;
+    }
+}
+
+TEST(FileManager, RenameRefusesATakenNameAndElseRenamesTheFile) {
+    TempDir dir;
+    write_file(dir.file("QUILL.CRD"), "quill");
+    write_file(dir.file("JASPER.CRD"), "jasper");
+    const auto r = run_headless(
+        std::string(kToFileManager) +
+            // To an existing name: the CAUTION panel, then the menu.
+            kRename + "key Q\nkey Enter\ntype jasper\nkey Enter\nkey Enter\nshot caution\n" +
+            "key Enter\nshot refused\n" +
+            // To a new name.
+            kRename + "key Q\nkey Enter\ntype newname\nkey Enter\nkey Enter\nshot renamed\n" + kFinishAndExit,
+        dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(
+        text_mismatch(load_shot(dir.file("caution.png")),
+                      cell_text({16, 25, 28, 51},
+                                "\n\rCAUTION!  You are trying \rto rename a file using a \rfile name that "
+                                "already \rexists!  Please choose a \rdifferent file name.   \r")),
+        "");
+    // The picked file stayed as it was and became the active file.
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("refused.png")), bar_value(dir.file("QUILL.CRD") + "   ")),
+              "");
+    EXPECT_EQ(read_file(dir.file("JASPER.CRD")), "jasper");
+    EXPECT_EQ(read_file(dir.file("NEWNAME.CRD")), "quill");
+    EXPECT_FALSE(exists(dir.file("QUILL.CRD")));
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("renamed.png")), bar_value("NEWNAME .CRD")), "");
+}
+
+TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
+    struct Case {
+        const char* answer;
+        bool kept;
+    };
+    for (const Case& c : {Case{"key Right\nkey Enter\n", true}, Case{"key Enter\n", false}}) {  // NO, YES
+        TempDir dir;
+        write_file(dir.file("QUILL.CRD"), "quill");
+        const std::string picked = dir.file("QUILL.CRD") + "   ";
+        const auto r = run_headless(std::string(kToFileManager) + kSelect + "key Q\nkey Enter\nkey Enter\n" +
+                                        "click 298 287\n" + kDelete + "key Q\nkey Enter\nshot question\n" +
+                                        c.answer + "shot after\n" + kFinishAndExit,
+                                    dir.path());
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        // The question names the picked file (panel rows 5-23, columns 10-74).
+        EXPECT_EQ(text_mismatch(load_shot(dir.file("question.png")),
+                                {{138, 108, 590, 119}, 15, "Helv Narrow 12", 138, 108, picked}),
+                  "");
+        EXPECT_EQ(text_mismatch(load_shot(dir.file("after.png")), bar_value("")), "") << "no file is active";
+        EXPECT_EQ(exists(dir.file("QUILL.CRD")), c.kept) << c.answer;
+        if (c.kept) {
+            EXPECT_EQ(read_file(dir.file("QUILL.CRD")), "quill");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace notionex
