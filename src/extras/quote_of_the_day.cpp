@@ -1,8 +1,111 @@
+// The quote of the day: a quotation drawn at random from QUOTER.CRD, shown in a
+// full-screen window until the user answers NO to "More?".
+#include <string_view>
+
+#include "cards/card_file.h"
+#include "cards/multi_line_text.h"
+#include "extras/random_number.h"
+#include "platform/display/screen_loop.h"
 #include "shell/flows.h"
+#include "shell/main_screen.h"
+#include "shell/screen/common_lists.h"
 
 namespace notionex {
+namespace {
 
-// FIXME: the quote of the day.
-void run_quote_of_the_day(Program&) {}
+constexpr const char* kQuotationFile = "QUOTER.CRD";
+constexpr std::string_view kQuoteField = "QUOTE";
+// Cards 1 ... 201 hold quotations; 0 draws card 1 as well.
+constexpr uint16_t kHighestDraw = 201;
+
+// Pixels are relative to the window's top-left cell.
+constexpr CellRect kWindow{1, 1, 42, 78};
+constexpr std::string_view kWindowTitle = " INSPIRATIONS ! ?  ";
+constexpr PixelRect kBackground{1, 1, 622, 334};
+constexpr int kBackgroundColour = 4;
+constexpr PixelRect kOuterFrame{24, 82, 567, 260};
+constexpr PixelRect kOuterFrameInside{24, 82, 566, 259};
+constexpr CellRect kTextArea{12, 5, 30, 68};
+constexpr PixelRect kTextFrame{40, 96, 551, 247};
+constexpr int kLineX = 59, kFirstLineY = 114, kLineStep = 12;
+
+constexpr std::string_view kIcon = "quotes";
+constexpr int kIconX = 14, kIconY = 7;
+constexpr PixelRect kIconClip{14, 7, 79, 49};
+constexpr PixelRect kIconBlink{14, 7, 78, 46};
+constexpr int kBlinkPairs = 2, kBlinkPause = 200;
+
+constexpr CellRect kQuestionBox{25, 59, 26, 65};
+constexpr std::string_view kQuestion = "More?\r";
+constexpr PixelRect kYesFace{453, 215, 497, 232};
+constexpr PixelRect kNoFace{502, 215, 538, 232};
+constexpr int kAnswerRow = 27, kAnswerCol = 57;
+
+constexpr int kEndColour = 2;
+
+void show_quotation(Display& d, CardLayout& layout, CardFile& file, uint16_t card_number) {
+    layout.clear_buffer();
+    (void)file.count_and_position();
+    (void)file.move(MoveMode::ToNumber, card_number);
+    // At the end position nothing is read: the cleared field shows no quotation.
+    (void)file.read();
+
+    d.erase_cells(kTextArea);
+    d.frame(kTextFrame, FrameStyle::One);
+    std::span<const uint8_t> field;
+    if (const FieldDef* f = layout.find_field(kQuoteField))
+        field = layout.field_data(*f);
+    const uint16_t lines = MultiLineText::line_count(field);
+    for (uint16_t i = 1; i <= lines; ++i) {
+        d.select_font("Helv Narrow 12");
+        d.draw_value(kLineX, kFirstLineY + kLineStep * (i - 1), MultiLineText::line(field, i));
+        d.flush();
+    }
+}
+
+void blink_icon(Display& d) {
+    d.draw_image(kIcon, kIconX, kIconY, kIconClip);
+    for (int i = 0; i < kBlinkPairs * 2; ++i) {
+        d.pause(kBlinkPause);
+        d.invert(kIconBlink);
+        d.flush();
+    }
+}
+
+}  // namespace
+
+void run_quote_of_the_day(Program& p) {
+    Display& d = p.display;
+    d.open_window(kWindow, kWindowTitle);
+    d.fill(kBackground, kBackgroundColour);
+
+    CardLayout layout = CardLayout::quote();
+    CardFile file(p.fs, p.clock, p.device_errors);
+    (void)file.open(CardOpenMode::OpenOrCreate, p.path(kQuotationFile), layout);
+
+    d.frame(kOuterFrame, FrameStyle::One);
+    d.frame(kOuterFrameInside, FrameStyle::Two);
+    d.flush();
+
+    ObjectList answers = make_yes_no_list();
+    while (!p.quote_choice.is(answers, "NO")) {
+        const uint16_t card = random_number(kHighestDraw, {p.random_seed, p.random_draws}, p.clock);
+        show_quotation(d, layout, file, card);
+        blink_icon(d);
+        d.select_font("Helv Narrow 12");
+        d.draw_text_in_cells(kQuestionBox, kQuestion);
+        d.fill(kYesFace, 11);
+        d.fill(kNoFace, 13);
+        place_in_panel(d, answers, kAnswerRow, kAnswerCol);
+        run_screen_loop(d, answers, p.quote_choice, DrawFirst::Yes);
+    }
+
+    (void)file.close();
+    // The next call shows a quotation at once instead of ending on this NO.
+    p.quote_choice = Choice::object(std::string(map::kList), std::string(map::kInspirations));
+    d.close_window(kWindow);
+    d.fill(kScreenRect, kEndColour);
+    d.flush();
+}
 
 }  // namespace notionex

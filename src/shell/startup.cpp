@@ -10,6 +10,7 @@
 #include "shell/flows.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "shell/screen/device_error_panel.h"
 
 namespace notionex {
 namespace {
@@ -115,8 +116,13 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
 RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options) {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
+    // A full disk or a medium gone is put to the user, who may fix it and try
+    // again. Made before the program, whose card files it must outlive.
+    DeviceErrorPanel device_errors(display);
     Program program(display, fs, clock, options.work_dir);
     program.printer_path = options.printer;
+    program.device_errors = &device_errors;
+    program.active_card.set_device_error_handler(&device_errors);
     try {
         display.clear_screen();
         display.flush();

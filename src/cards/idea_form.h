@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+
+#include "cards/card_layout.h"
+#include "platform/display/display.h"
+#include "platform/display/screen_objects.h"
+
+namespace notionex {
+
+// The `IDEAS` object list: the idea card as the Add, Edit and View screens show
+// it. Names of the list and of its objects, as the screens compare them.
+namespace idea_form {
+inline constexpr std::string_view kList = "IDEAS";
+inline constexpr std::string_view kContinue = "Continue";
+inline constexpr std::string_view kSave = "ADD IDEA";       // hot spot over the Save picture
+inline constexpr std::string_view kDelete = "DELETE IDEA";  // hot spot over the Delete picture
+inline constexpr std::string_view kHelp = "HELP";
+inline constexpr std::string_view kDayName = "DAYVARIABLE";
+inline constexpr std::string_view kMonthName = "MONTHVARIABLE";
+inline constexpr std::string_view kDayNo = "DAY_NO";
+inline constexpr std::string_view kYear = "YEARNO";
+inline constexpr std::string_view kTitle = "IDEA_TITLE";
+inline constexpr std::string_view kCategory = "Category";
+inline constexpr std::string_view kDescription = "IDEA_DESCRIPTION";
+}  // namespace idea_form
+
+// Builds the `IDEAS` list from the field definitions of `layout` (the `IDEAS`
+// card layout): each field at its position and width, bound to its bytes in the
+// layout's card buffer (which must outlive the list); the hot spots over the
+// Save, Delete and Help pictures, which they draw; the "Continue" button. The
+// origin is left at (0, 0): the screen places the list.
+ObjectList make_idea_form(CardLayout& layout);
+
+// Draws the card's labels and the captions under its pictures at their cells
+// relative to the list's origin. The screen loop draws the objects themselves.
+void draw_idea_form_labels(Display& display, const ObjectList& form);
+
+}  // namespace notionex

@@ -1,0 +1,103 @@
+#include "shell/screen/device_error_panel.h"
+
+#include "platform/display/screen_loop.h"
+#include "shell/screen/common_lists.h"
+
+namespace notionex {
+namespace {
+
+// 60 columns by 12 rows, centred on the 80 x 43 cell grid.
+constexpr CellRect kPanel{15, 10, 26, 69};
+
+constexpr std::string_view kMessage =
+    "An error has occurred while trying to access\rone of your computer devices, most likely a\rstorage "
+    "device.  Check that your floppy disks\rare inserted properly.  If you are trying to\rprint, check the "
+    "printer connection before\rtrying again.";
+constexpr int kMessageX = 14, kMessageY = 8;
+constexpr int kReasonX = 14, kReasonY = 82;
+
+// The two buttons stand to the right of the message, each on its coloured face
+// (pixels relative to the panel).
+constexpr std::string_view kList = "Device Error";
+constexpr std::string_view kTryAgain = "Try Again";
+constexpr std::string_view kCancel = "Cancel";
+constexpr int kButtonCol = 46, kTryAgainRow = 2, kCancelRow = 6;
+constexpr PixelRect kTryAgainFace{366, 14, 465, 33};
+constexpr PixelRect kCancelFace{366, 46, 465, 65};
+
+ObjectList make_buttons() {
+    ObjectList list;
+    list.name = std::string(kList);
+    list.objects.push_back(ScreenObject::button(std::string(kTryAgain), 0, 0, 12, 2, " Try Again"));
+    list.objects.push_back(
+        ScreenObject::button(std::string(kCancel), 0, kCancelRow - kTryAgainRow, 12, 2, "   Cancel"));
+    return list;
+}
+
+// Keeps the interrupted screen's drawing state across the panel.
+class DrawingState {
+  public:
+    explicit DrawingState(Display& d)
+        : m_d(d), m_font(d.font()), m_colour(d.text_colour()), m_clip(d.clip()) {}
+    ~DrawingState() {
+        m_d.set_font(m_font);
+        m_d.set_text_colour(m_colour);
+        m_d.restore_clip(m_clip);
+    }
+    DrawingState(const DrawingState&) = delete;
+    DrawingState& operator=(const DrawingState&) = delete;
+
+  private:
+    Display& m_d;
+    const Font* m_font;
+    uint8_t m_colour;
+    std::optional<PixelRect> m_clip;
+};
+
+}  // namespace
+
+DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason) {
+    DrawingState keep(d);
+    d.clear_clip();
+    d.set_text_colour(0);
+    d.open_panel(kPanel, PanelStyle::Message);
+    d.select_font("Helv Narrow 12");
+    d.draw_text(kMessageX, kMessageY, kMessage);
+    if (!reason.empty()) {
+        d.select_font("Helv Narrow 8pt");
+        d.draw_text(kReasonX, kReasonY, reason);
+    }
+    d.fill(kTryAgainFace, 11);
+    d.fill(kCancelFace, 13);
+    d.flush();
+
+    ObjectList buttons = make_buttons();
+    place_in_panel(d, buttons, kTryAgainRow, kButtonCol);
+    Choice choice;
+    DeviceErrorAnswer answer = DeviceErrorAnswer::Cancel;
+    try {
+        // Only the two buttons answer; Esc counts as Cancel, other keys are ignored.
+        for (;;) {
+            run_screen_loop(d, buttons, choice, DrawFirst::Yes);
+            if (choice.is(buttons, kTryAgain)) {
+                answer = DeviceErrorAnswer::TryAgain;
+                break;
+            }
+            if (choice.is(buttons, kCancel) || choice.is_nothing())
+                break;
+        }
+    } catch (const QuitRequested&) {
+        // The failed request is cancelled so the card-file operation can end
+        // cleanly; the quit is put back for the screen that waits next.
+        d.unget_event(InputEvent::quit());
+    }
+    d.close_panel(kPanel);
+    d.flush();
+    return answer;
+}
+
+DeviceErrorAnswer DeviceErrorPanel::on_device_error(const FsStatus& status) {
+    return ask_about_device_error(m_display, status.message());
+}
+
+}  // namespace notionex
