@@ -451,6 +451,18 @@ CardStatus CardFile::replace() {
         return append();
     }
     try {
+        // Rewriting a card with the bytes it already holds changes nothing: the
+        // Add screen saves every new card a second time this way, and that must
+        // not leave a dead copy behind each time.
+        {
+            std::vector<uint8_t> on_disk(m_record_size);
+            size_t got = 0;
+            const auto buffer = m_layout->buffer();
+            if (m_data->read_at(m_index[m_position].record_offset, on_disk, &got).is_ok() && got == on_disk.size() &&
+                std::equal(on_disk.begin(), on_disk.end(), buffer.begin(), buffer.end())) {
+                return CardStatus::Success;
+            }
+        }
         // The new version goes behind the records; the old one becomes dead
         // space once the index names the new one.
         if (!mark_open().is_ok() || !write_record_at_end().is_ok()) {

@@ -116,6 +116,12 @@ TEST_F(CardFileTest, ReplaceOverwritesAndAppendsAtTheEnd) {
     EXPECT_EQ(count(), 2u);
     EXPECT_EQ(file.dead_space(), 1820u) << "the old version is dead space until a pack";
 
+    // Replacing a card with the bytes it holds writes nothing (the Add screen
+    // saves every new card twice).
+    ASSERT_EQ(file.read(), CardStatus::Success);
+    ASSERT_EQ(file.replace(), CardStatus::Success);
+    EXPECT_EQ(file.dead_space(), 1820u);
+
     file.move(MoveMode::End);
     fill_idea(layout, "three");
     ASSERT_EQ(file.replace(), CardStatus::Success);
