@@ -12,10 +12,10 @@ namespace notionex {
 namespace {
 
 // The failure panel: room for a path, a reason and what it means, in 46 columns.
-constexpr CellRect kFailurePanel{10, 14, 30, 65};
-constexpr CellRect kFailureText{4, 3, 16, 48};
+constexpr CellRect kFailurePanel{10, 14, 27, 65};
+constexpr CellRect kFailureText{3, 3, 12, 48};
 constexpr size_t kFailureColumns = 46;
-constexpr int kFailureButtonRow = 18, kFailureButtonCol = 21;
+constexpr int kFailureButtonRow = 14, kFailureButtonCol = 21;
 
 struct FailureText {
     std::string_view headline;
@@ -24,8 +24,8 @@ struct FailureText {
 constexpr FailureText kFailures[] = {
     {"Sorry!  The new file could not be created:",
      "No file was made.  The active file is the\rsame as before."},
-    {"Sorry!  The file could not be renamed:", "It keeps its old name."},
-    {"Sorry!  The file could not be deleted:", "It is still on the disk."},
+    {"Sorry!  The file could not be renamed:", "Nothing was renamed."},
+    {"Sorry!  The file could not be deleted:", "Nothing was deleted."},
 };
 
 std::string host(const Program& program, std::string_view name) {
