@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "files/file_test_support.h"
+#include "platform/display/font.h"
 
 namespace notionex {
 namespace {
@@ -211,6 +212,33 @@ TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
             EXPECT_EQ(read_file(dir.file("QUILL.CRD")), "quill");
         }
     }
+}
+
+TEST(FileManager, APickedPathLongerThan80CharactersIsKeptWholeAndShownEndFirst) {
+    TempDir dir;
+    const std::string folder = "a-folder-with-a-name-long-enough-to-take-the-path-past-eighty-characters";
+    ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+    const std::string picked = dir.file(folder + "/IDEA.CRD");
+    ASSERT_GT(picked.size(), 80u);
+    write_file(picked, "idea");
+    // RENAME picks the file and is left with Esc (and Continue on the panel that
+    // says no new name was given): the picked file is active. A second RENAME
+    // moves it to MOVED.CRD, which only the whole path can name.
+    const std::string pick = "key a\nkey Enter\nkey I\nkey Enter\n";
+    const auto r = run_headless(std::string(kToFileManager) + kRename + pick + "key Esc\nkey Enter\nshot bar\n" +
+                                    kRename + pick + "type moved\nkey Enter\nkey Enter\n" + kFinishAndExit,
+                                dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(read_file(dir.file("MOVED.CRD")), "idea");
+    EXPECT_FALSE(exists(picked));
+    // The bar shows as much of the path's end as fits its 403 pixels.
+    const Font* font = find_font("Helv Narrow 12");
+    ASSERT_NE(font, nullptr);
+    std::string_view shown = picked;
+    while (text_width(*font, shown) > 403)
+        shown.remove_prefix(1);
+    EXPECT_TRUE(picked.ends_with(shown) && shown.ends_with("/IDEA.CRD"));
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("bar.png")), bar_value(shown)), "");
 }
 
 }  // namespace
