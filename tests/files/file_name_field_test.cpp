@@ -93,5 +93,23 @@ TEST(FileNameField, EightEditablePositionsBeforeAFixedExtension) {
     }
 }
 
+// A value shorter than the name positions (a form never cleared) edits as if
+// blank beyond its end.
+TEST(FileNameField, AShortValueIsBlankBeyondItsEnd) {
+    FileNameForm form;  // all NUL
+    ObjectList list = make_get_name_list(form);
+    QueuePresenter p;
+    for (Key k : {Key::Delete, Key::Backspace, Key::End})
+        p.push(k);
+    p.push_text("ab");
+    p.push(Key::Home);
+    p.push(Key::Delete);
+    p.push(Key::Esc);
+    Display d(p);
+    Choice choice;
+    run_screen_loop(d, list, choice, DrawFirst::Yes);
+    EXPECT_EQ(form.value(), "B       ");
+}
+
 }  // namespace
 }  // namespace notionex

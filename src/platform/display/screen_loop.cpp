@@ -479,6 +479,8 @@ private:
             case Key::Delete:
                 if (o.read_only || m_cursor >= limit) break;
                 if (prefix) {
+                    // A value shorter than the editable positions is blank beyond its end.
+                    if (m_text.size() < static_cast<size_t>(limit)) m_text.resize(static_cast<size_t>(limit), ' ');
                     m_text.erase(static_cast<size_t>(m_cursor), 1);
                     m_text.insert(static_cast<size_t>(limit - 1), 1, ' ');
                 } else {
