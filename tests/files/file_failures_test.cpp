@@ -13,6 +13,7 @@ namespace notionex {
 namespace {
 
 using testing::cell_text;
+using testing::exists;
 using testing::read_file;
 using testing::ScriptedPresenter;
 using testing::TempDir;
@@ -26,11 +27,6 @@ constexpr int kIconX = 199, kCreateY = 113, kRenameY = 218, kDeleteY = 272;
 // row 3, column 3 of the panel).
 testing::ExpectedText failure_headline(std::string_view headline) {
     return cell_text({13, 17, 13, 62}, headline);
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 // The file manager on a data directory whose file system fails as a test asks.

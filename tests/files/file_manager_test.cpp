@@ -9,6 +9,7 @@ namespace notionex {
 namespace {
 
 using testing::cell_text;
+using testing::exists;
 using testing::ExpectedText;
 using testing::load_shot;
 using testing::read_file;
@@ -33,11 +34,6 @@ constexpr size_t kEmptyIdeaFileSize = 3846;
 // The value on the file manager's ACTIVE FILE bar, exactly as stored.
 ExpectedText bar_value(std::string_view text) {
     return {{176, 14, 580, 23}, 15, "Helv Narrow 12", 177, 15, text};
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 off_t size_of(const std::string& path) {
@@ -225,9 +221,10 @@ TEST(FileManager, APickedPathLongerThan80CharactersIsKeptWholeAndShownEndFirst) 
     // says no new name was given): the picked file is active. A second RENAME
     // moves it to MOVED.CRD, which only the whole path can name.
     const std::string pick = "key a\nkey Enter\nkey I\nkey Enter\n";
-    const auto r = run_headless(std::string(kToFileManager) + kRename + pick + "key Esc\nkey Enter\nshot bar\n" +
-                                    kRename + pick + "type moved\nkey Enter\nkey Enter\n" + kFinishAndExit,
-                                dir.path());
+    const auto r =
+        run_headless(std::string(kToFileManager) + kRename + pick + "key Esc\nkey Enter\nshot bar\n" +
+                         kRename + pick + "type moved\nkey Enter\nkey Enter\n" + kFinishAndExit,
+                     dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(read_file(dir.file("MOVED.CRD")), "idea");
     EXPECT_FALSE(exists(picked));

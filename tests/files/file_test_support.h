@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "platform/display/display.h"
 #include "test_support.h"
 
@@ -43,6 +45,12 @@ class ScriptedPresenter : public QueuePresenter {
     std::multimap<size_t, std::function<void()>> m_hooks;
 };
 
+// True when anything (a file or a folder) has that path on disk.
+inline bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 // A text drawn at absolute pixels (x, y) in a font, as it must appear inside
 // `region` on a ground of one palette entry.
 struct ExpectedText {
@@ -58,7 +66,8 @@ struct ExpectedText {
 // (a button may lie in the box below them).
 inline ExpectedText cell_text(CellRect box, std::string_view text) {
     int lines = static_cast<int>(std::count(text.begin(), text.end(), '\r'));
-    if (!text.empty() && text.back() != '\r') ++lines;
+    if (!text.empty() && text.back() != '\r')
+        ++lines;
     box.bottom = std::min(box.bottom, box.top + lines - 1);
     return {box.pixels(), 15, "System 8x8", box.left * kCellSize, box.top * kCellSize, text};
 }
