@@ -238,5 +238,31 @@ TEST(FileManager, APickedPathLongerThan80CharactersIsKeptWholeAndShownEndFirst) 
     EXPECT_EQ(text_mismatch(load_shot(dir.file("bar.png")), bar_value(shown)), "");
 }
 
+TEST(FileManager, HelpOnFilingAndEscKeepTheUserInTheFileManager) {
+    TempDir dir;
+    // Esc only redraws the menu; Help! opens the window, Continue closes it.
+    const auto r = run_headless(
+        std::string(kToFileManager) + "key Esc\nclick 243 311\nshot help\nkey Enter\n" + kFinishAndExit,
+        dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    // The window's text starts at (29, 32) of the window (rows 5-39, columns 8-73).
+    const auto shot = load_shot(dir.file("help.png"));
+    const int x = 8 * 8 + 29, y = 5 * 8 + 32;
+    EXPECT_EQ(text_mismatch(shot, {{x, y, 583, y + 11},
+                                   15,
+                                   "Helv Narrow 12",
+                                   x,
+                                   y,
+                                   "The FILE MANAGER feature of NOTIONEX allows you to create a "}),
+              "");
+    EXPECT_EQ(text_mismatch(shot, {{x, y + 9 * 12, 583, y + 10 * 12 - 1},
+                                   15,
+                                   "Helv Narrow 12",
+                                   x,
+                                   y + 9 * 12,
+                                   "When you first start NOTIONEX, it will want to know which file"}),
+              "");
+}
+
 }  // namespace
 }  // namespace notionex
