@@ -17,7 +17,8 @@ void draw_value_end_first(Display& d, int x, int y, std::string_view value, int 
         ++n;
     value = value.substr(0, n);
     // Trailing blanks show nothing: they take no room from the name.
-    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
     if (const Font* f = d.font())
         while (!value.empty() && text_width(*f, value) > room)
             value.remove_prefix(1);
