@@ -1,5 +1,7 @@
 // The main menu end to end, through the headless runner.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "test_support.h"
@@ -116,7 +118,8 @@ TEST(MainMenu, FirstStartSeedsTheDataDirectory) {
     }
     // A damaged screen file is restored at the next start; a stray working name is put back.
     testing::write_file(data + "/OVL0001.OVL", "garbage");
-    testing::write_file(data + "/QUOTER.CRD", "left by a crash");
+    // A crash during the quote of the day left the quotations under their working name.
+    ASSERT_EQ(std::rename((data + "/OVL0004.OVL").c_str(), (data + "/QUOTER.CRD").c_str()), 0);
     const auto again =
         run_headless("key Enter\nkey Left\nkey Enter\n", dir.path(), "2026-12-22 10:30:00", {"--dir", data});
     EXPECT_EQ(again.exit_code, 0) << again.output;
