@@ -7,7 +7,7 @@
 //
 // Quotations: one quotation a block, blocks separated by blank lines. A block's
 // lines are the card's lines as shown: at most 7 of at most 61 characters, the
-// last one naming the author and starting with "--".
+// last one naming the author and starting (after any blanks) with "--".
 //
 // Ideas: one idea a block, blocks separated by a line "===". A block starts with
 // the lines "date: YYYY-MM-DD", "category: ..." and "title: ..." (any order),
@@ -17,6 +17,7 @@
 //
 // Every source is checked whole before anything is written; any fault stops
 // the build with the file and line, and no output is left behind.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,8 @@ std::vector<std::vector<std::string>> parse_quotations(const Source& src) {
                                                " fit");
             lines.push_back(l.text);
         }
-        const std::string& author = block.back().text;
+        const std::string& last = block.back().text;
+        const std::string author = last.substr(std::min(last.find_first_not_of(' '), last.size()));
         if (author.rfind("--", 0) != 0 || author.size() < 4)
             fail(where(src, block.back().number),
                  "the last line of a quotation names its author: \"-- Name\"");

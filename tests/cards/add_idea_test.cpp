@@ -1,0 +1,404 @@
+// The Add screen, run in-process on a memory disk with scripted input, and once
+// end to end through the main menu.
+#include <gtest/gtest.h>
+
+#include "card_test_support.h"
+#include "cards/card_file.h"
+#include "cards/idea_card.h"
+#include "files/file_test_support.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
+#include "shell/flows.h"
+#include "shell/main_screen.h"
+#include "shell/screen/device_error_panel.h"
+
+namespace notionex {
+namespace {
+
+using testing::ExpectedText;
+using testing::ScriptedPresenter;
+using testing::text_mismatch;
+
+// Screen places (absolute pixels) of the Add screen's objects: the card's list
+// has its origin at row 6, column 13.
+struct Point {
+    int x, y;
+};
+constexpr Point kDayName{240, 91}, kCategory{240, 115}, kTitle{240, 139}, kDescription{140, 170};
+constexpr Point kSave{296, 289}, kDelete{187, 289}, kHelp{392, 289}, kContinue{488, 296};
+
+constexpr const char* kPath = "/d/IDEAS.CRD";
+// 22 December 2026 was a Tuesday.
+const DateTime kToday{2026, 12, 22, 2, 10, 30, 0, 0};
+
+struct Idea {
+    std::string title;
+    std::string category;
+    std::vector<std::string> description;
+    bool operator==(const Idea&) const = default;
+};
+
+struct Card {
+    std::string day_name, month_name;
+    uint16_t day = 0, year = 0;
+    Idea idea;
+    bool operator==(const Card&) const = default;
+};
+
+Card typed_today(const Idea& idea) {
+    return {"Tuesday", "December", 22, 2026, idea};
+}
+
+std::vector<Card> cards_in(FileSystem& fs) {
+    VirtualClock clock(kToday);
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(fs, clock);
+    std::vector<Card> out;
+    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
+         pos = file.move(MoveMode::Next)) {
+        EXPECT_EQ(file.read(), CardStatus::Success);
+        IdeaCard c(layout);
+        out.push_back({c.day_name(),
+                       c.month_name(),
+                       c.day_no(),
+                       c.year(),
+                       {c.title(), c.category(), c.description_lines()}});
+    }
+    EXPECT_EQ(file.last_recovery().was_left_open, false) << "the file was not closed";
+    EXPECT_EQ(file.close(), CloseStatus::Success);
+    return out;
+}
+
+// The card count the header shows, read off the screen; -1 when none matches.
+int count_shown(const FrameBuffer& fb) {
+    for (int n = 0; n < 20; ++n)
+        if (text_mismatch(fb, {{43, 36, 99, 50}, 15, "Helv Narrow 8pt", 48, 40, std::to_string(n)}).empty())
+            return n;
+    return -1;
+}
+
+struct AddFixture {
+    AddFixture() {
+        presenter.attach(&display.frame_buffer());
+        (void)mem.create_directories("/d");
+        program.active_file = "IDEAS   .CRD";
+        program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
+        program.device_errors = &device_errors;
+        program.active_card.set_device_error_handler(&device_errors);
+    }
+    // Types an idea into the empty fields of a pass; Save is left to the caller.
+    void type(const Idea& idea) {
+        if (!idea.category.empty())
+            presenter.click(kCategory.x, kCategory.y), presenter.text(idea.category);
+        if (!idea.title.empty())
+            presenter.click(kTitle.x, kTitle.y), presenter.text(idea.title);
+        presenter.click(kDescription.x, kDescription.y);
+        for (size_t i = 0; i < idea.description.size(); ++i) {
+            if (i > 0)
+                presenter.key(Key::Enter);
+            presenter.text(idea.description[i]);
+        }
+    }
+    void click(Point p) { presenter.click(p.x, p.y); }
+    // Looks at the screen when the program next waits for input.
+    void expect_text(const ExpectedText& t) {
+        presenter.then([this, t] { EXPECT_EQ(text_mismatch(display.frame_buffer(), t), "") << t.text; });
+    }
+    IdeaCard buffer() { return IdeaCard(program.ideas); }
+
+    MemoryFileSystem mem;
+    FaultInjectingFileSystem faults{mem};
+    ScriptedPresenter presenter;
+    VirtualClock clock{kToday};
+    Display display{presenter};
+    DeviceErrorPanel device_errors{display};
+    Program program{display, faults, clock, "/d"};
+};
+
+const Idea kIdeas[] = {
+    {"Repair cafe", "Business", {"Volunteers fix lamps and toasters", "once a month."}},
+    {"Soup subscription", "Business", {"Fresh soup for offices."}},
+    {"The lighthouse ledger", "Story plots", {}},
+};
+
+TEST(AddIdea, IdeasSavedInOneVisitLandAtTheEndInOrderWithTodaysDate) {
+    AddFixture f;
+    f.program.active_card.set_device_error_handler(nullptr);
+    {
+        VirtualClock clock(kToday);
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(f.mem, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+        testing::append_titles(file, layout, {"old one", "old two"});
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    f.program.active_card.set_device_error_handler(&f.device_errors);
+    std::vector<Card> before = cards_in(f.mem);
+
+    std::vector<int> counts;
+    auto note_count = [&] {
+        f.presenter.then([&] { counts.push_back(count_shown(f.display.frame_buffer())); });
+    };
+    for (const Idea& idea : kIdeas) {
+        note_count();
+        f.type(idea);
+        f.click(kSave);
+    }
+    note_count();
+    f.click(kContinue);
+    run_add_idea(f.program);
+
+    EXPECT_EQ(counts, (std::vector<int>{2, 3, 4, 5}));
+    for (const Idea& idea : kIdeas)
+        before.push_back(typed_today(idea));
+    EXPECT_EQ(cards_in(f.mem), before);
+    // The confirmation after each save: its pause, and nothing else pauses here.
+    EXPECT_EQ(f.presenter.paused_ms, 3 * 1300);
+    EXPECT_EQ(f.display.origin_depth(), 0u);
+    EXPECT_EQ(testing::work_files(f.mem), std::vector<std::string>{});
+}
+
+TEST(AddIdea, AMissingTitleOrCategoryIsRefusedAndTheFieldsKeepTheirText) {
+    const Idea cases[] = {
+        {" ", "Work", {"a title of one blank"}},
+        {"", "Work", {"no title"}},
+        {"Plan", " Work", {"a category starting with a blank"}},
+        {"Plan", "", {"no category"}},
+    };
+    for (const Idea& idea : cases) {
+        SCOPED_TRACE(idea.description[0]);
+        AddFixture f;
+        f.type(idea);
+        f.click(kSave);
+        f.expect_text(
+            {{178, 154, 443, 341},
+             15,
+             "Helv Narrow 12",
+             176 + 42,
+             152 + 46,
+             "You  must  give  me  a  TITLE and CATEGORY \r\rfor  this  idea, otherwise I won't  be  "
+             "able  \r\rto find  it!  Type in   a  TITLE and CATEGORY  \r\rthen  try saving again.  "
+             "Also,  the first \r\rcharacter cannot be a blank or space.  \r\r       \r Thanks!"});
+        f.presenter.key(Key::Enter);
+        Idea kept;
+        f.presenter.then([&] {
+            kept = {f.buffer().title(), f.buffer().category(), f.buffer().description_lines()};
+        });
+        f.click(kContinue);
+        run_add_idea(f.program);
+        EXPECT_EQ(kept, idea);
+        EXPECT_EQ(cards_in(f.mem), std::vector<Card>{});
+        EXPECT_EQ(f.presenter.paused_ms, 0) << "the saved panel was shown";
+    }
+}
+
+TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
+    AddFixture f;
+    f.click(kContinue);
+    run_add_idea(f.program);  // makes the empty file
+    const std::vector<uint8_t> before = f.mem.contents(kPath);
+
+    f.program.choice = Choice::nothing();
+    f.type(kIdeas[0]);
+    f.click(kDelete);
+    f.expect_text({{306, 128, 581, 165},
+                   15,
+                   "Helv Narrow 18",
+                   304 + 28,
+                   80 + 50,
+                   "The lines you typed will\rbe erased."});
+    f.presenter.key(Key::Enter);
+    Card after_erase;
+    f.presenter.then([&] {
+        IdeaCard c = f.buffer();
+        after_erase = {c.day_name(),
+                       c.month_name(),
+                       c.day_no(),
+                       c.year(),
+                       {c.title(), c.category(), c.description_lines()}};
+    });
+    f.click(kContinue);
+    run_add_idea(f.program);
+    EXPECT_EQ(after_erase, typed_today({"", "", {}})) << "the date is put back, the rest is empty";
+    EXPECT_EQ(f.mem.contents(kPath), before);
+}
+
+TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(AddFixture&)> interrupt;
+    };
+    const Case cases[] = {
+        {"Esc after typing over the date",
+         [](AddFixture& f) {
+             f.click(kDayName);
+             f.presenter.key(Key::End);
+             f.presenter.key(Key::Backspace, 7);
+             f.presenter.text("Someday");
+             f.presenter.key(Key::Esc);
+         }},
+        {"Help",
+         [](AddFixture& f) {
+             f.click(kHelp);
+             f.expect_text({{217, 65, 580, 88},
+                            15,
+                            "Helv Narrow 18",
+                            192 + 34,
+                            48 + 23,
+                            "A few tips for moving around on "});
+             f.presenter.key(Key::Enter);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFixture f;
+        f.type(kIdeas[1]);
+        c.interrupt(f);
+        f.click(kSave);
+        f.click(kContinue);
+        run_add_idea(f.program);
+        EXPECT_EQ(cards_in(f.mem), std::vector<Card>{typed_today(kIdeas[1])});
+    }
+}
+
+TEST(AddIdea, AMissingActiveFileIsCreatedEmptyEvenWithoutASave) {
+    AddFixture f;
+    f.click(kContinue);
+    run_add_idea(f.program);
+    const std::vector<uint8_t> bytes = f.mem.contents(kPath);
+    ASSERT_EQ(bytes.size(), 3846u);
+    const std::vector<uint8_t> header = {0, 0, 0, 0, 0xBE, 0x0E, 0, 0,    0,    0,    0,    0, 0,
+                                         0, 0, 0, 0, 0,    0,    0, 0xAC, 0x47, 0x5A, 0x2C, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 26), header);
+    const CardLayout layout = CardLayout::ideas();
+    const auto block = layout.block();
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), bytes.begin() + 26));
+    std::vector<uint8_t> tail(8, 0xFF);
+    tail.resize(72, 0);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 72, bytes.end()), tail);
+}
+
+TEST(AddIdea, AnActiveFileThatCannotHoldIdeasIsReportedAndNothingIsAdded) {
+    struct Case {
+        const char* what;
+        std::function<void(AddFixture&)> prepare;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"not a card file",
+         [](AddFixture& f) {
+             f.mem.set_contents(kPath, {'h', 'e', 'l', 'l', 'o'});
+         },
+         "It is not an idea file, or it is damaged."},
+        {"a card file of another layout",
+         [](AddFixture& f) {
+             CardLayout quote = CardLayout::quote();
+             CardFile file(f.mem, f.clock);
+             ASSERT_EQ(file.open(CardOpenMode::Create, kPath, quote), OpenStatus::Success);
+             ASSERT_EQ(file.close(), CloseStatus::Success);
+         },
+         "It is a card file of another kind, not an idea file."},
+        {"not writable",
+         [](AddFixture& f) {
+             f.mem.set_contents(kPath, {});
+             f.faults.set_path_filter([](const std::string& p) { return p == kPath; });
+             f.faults.fail(FsOp::Open, FsCode::AccessDenied);
+         },
+         "It cannot be created, or not opened for writing."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFixture f;
+        c.prepare(f);
+        const std::vector<uint8_t> before = f.mem.contents(kPath);
+        f.expect_text({{130, 98, 451, 129},
+                       15,
+                       "Helv Narrow 12",
+                       148,
+                       118,
+                       "Sorry!  The active file cannot be used for ideas:"});
+        f.expect_text({{130, 150, 451, 167}, 15, "Helv Narrow 12", 148, 154, c.reason});
+        f.presenter.key(Key::Enter);
+        // Nothing more is queued: had the screen gone on, it would have quit.
+        EXPECT_NO_THROW(run_add_idea(f.program));
+        EXPECT_EQ(f.mem.contents(kPath), before);
+        EXPECT_EQ(f.display.origin_depth(), 0u);
+        EXPECT_EQ(testing::work_files(f.mem), std::vector<std::string>{});
+    }
+}
+
+TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
+    for (const DeviceErrorAnswer answer : {DeviceErrorAnswer::TryAgain, DeviceErrorAnswer::Cancel}) {
+        const bool retry = answer == DeviceErrorAnswer::TryAgain;
+        SCOPED_TRACE(retry ? "Try Again" : "Cancel");
+        AddFixture f;
+        f.type(kIdeas[0]);
+        f.presenter.then([&] { f.faults.fail_writes_after(0); });
+        f.click(kSave);
+        f.expect_text(
+            {{82, 122, 440, 151},
+             15,
+             "Helv Narrow 12",
+             94,
+             128,
+             "An error has occurred while trying to access\rone of your computer devices, most likely "
+             "a"});
+        if (retry) {
+            f.presenter.then([&] { f.faults.clear(); });  // the user makes room
+            f.presenter.key(Key::Enter);
+        } else {
+            f.presenter.key(Key::Tab), f.presenter.key(Key::Enter);
+            f.expect_text({{98, 76, 403, 92},
+                           15,
+                           "Helv Narrow 12",
+                           116,
+                           78,
+                           "Sorry!  Your new idea has NOT been saved."});
+            f.presenter.then([&] { f.faults.clear(); });
+            f.presenter.key(Key::Enter);
+        }
+        std::string title_kept;
+        f.presenter.then([&] { title_kept = f.buffer().title(); });
+        f.click(kContinue);
+        run_add_idea(f.program);
+        EXPECT_EQ(title_kept, retry ? "" : kIdeas[0].title);
+        EXPECT_EQ(f.presenter.paused_ms, retry ? 1300 : 0) << "the saved panel";
+        EXPECT_EQ(cards_in(f.mem), retry ? std::vector<Card>{typed_today(kIdeas[0])} : std::vector<Card>{});
+        EXPECT_EQ(testing::work_files(f.mem), std::vector<std::string>{});
+    }
+}
+
+TEST(AddIdea, EndToEndACrashRightAfterTheSavedPanelKeepsTheCard) {
+    testing::TempDir dir;
+    const std::string data = dir.file("data");
+    // Make IDEAS.CRD in the file manager, leave it, choose Add New, answer NO to
+    // the quotation, type an idea, save, and stop the machine at once.
+    const std::string script =
+        "key Enter\nclick 298 287\nclick 199 113\ntype IDEAS\nkey Enter\nkey Enter\nclick 416 311\n"
+        "key Enter\nclick 298 143\nkey Right\nkey Enter\n"
+        "click 240 115\ntype Business\nclick 240 139\ntype Repair cafe\nclick 140 170\ntype Lamps and "
+        "toasters\n"
+        "click 296 289\ncrash\n";
+    const auto r = testing::run_headless(script, dir.path(), "2026-12-22 10:30:00", {"--dir", data});
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+
+    VirtualClock clock(kToday);
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, data + "/IDEAS.CRD", layout), OpenStatus::Success);
+    EXPECT_TRUE(file.last_recovery().was_left_open);
+    ASSERT_EQ(file.count_and_position().count, 1u);
+    ASSERT_EQ(file.read(), CardStatus::Success);
+    IdeaCard card(layout);
+    EXPECT_EQ((Card{card.day_name(),
+                    card.month_name(),
+                    card.day_no(),
+                    card.year(),
+                    {card.title(), card.category(), card.description_lines()}}),
+              typed_today({"Repair cafe", "Business", {"Lamps and toasters"}}));
+    EXPECT_EQ(file.close(), CloseStatus::Success);
+}
+
+}  // namespace
+}  // namespace notionex

@@ -1,0 +1,190 @@
+// The quote of the day: in-process on a small quotation file, and end to end
+// through the main menu with the shipped one.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "cards/card_file.h"
+#include "cards/card_test_support.h"
+#include "cards/multi_line_text.h"
+#include "files/file_test_support.h"
+#include "platform/memory_file_system.h"
+#include "shell/flows.h"
+#include "shell/main_screen.h"
+
+namespace notionex {
+namespace {
+
+using testing::ExpectedText;
+using testing::ScriptedPresenter;
+using testing::text_mismatch;
+
+// Where the quotation lines go: the window's top-left cell is (1, 1), the lines
+// start at (59, 114) in it, 12 pixels apart, in "Helv Narrow 12" on colour 4.
+constexpr int kLineX = 8 + 59, kLineY = 8 + 114;
+constexpr PixelRect kLines{49, 105, 470, 205};
+constexpr uint8_t kQuoteGround = 3;  // colour 4
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const auto& l : lines)
+        s += l + "\r";
+    return s;
+}
+
+ExpectedText quotation_at(const std::string& text) {
+    return {kLines, kQuoteGround, "Helv Narrow 12", kLineX, kLineY, text};
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Every line of every card of a quotation file.
+std::vector<std::vector<std::string>> quotations_in(FileSystem& fs, const std::string& path) {
+    VirtualClock clock(DateTime{});
+    CardLayout layout = CardLayout::quote();
+    CardFile file(fs, clock);
+    std::vector<std::vector<std::string>> out;
+    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+        return out;
+    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
+         pos = file.move(MoveMode::Next)) {
+        if (file.read() != CardStatus::Success)
+            break;
+        out.push_back(MultiLineText::lines(layout.field_data(*layout.find_field("QUOTE"))));
+    }
+    (void)file.close();
+    return out;
+}
+
+struct QuoteFixture {
+    QuoteFixture() {
+        presenter.attach(&display.frame_buffer());
+        (void)fs.create_directories("/d");
+    }
+    // A QUOTER.CRD whose every card holds `lines`.
+    void write_quotations(const std::vector<std::string>& lines, int cards) {
+        CardLayout layout = CardLayout::quote();
+        CardFile file(fs, clock);
+        ASSERT_EQ(file.open(CardOpenMode::Create, "/d/QUOTER.CRD", layout), OpenStatus::Success);
+        for (int i = 0; i < cards; ++i) {
+            layout.clear_buffer();
+            ASSERT_TRUE(
+                MultiLineText::set_lines(layout.field_data(*layout.find_field("QUOTE")), lines, 7, 61));
+            (void)file.move(MoveMode::End);
+            ASSERT_EQ(file.append(), CardStatus::Success);
+        }
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    void answer_no() { presenter.key(Key::Right), presenter.key(Key::Enter); }
+
+    MemoryFileSystem fs;
+    ScriptedPresenter presenter;
+    VirtualClock clock{DateTime{2026, 12, 22, 2, 10, 30, 0, 0}};
+    Display display{presenter};
+    Program program{display, fs, clock, "/d"};
+};
+
+TEST(QuoteOfTheDay, ShowsSevenLinesTwelvePixelsApartAndBlinksTheIcon) {
+    QuoteFixture f;
+    const std::vector<std::string> lines = {
+        "First line of the quotation", "second",       "third", "fourth", "fifth",
+        "sixth and almost the last",   "-- The Author"};
+    f.write_quotations(lines, 202);
+    std::string mismatch = "not shown";
+    long paused_before_question = -1;
+    f.presenter.then([&] {
+        mismatch = text_mismatch(f.display.frame_buffer(), quotation_at(joined(lines)));
+        paused_before_question = f.presenter.paused_ms;
+    });
+    f.answer_no();
+    run_quote_of_the_day(f.program);
+    EXPECT_EQ(mismatch, "");
+    // Four inversions, 200 units apart, and the icon as it was at the end.
+    EXPECT_EQ(paused_before_question, 800);
+    // The flow leaves the whole surface in colour 2 and the file closed.
+    const FrameBuffer& fb = f.display.frame_buffer();
+    for (const auto& [x, y] : {std::pair{0, 0}, {320, 175}, {639, 349}})
+        EXPECT_EQ(fb.at(x, y), 1);
+    EXPECT_EQ(f.display.origin_depth(), 0u);
+    EXPECT_EQ(testing::work_files(f.fs), std::vector<std::string>{});
+}
+
+TEST(QuoteOfTheDay, YesAndEscShowAnotherQuotationOnlyNoEnds) {
+    QuoteFixture f;
+    f.write_quotations({"A quotation", "-- Someone"}, 202);
+    int questions = 0;
+    f.presenter.then([&] { ++questions; });
+    f.presenter.key(Key::Esc);
+    f.presenter.then([&] { ++questions; });
+    f.presenter.key(Key::Enter);  // YES
+    f.presenter.then([&] { ++questions; });
+    f.answer_no();
+    run_quote_of_the_day(f.program);
+    EXPECT_EQ(questions, 3);
+    EXPECT_TRUE(f.program.quote_choice.is(map::kList, map::kInspirations));
+
+    // The next call shows a quotation at once and goes on with the same numbers.
+    const uint8_t drawn = f.program.random_draws;
+    bool asked = false;
+    f.presenter.then([&] { asked = true; });
+    f.answer_no();
+    run_quote_of_the_day(f.program);
+    EXPECT_TRUE(asked);
+    EXPECT_GT(f.program.random_draws, drawn);
+}
+
+TEST(QuoteOfTheDay, ThroughTheMainMenuEscAndYesShowOthersAndTheFileIsPutBack) {
+    testing::TempDir dir;
+    const std::string data = dir.file("data");
+    const auto r = testing::run_headless(
+        "key Enter\nclick 115 143\nshot q1\nkey Esc\nshot q2\nkey Enter\nshot q3\nkey Right\nkey Enter\n"
+        "key Enter\nkey Left\nkey Enter\n",
+        dir.path(), "2026-12-22 10:30:00", {"--dir", data, "--shots", dir.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(file_exists(data + "/OVL0004.OVL"));
+    EXPECT_FALSE(file_exists(data + "/QUOTER.CRD"));
+    const auto quotations = quotations_in(FileSystem::real(), data + "/OVL0004.OVL");
+    ASSERT_GE(quotations.size(), 250u);
+
+    // Each screen shows one of the first 201 quotations, and each differs from the one before.
+    int previous = -1;
+    for (const char* shot_name : {"q1", "q2", "q3"}) {
+        const auto shot = testing::load_shot(dir.file(std::string(shot_name) + ".png"));
+        int shown = -1;
+        for (size_t i = 0; i < 201 && shown < 0; ++i)
+            if (text_mismatch(shot, quotation_at(joined(quotations[i]))).empty())
+                shown = static_cast<int>(i);
+        EXPECT_GE(shown, 0) << shot_name << " shows no quotation of the file";
+        EXPECT_NE(shown, previous) << shot_name;
+        previous = shown;
+    }
+}
+
+TEST(QuoteOfTheDay, MissingQuotationFileShowsAnEmptyQuotation) {
+    testing::TempDir dir;
+    const std::string data = dir.file("data");
+    const std::string empty_share = dir.file("share");
+    ASSERT_EQ(mkdir(empty_share.c_str(), 0755), 0);
+    const char* old = std::getenv("NOTIONEX_SHARE_DIR");
+    const std::string saved = old ? old : "";
+    setenv("NOTIONEX_SHARE_DIR", empty_share.c_str(), 1);
+    const auto r = testing::run_headless(
+        "key Enter\nclick 115 143\nshot empty\nkey Right\nkey Enter\nkey Enter\nkey Left\nkey Enter\n",
+        dir.path(), "2026-12-22 10:30:00", {"--dir", data, "--shots", dir.path()});
+    if (old)
+        setenv("NOTIONEX_SHARE_DIR", saved.c_str(), 1);
+    else
+        unsetenv("NOTIONEX_SHARE_DIR");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(text_mismatch(testing::load_shot(dir.file("empty.png")), quotation_at("")), "");
+    // The empty file made in its place carries the stored name again.
+    EXPECT_TRUE(file_exists(data + "/OVL0004.OVL"));
+    EXPECT_FALSE(file_exists(data + "/QUOTER.CRD"));
+}
+
+}  // namespace
+}  // namespace notionex
