@@ -350,9 +350,11 @@ BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const st
     FsStatus st;
     for (unsigned n = 0; n < kTemporaryNameTries; ++n) {
         temp = path_join(dir, temporary_card_file_name(n));
-        st = run_with_retry(
-            errors, [&] { return fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &file); });
-        if (st.is_ok() || (st.code() != FsCode::AccessDenied && st.code() != FsCode::IsDirectory)) {
+        // A name that is taken is skipped, never truncated: another program run
+        // may be building its own file under it in this directory right now.
+        st = run_with_retry(errors, [&] { return fs.open(temp, OpenMode::CreateNew, Access::ReadWrite, &file); });
+        if (st.is_ok() || (st.code() != FsCode::AccessDenied && st.code() != FsCode::IsDirectory &&
+                           st.code() != FsCode::Exists)) {
             break;
         }
     }

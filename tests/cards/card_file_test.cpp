@@ -176,6 +176,25 @@ TEST_F(CardFileTest, PackAfterDeletingCardThreeOfFive) {
     EXPECT_TRUE(work_files(fs).empty()) << "no temporary or work file is left";
 }
 
+// Another run of the program may be building a file of its own under the first
+// temporary name in the same directory: pack takes the next free name.
+TEST_F(CardFileTest, PackLeavesATakenTemporaryNameAlone) {
+    const std::string taken = std::string("/cards/") + temporary_card_file_name(0);
+    {
+        std::unique_ptr<File> other;
+        ASSERT_TRUE(fs.open(taken, OpenMode::CreateNew, Access::ReadWrite, &other).is_ok());
+        const uint8_t busy[4] = {'b', 'u', 's', 'y'};
+        ASSERT_TRUE(other->write_at(0, busy).is_ok());
+    }
+    open_new({"c1", "c2"});
+    file.move(MoveMode::First);
+    ASSERT_EQ(file.remove(), CardStatus::Success);
+    ASSERT_EQ(file.pack(), PackStatus::Success);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(fs, kPath), (std::vector<std::string>{"c2"}));
+    EXPECT_EQ(fs.contents(taken), (std::vector<uint8_t>{'b', 'u', 's', 'y'}));
+}
+
 TEST_F(CardFileTest, PackAfterDeletingTheLastCardEndsAtTheEnd) {
     open_new({"c1", "c2"});
     file.move(MoveMode::ToNumber, 2);
