@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,20 +20,23 @@ namespace notionex::testing {
 TempDir::TempDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "notionex-test-XXXXXX").string();
     char* made = mkdtemp(templ.data());
-    if (!made) throw std::runtime_error("mkdtemp failed");
+    if (!made)
+        throw std::runtime_error("mkdtemp failed");
     m_path = made;
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_path, ec);
 }
 
 RunResult run_program(const std::vector<std::string>& argv) {
     RunResult result;
     int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return result;
+    if (pipe(pipe_fds) != 0)
+        return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
@@ -41,7 +44,8 @@ RunResult run_program(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -54,7 +58,8 @@ RunResult run_program(const std::vector<std::string>& argv) {
     }
     char buf[4096];
     ssize_t n;
-    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+        result.output.append(buf, static_cast<size_t>(n));
     close(pipe_fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -77,14 +82,16 @@ RunResult run_headless(const std::string& script, const std::string& dir, const 
 int Shot::entry(int x, int y) const {
     const Rgb c = at(x, y);
     for (int i = 0; i < 16; ++i)
-        if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b) return i;
+        if (kPalette[i].r == c.r && kPalette[i].g == c.g && kPalette[i].b == c.b)
+            return i;
     return -1;
 }
 
 Shot load_shot(const std::string& path) {
     Shot shot;
     std::string error;
-    if (!read_png_rgb(path, &shot.width, &shot.height, &shot.pixels, &error)) ADD_FAILURE() << error;
+    if (!read_png_rgb(path, &shot.width, &shot.height, &shot.pixels, &error))
+        ADD_FAILURE() << error;
     return shot;
 }
 

@@ -12,7 +12,7 @@ namespace notionex::testing {
 
 // A fresh directory under the system's temporary directory, removed again at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,24 +20,26 @@ public:
     const std::string& path() const { return m_path; }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
 
-private:
+  private:
     std::string m_path;
 };
 
 // A presenter fed by a queue of events; when the queue runs dry it asks to quit.
 class QueuePresenter : public Presenter {
-public:
+  public:
     void push_key(KeyPress k) { m_events.push_back(InputEvent::of_key(k)); }
     void push(Key key, uint8_t ch = 0) { push_key(make_key(key, ch)); }
     void push_text(const std::string& ascii) {
-        for (char c : ascii) push(Key::Character, static_cast<uint8_t>(c));
+        for (char c : ascii)
+            push(Key::Character, static_cast<uint8_t>(c));
     }
     void push_click(int x, int y) { m_events.push_back(InputEvent::click(x, y)); }
 
     void present(const FrameBuffer&) override { ++presents; }
     InputEvent wait_event() override { return next().value_or(InputEvent::quit()); }
     std::optional<InputEvent> poll_event() override {
-        if (m_fb && !first_poll_frame) first_poll_frame = *m_fb;
+        if (m_fb && !first_poll_frame)
+            first_poll_frame = *m_fb;
         return next();
     }
     void attach(const FrameBuffer* fb) override { m_fb = fb; }
@@ -49,10 +51,11 @@ public:
     // What the screen showed when the keyboard was first polled.
     std::optional<FrameBuffer> first_poll_frame;
 
-private:
+  private:
     const FrameBuffer* m_fb = nullptr;
     std::optional<InputEvent> next() {
-        if (m_events.empty()) return InputEvent::quit();
+        if (m_events.empty())
+            return InputEvent::quit();
         auto ev = m_events.front();
         m_events.pop_front();
         return ev;
@@ -86,6 +89,8 @@ Shot load_shot(const std::string& path);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
-inline std::string headless_binary() { return std::string(NOTIONEX_BINARY_DIR) + "/notionex-headless"; }
+inline std::string headless_binary() {
+    return std::string(NOTIONEX_BINARY_DIR) + "/notionex-headless";
+}
 
 }  // namespace notionex::testing

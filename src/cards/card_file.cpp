@@ -458,7 +458,8 @@ CardStatus CardFile::replace() {
             std::vector<uint8_t> on_disk(m_record_size);
             size_t got = 0;
             const auto buffer = m_layout->buffer();
-            if (m_data->read_at(m_index[m_position].record_offset, on_disk, &got).is_ok() && got == on_disk.size() &&
+            if (m_data->read_at(m_index[m_position].record_offset, on_disk, &got).is_ok() &&
+                got == on_disk.size() &&
                 std::equal(on_disk.begin(), on_disk.end(), buffer.begin(), buffer.end())) {
                 return CardStatus::Success;
             }

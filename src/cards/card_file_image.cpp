@@ -352,7 +352,8 @@ BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const st
         temp = path_join(dir, temporary_card_file_name(n));
         // A name that is taken is skipped, never truncated: another program run
         // may be building its own file under it in this directory right now.
-        st = run_with_retry(errors, [&] { return fs.open(temp, OpenMode::CreateNew, Access::ReadWrite, &file); });
+        st = run_with_retry(errors,
+                            [&] { return fs.open(temp, OpenMode::CreateNew, Access::ReadWrite, &file); });
         if (st.is_ok() || (st.code() != FsCode::AccessDenied && st.code() != FsCode::IsDirectory &&
                            st.code() != FsCode::Exists)) {
             break;

@@ -6,7 +6,8 @@
 namespace notionex {
 
 std::string host_file_name(std::string_view name, const std::string& work_dir) {
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
     std::string out(name);
     // Filler blanks at the end of the name part, before the extension's dot.
     const size_t slash = out.rfind('/');
@@ -14,16 +15,20 @@ std::string host_file_name(std::string_view name, const std::string& work_dir) {
     const size_t dot = out.rfind('.');
     if (dot != std::string::npos && dot > base) {
         size_t end = dot;
-        while (end > base && out[end - 1] == ' ') --end;
+        while (end > base && out[end - 1] == ' ')
+            --end;
         out.erase(end, dot - end);
     }
-    if (out.empty()) return out;
-    if (out.front() == '/') return out;
+    if (out.empty())
+        return out;
+    if (out.front() == '/')
+        return out;
     return path_join(work_dir, out);
 }
 
 std::string active_file_path(const Program& program) {
-    if (program.active_file.empty()) return {};
+    if (program.active_file.empty())
+        return {};
     return host_file_name(program.active_file, program.work_dir);
 }
 

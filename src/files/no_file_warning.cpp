@@ -9,9 +9,10 @@ void show_no_file_warning(Program& program) {
     const CellRect panel{12, 16, 31, 56};
     d.open_panel(panel, PanelStyle::Message);
     d.select_font("Helv Narrow 12");
-    d.draw_text(27, 54,
-                "Whoops!  You have not told me which\r\rfile you wish to work with.  Please\r\rchoose the File "
-                "Icon from the main\r\rmenu, then activate a file by choosing\r\rSELECT File.");
+    d.draw_text(
+        27, 54,
+        "Whoops!  You have not told me which\r\rfile you wish to work with.  Please\r\rchoose the File "
+        "Icon from the main\r\rmenu, then activate a file by choosing\r\rSELECT File.");
     d.frame({104, 88, 175, 99}, FrameStyle::One);
     d.line(175, 99, 183, 99, LineStyle::One);
     d.line(183, 99, 183, 159, LineStyle::One);

@@ -20,7 +20,7 @@ struct DateTime {
 // pause only through this, so the headless runner can fix the time and let
 // pauses pass on a virtual clock.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual DateTime now() = 0;
     // Waits `ms` milliseconds (a virtual clock just advances).
@@ -39,13 +39,13 @@ int weekday_of(int year, int month, int day);
 
 // A clock that starts at a given moment and moves only when slept on.
 class VirtualClock : public Clock {
-public:
+  public:
     explicit VirtualClock(const DateTime& start);
     DateTime now() override;
     void sleep_ms(int ms) override;
     uint64_t monotonic_ms() override { return m_elapsed_ms; }
 
-private:
+  private:
     DateTime m_start;
     uint64_t m_elapsed_ms = 0;
 };

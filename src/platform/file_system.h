@@ -24,7 +24,7 @@ enum class FsCode : uint8_t {
 };
 
 class [[nodiscard]] FsStatus {
-public:
+  public:
     FsStatus() = default;
     FsStatus(FsCode code, int sys_errno, std::string message)
         : m_code(code), m_errno(sys_errno), m_message(std::move(message)) {}
@@ -43,7 +43,7 @@ public:
         return m_code == FsCode::NoSpace || m_code == FsCode::ReadOnlyFs || m_code == FsCode::IoError;
     }
 
-private:
+  private:
     FsCode m_code = FsCode::Ok;
     int m_errno = 0;
     std::string m_message;
@@ -51,7 +51,7 @@ private:
 
 // An open file, read and written at explicit offsets.
 class File {
-public:
+  public:
     virtual ~File() = default;
     // Reads up to buf.size() bytes at `offset`; `*got` is the count read (less at end of file).
     virtual FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) = 0;
@@ -81,7 +81,7 @@ struct DirEntry {
 // interface, so tests can run flows on a fault-injecting or temporary tree.
 // Paths are host paths (absolute, or relative to the process's current directory).
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     virtual FsStatus open(const std::string& path, OpenMode mode, Access access,
@@ -106,7 +106,7 @@ public:
 
 // Path helpers (plain string work, no file system access).
 std::string path_join(const std::string& dir, const std::string& name);
-std::string path_dirname(const std::string& path);   // "." when there is no slash
+std::string path_dirname(const std::string& path);  // "." when there is no slash
 std::string path_basename(const std::string& path);
 
 }  // namespace notionex

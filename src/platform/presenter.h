@@ -10,7 +10,7 @@ namespace notionex {
 // Shows the design surface to the user and delivers their input: an SDL window
 // for people, a scripted in-memory screen for tests.
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
     // Makes the frame buffer's current content visible.
     virtual void present(const FrameBuffer& fb) = 0;

@@ -37,7 +37,8 @@ void reset_find_state(Program& program) {
 }
 
 void close_active_file(Program& program) {
-    if (program.active_card.is_open()) (void)program.active_card.close();
+    if (program.active_card.is_open())
+        (void)program.active_card.close();
 }
 
 }  // namespace notionex

@@ -22,7 +22,8 @@ struct CardResource {
     const char* name;
     CardLayout (*layout)();
 };
-constexpr CardResource kCardResources[] = {{"OVL0004.OVL", CardLayout::quote}, {"OVL0005.OVL", CardLayout::resource}};
+constexpr CardResource kCardResources[] = {{"OVL0004.OVL", CardLayout::quote},
+                                           {"OVL0005.OVL", CardLayout::resource}};
 
 // A quotation or resource file carries its working name only while its flow runs.
 struct WorkingName {
@@ -39,9 +40,11 @@ bool is_valid_screen_file(FileSystem& fs, const std::string& path) {
 
 // A quotation or resource file is usable when it opens as a card file of its layout.
 bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& path, CardLayout layout) {
-    if (!fs.file_exists(path)) return false;
+    if (!fs.file_exists(path))
+        return false;
     CardFile file(fs, clock);
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success) return false;
+    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+        return false;
     return file.close() == CloseStatus::Success;
 }
 
@@ -50,15 +53,19 @@ bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& pat
 FsStatus install_copy(FileSystem& fs, const std::string& from, const std::string& to) {
     std::vector<uint8_t> bytes;
     FsStatus s = read_whole_file(fs, from, &bytes);
-    if (!s.is_ok()) return s;
+    if (!s.is_ok())
+        return s;
     const std::string temp = to + ".~NX";
     std::unique_ptr<File> out;
     s = fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &out);
-    if (!s.is_ok()) return s;
+    if (!s.is_ok())
+        return s;
     s = out->write_at(0, bytes);
-    if (s.is_ok()) s = out->sync();
+    if (s.is_ok())
+        s = out->sync();
     out.reset();
-    if (s.is_ok()) s = fs.replace(temp, to);
+    if (s.is_ok())
+        s = fs.replace(temp, to);
     if (!s.is_ok()) {
         (void)fs.remove(temp);
         return s;
@@ -69,7 +76,8 @@ FsStatus install_copy(FileSystem& fs, const std::string& from, const std::string
 }  // namespace
 
 std::string default_data_directory() {
-    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home) return home;
+    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home)
+        return home;
     const char* user_home = std::getenv("HOME");
     return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
 }
@@ -87,11 +95,13 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
     for (const auto& w : kWorkingNames) {
         const std::string working = path_join(dir, w.working);
         const std::string stored = path_join(dir, w.stored);
-        if (fs.file_exists(working) && !fs.file_exists(stored)) (void)fs.rename(working, stored);
+        if (fs.file_exists(working) && !fs.file_exists(stored))
+            (void)fs.rename(working, stored);
     }
     for (const char* name : kScreenFiles) {
         const std::string target = path_join(dir, name);
-        if (!is_valid_screen_file(fs, target)) (void)install_copy(fs, path_join(options.share_dir, name), target);
+        if (!is_valid_screen_file(fs, target))
+            (void)install_copy(fs, path_join(options.share_dir, name), target);
     }
     for (const auto& r : kCardResources) {
         const std::string target = path_join(dir, r.name);
@@ -104,9 +114,11 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
         std::vector<DirEntry> shipped;
         if (fs.list_directory(options.share_dir, &shipped).is_ok()) {
             for (const auto& e : shipped) {
-                if (e.is_directory || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".CRD") continue;
+                if (e.is_directory || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".CRD")
+                    continue;
                 const std::string target = path_join(dir, e.name);
-                if (!fs.file_exists(target)) (void)install_copy(fs, path_join(options.share_dir, e.name), target);
+                if (!fs.file_exists(target))
+                    (void)install_copy(fs, path_join(options.share_dir, e.name), target);
             }
         }
     }

@@ -9,8 +9,8 @@
 namespace notionex {
 
 struct StartOptions {
-    std::string work_dir;   // the data directory
-    std::string share_dir;  // where the shipped files are
+    std::string work_dir;             // the data directory
+    std::string share_dir;            // where the shipped files are
     std::string printer = "offline";  // where printer output goes: a file, or "offline"
 };
 

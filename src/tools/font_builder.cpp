@@ -588,7 +588,7 @@ constexpr FaceSpec kFieldFace = {"System 8x8", 8, Source::kDejaVuMono, 8, 8, 7, 
 // Reads a PC console font (PSF version 1, gzip-compressed or plain) with its
 // Unicode table; returns the 8 x 8 glyph of each Unicode character it has.
 std::optional<std::map<char32_t, std::array<uint8_t, 8>>> read_console_font(const std::string& path,
-                                                                          std::string* error) {
+                                                                            std::string* error) {
     gzFile file = gzopen(path.c_str(), "rb");
     if (!file) {
         *error = "cannot open " + path;
@@ -597,7 +597,8 @@ std::optional<std::map<char32_t, std::array<uint8_t, 8>>> read_console_font(cons
     std::vector<uint8_t> bytes;
     uint8_t chunk[4096];
     int n;
-    while ((n = gzread(file, chunk, sizeof chunk)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    while ((n = gzread(file, chunk, sizeof chunk)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     gzclose(file);
     if (bytes.size() < 4 || bytes[0] != 0x36 || bytes[1] != 0x04 || bytes[3] != 8 || !(bytes[2] & 0x02)) {
         *error = path + " is not an 8-pixel console font with a Unicode table";
@@ -636,17 +637,20 @@ std::vector<Bitmap> build_field_face(const std::map<char32_t, std::array<uint8_t
     for (int code = 0; code < 256; ++code) {
         Bitmap& bm = face[code];
         bm.advance = 8;
-        const auto it = code == 0 ? console.end() : console.find(unicode_from_dos(static_cast<uint8_t>(code)));
+        const auto it =
+            code == 0 ? console.end() : console.find(unicode_from_dos(static_cast<uint8_t>(code)));
         if (it != console.end()) {
             bm.ink.assign(8, std::vector<bool>(8, false));
             for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) bm.ink[y][x] = (it->second[y] >> (7 - x)) & 1;
+                for (int x = 0; x < 8; ++x)
+                    bm.ink[y][x] = (it->second[y] >> (7 - x)) & 1;
             trim(bm);
         } else if (code != 0) {
             bm = small[code];
             if (bm.columns() > 8) {
                 const int cut = (bm.columns() - 8) / 2;
-                for (auto& row : bm.ink) row = std::vector<bool>(row.begin() + cut, row.begin() + cut + 8);
+                for (auto& row : bm.ink)
+                    row = std::vector<bool>(row.begin() + cut, row.begin() + cut + 8);
             }
             bm.left = std::max(0, (8 - bm.columns()) / 2);
             bm.advance = 8;
@@ -699,8 +703,8 @@ bool write_source(const std::string& path, const std::vector<std::vector<Bitmap>
     out << "constexpr Font kFonts[] = {\n";
     for (size_t f = 0; f < faces.size(); ++f) {
         const FaceSpec& spec = f < std::size(kFaces) ? kFaces[f] : kFieldFace;
-        out << "    {\"" << spec.name << "\", " << int{spec.height} << ", kGlyphs"
-            << identifier_suffix(f) << ", kRows" << identifier_suffix(f) << "},\n";
+        out << "    {\"" << spec.name << "\", " << int{spec.height} << ", kGlyphs" << identifier_suffix(f)
+            << ", kRows" << identifier_suffix(f) << "},\n";
     }
     out << "};\n\n"
            "}  // namespace\n\n"
@@ -755,7 +759,8 @@ int run(int argc, char** argv) {
         } else if (arg == "--verbose") {
             verbose = true;
         } else {
-            std::cerr << "usage: font_builder --output FILE --pixels PATH [--console PSF] --font KEY=PATH ... [--verbose]\n";
+            std::cerr << "usage: font_builder --output FILE --pixels PATH [--console PSF] --font KEY=PATH "
+                         "... [--verbose]\n";
             return 2;
         }
     }

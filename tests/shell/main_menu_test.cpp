@@ -1,8 +1,8 @@
 // The main menu end to end, through the headless runner.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sys/stat.h>
+#include <cstdio>
 
 #include "test_support.h"
 

@@ -18,18 +18,26 @@ Display::Display(Presenter& presenter) : m_presenter(presenter) {}
 
 // --- Placing and clipping ----------------------------------------------------
 
-int Display::origin_row() const { return m_origins.empty() ? 0 : m_origins.back().cells.top; }
-int Display::origin_col() const { return m_origins.empty() ? 0 : m_origins.back().cells.left; }
+int Display::origin_row() const {
+    return m_origins.empty() ? 0 : m_origins.back().cells.top;
+}
+int Display::origin_col() const {
+    return m_origins.empty() ? 0 : m_origins.back().cells.left;
+}
 
-void Display::push_origin(const CellRect& absolute) { m_origins.push_back({absolute}); }
+void Display::push_origin(const CellRect& absolute) {
+    m_origins.push_back({absolute});
+}
 
 void Display::pop_origin() {
-    if (!m_origins.empty()) m_origins.pop_back();
+    if (!m_origins.empty())
+        m_origins.pop_back();
 }
 
 PixelRect Display::absolute(const PixelRect& relative) const {
     PixelRect r = relative.offset(origin_col() * kCellSize, origin_row() * kCellSize).intersect(kScreenRect);
-    if (m_clip) r = r.intersect(*m_clip);
+    if (m_clip)
+        r = r.intersect(*m_clip);
     return r;
 }
 
@@ -46,25 +54,32 @@ void Display::set_clip(const PixelRect& relative) {
     m_clip = relative.offset(origin_col() * kCellSize, origin_row() * kCellSize).intersect(kScreenRect);
 }
 
-void Display::clear_clip() { m_clip.reset(); }
+void Display::clear_clip() {
+    m_clip.reset();
+}
 
 // --- Drawing -------------------------------------------------------------------
 
 void Display::put(int x, int y, uint8_t entry) {
-    if (!kScreenRect.contains(x, y)) return;
-    if (m_clip && !m_clip->contains(x, y)) return;
+    if (!kScreenRect.contains(x, y))
+        return;
+    if (m_clip && !m_clip->contains(x, y))
+        return;
     m_fb.set(x, y, entry);
 }
 
 void Display::fill_abs(const PixelRect& abs, uint8_t entry) {
-    if (abs.empty()) return;
-    for (int y = abs.y1; y <= abs.y2; ++y) std::fill(m_fb.row(y) + abs.x1, m_fb.row(y) + abs.x2 + 1, entry);
+    if (abs.empty())
+        return;
+    for (int y = abs.y1; y <= abs.y2; ++y)
+        std::fill(m_fb.row(y) + abs.x1, m_fb.row(y) + abs.x2 + 1, entry);
 }
 
 void Display::hline_abs(int x1, int x2, int y, uint8_t entry) {
     PixelRect r{std::min(x1, x2), y, std::max(x1, x2), y};
     r = r.intersect(kScreenRect);
-    if (m_clip) r = r.intersect(*m_clip);
+    if (m_clip)
+        r = r.intersect(*m_clip);
     fill_abs(r, entry);
 }
 
@@ -73,17 +88,24 @@ void Display::clear_screen() {
     m_clip.reset();
 }
 
-void Display::fill(const PixelRect& r, int colour_number) { fill_abs(absolute(r), palette_entry_of_colour(colour_number)); }
+void Display::fill(const PixelRect& r, int colour_number) {
+    fill_abs(absolute(r), palette_entry_of_colour(colour_number));
+}
 
-void Display::fill_entry(const PixelRect& r, uint8_t palette_entry) { fill_abs(absolute(r), palette_entry & 0x0F); }
+void Display::fill_entry(const PixelRect& r, uint8_t palette_entry) {
+    fill_abs(absolute(r), palette_entry & 0x0F);
+}
 
-void Display::solid_box(const PixelRect& r) { fill_abs(absolute(r), kFrameColour); }
+void Display::solid_box(const PixelRect& r) {
+    fill_abs(absolute(r), kFrameColour);
+}
 
 void Display::frame(const PixelRect& r, FrameStyle style) {
     const uint8_t c = style == FrameStyle::One ? kStyleOneColour : kStyleTwoColour;
     const int dx = origin_col() * kCellSize, dy = origin_row() * kCellSize;
     const PixelRect a = r.offset(dx, dy);
-    if (a.empty()) return;
+    if (a.empty())
+        return;
     hline_abs(a.x1, a.x2, a.y1, c);
     hline_abs(a.x1, a.x2, a.y2, c);
     for (int y = a.y1; y <= a.y2; ++y) {
@@ -102,63 +124,78 @@ void Display::line(int x1, int y1, int x2, int y2, LineStyle style) {
     int err = dx + dy;
     for (;;) {
         put(x1, y1, c);
-        if (x1 == x2 && y1 == y2) break;
+        if (x1 == x2 && y1 == y2)
+            break;
         const int e2 = 2 * err;
-        if (e2 >= dy) err += dy, x1 += sx;
-        if (e2 <= dx) err += dx, y1 += sy;
+        if (e2 >= dy)
+            err += dy, x1 += sx;
+        if (e2 <= dx)
+            err += dx, y1 += sy;
     }
 }
 
 void Display::invert(const PixelRect& r) {
     const PixelRect a = absolute(r);
-    if (a.empty()) return;
+    if (a.empty())
+        return;
     for (int y = a.y1; y <= a.y2; ++y) {
         uint8_t* row = m_fb.row(y);
-        for (int x = a.x1; x <= a.x2; ++x) row[x] ^= 0x0F;
+        for (int x = a.x1; x <= a.x2; ++x)
+            row[x] ^= 0x0F;
     }
 }
 
 void Display::invert_cells(const CellRect& relative) {
     const CellRect c = absolute_cells(relative);
-    if (c.empty()) return;
+    if (c.empty())
+        return;
     const PixelRect p = c.pixels();
     for (int y = p.y1; y <= p.y2; ++y) {
         uint8_t* row = m_fb.row(y);
-        for (int x = p.x1; x <= p.x2; ++x) row[x] ^= 0x0F;
+        for (int x = p.x1; x <= p.x2; ++x)
+            row[x] ^= 0x0F;
     }
 }
 
 void Display::erase_cells(const CellRect& relative) {
     const CellRect c = absolute_cells(relative);
-    if (c.empty()) return;
+    if (c.empty())
+        return;
     const PixelRect p = c.pixels();
     std::array<int, 16> counts{};
     for (int y = p.y1; y <= p.y2; ++y)
-        for (int x = p.x1; x <= p.x2; ++x) ++counts[m_fb.at(x, y)];
-    const auto background = static_cast<uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        for (int x = p.x1; x <= p.x2; ++x)
+            ++counts[m_fb.at(x, y)];
+    const auto background =
+        static_cast<uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
     fill_abs(p, background);
 }
 
 void Display::recolour_cells(int top_row, int left_col, int cols, int rows) {
-    if (m_recolour.enlarge != 0) ++cols, ++rows;
+    if (m_recolour.enlarge != 0)
+        ++cols, ++rows;
     const CellRect c = CellRect{top_row, left_col, top_row + rows - 1, left_col + cols - 1}.clipped();
-    if (c.empty()) return;
+    if (c.empty())
+        return;
     const PixelRect p = c.pixels();
     for (int y = p.y1; y <= p.y2; ++y) {
         uint8_t* row = m_fb.row(y);
-        for (int x = p.x1; x <= p.x2; ++x) row[x] = (row[x] & 1) ? (m_recolour.b & 0x0F) : (m_recolour.a & 0x0F);
+        for (int x = p.x1; x <= p.x2; ++x)
+            row[x] = (row[x] & 1) ? (m_recolour.b & 0x0F) : (m_recolour.a & 0x0F);
     }
 }
 
 bool Display::select_font(std::string_view name) {
     const Font* f = find_font(name);
-    if (!f) return false;
+    if (!f)
+        return false;
     m_font = f;
     return true;
 }
 
 void Display::draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip) {
-    if (!m_font) return;
+    if (!m_font)
+        return;
     const int start_x = x;
     for (char ch : text) {
         const auto code = static_cast<uint8_t>(ch);
@@ -167,17 +204,22 @@ void Display::draw_text_abs(int x, int y, std::string_view text, const PixelRect
             y += m_font->height;
             continue;
         }
-        if (code == '\n') continue;
+        if (code == '\n')
+            continue;
         const Glyph& g = m_font->glyph(code);
         for (int row = 0; row < m_font->height; ++row) {
             const int py = y + row;
-            if (py < clip.y1 || py > clip.y2) continue;
+            if (py < clip.y1 || py > clip.y2)
+                continue;
             const uint32_t bits = m_font->rows[g.first_row + static_cast<uint32_t>(row)];
-            if (bits == 0) continue;
+            if (bits == 0)
+                continue;
             for (int col = 0; col < g.width; ++col) {
-                if (!((bits >> (31 - col)) & 1u)) continue;
+                if (!((bits >> (31 - col)) & 1u))
+                    continue;
                 const int px = x + g.left + col;
-                if (px >= clip.x1 && px <= clip.x2) m_fb.set(px, py, m_text_colour);
+                if (px >= clip.x1 && px <= clip.x2)
+                    m_fb.set(px, py, m_text_colour);
             }
         }
         x += g.advance;
@@ -186,56 +228,68 @@ void Display::draw_text_abs(int x, int y, std::string_view text, const PixelRect
 
 void Display::draw_text(int x, int y, std::string_view text) {
     PixelRect clip = kScreenRect;
-    if (m_clip) clip = clip.intersect(*m_clip);
+    if (m_clip)
+        clip = clip.intersect(*m_clip);
     draw_text_abs(x + origin_col() * kCellSize, y + origin_row() * kCellSize, text, clip);
 }
 
 void Display::draw_text_in_cells(const CellRect& relative, std::string_view text) {
     const CellRect c = absolute_cells(relative);
-    if (c.empty()) return;
+    if (c.empty())
+        return;
     PixelRect clip = c.pixels();
-    if (m_clip) clip = clip.intersect(*m_clip);
+    if (m_clip)
+        clip = clip.intersect(*m_clip);
     draw_text_abs(c.left * kCellSize, c.top * kCellSize, text, clip);
 }
 
 void Display::draw_value(int x, int y, std::string_view value) {
     size_t n = 0;
-    while (n < value.size() && n < 80 && static_cast<uint8_t>(value[n]) > 13) ++n;
+    while (n < value.size() && n < 80 && static_cast<uint8_t>(value[n]) > 13)
+        ++n;
     draw_text(x, y, value.substr(0, n));
 }
 
 void Display::draw_number(int x, int y, long value, NumberFormat format) {
     std::string s = std::to_string(value);
-    if (format == NumberFormat::TwoDigits && value >= 0 && value < 10) s = "0" + s;
+    if (format == NumberFormat::TwoDigits && value >= 0 && value < 10)
+        s = "0" + s;
     draw_text(x, y, s);
 }
 
 void Display::draw_image(const Image& image, int x, int y, const PixelRect& clip) {
     const int dx = origin_col() * kCellSize, dy = origin_row() * kCellSize;
     PixelRect c = clip.offset(dx, dy).intersect(kScreenRect);
-    if (m_clip) c = c.intersect(*m_clip);
+    if (m_clip)
+        c = c.intersect(*m_clip);
     x += dx, y += dy;
     for (int row = 0; row < image.height; ++row) {
         const int py = y + row;
-        if (py < c.y1 || py > c.y2) continue;
+        if (py < c.y1 || py > c.y2)
+            continue;
         for (int col = 0; col < image.width; ++col) {
             const int px = x + col;
-            if (px >= c.x1 && px <= c.x2) m_fb.set(px, py, image.at(col, row));
+            if (px >= c.x1 && px <= c.x2)
+                m_fb.set(px, py, image.at(col, row));
         }
     }
 }
 
 bool Display::draw_image(std::string_view name, int x, int y, const PixelRect& clip) {
     const Image* image = find_image(name);
-    if (!image) return false;
+    if (!image)
+        return false;
     draw_image(*image, x, y, clip);
     return true;
 }
 
-void Display::flush() { m_presenter.present(m_fb); }
+void Display::flush() {
+    m_presenter.present(m_fb);
+}
 
 void Display::pause(int units) {
-    if (units > 0) m_presenter.pause_ms(units);
+    if (units > 0)
+        m_presenter.pause_ms(units);
 }
 
 // --- Panels and windows --------------------------------------------------------
@@ -243,17 +297,21 @@ void Display::pause(int units) {
 std::vector<uint8_t> Display::save_pixels(const PixelRect& absolute) const {
     const PixelRect r = absolute.intersect(kScreenRect);
     std::vector<uint8_t> out;
-    if (r.empty()) return out;
+    if (r.empty())
+        return out;
     out.reserve(static_cast<size_t>(r.width()) * r.height());
-    for (int y = r.y1; y <= r.y2; ++y) out.insert(out.end(), m_fb.row(y) + r.x1, m_fb.row(y) + r.x2 + 1);
+    for (int y = r.y1; y <= r.y2; ++y)
+        out.insert(out.end(), m_fb.row(y) + r.x1, m_fb.row(y) + r.x2 + 1);
     return out;
 }
 
 void Display::restore_pixels(const PixelRect& absolute, const std::vector<uint8_t>& pixels) {
     const PixelRect r = absolute.intersect(kScreenRect);
-    if (r.empty() || pixels.size() != static_cast<size_t>(r.width()) * r.height()) return;
+    if (r.empty() || pixels.size() != static_cast<size_t>(r.width()) * r.height())
+        return;
     auto it = pixels.begin();
-    for (int y = r.y1; y <= r.y2; ++y, it += r.width()) std::copy(it, it + r.width(), m_fb.row(y) + r.x1);
+    for (int y = r.y1; y <= r.y2; ++y, it += r.width())
+        std::copy(it, it + r.width(), m_fb.row(y) + r.x1);
 }
 
 void Display::save_under(const CellRect& cells) {
@@ -354,14 +412,16 @@ std::optional<InputEvent> Display::next_pending(bool wait) {
         m_pending.reset();
         return ev;
     }
-    if (wait) return m_presenter.wait_event();
+    if (wait)
+        return m_presenter.wait_event();
     return m_presenter.poll_event();
 }
 
 PollResult Display::poll_key(WithMouse) {
     PollResult result;
     auto ev = next_pending(false);
-    if (!ev) return result;
+    if (!ev)
+        return result;
     switch (ev->type) {
         case InputEvent::Type::Quit:
             throw QuitRequested{};
@@ -383,14 +443,17 @@ PollResult Display::poll_key(WithMouse) {
 
 PollResult Display::peek_key() {
     PollResult result;
-    if (!m_pending) m_pending = m_presenter.poll_event();
-    if (m_pending && m_pending->type == InputEvent::Type::Key) result.key = m_pending->key;
+    if (!m_pending)
+        m_pending = m_presenter.poll_event();
+    if (m_pending && m_pending->type == InputEvent::Type::Key)
+        result.key = m_pending->key;
     return result;
 }
 
 InputEvent Display::wait_event() {
     auto ev = next_pending(true);
-    if (!ev || ev->type == InputEvent::Type::Quit) throw QuitRequested{};
+    if (!ev || ev->type == InputEvent::Type::Quit)
+        throw QuitRequested{};
     return *ev;
 }
 

@@ -44,7 +44,7 @@ struct PollResult {
 // the innermost open panel or window) and every rectangle is clipped to the
 // surface and to the clip rectangle, so drawing outside is never an error.
 class Display {
-public:
+  public:
     explicit Display(Presenter& presenter);
 
     FrameBuffer& frame_buffer() { return m_fb; }
@@ -140,7 +140,7 @@ public:
     // Puts an event back so the next wait_event returns it.
     void unget_event(const InputEvent& ev) { m_pending = ev; }
 
-private:
+  private:
     struct Origin {
         CellRect cells;
     };

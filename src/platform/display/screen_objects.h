@@ -43,7 +43,7 @@ void set_multi_line_lines(const MultiLineBinding& b, const std::vector<std::stri
 // The lines of a list object, with the highlighted line the screen reads after
 // the loop returns. Lines and the highlight are 1-based for callers.
 class ListField {
-public:
+  public:
     explicit ListField(int capacity) : m_capacity(capacity) {}
 
     int capacity() const { return m_capacity; }
@@ -58,7 +58,7 @@ public:
     int top_line() const { return m_top; }
     void set_top_line(int i) { m_top = i; }
 
-private:
+  private:
     int m_capacity;
     std::vector<std::string> m_lines;
     int m_highlighted = 1;
@@ -76,15 +76,15 @@ struct ScreenObject {
     // Cells (column, row, width, height) for buttons, fields and lists; pixels
     // (x, y, width, height) for hot spots. Relative to the object list's origin.
     int x = 0, y = 0, width = 0, height = 0;
-    std::string caption;          // text buttons
+    std::string caption;           // text buttons
     const Image* image = nullptr;  // hot spots that show an icon of their own
     TextBinding text;
     NumberBinding number;
     MultiLineBinding multi;
     ListField* list = nullptr;
-    CharFilter filter;            // text fields: extra typing rule
-    int editable_chars = -1;      // text fields: only the first N positions can be edited (-1: all)
-    bool read_only = false;       // fields shown but not edited
+    CharFilter filter;        // text fields: extra typing rule
+    int editable_chars = -1;  // text fields: only the first N positions can be edited (-1: all)
+    bool read_only = false;   // fields shown but not edited
 
     static ScreenObject button(std::string name, int col, int row, int w, int h, std::string caption);
     static ScreenObject hot_spot(std::string name, int x, int y, int w, int h, const Image* image = nullptr);
@@ -94,7 +94,8 @@ struct ScreenObject {
     static ScreenObject list_of(std::string name, int col, int row, int w, int h, ListField* list);
 
     bool is_field() const {
-        return kind == ObjectKind::TextField || kind == ObjectKind::NumberField || kind == ObjectKind::MultiLineField;
+        return kind == ObjectKind::TextField || kind == ObjectKind::NumberField ||
+               kind == ObjectKind::MultiLineField;
     }
     // The object's pixel rectangle relative to the list origin.
     PixelRect relative_pixels() const;
@@ -120,7 +121,7 @@ struct ObjectList {
 // What the last screen loop reported: nothing (Esc), an object of a list, or a
 // key that ended the loop.
 class Choice {
-public:
+  public:
     enum class Form : uint8_t { Nothing, Object, Key };
 
     Choice() = default;
@@ -141,13 +142,16 @@ public:
     const KeyPress& key_press() const { return m_key; }
 
     bool operator==(const Choice& o) const {
-        if (m_form != o.m_form) return false;
-        if (m_form == Form::Object) return m_list == o.m_list && m_object == o.m_object;
-        if (m_form == Form::Key) return m_key.key == o.m_key.key && m_key.ch == o.m_key.ch;
+        if (m_form != o.m_form)
+            return false;
+        if (m_form == Form::Object)
+            return m_list == o.m_list && m_object == o.m_object;
+        if (m_form == Form::Key)
+            return m_key.key == o.m_key.key && m_key.ch == o.m_key.ch;
         return true;
     }
 
-private:
+  private:
     Form m_form = Form::Nothing;
     std::string m_list;
     std::string m_object;

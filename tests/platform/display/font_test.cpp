@@ -259,10 +259,12 @@ TEST(FontTest, FieldFaceIsFixedPitchAndCoversEveryTypeableCharacter) {
         const Glyph& g = f->glyph(static_cast<uint8_t>(code));
         EXPECT_EQ(g.advance, 8) << "code " << code;
         EXPECT_LE(g.left + g.width, 8) << "code " << code;
-        if (code == 32 || code == 255 || !is_typeable_dos(static_cast<uint8_t>(code))) continue;
+        if (code == 32 || code == 255 || !is_typeable_dos(static_cast<uint8_t>(code)))
+            continue;
         bool ink = false;
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < g.width; ++x) ink = ink || f->ink(static_cast<uint8_t>(code), x, y);
+            for (int x = 0; x < g.width; ++x)
+                ink = ink || f->ink(static_cast<uint8_t>(code), x, y);
         EXPECT_TRUE(ink) << "code " << code << " has no ink";
     }
 }

@@ -55,7 +55,10 @@ TEST(ScreenLoop, FocusOrderByScreenPosition) {
         {"an object of another list does not count", {Key::Enter}, Choice::object("OTHER", "E"), "A"},
         {"tab reads along the row", {Key::Tab, Key::Tab, Key::Enter}, Choice::nothing(), "C"},
         {"tab goes to the next row", {Key::Tab, Key::Tab, Key::Tab, Key::Enter}, Choice::nothing(), "D"},
-        {"tab wraps around", {Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Enter}, Choice::nothing(), "A"},
+        {"tab wraps around",
+         {Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Tab, Key::Enter},
+         Choice::nothing(),
+         "A"},
         {"back tab wraps backwards", {Key::BackTab, Key::Enter}, Choice::nothing(), "E"},
         {"right to the nearest", {Key::Right, Key::Enter}, Choice::nothing(), "B"},
         {"down then right", {Key::Down, Key::Right, Key::Enter}, Choice::nothing(), "E"},
@@ -64,7 +67,8 @@ TEST(ScreenLoop, FocusOrderByScreenPosition) {
     };
     for (const auto& c : cases) {
         QueuePresenter p;
-        for (Key k : c.keys) p.push(k);
+        for (Key k : c.keys)
+            p.push(k);
         Display d(p);
         ObjectList l = grid();
         const Choice got = run(d, l, c.start);
@@ -127,7 +131,8 @@ TEST(ScreenLoop, TextFieldEditingKeepsToItsWidth) {
         std::memset(form.bytes.data(), 0, 6);
         QueuePresenter p;
         p.push_text(c.typed);
-        for (Key k : c.after) p.push(k);
+        for (Key k : c.after)
+            p.push(k);
         p.push(Key::Tab);
         p.push(Key::Enter);
         Display d(p);
@@ -203,7 +208,8 @@ TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
 
 TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     ListField lines(300);
-    for (int i = 1; i <= 20; ++i) lines.assign_line(i, "line " + std::to_string(i));
+    for (int i = 1; i <= 20; ++i)
+        lines.assign_line(i, "line " + std::to_string(i));
     lines.assign_line(301, "beyond the capacity");
     EXPECT_EQ(lines.line_count(), 20);
     ObjectList l;
