@@ -134,8 +134,7 @@ void Display::line(int x1, int y1, int x2, int y2, LineStyle style) {
     }
 }
 
-void Display::invert(const PixelRect& r) {
-    const PixelRect a = absolute(r);
+void Display::invert_abs(const PixelRect& a) {
     if (a.empty())
         return;
     for (int y = a.y1; y <= a.y2; ++y) {
@@ -145,16 +144,14 @@ void Display::invert(const PixelRect& r) {
     }
 }
 
+void Display::invert(const PixelRect& r) {
+    invert_abs(absolute(r));
+}
+
 void Display::invert_cells(const CellRect& relative) {
     const CellRect c = absolute_cells(relative);
-    if (c.empty())
-        return;
-    const PixelRect p = c.pixels();
-    for (int y = p.y1; y <= p.y2; ++y) {
-        uint8_t* row = m_fb.row(y);
-        for (int x = p.x1; x <= p.x2; ++x)
-            row[x] ^= 0x0F;
-    }
+    if (!c.empty())
+        invert_abs(c.pixels());
 }
 
 void Display::erase_cells(const CellRect& relative) {

@@ -153,6 +153,7 @@ class Display {
     void put(int x, int y, uint8_t entry);  // absolute, clipped
     void hline_abs(int x1, int x2, int y, uint8_t entry);
     void fill_abs(const PixelRect& abs, uint8_t entry);
+    void invert_abs(const PixelRect& abs);
     void draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip);
     void save_under(const CellRect& cells);
     void restore_under(const CellRect& cells);
@@ -167,6 +168,27 @@ class Display {
     uint8_t m_text_colour = 0;
     RecolourPair m_recolour;
     std::optional<InputEvent> m_pending;
+};
+
+// Keeps a display's font, text colour and clip rectangle as they were, for code
+// that draws over a screen it did not draw (the screen loop, pop-up questions).
+class KeepDrawingState {
+  public:
+    explicit KeepDrawingState(Display& d)
+        : m_d(d), m_font(d.font()), m_colour(d.text_colour()), m_clip(d.clip()) {}
+    ~KeepDrawingState() {
+        m_d.set_font(m_font);
+        m_d.set_text_colour(m_colour);
+        m_d.restore_clip(m_clip);
+    }
+    KeepDrawingState(const KeepDrawingState&) = delete;
+    KeepDrawingState& operator=(const KeepDrawingState&) = delete;
+
+  private:
+    Display& m_d;
+    const Font* m_font;
+    uint8_t m_colour;
+    std::optional<PixelRect> m_clip;
 };
 
 // Colours of the look (palette entries).

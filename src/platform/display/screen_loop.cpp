@@ -826,29 +826,22 @@ class ScreenLoop {
     int m_top = 0;
 };
 
-// Keeps the caller's font and origin as they were around the loop's drawing.
+// Keeps the caller's font, colour, clip and origin as they were around the
+// loop's drawing, which works in absolute pixels.
 class DrawingScope {
   public:
-    explicit DrawingScope(Display& d)
-        : m_d(d), m_font(d.font()), m_colour(d.text_colour()), m_clip(d.clip()) {
+    explicit DrawingScope(Display& d) : m_d(d), m_keep(d) {
         m_d.push_origin({0, 0, 0, 0});
         m_d.clear_clip();
         m_d.set_text_colour(0);
     }
-    ~DrawingScope() {
-        m_d.pop_origin();
-        m_d.set_font(m_font);
-        m_d.set_text_colour(m_colour);
-        m_d.restore_clip(m_clip);
-    }
+    ~DrawingScope() { m_d.pop_origin(); }
     DrawingScope(const DrawingScope&) = delete;
     DrawingScope& operator=(const DrawingScope&) = delete;
 
   private:
     Display& m_d;
-    const Font* m_font;
-    uint8_t m_colour;
-    std::optional<PixelRect> m_clip;
+    KeepDrawingState m_keep;
 };
 
 }  // namespace

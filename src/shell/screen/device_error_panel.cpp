@@ -34,30 +34,10 @@ ObjectList make_buttons() {
     return list;
 }
 
-// Keeps the interrupted screen's drawing state across the panel.
-class DrawingState {
-  public:
-    explicit DrawingState(Display& d)
-        : m_d(d), m_font(d.font()), m_colour(d.text_colour()), m_clip(d.clip()) {}
-    ~DrawingState() {
-        m_d.set_font(m_font);
-        m_d.set_text_colour(m_colour);
-        m_d.restore_clip(m_clip);
-    }
-    DrawingState(const DrawingState&) = delete;
-    DrawingState& operator=(const DrawingState&) = delete;
-
-  private:
-    Display& m_d;
-    const Font* m_font;
-    uint8_t m_colour;
-    std::optional<PixelRect> m_clip;
-};
-
 }  // namespace
 
 DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason) {
-    DrawingState keep(d);
+    KeepDrawingState keep(d);  // the interrupted screen's drawing state
     d.clear_clip();
     d.set_text_colour(0);
     d.open_panel(kPanel, PanelStyle::Message);
