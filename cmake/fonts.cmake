@@ -51,6 +51,6 @@ add_custom_command(
 add_library(notionex_fonts STATIC ${NOTIONEX_GENERATED}/fonts.cpp)
 target_include_directories(notionex_fonts PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
-# A PNG sheet of every font, to look at the glyphs: font_specimen OUT.png
-add_executable(font_specimen ${CMAKE_SOURCE_DIR}/src/tools/font_specimen.cpp)
-target_link_libraries(font_specimen PRIVATE notionex_fonts PNG::PNG)
+# A PNG sheet of every font, to look at the glyphs: font_sheet OUT.png
+add_executable(font_sheet ${CMAKE_SOURCE_DIR}/src/tools/font_sheet.cpp)
+target_link_libraries(font_sheet PRIVATE notionex_fonts PNG::PNG)

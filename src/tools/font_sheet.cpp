@@ -2,7 +2,7 @@
 // texts of the screens with the marks drawn around them, and box drawing, so the
 // glyphs can be judged by eye.
 //
-// Usage: font_specimen OUT.png [--scale N] [--aspect]
+// Usage: font_sheet OUT.png [--scale N] [--aspect]
 //   --scale N  magnify every design pixel N times (default 2)
 //   --aspect   also stretch rows by 1.37, as the window shows the design surface
 //   --font F   show only the font named F (no samples)
@@ -194,7 +194,7 @@ void draw_samples(Sheet& sheet) {
 int main(int argc, char** argv) {
     using namespace notionex;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: font_specimen OUT.png [--scale N] [--aspect] [--font NAME]\n");
+        std::fprintf(stderr, "usage: font_sheet OUT.png [--scale N] [--aspect] [--font NAME]\n");
         return 2;
     }
     int scale = 2;
@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--aspect") {
             aspect = (640.0 / 4.0) / (350.0 / 3.0);  // 640 x 350 shown at 4:3
         } else {
-            std::fprintf(stderr, "font_specimen: unknown argument %s\n", argv[i]);
+            std::fprintf(stderr, "font_sheet: unknown argument %s\n", argv[i]);
             return 2;
         }
     }
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
             continue;
         const Font* font = find_font(name);
         if (font == nullptr) {
-            std::fprintf(stderr, "font_specimen: font \"%s\" not found\n", name);
+            std::fprintf(stderr, "font_sheet: font \"%s\" not found\n", name);
             return 1;
         }
         draw_font(sheet, *font);
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     if (only.empty())
         draw_samples(sheet);
     if (!sheet.write_png(argv[1], scale, aspect)) {
-        std::fprintf(stderr, "font_specimen: cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "font_sheet: cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;
