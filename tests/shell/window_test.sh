@@ -39,10 +39,24 @@ NOTIONEX_HOME="$work/home" SDL_VIDEODRIVER=x11 "$program" >"$work/app.log" 2>&1 
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
 
-# The two title screens pass on their own; then the main screen's clock runs.
-sleep 6
+# The design pixel (x, y) of the window as it is now, as "r,g,b".
+pixel() {
+    import -window "$window" "$work/now.png" 2>/dev/null || return 1
+    convert "$work/now.png" -filter point -resize '640x350!' -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null
+}
+# The two title screens pass on their own; then the main screen's clock runs:
+# its box is white on the blue background.
+for _ in $(seq 120); do
+    [ "$(pixel 300 26)" = "255,255,255" ] && [ "$(pixel 5 5)" = "0,0,170" ] && break
+    sleep 0.5
+done
+[ "$(pixel 300 26)" = "255,255,255" ] || fail "the main screen's clock never showed"
 xdotool key --window "$window" Return  # ends the clock; the focus goes to File Mgr
-sleep 2
+for _ in $(seq 60); do
+    [ "$(pixel 300 26)" = "85,85,85" ] && break  # the clock box is gone
+    sleep 0.5
+done
+sleep 1.5  # the File Mgr icon's blink
 import -window "$window" "$work/window.png"
 
 # The same state headless: no active file, the clock ended by Enter.
