@@ -9,6 +9,7 @@
 #include "platform/display/display.h"
 #include "platform/display/screen_objects.h"
 #include "platform/file_system.h"
+#include "platform/printer/printer_port.h"
 
 namespace notionex {
 
@@ -46,8 +47,9 @@ struct Program {
     Choice resource_choice;
     int resource_blinks = 0;
 
-    // Where the printer port's bytes go: a file, or "offline" (not ready).
-    std::string printer_path = "offline";
+    // The printer on the first parallel port (the headless runner's --printer
+    // option: a file, or offline, which is never ready).
+    std::unique_ptr<PrinterPort> printer;
 
     // Flags shared with the find flows.
     int edit_mode = 0;
