@@ -96,6 +96,37 @@ TEST(MainMenu, OperationsOnIdeasNeedAnActiveFile) {
     }
 }
 
+// The main screen with no active file and with one: the focus mark sits on File Mgr
+// or on Help, and the active file's name is drawn into its box.
+TEST(MainMenu, MainScreenWithAndWithoutAnActiveFile) {
+    TempDir dir;
+    const auto r = run_headless(
+        "key Enter\nshot without\n"
+        // File Mgr, CREATE, the name, Continue; Finished back to the main menu.
+        "click 298 287\nclick 199 113\ntype notes\nkey Enter\nkey Enter\nkey Enter\n"
+        "key Enter\nshot with\n",
+        dir.path());
+    EXPECT_EQ(r.exit_code, 3) << r.output;
+    const auto without = load_shot(dir.file("without.png"));
+    const auto with = load_shot(dir.file("with.png"));
+    ASSERT_FALSE(without.pixels.empty());
+    ASSERT_FALSE(with.pixels.empty());
+    // Hot spot corners on the light grey icon faces: marked (dark grey) where the focus is.
+    EXPECT_EQ(without.entry(266, 264), 8);
+    EXPECT_EQ(without.entry(83, 51), 7);
+    EXPECT_EQ(with.entry(266, 264), 7);
+    EXPECT_EQ(with.entry(83, 51), 8);
+    const auto ink_in_name_box = [](const testing::Shot& s) {
+        int ink = 0;
+        for (int y = 325; y <= 334; ++y)
+            for (int x = 343; x <= 588; ++x)
+                ink += s.entry(x, y) == 0;
+        return ink;
+    };
+    EXPECT_EQ(ink_in_name_box(without), 0);
+    EXPECT_GT(ink_in_name_box(with), 20);
+}
+
 TEST(MainMenu, MalformedScriptIsRefusedBeforeAnythingRuns) {
     TempDir dir;
     const std::string data = dir.file("data");
