@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "common/program.h"
 #include "platform/clock.h"
 #include "platform/display/display.h"
 #include "platform/file_system.h"
 #include "platform/headless_presenter.h"
 #include "shell/main_screen.h"
-#include "shell/program.h"
 #include "shell/startup.h"
 
 namespace notionex {

@@ -1,7 +1,7 @@
 # The shipped card files: the quotation file (stored as OVL0004.OVL) and the
 # sample idea files, written by card_data_builder from the sources in data/.
 add_executable(card_data_builder ${CMAKE_SOURCE_DIR}/src/tools/card_data_builder.cpp)
-target_link_libraries(card_data_builder PRIVATE notionex_core)
+target_link_libraries(card_data_builder PRIVATE notionex_common)
 
 set(NOTIONEX_CARD_SOURCES
     "quotations:quotations.txt:OVL0004.OVL"

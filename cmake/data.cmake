@@ -4,7 +4,7 @@ file(MAKE_DIRECTORY ${NOTIONEX_SHARE_DIR})
 
 # The screen files shown at start (OVL0001, OVL0002) and at exit (OVL0003).
 add_executable(screen_builder src/tools/screen_builder.cpp)
-target_link_libraries(screen_builder PRIVATE notionex_core)
+target_link_libraries(screen_builder PRIVATE notionex_platform)
 set(NOTIONEX_DATA_OUTPUTS)
 foreach(pair "title:OVL0001.OVL" "welcome:OVL0002.OVL" "farewell:OVL0003.OVL")
     string(REPLACE ":" ";" parts ${pair})

@@ -7,11 +7,11 @@ add_dependencies(notionex_tests crdtool)
 # The kill test: a helper changes a card file in a loop and is killed with
 # SIGKILL at random moments; the checker verifies every acknowledged card.
 add_executable(card_kill_helper ${CMAKE_SOURCE_DIR}/tests/cards/kill/card_kill_helper.cpp)
-target_link_libraries(card_kill_helper PRIVATE notionex_core)
+target_link_libraries(card_kill_helper PRIVATE notionex_cards)
 add_executable(card_kill_check ${CMAKE_SOURCE_DIR}/tests/cards/kill/card_kill_check.cpp
                                ${CMAKE_SOURCE_DIR}/tests/test_support.cpp)
 target_include_directories(card_kill_check PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(card_kill_check PRIVATE notionex_core GTest::gtest GTest::gtest_main)
+target_link_libraries(card_kill_check PRIVATE notionex_cards GTest::gtest GTest::gtest_main)
 target_compile_definitions(card_kill_check PRIVATE
     NOTIONEX_CARD_KILL_HELPER="$<TARGET_FILE:card_kill_helper>"
     NOTIONEX_CRDTOOL="$<TARGET_FILE:crdtool>"
@@ -29,7 +29,7 @@ if(NOTIONEX_CLANGXX)
     set(card_fuzz_sources
         src/cards/card_file.cpp src/cards/card_file_format.cpp src/cards/card_file_image.cpp
         src/cards/card_file_status.cpp src/cards/card_layout.cpp src/cards/card_text.cpp
-        src/cards/idea_card.cpp src/cards/multi_line_text.cpp
+        src/cards/idea_card.cpp src/platform/multi_line_text.cpp
         src/platform/clock.cpp src/platform/file_system.cpp src/platform/memory_file_system.cpp
         tests/cards/fuzz/card_file_fuzz.cpp)
     list(TRANSFORM card_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/)

@@ -9,8 +9,8 @@
 #include "cards/card_file_image.h"
 #include "cards/card_file_status.h"
 #include "cards/card_layout.h"
-#include "cards/device_error_handler.h"
 #include "platform/clock.h"
+#include "platform/device_error_handler.h"
 #include "platform/file_system.h"
 
 namespace notionex {

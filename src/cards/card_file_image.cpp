@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <set>
 
-#include "cards/multi_line_text.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "cards/multi_line_text.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 

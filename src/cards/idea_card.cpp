@@ -5,8 +5,8 @@
 
 #include "cards/card_layout.h"
 #include "cards/card_text.h"
-#include "cards/multi_line_text.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 

@@ -1,14 +1,14 @@
 // The quote of the day: a quotation drawn at random from QUOTER.CRD, shown in a
 // full-screen window until the user answers NO to "More?".
+#include "extras/quote_of_the_day.h"
+
 #include <string_view>
 
 #include "cards/card_file.h"
-#include "cards/multi_line_text.h"
+#include "common/common_lists.h"
 #include "extras/random_number.h"
 #include "platform/display/screen_loop.h"
-#include "shell/flows.h"
-#include "shell/main_screen.h"
-#include "shell/screen/common_lists.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -102,7 +102,7 @@ void run_quote_of_the_day(Program& p) {
 
     (void)file.close();
     // The next call shows a quotation at once instead of ending on this NO.
-    p.quote_choice = Choice::object(std::string(map::kList), std::string(map::kInspirations));
+    p.quote_choice = Choice::restart_focus();
     d.close_window(kWindow);
     d.fill(kScreenRect, kEndColour);
     d.flush();

@@ -2,13 +2,12 @@
 // file. The name dialog comes back after every refusal until a file is made or
 // the user presses Esc on a message panel.
 #include "cards/card_file.h"
-#include "files/active_file.h"
+#include "common/active_file.h"
 #include "files/file_flows.h"
 #include "files/file_name_field.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
 #include "platform/display/screen_loop.h"
-#include "shell/flows.h"
 
 namespace notionex {
 namespace {

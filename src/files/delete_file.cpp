@@ -1,11 +1,11 @@
 // DELETE: removes a picked idea file after a YES/NO question. Afterwards no file
 // is active, whatever the answer.
+#include "common/common_lists.h"
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
 #include "files/pick_file.h"
 #include "platform/display/screen_loop.h"
-#include "shell/screen/common_lists.h"
 
 namespace notionex {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "shell/program.h"
+#include "common/program.h"
+#include "files/pick_file.h"
 
 namespace notionex {
 
@@ -19,7 +20,8 @@ inline constexpr std::string_view kHelp = "Help!";
 
 // The file manager's actions; each returns to the file manager's menu.
 void run_create_file(Program& program);
-void run_select_file(Program& program);
+// Chosen when a picked file became the active file.
+[[nodiscard]] PickStatus run_select_file(Program& program);
 void run_rename_file(Program& program);
 void run_delete_file(Program& program);
 void show_filing_help(Program& program);

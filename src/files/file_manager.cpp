@@ -2,13 +2,13 @@
 // deletes idea files. It runs until "Finished" or a successful SELECT.
 #include <array>
 
+#include "files/file_manager.h"
+
+#include "common/common_lists.h"
 #include "files/file_flows.h"
 #include "files/file_screens.h"
 #include "platform/display/image.h"
 #include "platform/display/screen_loop.h"
-#include "shell/flows.h"
-#include "shell/main_screen.h"
-#include "shell/screen/common_lists.h"
 
 namespace notionex {
 namespace {
@@ -102,30 +102,32 @@ void draw_active_file_bar(Program& program) {
     d.flush();
 }
 
-void dispatch(Program& program) {
+// Runs the chosen action; FileSelected when it was a SELECT that took a file.
+FileManagerEnd dispatch(Program& program) {
     const Choice& c = program.choice;
     if (c.is(filechoice::kList, filechoice::kNewFile))
         run_create_file(program);
     else if (c.is(filechoice::kList, filechoice::kRename))
         run_rename_file(program);
     else if (c.is(filechoice::kList, filechoice::kSelect))
-        run_select_file(program);
+        return run_select_file(program) == PickStatus::Chosen ? FileManagerEnd::FileSelected
+                                                              : FileManagerEnd::Finished;
     else if (c.is(filechoice::kList, filechoice::kDelete))
         run_delete_file(program);
     else if (c.is(filechoice::kList, filechoice::kHelp))
         show_filing_help(program);
+    return FileManagerEnd::Finished;
 }
 
 }  // namespace
 
-void run_file_manager(Program& program) {
+FileManagerEnd run_file_manager(Program& program) {
     Display& d = program.display;
     ObjectList list = make_file_choice_list();
+    FileManagerEnd end = FileManagerEnd::Finished;
     for (;;) {
-        if (program.choice.is(list, filechoice::kDone)) {
-            program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
-            return;
-        }
+        if (program.choice.is(list, filechoice::kDone))
+            return end;
         d.fill({0, 0, 639, 349}, 4);
         d.open_window(kWindow, kTitle);
         d.invert_cells({0, 0, 1, kWindow.cols() - 1});
@@ -139,7 +141,7 @@ void run_file_manager(Program& program) {
         if (program.choice.form() != Choice::Form::Object || program.choice.list_name() != list.name)
             program.choice = Choice::object(list.name, std::string(filechoice::kDone));
         run_screen_loop(d, list, program.choice, DrawFirst::Yes);
-        dispatch(program);
+        end = dispatch(program);
         d.close_window(kWindow);
     }
 }

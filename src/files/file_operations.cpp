@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "files/active_file.h"
+#include "common/active_file.h"
 #include "files/file_screens.h"
 
 namespace notionex {

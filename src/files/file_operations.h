@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/program.h"
 #include "platform/file_system.h"
-#include "shell/program.h"
 
 namespace notionex {
 

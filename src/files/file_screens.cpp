@@ -1,8 +1,8 @@
 #include "files/file_screens.h"
 
+#include "common/common_lists.h"
 #include "platform/display/font.h"
 #include "platform/display/screen_loop.h"
-#include "shell/screen/common_lists.h"
 
 namespace notionex {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "common/program.h"
 #include "platform/display/display.h"
-#include "shell/program.h"
 
 namespace notionex {
 

@@ -1,7 +1,7 @@
 // The " Help on Filing " window of the file manager.
+#include "common/common_lists.h"
 #include "files/file_flows.h"
 #include "platform/display/screen_loop.h"
-#include "shell/screen/common_lists.h"
 
 namespace notionex {
 namespace {

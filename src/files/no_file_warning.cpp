@@ -1,6 +1,6 @@
+#include "common/common_lists.h"
+#include "files/file_manager.h"
 #include "platform/display/display.h"
-#include "shell/flows.h"
-#include "shell/screen/common_lists.h"
 
 namespace notionex {
 

@@ -1,6 +1,6 @@
 #include "files/pick_file.h"
 
-#include "files/active_file.h"
+#include "common/active_file.h"
 #include "platform/display/file_dialog.h"
 
 namespace notionex {

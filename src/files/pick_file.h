@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/program.h"
+#include "common/program.h"
 
 namespace notionex {
 

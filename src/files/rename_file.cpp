@@ -1,12 +1,12 @@
 // RENAME: gives a picked idea file a typed new name (in the data directory) and
 // makes it, under that name, the active file. Any refusal ends the flow.
+#include "common/active_file.h"
 #include "files/file_flows.h"
 #include "files/file_name_field.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
 #include "files/pick_file.h"
 #include "platform/display/screen_loop.h"
-#include "shell/flows.h"
 
 namespace notionex {
 namespace {

@@ -19,13 +19,14 @@ const MessagePanel kNothingSelected{
 
 }  // namespace
 
-void run_select_file(Program& program) {
+PickStatus run_select_file(Program& program) {
     if (pick_file(program, kIdeaFilePattern, program.active_file) == PickStatus::Chosen) {
         // Ends the file manager: the main menu comes back at once.
         program.choice = Choice::object(std::string(filechoice::kList), std::string(filechoice::kDone));
-        return;
+        return PickStatus::Chosen;
     }
     show_message_panel(program, kNothingSelected);
+    return PickStatus::NothingChosen;
 }
 
 }  // namespace notionex

@@ -1,7 +1,5 @@
-// The flows that are not built yet. Each does nothing and returns, so the main
-// menu's dispatch, its order and the renaming around the quote and resource
-// flows already work; each definition moves to its own subsystem as it is built.
-#include "shell/flows.h"
+// The flows that are not built yet (see shell/pending_flows.h).
+#include "shell/pending_flows.h"
 
 namespace notionex {
 
@@ -28,17 +26,5 @@ void run_resource_browser(Program&) {}
 // FIXME: the list of all ideas and the text search.
 void run_list_of_all_ideas(Program&) {}
 void run_text_search(Program&) {}
-
-void reset_find_state(Program& program) {
-    // FIXME: release the search snapshots once the search engine exists.
-    program.ideas.clear_buffer();
-    close_active_file(program);
-    program.matches_found = "OFF";
-}
-
-void close_active_file(Program& program) {
-    if (program.active_card.is_open())
-        (void)program.active_card.close();
-}
 
 }  // namespace notionex

@@ -1,8 +1,12 @@
 #include "shell/main_menu.h"
 
+#include "common/active_file.h"
+#include "extras/quote_of_the_day.h"
+#include "files/file_manager.h"
+#include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
-#include "shell/flows.h"
 #include "shell/main_screen.h"
+#include "shell/pending_flows.h"
 
 namespace notionex {
 namespace {
@@ -64,6 +68,13 @@ void add_idea(Program& program) {
     run_add_idea(program);
 }
 
+void file_manager(Program& program) {
+    (void)run_file_manager(program);
+    // However the file manager ended, the menu goes on with the Add New icon
+    // named (Part 5.1); the main screen then puts the focus where it belongs.
+    program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
+}
+
 enum class NeedsFile : bool { No, Yes };
 
 struct Row {
@@ -87,7 +98,7 @@ constexpr Row kDispatch[] = {
     {map::kSearchByTitle, NeedsFile::Yes, find_text},
     {map::kInspirations, NeedsFile::No, quote_with_renaming},
     {map::kResources, NeedsFile::No, resources_with_renaming},
-    {map::kFileManager, NeedsFile::No, run_file_manager},
+    {map::kFileManager, NeedsFile::No, file_manager},
 };
 
 void dispatch(Program& program) {
@@ -103,6 +114,13 @@ void dispatch(Program& program) {
 }
 
 }  // namespace
+
+void reset_find_state(Program& program) {
+    // FIXME: release the search snapshots once the search engine exists.
+    program.ideas.clear_buffer();
+    close_active_file(program);
+    program.matches_found = "OFF";
+}
 
 void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&)) {
     (void)program.fs.rename(program.path(stored), program.path(working));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/program.h"
+#include "common/program.h"
 
 namespace notionex {
 
@@ -8,6 +8,10 @@ namespace notionex {
 // state, draws the main screen with its clock, runs the screen loop on the main
 // menu and dispatches the choice to its flow. Closes the active file on the way out.
 void run_main_menu(Program& program);
+
+// The main menu's reset before every cycle: clears the idea forms and the find
+// state, and closes the active idea file.
+void reset_find_state(Program& program);
 
 // Runs one flow that needs the quotation or resource file under its working name:
 // renames `stored` to `working` in the data directory, runs the flow and renames

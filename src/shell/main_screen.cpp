@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "common/date_box.h"
 #include "platform/display/font.h"
-#include "shell/date_box.h"
 
 namespace notionex {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "common/program.h"
 #include "platform/display/screen_objects.h"
-#include "shell/program.h"
 
 namespace notionex {
 

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "cards/card_file.h"
-
+#include "common/active_file.h"
+#include "common/device_error_panel.h"
+#include "common/program.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_file.h"
-#include "shell/flows.h"
 #include "shell/main_menu.h"
-#include "shell/program.h"
-#include "shell/screen/device_error_panel.h"
 
 namespace notionex {
 namespace {

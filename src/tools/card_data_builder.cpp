@@ -29,11 +29,11 @@
 
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
-#include "cards/multi_line_text.h"
+#include "common/date_box.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
 #include "platform/file_system.h"
-#include "shell/date_box.h"
+#include "platform/multi_line_text.h"
 
 using namespace notionex;
 

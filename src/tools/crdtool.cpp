@@ -18,11 +18,11 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/card_text.h"
-#include "cards/multi_line_text.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 namespace {

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "card_test_support.h"
-#include "cards/multi_line_text.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 namespace {

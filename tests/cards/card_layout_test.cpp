@@ -4,8 +4,8 @@
 
 #include "cards/card_text.h"
 #include "cards/idea_card.h"
-#include "cards/multi_line_text.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 namespace {

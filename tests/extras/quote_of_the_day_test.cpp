@@ -5,13 +5,13 @@
 
 #include <cstdlib>
 
+#include "extras/quote_of_the_day.h"
+
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
-#include "cards/multi_line_text.h"
 #include "files/file_test_support.h"
 #include "platform/memory_file_system.h"
-#include "shell/flows.h"
-#include "shell/main_screen.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -125,7 +125,8 @@ TEST(QuoteOfTheDay, YesAndEscShowAnotherQuotationOnlyNoEnds) {
     f.answer_no();
     run_quote_of_the_day(f.program);
     EXPECT_EQ(questions, 3);
-    EXPECT_TRUE(f.program.quote_choice.is(map::kList, map::kInspirations));
+    // Its own choice no longer holds that NO: the next call starts over.
+    EXPECT_TRUE(f.program.quote_choice == Choice::restart_focus());
 
     // The next call shows a quotation at once and goes on with the same numbers.
     const uint8_t drawn = f.program.random_draws;

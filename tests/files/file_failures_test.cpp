@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "files/file_manager.h"
 #include "files/file_test_support.h"
 #include "platform/fault_injecting_file_system.h"
-#include "shell/flows.h"
 
 namespace notionex {
 namespace {

@@ -26,9 +26,9 @@
 #include <map>
 #include <sstream>
 
+#include "common/device_error_panel.h"
 #include "files/file_test_support.h"
 #include "platform/display/display.h"
-#include "shell/screen/device_error_panel.h"
 
 namespace notionex {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
-#include "cards/multi_line_text.h"
-#include "shell/date_box.h"
+#include "common/date_box.h"
+#include "platform/multi_line_text.h"
 #include "test_support.h"
 
 namespace notionex {

@@ -128,6 +128,9 @@ class Choice {
     static Choice nothing() { return {}; }
     static Choice object(std::string list, std::string object);
     static Choice key(KeyPress k);
+    // A choice that names no object and ends nothing: a screen sets it so that
+    // its next loop starts over, the focus on the top-most, left-most object.
+    static Choice restart_focus() { return key(KeyPress{}); }
 
     Form form() const { return m_form; }
     bool is_nothing() const { return m_form == Form::Nothing; }

@@ -1,4 +1,4 @@
-#include "shell/date_box.h"
+#include "common/date_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cards/multi_line_text.h"
+#include "platform/multi_line_text.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "files/active_file.h"
+#include "common/active_file.h"
 
+#include "common/program.h"
 #include "platform/file_system.h"
-#include "shell/program.h"
 
 namespace notionex {
 
@@ -30,6 +30,11 @@ std::string active_file_path(const Program& program) {
     if (program.active_file.empty())
         return {};
     return host_file_name(program.active_file, program.work_dir);
+}
+
+void close_active_file(Program& program) {
+    if (program.active_card.is_open())
+        (void)program.active_card.close();
 }
 
 }  // namespace notionex

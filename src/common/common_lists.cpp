@@ -1,4 +1,4 @@
-#include "shell/screen/common_lists.h"
+#include "common/common_lists.h"
 
 #include "platform/display/screen_loop.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cards/device_error_handler.h"
+#include "platform/device_error_handler.h"
 #include "platform/display/display.h"
 
 namespace notionex {

@@ -1,4 +1,4 @@
-#include "cards/idea_form.h"
+#include "ideas/idea_form.h"
 
 #include <array>
 

@@ -1,18 +1,19 @@
 // The Add screen: the idea card in a window over the main screen, saved to the
 // end of the active file one idea after another until the user chooses Continue.
+#include "ideas/add_idea.h"
+
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "cards/card_text.h"
 #include "cards/idea_card.h"
-#include "cards/idea_form.h"
-#include "files/active_file.h"
+#include "common/active_file.h"
+#include "common/common_lists.h"
+#include "common/date_box.h"
+#include "ideas/idea_form.h"
 #include "platform/display/font.h"
 #include "platform/display/screen_loop.h"
-#include "shell/date_box.h"
-#include "shell/flows.h"
-#include "shell/screen/common_lists.h"
 
 namespace notionex {
 namespace {

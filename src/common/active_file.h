@@ -18,4 +18,7 @@ std::string host_file_name(std::string_view active_file_name, const std::string&
 // host_file_name of the program's active file; empty when no file is active.
 std::string active_file_path(const Program& program);
 
+// Closes the active idea file if it is open (closing a closed file is harmless).
+void close_active_file(Program& program);
+
 }  // namespace notionex

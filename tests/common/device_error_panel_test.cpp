@@ -1,6 +1,6 @@
 // The device-error panel: what it shows, how it answers, and that the screen it
 // interrupts is left exactly as it was.
-#include "shell/screen/device_error_panel.h"
+#include "common/device_error_panel.h"
 
 #include <gtest/gtest.h>
 

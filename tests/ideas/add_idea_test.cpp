@@ -2,15 +2,16 @@
 // end to end through the main menu.
 #include <gtest/gtest.h>
 
-#include "card_test_support.h"
+#include "ideas/add_idea.h"
+
 #include "cards/card_file.h"
+#include "cards/card_test_support.h"
 #include "cards/idea_card.h"
+#include "common/device_error_panel.h"
 #include "files/file_test_support.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
-#include "shell/flows.h"
 #include "shell/main_screen.h"
-#include "shell/screen/device_error_panel.h"
 
 namespace notionex {
 namespace {

@@ -1,4 +1,4 @@
-#include "files/active_file.h"
+#include "common/active_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shell/screen/device_error_panel.h"
+#include "common/device_error_panel.h"
 
+#include "common/common_lists.h"
 #include "platform/display/screen_loop.h"
-#include "shell/screen/common_lists.h"
 
 namespace notionex {
 namespace {

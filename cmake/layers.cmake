@@ -1,0 +1,61 @@
+# The layers of the program, bottom to top, and what each may use: the one table
+# that both the build and the include-direction test (tests/layers/) read. Each
+# layer is the folder src/<layer>/ and the static library notionex_<layer>, which
+# links only the layers it may use; a folder without sources yet has no library.
+#
+#   platform   the outside world and the display service (files, clock, printer,
+#              presenters, drawing, fonts, images, screen objects, the screen loop)
+#   cards      the card-file format, the handle, layouts, the idea card; no screens
+#   common     the shared screen layer: program state, common lists, the message
+#              panel, the date box, the active file, the device-error panel
+#   ideas ... help   one folder per subsystem of screens; never each other
+#   shell      start-up, the main screen, the main menu and its dispatch
+#   tools      the command-line and build-time tools (programs, not a library)
+set(NOTIONEX_LAYERS platform cards common ideas finding printing files extras help shell tools)
+set(NOTIONEX_SUBSYSTEMS ideas finding printing files extras help)
+
+set(NOTIONEX_USES_platform "")
+set(NOTIONEX_USES_cards platform)
+set(NOTIONEX_USES_common cards platform)
+foreach(subsystem ${NOTIONEX_SUBSYSTEMS})
+    set(NOTIONEX_USES_${subsystem} common cards platform)
+endforeach()
+set(NOTIONEX_USES_shell ${NOTIONEX_SUBSYSTEMS} common cards platform)
+set(NOTIONEX_USES_tools common cards platform)
+
+# The table as the include-direction test reads it: one line a layer,
+# "layer: layers it may include".
+set(NOTIONEX_LAYER_TABLE ${NOTIONEX_GENERATED}/layers.txt)
+set(table_text "")
+foreach(layer ${NOTIONEX_LAYERS})
+    string(REPLACE ";" " " uses "${NOTIONEX_USES_${layer}}")
+    string(APPEND table_text "${layer}: ${uses}\n")
+endforeach()
+file(CONFIGURE OUTPUT ${NOTIONEX_LAYER_TABLE} CONTENT "${table_text}")
+
+# The libraries. The programs' entry points (*_main.cpp) and the SDL window
+# (sdl_*.cpp, its own library below) stay out of them; tools are programs.
+foreach(layer ${NOTIONEX_LAYERS})
+    if(layer STREQUAL "tools")
+        continue()
+    endif()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "_main\\.cpp$")
+    list(FILTER sources EXCLUDE REGEX "/sdl_[a-z_]*\\.cpp$")
+    if(NOT sources)
+        continue()
+    endif()
+    add_library(notionex_${layer} STATIC ${sources})
+    target_include_directories(notionex_${layer} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    foreach(used ${NOTIONEX_USES_${layer}})
+        if(TARGET notionex_${used})
+            target_link_libraries(notionex_${layer} PUBLIC notionex_${used})
+        endif()
+    endforeach()
+endforeach()
+target_link_libraries(notionex_platform PUBLIC notionex_fonts notionex_images PNG::PNG)
+
+# The SDL window, linked only by the window program.
+file(GLOB NOTIONEX_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/sdl_*.cpp)
+add_library(notionex_platform_sdl STATIC ${NOTIONEX_SDL_SOURCES})
+target_link_libraries(notionex_platform_sdl PUBLIC notionex_platform PRIVATE PkgConfig::SDL2)

@@ -1,0 +1,130 @@
+// The include direction: every #include "..." under src/ points down the layers
+// of cmake/layers.cmake or stays in its own layer, never up or sideways. The
+// table is the one the build uses (written to the build's generated/layers.txt).
+// The same check runs once on a small fixture tree with two bad includes, to
+// show that it does fail, naming the file and the include.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+// Layers bottom to top, each with the layers it may include.
+struct LayerTable {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::string>> uses;
+
+    // The position from the bottom; -1 for a folder that is no layer.
+    int rank(const std::string& layer) const {
+        const auto it = std::find(order.begin(), order.end(), layer);
+        return it == order.end() ? -1 : static_cast<int>(it - order.begin());
+    }
+    bool may_use(const std::string& layer, const std::string& used) const {
+        const auto it = uses.find(layer);
+        return it != uses.end() && std::find(it->second.begin(), it->second.end(), used) != it->second.end();
+    }
+};
+
+LayerTable read_table(const std::string& path) {
+    LayerTable table;
+    std::istringstream in(testing::read_file(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string layer = line.substr(0, colon);
+        table.order.push_back(layer);
+        std::istringstream words(line.substr(colon + 1));
+        std::string used;
+        while (words >> used)
+            table.uses[layer].push_back(used);
+    }
+    return table;
+}
+
+std::string join(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out.empty() ? "nothing else" : out;
+}
+
+// One sentence per bad include: "cards/card.cpp:3: #include "common/program.h"
+// points up: cards may use only platform". Paths are relative to `root`.
+std::vector<std::string> bad_includes(const std::string& root, const LayerTable& table) {
+    namespace fs = std::filesystem;
+    static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+    std::vector<std::string> out;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file() &&
+            (e.path().extension() == ".h" || e.path().extension() == ".cpp" || e.path().extension() == ".c"))
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string relative = fs::relative(file, root).generic_string();
+        const std::string layer = relative.substr(0, relative.find('/'));
+        if (table.rank(layer) < 0) {
+            out.push_back(relative + ": lies in no layer (add its folder to cmake/layers.cmake)");
+            continue;
+        }
+        std::ifstream in(file);
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n) {
+            std::smatch m;
+            if (!std::regex_search(line, m, kInclude))
+                continue;
+            const std::string include = m[1];
+            const size_t slash = include.find('/');
+            if (slash == std::string::npos)
+                continue;  // beside the including file
+            const std::string used = include.substr(0, slash);
+            if (used == layer || table.may_use(layer, used))
+                continue;
+            const std::string where = relative + ":" + std::to_string(n) + ": #include \"" + include + "\" ";
+            const std::string rule = ": " + layer + " may use only " + join(table.uses.at(layer));
+            // Up: to a layer built on this one; sideways: to one neither uses.
+            if (table.rank(used) < 0)
+                out.push_back(where + "points outside the layers" + rule);
+            else if (table.may_use(used, layer))
+                out.push_back(where + "points up" + rule);
+            else
+                out.push_back(where + "points sideways" + rule);
+        }
+    }
+    return out;
+}
+
+const std::string kTable = std::string(NOTIONEX_BINARY_DIR) + "/generated/layers.txt";
+
+TEST(IncludeDirection, EveryIncludeUnderSrcPointsDownOrStaysInItsLayer) {
+    const LayerTable table = read_table(kTable);
+    ASSERT_GE(table.order.size(), 3u) << kTable;
+    for (const std::string& bad : bad_includes(std::string(NOTIONEX_SOURCE_DIR) + "/src", table))
+        ADD_FAILURE() << "src/" << bad;
+}
+
+TEST(IncludeDirection, FailsOnAFixtureWithAnIncludeUpAndOneSideways) {
+    const LayerTable table = read_table(kTable);
+    const auto bad = bad_includes(std::string(NOTIONEX_SOURCE_DIR) + "/tests/layers/fixture", table);
+    EXPECT_EQ(bad,
+              (std::vector<std::string>{
+                  "cards/card.cpp:3: #include \"common/program.h\" points up: cards may use only platform",
+                  "ideas/add.cpp:3: #include \"files/pick.h\" points sideways: ideas may use only common "
+                  "cards platform",
+              }));
+}
+
+}  // namespace
+}  // namespace notionex
