@@ -26,13 +26,13 @@ set_tests_properties(card_kill PROPERTIES TIMEOUT 300)
 # run briefly by ctest; run it by hand for longer (see the source).
 find_program(NOTIONEX_CLANGXX NAMES clang++-14 clang++)
 if(NOTIONEX_CLANGXX)
-    set(card_fuzz_sources
-        src/cards/card_file.cpp src/cards/card_file_format.cpp src/cards/card_file_image.cpp
-        src/cards/card_file_status.cpp src/cards/card_layout.cpp src/cards/card_text.cpp
-        src/cards/idea_card.cpp src/platform/multi_line_text.cpp
-        src/platform/clock.cpp src/platform/file_system.cpp src/platform/memory_file_system.cpp
-        tests/cards/fuzz/card_file_fuzz.cpp)
-    list(TRANSFORM card_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/)
+    # The whole card layer and the parts of the platform it stands on (no display).
+    file(GLOB card_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.cpp)
+    set(card_fuzz_platform
+        src/platform/atomic_replace.cpp src/platform/clock.cpp src/platform/file_system.cpp
+        src/platform/memory_file_system.cpp src/platform/multi_line_text.cpp tests/cards/fuzz/card_file_fuzz.cpp)
+    list(TRANSFORM card_fuzz_platform PREPEND ${CMAKE_SOURCE_DIR}/)
+    list(APPEND card_fuzz_sources ${card_fuzz_platform})
     file(GLOB card_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.h ${CMAKE_SOURCE_DIR}/src/platform/*.h)
     set(card_fuzz ${CMAKE_BINARY_DIR}/card_file_fuzz)
     add_custom_command(

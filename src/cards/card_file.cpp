@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/atomic_replace.h"
 #include "platform/little_endian.h"
 
 namespace notionex {
@@ -100,7 +101,7 @@ OpenStatus CardFile::create_empty(const std::string& path, const CardLayout& lay
     if (built.ok()) {
         return OpenStatus::Success;
     }
-    return built.step == BuildStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
+    return built.step == ReplaceStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
 }
 
 OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode) {
@@ -218,29 +219,13 @@ OpenStatus CardFile::make_work_index() {
 
 FsStatus CardFile::write_work_index() {
     const std::vector<uint8_t> bytes = work_index_bytes();
-    const std::string temp = m_work_path + ".NEW";
-    std::unique_ptr<File> work;
-    FsStatus st = run_with_retry(
-        m_errors, [&] { return m_fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &work); });
-    if (!st.is_ok()) {
-        return st;
-    }
-    st = run_with_retry(m_errors, [&] { return work->write_at(0, bytes); });
-    if (st.is_ok()) {
-        st = run_with_retry(m_errors, [&] { return work->sync(); });
-    }
-    work.reset();
-    if (st.is_ok()) {
-        st = run_with_retry(m_errors, [&] { return m_fs.replace(temp, m_work_path); });
-    }
-    if (!st.is_ok()) {
-        (void)m_fs.remove(temp);
-        return st;
-    }
-    // The rename happened, so the new index is the one in use now even if its
-    // directory entry cannot be synced.
-    (void)run_with_retry(m_errors, [&] { return m_fs.sync_directory(path_dirname(m_work_path)); });
-    return FsStatus::ok();
+    AtomicReplace request;
+    request.target = m_work_path;
+    request.temporary = [&](unsigned) { return m_work_path + ".NEW"; };
+    request.errors = m_errors;
+    // Once renamed, the new index is the one in use even if its directory entry
+    // cannot be synced.
+    return replace_atomically(m_fs, request, bytes).status;
 }
 
 FsStatus CardFile::write_header() {

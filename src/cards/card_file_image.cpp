@@ -344,91 +344,58 @@ std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
 
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
                             const CardFileContent& content, ReplaceExisting replace) {
-    const std::string dir = path_dirname(target);
-    std::unique_ptr<File> file;
-    std::string temp;
-    FsStatus st;
-    for (unsigned n = 0; n < kTemporaryNameTries; ++n) {
-        temp = path_join(dir, temporary_card_file_name(n));
-        // A name that is taken is skipped, never truncated: another program run
-        // may be building its own file under it in this directory right now.
-        st = run_with_retry(errors,
-                            [&] { return fs.open(temp, OpenMode::CreateNew, Access::ReadWrite, &file); });
-        if (st.is_ok() || (st.code() != FsCode::AccessDenied && st.code() != FsCode::IsDirectory &&
-                           st.code() != FsCode::Exists)) {
-            break;
+    AtomicReplace request;
+    request.target = target;
+    request.temporary = [dir = path_dirname(target)](unsigned n) {
+        return path_join(dir, temporary_card_file_name(n));
+    };
+    request.tries = kTemporaryNameTries;
+    request.naming = TemporaryName::FirstFree;
+    request.replace = replace;
+    request.errors = errors;
+    return replace_atomically(fs, request, [&](const WriteAt& write) {
+        const uint64_t start = kCardLayoutBlockOffset + content.layout_block.size();
+        const uint64_t records_end = start + uint64_t{content.record_size} * content.count;
+        if (records_end > 0xFFFFFFFFull - index_area_size(content.count, 0, 0)) {
+            return FsStatus(FsCode::NoSpace, EFBIG, "the card file would pass 4 GB");
         }
-    }
-    if (!st.is_ok()) {
-        return {st, BuildStep::Create};
-    }
-
-    auto fail = [&](FsStatus why, BuildStep step) {
-        file.reset();
-        (void)fs.remove(temp);
-        return BuildResult{std::move(why), step};
-    };
-    auto write = [&](uint64_t offset, std::span<const uint8_t> bytes) {
-        return run_with_retry(errors, [&] { return file->write_at(offset, bytes); });
-    };
-
-    const uint64_t start = kCardLayoutBlockOffset + content.layout_block.size();
-    const uint64_t records_end = start + uint64_t{content.record_size} * content.count;
-    if (records_end > 0xFFFFFFFFull - index_area_size(content.count, 0, 0)) {
-        return fail(FsStatus(FsCode::NoSpace, EFBIG, "the card file would pass 4 GB"), BuildStep::Write);
-    }
-    CardFileHeader header;
-    header.index_offset = static_cast<uint32_t>(records_end);
-    header.card_count = content.count;
-    std::array<uint8_t, kCardHeaderSize> header_bytes{};
-    header.encode(header_bytes);
-    st = write(0, header_bytes);
-    if (st.is_ok()) {
-        st = write(kCardLayoutBlockOffset, content.layout_block);
-    }
-    std::vector<uint8_t> chunk;
-    for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk) {
-        uint32_t n = std::min(kRecordsPerChunk, content.count - first);
-        chunk.resize(size_t{n} * content.record_size);
-        st = content.read_records(first, n, chunk);
+        CardFileHeader header;
+        header.index_offset = static_cast<uint32_t>(records_end);
+        header.card_count = content.count;
+        std::array<uint8_t, kCardHeaderSize> header_bytes{};
+        header.encode(header_bytes);
+        FsStatus st = write(0, header_bytes);
         if (st.is_ok()) {
-            st = write(start + uint64_t{first} * content.record_size, chunk);
+            st = write(kCardLayoutBlockOffset, content.layout_block);
         }
-    }
-    // The index, in chunks, then the markers and the empty password block.
-    for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk * 16) {
-        uint32_t n = std::min(kRecordsPerChunk * 16, content.count - first);
-        chunk.assign(size_t{n} * kIndexEntrySize, 0);
-        for (uint32_t i = 0; i < n; ++i) {
-            IndexEntry e{static_cast<uint32_t>(start + uint64_t{first + i} * content.record_size),
-                         content.stamp(first + i)};
-            e.encode(std::span(chunk).subspan(size_t{i} * kIndexEntrySize).first<kIndexEntrySize>());
+        std::vector<uint8_t> chunk;
+        for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk) {
+            uint32_t n = std::min(kRecordsPerChunk, content.count - first);
+            chunk.resize(size_t{n} * content.record_size);
+            st = content.read_records(first, n, chunk);
+            if (st.is_ok()) {
+                st = write(start + uint64_t{first} * content.record_size, chunk);
+            }
         }
-        st = write(records_end + uint64_t{first} * kIndexEntrySize, chunk);
-    }
-    if (st.is_ok()) {
-        std::array<uint8_t, kIndexTrailerSize> trailer{};
-        store_u32(trailer, 0, kIndexMarker);
-        store_u32(trailer, 4, kIndexMarker);
-        st = write(records_end + uint64_t{content.count} * kIndexEntrySize, trailer);
-    }
-    if (st.is_ok()) {
-        st = run_with_retry(errors, [&] { return file->sync(); });
-    }
-    if (!st.is_ok()) {
-        return fail(std::move(st), BuildStep::Write);
-    }
-    file.reset();
-    st = run_with_retry(errors, [&] {
-        return replace == ReplaceExisting::Yes ? fs.replace(temp, target) : fs.rename(temp, target);
+        // The index, in chunks, then the markers and the empty password block.
+        for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk * 16) {
+            uint32_t n = std::min(kRecordsPerChunk * 16, content.count - first);
+            chunk.assign(size_t{n} * kIndexEntrySize, 0);
+            for (uint32_t i = 0; i < n; ++i) {
+                IndexEntry e{static_cast<uint32_t>(start + uint64_t{first + i} * content.record_size),
+                             content.stamp(first + i)};
+                e.encode(std::span(chunk).subspan(size_t{i} * kIndexEntrySize).first<kIndexEntrySize>());
+            }
+            st = write(records_end + uint64_t{first} * kIndexEntrySize, chunk);
+        }
+        if (st.is_ok()) {
+            std::array<uint8_t, kIndexTrailerSize> trailer{};
+            store_u32(trailer, 0, kIndexMarker);
+            store_u32(trailer, 4, kIndexMarker);
+            st = write(records_end + uint64_t{content.count} * kIndexEntrySize, trailer);
+        }
+        return st;
     });
-    if (!st.is_ok()) {
-        return fail(std::move(st), BuildStep::Move);
-    }
-    // The new name must survive a power failure too; if this fails the file
-    // is still whole under one of the two names.
-    (void)run_with_retry(errors, [&] { return fs.sync_directory(dir); });
-    return {FsStatus::ok(), BuildStep::None};
 }
 
 CardStamp make_card_stamp(std::span<const uint16_t> handle_words, uint32_t count_before, const DateTime& t) {

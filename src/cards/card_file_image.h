@@ -9,6 +9,7 @@
 #include "cards/card_file_format.h"
 #include "cards/card_file_status.h"
 #include "cards/card_layout.h"
+#include "platform/atomic_replace.h"
 #include "platform/clock.h"
 #include "platform/device_error_handler.h"
 #include "platform/file_system.h"
@@ -80,22 +81,15 @@ struct CardFileContent {
     std::function<CardStamp(uint32_t)> stamp;
 };
 
-enum class ReplaceExisting : uint8_t { No, Yes };
-
-// The step at which building a file failed.
-enum class BuildStep : uint8_t { None, Create, Write, Move };
-
-struct BuildResult {
-    FsStatus status;
-    BuildStep step = BuildStep::None;
-    bool ok() const { return status.is_ok(); }
-};
+// How building a file went: the step at which it failed, if it did.
+using BuildResult = ReplaceResult;
 
 // Writes `content` as a closed card file (no dead space, empty password block)
 // under the first temporary name "~LC~1", "~LC~2", ... that can be created
 // beside `target`, syncs it, and renames it to `target` (replacing a file
-// there only with ReplaceExisting::Yes) and syncs the directory. On failure
-// the temporary file is removed and `target` is as it was.
+// there only with ReplaceExisting::Yes) and syncs the directory, by
+// replace_atomically. On failure the temporary file is removed and `target` is
+// as it was.
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
                             const CardFileContent& content, ReplaceExisting replace);
 

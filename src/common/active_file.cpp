@@ -1,14 +1,13 @@
 #include "common/active_file.h"
 
 #include "common/program.h"
+#include "platform/display/name_fit.h"
 #include "platform/file_system.h"
 
 namespace notionex {
 
 std::string host_file_name(std::string_view name, const std::string& work_dir) {
-    while (!name.empty() && name.back() == ' ')
-        name.remove_suffix(1);
-    std::string out(name);
+    std::string out(without_filler_blanks(name));
     // Filler blanks at the end of the name part, before the extension's dot.
     const size_t slash = out.rfind('/');
     const size_t base = slash == std::string::npos ? 0 : slash + 1;

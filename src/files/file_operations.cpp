@@ -7,6 +7,8 @@
 
 #include "common/active_file.h"
 #include "files/file_screens.h"
+#include "platform/display/name_fit.h"
+#include "platform/display/screen_loop.h"
 
 namespace notionex {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // The failure panel: room for a path, a reason and what it means, in 46 columns.
 constexpr CellRect kFailurePanel{10, 14, 27, 65};
 constexpr CellRect kFailureText{3, 3, 12, 48};
-constexpr size_t kFailureColumns = 46;
+constexpr int kFailureColumns = 46;
 constexpr int kFailureButtonRow = 14, kFailureButtonCol = 21;
 
 struct FailureText {
@@ -32,13 +34,11 @@ std::string host(const Program& program, std::string_view name) {
     return host_file_name(name, program.work_dir);
 }
 
-// The end of `text` in at most `columns` characters, filler blanks dropped.
-std::string end_in_columns(std::string_view text, size_t columns) {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (text.size() > columns)
-        text = text.substr(text.size() - columns);
-    return std::string(text);
+// The end of a name in at most `columns` cells of the panel's fixed 8 x 8 font,
+// filler blanks dropped.
+std::string end_in_columns(std::string_view name, int columns) {
+    return std::string(
+        end_that_fits(find_font(kFieldFont), without_filler_blanks(name), columns * kCellSize));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "files/file_screens.h"
 
 #include "common/common_lists.h"
-#include "platform/display/font.h"
+#include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -15,14 +15,8 @@ void draw_value_end_first(Display& d, int x, int y, std::string_view value, int 
     size_t n = 0;
     while (n < value.size() && static_cast<uint8_t>(value[n]) > 13)
         ++n;
-    value = value.substr(0, n);
     // Trailing blanks show nothing: they take no room from the name.
-    while (!value.empty() && value.back() == ' ')
-        value.remove_suffix(1);
-    if (const Font* f = d.font())
-        while (!value.empty() && text_width(*f, value) > room)
-            value.remove_prefix(1);
-    d.draw_text(x, y, value);
+    d.draw_text(x, y, end_that_fits(d.font(), without_filler_blanks(value.substr(0, n)), room));
 }
 
 void show_message_panel(Program& program, const MessagePanel& message, void (*decorate)(Display&)) {

@@ -12,7 +12,7 @@
 #include "common/common_lists.h"
 #include "common/date_box.h"
 #include "ideas/idea_form.h"
-#include "platform/display/font.h"
+#include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -140,15 +140,10 @@ PixelRect continue_face(int row, int col) {
     return {col * kCellSize - 4, row * kCellSize - 1, col * kCellSize + 83, row * kCellSize + 16};
 }
 
-// The end of `text` that fits `room` pixels in the current font: a long path
+// The end of a name that fits `room` pixels in the current font: a long path
 // shows the file's own name.
-std::string_view fitting_tail(const Display& d, std::string_view text, int room) {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (const Font* f = d.font())
-        while (!text.empty() && text_width(*f, text) > room)
-            text.remove_prefix(1);
-    return text;
+std::string_view fitting_tail(const Display& d, std::string_view name, int room) {
+    return end_that_fits(d.font(), without_filler_blanks(name), room);
 }
 
 // Draws a panel's text clipped to the panel: a text that runs past the panel's

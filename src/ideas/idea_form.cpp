@@ -53,10 +53,11 @@ ScreenObject object_for(const FieldDef& f, CardLayout& layout) {
         }
         return ScreenObject::button(f.name, pos[0], pos[1], pos[2], pos[3], std::string(kContinueCaption));
     }
-    uint8_t* data = layout.field_data(f).data();
+    const std::span<uint8_t> bytes = layout.field_data(f);
     if (f.is_multi_line())
         return ScreenObject::multi_line(f.name, pos[0], pos[1], pos[2], pos[3],
-                                        MultiLineBinding{data, f.max_lines, pos[2]});
+                                        MultiLineBinding{bytes, f.max_lines, pos[2]});
+    uint8_t* data = bytes.data();
     if (f.type == kFieldTypeInteger)
         return ScreenObject::number_field(f.name, pos[0], pos[1], pos[2], pos[3], NumberBinding{data});
     // A text field keeps room for its NUL.

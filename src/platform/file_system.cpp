@@ -60,6 +60,26 @@ FsStatus FsStatus::from_errno(int err, const std::string& what) {
     return FsStatus(code, err, std::move(message));
 }
 
+FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_t>* out, size_t limit) {
+    std::unique_ptr<File> file;
+    FsStatus s = open(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
+    if (!s.is_ok())
+        return s;
+    uint64_t size = 0;
+    s = file->size(&size);
+    if (!s.is_ok())
+        return s;
+    if (size > limit)
+        return FsStatus(FsCode::Other, 0, "file too large");
+    out->assign(static_cast<size_t>(size), 0);
+    size_t got = 0;
+    s = file->read_at(0, *out, &got);
+    if (!s.is_ok())
+        return s;
+    out->resize(got);
+    return FsStatus::ok();
+}
+
 std::string path_join(const std::string& dir, const std::string& name) {
     if (dir.empty() || (!name.empty() && name.front() == '/')) {
         return name;

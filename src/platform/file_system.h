@@ -100,6 +100,12 @@ class FileSystem {
     // Lists a directory's entries, "." and ".." left out, in no particular order.
     virtual FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) = 0;
 
+    // Reads a whole file (at most `limit` bytes: a larger one fails with Other,
+    // "file too large"), through open, size and read_at above.
+    [[nodiscard]] FsStatus read_whole_file(const std::string& path, std::vector<uint8_t>* out,
+                                           size_t limit = kWholeFileLimit);
+    static constexpr size_t kWholeFileLimit = 16u << 20;
+
     // The host's file system.
     static FileSystem& real();
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace notionex {
 
@@ -27,6 +28,12 @@ inline void store_u16(std::span<uint8_t> bytes, size_t offset, uint16_t value) {
     assert(offset + 2 <= bytes.size());
     bytes[offset] = static_cast<uint8_t>(value);
     bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Appends a 16-bit value to a growing byte image.
+inline void append_u16(std::vector<uint8_t>& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
 }
 
 inline void store_u32(std::span<uint8_t> bytes, size_t offset, uint32_t value) {

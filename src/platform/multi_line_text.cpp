@@ -1,10 +1,62 @@
 #include "platform/multi_line_text.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/little_endian.h"
 
 namespace notionex {
+namespace {
+
+constexpr size_t kWhole = std::numeric_limits<size_t>::max();
+
+// The text after the header, at most `room` bytes of it.
+template <class Byte>
+std::span<Byte> text_of(std::span<Byte> field, size_t room = kWhole) {
+    if (field.size() <= MultiLineText::kHeaderSize)
+        return {};
+    const std::span<Byte> text = field.subspan(MultiLineText::kHeaderSize);
+    return text.first(std::min(text.size(), room));
+}
+
+// Lines 1 .. `count` of a text, which ends at its first NUL: a line the text
+// ends before is empty, and each line keeps at most `width` characters.
+std::vector<std::string> split(std::span<const uint8_t> text, size_t count, size_t width) {
+    std::vector<std::string> out;
+    const auto end = std::find(text.begin(), text.end(), uint8_t{0});
+    auto start = text.begin();
+    for (size_t i = 0; i < count; ++i) {
+        const auto stop = std::find(start, end, MultiLineText::kLineSeparator);
+        out.emplace_back(start, start + static_cast<ptrdiff_t>(std::min<size_t>(stop - start, width)));
+        start = stop == end ? end : stop + 1;
+    }
+    return out;
+}
+
+// Clears the text and writes `lines` into it, CR between them, each cut to
+// `width`. The caller has made sure that they fit.
+void write(std::span<uint8_t> text, const std::vector<std::string>& lines, size_t width) {
+    std::fill(text.begin(), text.end(), uint8_t{0});
+    size_t pos = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text[pos++] = MultiLineText::kLineSeparator;
+        const size_t n = std::min(lines[i].size(), width);
+        std::copy_n(lines[i].begin(), n, text.begin() + static_cast<ptrdiff_t>(pos));
+        pos += n;
+    }
+}
+
+void store_words(std::span<uint8_t> field, size_t lines, size_t max_lines) {
+    store_u16(field, MultiLineText::kLineCountOffset, static_cast<uint16_t>(lines));
+    store_u16(field, MultiLineText::kMaxLinesOffset, static_cast<uint16_t>(max_lines));
+}
+
+size_t room_of(size_t max_lines, size_t line_width) {
+    return max_lines * (line_width + 1);
+}
+
+}  // namespace
 
 uint16_t MultiLineText::line_count(std::span<const uint8_t> field) {
     return field.size() >= kHeaderSize ? load_u16(field, kLineCountOffset) : 0;
@@ -15,74 +67,58 @@ uint16_t MultiLineText::max_lines_word(std::span<const uint8_t> field) {
 }
 
 void MultiLineText::set_max_lines_word(std::span<uint8_t> field, uint16_t max_lines) {
-    if (field.size() >= kHeaderSize) {
+    if (field.size() >= kHeaderSize)
         store_u16(field, kMaxLinesOffset, max_lines);
-    }
 }
 
 std::string MultiLineText::line(std::span<const uint8_t> field, uint32_t n) {
-    if (n == 0 || n > line_count(field) || field.size() <= kHeaderSize) {
+    if (n == 0 || n > line_count(field))
         return {};
-    }
-    std::span<const uint8_t> text = field.subspan(kHeaderSize);
-    auto end = std::find(text.begin(), text.end(), uint8_t{0});
-    auto start = text.begin();
-    for (uint32_t i = 1; i < n; ++i) {
-        start = std::find(start, end, kLineSeparator);
-        if (start == end) {
-            return {};
-        }
-        ++start;
-    }
-    return std::string(start, std::find(start, end, kLineSeparator));
+    return split(text_of(field), n, kWhole).back();
 }
 
 std::vector<std::string> MultiLineText::lines(std::span<const uint8_t> field) {
-    std::vector<std::string> out;
-    uint16_t count = line_count(field);
-    std::span<const uint8_t> text =
-        field.size() > kHeaderSize ? field.subspan(kHeaderSize) : field.subspan(0, 0);
-    auto end = std::find(text.begin(), text.end(), uint8_t{0});
-    auto start = text.begin();
-    for (uint32_t i = 0; i < count; ++i) {
-        auto stop = std::find(start, end, kLineSeparator);
-        out.emplace_back(start, stop);
-        start = stop == end ? end : stop + 1;
-    }
-    return out;
+    return split(text_of(field), line_count(field), kWhole);
 }
 
 bool MultiLineText::set_lines(std::span<uint8_t> field, const std::vector<std::string>& lines,
                               size_t max_lines, size_t line_width) {
-    if (field.size() <= kHeaderSize || lines.size() > max_lines || lines.size() > 0xFFFF) {
+    if (field.size() <= kHeaderSize || lines.size() > max_lines || lines.size() > 0xFFFF)
         return false;
-    }
     size_t needed = 1;  // the NUL
     for (const auto& l : lines) {
-        if (l.size() > line_width || l.find_first_of(std::string_view("\r\0", 2)) != std::string::npos) {
+        if (l.size() > line_width || l.find_first_of(std::string_view("\r\0", 2)) != std::string::npos)
             return false;
-        }
         needed += l.size();
     }
-    if (!lines.empty()) {
+    if (!lines.empty())
         needed += lines.size() - 1;
-    }
-    std::span<uint8_t> text = field.subspan(kHeaderSize);
-    if (needed > text.size()) {
+    const std::span<uint8_t> text = text_of(field);
+    if (needed > text.size())
         return false;
-    }
-    std::fill(text.begin(), text.end(), uint8_t{0});
-    size_t pos = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            text[pos++] = kLineSeparator;
-        }
-        std::copy(lines[i].begin(), lines[i].end(), text.begin() + static_cast<ptrdiff_t>(pos));
-        pos += lines[i].size();
-    }
-    store_u16(field, kLineCountOffset, static_cast<uint16_t>(lines.size()));
-    store_u16(field, kMaxLinesOffset, static_cast<uint16_t>(max_lines));
+    write(text, lines, kWhole);
+    store_words(field, lines.size(), max_lines);
     return true;
+}
+
+std::vector<std::string> MultiLineText::lines_within(std::span<const uint8_t> field, size_t max_lines,
+                                                     size_t line_width) {
+    if (field.size() < kHeaderSize || max_lines == 0)
+        return {};
+    const size_t count = std::min<size_t>(line_count(field), max_lines);
+    return split(text_of(field, room_of(max_lines, line_width)), count, line_width);
+}
+
+void MultiLineText::fit_lines(std::span<uint8_t> field, const std::vector<std::string>& in, size_t max_lines,
+                              size_t line_width) {
+    if (field.size() < kHeaderSize || max_lines == 0)
+        return;
+    std::vector<std::string> lines(in.begin(),
+                                   in.begin() + static_cast<ptrdiff_t>(std::min(in.size(), max_lines)));
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    write(text_of(field, room_of(max_lines, line_width)), lines, line_width);
+    store_words(field, lines.size(), max_lines);
 }
 
 }  // namespace notionex

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/date_box.h"
-#include "platform/display/font.h"
+#include "platform/display/name_fit.h"
 
 namespace notionex {
 namespace {
@@ -259,13 +259,9 @@ void draw_active_file_box(Program& program) {
     Display& d = program.display;
     d.solid_box(kActiveFileBox);
     d.select_font(kSmall);
-    std::string_view name = program.active_file;
-    if (const Font* f = d.font()) {
-        const int room = kActiveFileBox.x2 - kActiveFileX;
-        // Show the end of a long path: the file's own name is what matters.
-        while (!name.empty() && text_width(*f, name) > room)
-            name.remove_prefix(1);
-    }
+    // Show the end of a long path: the file's own name is what matters.
+    const std::string_view name =
+        end_that_fits(d.font(), program.active_file, kActiveFileBox.x2 - kActiveFileX);
     const auto saved = d.clip();
     d.set_clip(kActiveFileBox);
     d.draw_value(kActiveFileX, kActiveFileY, name);

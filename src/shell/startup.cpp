@@ -7,6 +7,7 @@
 #include "common/active_file.h"
 #include "common/device_error_panel.h"
 #include "common/program.h"
+#include "platform/atomic_replace.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_file.h"
 #include "shell/main_menu.h"
@@ -34,7 +35,7 @@ constexpr WorkingName kWorkingNames[] = {{"QUOTER.CRD", "OVL0004.OVL"}, {"RESOUR
 bool is_valid_screen_file(FileSystem& fs, const std::string& path) {
     std::vector<uint8_t> bytes;
     ScreenPicture picture;
-    return read_whole_file(fs, path, &bytes).is_ok() && decode_screen_file(bytes, &picture);
+    return fs.read_whole_file(path, &bytes).is_ok() && decode_screen_file(bytes, &picture);
 }
 
 // A quotation or resource file is usable when it opens as a card file of its layout.
@@ -47,29 +48,18 @@ bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& pat
     return file.close() == CloseStatus::Success;
 }
 
-// Copies a shipped file into place: written beside the target, flushed, and
-// renamed over it, so a crash never leaves half a file under the real name.
-FsStatus install_copy(FileSystem& fs, const std::string& from, const std::string& to) {
+// Copies a shipped file into place: written beside the target as TARGET.~NX,
+// synced, and renamed over it, so a crash never leaves half a file under the
+// real name. A copy that fails leaves the target as it was, to be tried again
+// at the next start.
+void install_copy(FileSystem& fs, const std::string& from, const std::string& to) {
     std::vector<uint8_t> bytes;
-    FsStatus s = read_whole_file(fs, from, &bytes);
-    if (!s.is_ok())
-        return s;
-    const std::string temp = to + ".~NX";
-    std::unique_ptr<File> out;
-    s = fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &out);
-    if (!s.is_ok())
-        return s;
-    s = out->write_at(0, bytes);
-    if (s.is_ok())
-        s = out->sync();
-    out.reset();
-    if (s.is_ok())
-        s = fs.replace(temp, to);
-    if (!s.is_ok()) {
-        (void)fs.remove(temp);
-        return s;
-    }
-    return fs.sync_directory(path_dirname(to));
+    if (!fs.read_whole_file(from, &bytes).is_ok())
+        return;
+    AtomicReplace request;
+    request.target = to;
+    request.temporary = [&](unsigned) { return to + ".~NX"; };
+    (void)replace_atomically(fs, request, bytes);
 }
 
 }  // namespace
@@ -100,13 +90,13 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
     for (const char* name : kScreenFiles) {
         const std::string target = path_join(dir, name);
         if (!is_valid_screen_file(fs, target))
-            (void)install_copy(fs, path_join(options.share_dir, name), target);
+            install_copy(fs, path_join(options.share_dir, name), target);
     }
     for (const auto& r : kCardResources) {
         const std::string target = path_join(dir, r.name);
         const std::string shipped = path_join(options.share_dir, r.name);
         if (fs.file_exists(shipped) && !is_valid_card_resource(fs, clock, target, r.layout()))
-            (void)install_copy(fs, shipped, target);
+            install_copy(fs, shipped, target);
     }
     if (first_start) {
         // The sample idea files are offered once, when the directory is new.
@@ -117,7 +107,7 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
                     continue;
                 const std::string target = path_join(dir, e.name);
                 if (!fs.file_exists(target))
-                    (void)install_copy(fs, path_join(options.share_dir, e.name), target);
+                    install_copy(fs, path_join(options.share_dir, e.name), target);
             }
         }
     }

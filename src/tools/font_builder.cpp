@@ -35,6 +35,7 @@
 #include <zlib.h>
 
 #include "platform/dos_charset.h"
+#include "platform/little_endian.h"
 
 namespace notionex {
 namespace {
@@ -614,7 +615,7 @@ std::optional<std::map<char32_t, std::array<uint8_t, 8>>> read_console_font(cons
     size_t glyph = 0;
     bool in_sequence = false;
     for (size_t i = table; i + 1 < bytes.size() && glyph < count; i += 2) {
-        const unsigned cp = bytes[i] | (bytes[i + 1] << 8);
+        const unsigned cp = load_u16(bytes, i);
         if (cp == 0xFFFF) {
             ++glyph;
             in_sequence = false;

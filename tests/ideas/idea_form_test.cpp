@@ -54,7 +54,8 @@ TEST(IdeaForm, ObjectsSitAtTheirPlacesBoundToTheCardBuffer) {
                 EXPECT_EQ(o.number.data, buffer + e.offset);
                 break;
             case ObjectKind::MultiLineField:
-                EXPECT_EQ(o.multi.field, buffer + e.offset);
+                EXPECT_EQ(o.multi.field.data(), buffer + e.offset);
+                EXPECT_EQ(o.multi.field.size(), 1731u) << "the whole field, header and room for 35 lines";
                 EXPECT_EQ(o.multi.max_lines, e.capacity);
                 EXPECT_EQ(o.multi.line_width, 48);
                 break;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
 
@@ -115,22 +116,8 @@ bool lies_in(const std::string& dir, const std::string& root) {
            (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 && dir[root.size()] == '/');
 }
 
-std::string trimmed_end(std::string_view s) {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 std::string reason_of(const FsStatus& status) {
     return status.sys_errno() != 0 ? std::string(std::strerror(status.sys_errno())) : status.message();
-}
-
-// The end of `text` that fits `room` pixels in the current font.
-std::string_view end_that_fits(const Display& d, std::string_view text, int room) {
-    if (const Font* f = d.font())
-        while (!text.empty() && text_width(*f, text) > room)
-            text.remove_prefix(1);
-    return text;
 }
 
 std::string line_of(const DialogEntry& e) {
@@ -164,7 +151,7 @@ class FileDialog {
 
     FileDialogResult run() {
         FileDialogResult result;
-        const std::string current = trimmed_end(m_request.current);
+        const std::string current(without_filler_blanks(m_request.current));
         if (!enter(m_dir, path_dirname(current) == m_dir ? path_basename(current) : std::string())) {
             // Even an unreadable start directory offers the way up.
             m_entries.clear();
@@ -297,8 +284,8 @@ class FileDialog {
         m_d.draw_text(x, kFolderY, folder);
         if (const Font* f = m_d.font())
             x += text_width(*f, folder);
-        m_d.draw_text(x, kFolderY, end_that_fits(m_d, m_dir, room - (x - kFolderX)));
-        m_d.draw_text(kMessageX, kMessageY, end_that_fits(m_d, m_message, room));
+        m_d.draw_text(x, kFolderY, end_that_fits(m_d.font(), m_dir, room - (x - kFolderX)));
+        m_d.draw_text(kMessageX, kMessageY, end_that_fits(m_d.font(), m_message, room));
         m_d.flush();
     }
 
@@ -323,9 +310,7 @@ size_t dialog_entry_limit(size_t work_area_bytes) {
 }
 
 bool matches_file_pattern(std::string_view name, std::string_view pattern) {
-    while (!pattern.empty() && pattern.back() == ' ')
-        pattern.remove_suffix(1);
-    return glob(name, pattern);
+    return glob(name, without_filler_blanks(pattern));
 }
 
 DialogListing list_dialog_entries(FileSystem& fs, const std::string& dir, std::string_view pattern,

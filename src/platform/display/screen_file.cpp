@@ -2,17 +2,10 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace notionex {
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-uint16_t get16(const std::vector<uint8_t>& in, size_t at) {
-    return static_cast<uint16_t>(in[at] | (in[at + 1] << 8));
-}
 
 constexpr size_t kHeaderSize = 16;
 constexpr int kMode0Millis = 1500;
@@ -22,10 +15,10 @@ constexpr int kStepMillis = 50;
 
 std::vector<uint8_t> encode_screen_file(const FrameBuffer& fb, int seconds) {
     std::vector<uint8_t> out(kScreenFileMagic, kScreenFileMagic + 8);
-    put16(out, 1);
-    put16(out, kScreenWidth);
-    put16(out, kScreenHeight);
-    put16(out, static_cast<uint16_t>(seconds));
+    append_u16(out, 1);
+    append_u16(out, kScreenWidth);
+    append_u16(out, kScreenHeight);
+    append_u16(out, static_cast<uint16_t>(seconds));
     const uint8_t* p = fb.data();
     size_t i = 0;
     while (i < FrameBuffer::kSize) {
@@ -43,9 +36,9 @@ std::vector<uint8_t> encode_screen_file(const FrameBuffer& fb, int seconds) {
 bool decode_screen_file(const std::vector<uint8_t>& in, ScreenPicture* out) {
     if (in.size() < kHeaderSize || std::memcmp(in.data(), kScreenFileMagic, 8) != 0)
         return false;
-    if (get16(in, 8) != 1 || get16(in, 10) != kScreenWidth || get16(in, 12) != kScreenHeight)
+    if (load_u16(in, 8) != 1 || load_u16(in, 10) != kScreenWidth || load_u16(in, 12) != kScreenHeight)
         return false;
-    out->seconds = get16(in, 14);
+    out->seconds = load_u16(in, 14);
     uint8_t* p = out->pixels.data();
     size_t filled = 0;
     size_t at = kHeaderSize;
@@ -63,32 +56,12 @@ bool decode_screen_file(const std::vector<uint8_t>& in, ScreenPicture* out) {
     return at == in.size();
 }
 
-FsStatus read_whole_file(FileSystem& fs, const std::string& path, std::vector<uint8_t>* out, size_t limit) {
-    std::unique_ptr<File> file;
-    FsStatus s = fs.open(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
-    if (!s.is_ok())
-        return s;
-    uint64_t size = 0;
-    s = file->size(&size);
-    if (!s.is_ok())
-        return s;
-    if (size > limit)
-        return FsStatus(FsCode::Other, 0, "file too large");
-    out->assign(static_cast<size_t>(size), 0);
-    size_t got = 0;
-    s = file->read_at(0, *out, &got);
-    if (!s.is_ok())
-        return s;
-    out->resize(got);
-    return FsStatus::ok();
-}
-
 ScreenFileResult run_screen_file(Display& display, FileSystem& fs, const std::string& path,
                                  int display_mode) {
     if (path.empty())
         return ScreenFileResult::NoFileName;
     std::vector<uint8_t> bytes;
-    const FsStatus s = read_whole_file(fs, path, &bytes);
+    const FsStatus s = fs.read_whole_file(path, &bytes);
     if (!s.is_ok())
         return s.code() == FsCode::NotFound ? ScreenFileResult::NotFound : ScreenFileResult::Failed;
     ScreenPicture picture;

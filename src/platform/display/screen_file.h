@@ -39,8 +39,4 @@ enum class ScreenFileResult : uint8_t { Started = 1, NoFileName = 2, NotFound = 
 // With scripted input the time passes at once and no key is taken.
 ScreenFileResult run_screen_file(Display& display, FileSystem& fs, const std::string& path, int display_mode);
 
-// Reads a whole file through the file system (at most `limit` bytes).
-[[nodiscard]] FsStatus read_whole_file(FileSystem& fs, const std::string& path, std::vector<uint8_t>* out,
-                                       size_t limit = 16u << 20);
-
 }  // namespace notionex

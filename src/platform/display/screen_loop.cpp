@@ -8,6 +8,8 @@
 
 #include "platform/display/palette.h"
 #include "platform/dos_charset.h"
+#include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -39,14 +41,17 @@ void write_text(const TextBinding& b, const std::string& s) {
 }
 
 unsigned read_number(const NumberBinding& b) {
-    return b.data ? static_cast<unsigned>(b.data[0] | (b.data[1] << 8)) : 0u;
+    return b.data ? load_u16(std::span<const uint8_t>(b.data, 2), 0) : 0u;
 }
 
 void write_number(const NumberBinding& b, unsigned v) {
-    if (!b.data)
-        return;
-    b.data[0] = static_cast<uint8_t>(v & 0xFF);
-    b.data[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+    if (b.data)
+        store_u16(std::span<uint8_t>(b.data, 2), 0, static_cast<uint16_t>(v & 0xFFFF));
+}
+
+std::vector<std::string> multi_lines(const MultiLineBinding& b) {
+    return MultiLineText::lines_within(b.field, static_cast<size_t>(std::max(0, b.max_lines)),
+                                       static_cast<size_t>(std::max(0, b.line_width)));
 }
 
 // Draws one character into an 8-pixel cell of a field (absolute pixels).
@@ -164,7 +169,7 @@ class ScreenLoop {
     void draw_multi(const ScreenObject& o, const PixelRect& r) {
         m_d.fill_entry(r, kFieldGround);
         m_d.frame({r.x1 - 1, r.y1 - 1, r.x2 + 1, r.y2 + 1}, FrameStyle::One);
-        const std::vector<std::string> lines = is_focused(o) ? m_lines : multi_line_lines(o.multi);
+        const std::vector<std::string> lines = is_focused(o) ? m_lines : multi_lines(o.multi);
         const int top = is_focused(o) ? m_top : 0;
         for (int row = 0; row < o.height; ++row) {
             const int i = top + row;
@@ -244,7 +249,7 @@ class ScreenLoop {
                 m_cursor = static_cast<int>(m_text.size());
                 break;
             case ObjectKind::MultiLineField:
-                m_lines = multi_line_lines(o->multi);
+                m_lines = multi_lines(o->multi);
                 if (m_lines.empty())
                     m_lines.emplace_back();
                 m_line = 0;
@@ -650,7 +655,10 @@ class ScreenLoop {
         return true;
     }
 
-    void store_multi(ScreenObject& o) { set_multi_line_lines(o.multi, m_lines); }
+    void store_multi(ScreenObject& o) {
+        MultiLineText::fit_lines(o.multi.field, m_lines, static_cast<size_t>(std::max(0, o.multi.max_lines)),
+                                 static_cast<size_t>(std::max(0, o.multi.line_width)));
+    }
 
     bool on_multi_key(ScreenObject& o, const KeyPress& k) {
         auto& line = m_lines[static_cast<size_t>(m_line)];

@@ -3,69 +3,6 @@
 #include <algorithm>
 
 namespace notionex {
-namespace {
-
-constexpr int kLineCountOffset = 6;
-constexpr int kMaxLinesOffset = 12;
-constexpr int kHeaderSize = 16;
-
-uint16_t load16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-void store16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-}  // namespace
-
-std::vector<std::string> multi_line_lines(const MultiLineBinding& b) {
-    std::vector<std::string> lines;
-    if (!b.field || b.max_lines <= 0)
-        return lines;
-    const int count = std::min<int>(load16(b.field + kLineCountOffset), b.max_lines);
-    const uint8_t* text = b.field + kHeaderSize;
-    const size_t space = static_cast<size_t>(b.max_lines) * (b.line_width + 1);
-    size_t pos = 0;
-    for (int i = 0; i < count; ++i) {
-        std::string line;
-        while (pos < space && text[pos] != 0 && text[pos] != '\r') {
-            if (static_cast<int>(line.size()) < b.line_width)
-                line.push_back(static_cast<char>(text[pos]));
-            ++pos;
-        }
-        lines.push_back(std::move(line));
-        if (pos >= space || text[pos] == 0)
-            break;
-        ++pos;  // the separator
-    }
-    while (static_cast<int>(lines.size()) < count)
-        lines.emplace_back();
-    return lines;
-}
-
-void set_multi_line_lines(const MultiLineBinding& b, const std::vector<std::string>& in) {
-    if (!b.field || b.max_lines <= 0)
-        return;
-    std::vector<std::string> lines(in.begin(), in.begin() + std::min<size_t>(in.size(), b.max_lines));
-    // Empty lines at the end are not kept: they would count as lines in use.
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    uint8_t* text = b.field + kHeaderSize;
-    const size_t space = static_cast<size_t>(b.max_lines) * (b.line_width + 1);
-    std::fill(text, text + space, 0);
-    size_t pos = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        const size_t n = std::min<size_t>(line.size(), b.line_width);
-        std::copy(line.begin(), line.begin() + static_cast<long>(n), text + pos);
-        pos += n;
-        if (i + 1 < lines.size())
-            text[pos++] = '\r';
-    }
-    store16(b.field + kLineCountOffset, static_cast<uint16_t>(lines.size()));
-    store16(b.field + kMaxLinesOffset, static_cast<uint16_t>(b.max_lines));
-}
 
 void ListField::assign_line(int i, std::string text) {
     if (i < 1 || i > m_capacity)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,18 +28,13 @@ struct NumberBinding {
     uint8_t* data = nullptr;
 };
 
-// A multi-line text field in a form record: a 16-byte header (the word at offset 6
-// counts the lines in use, the word at 12 is the maximum), then the lines
-// separated by carriage returns and ended by a NUL.
+// A multi-line text field in a form record (the format of MultiLineText), of at
+// most `max_lines` lines of `line_width` characters.
 struct MultiLineBinding {
-    uint8_t* field = nullptr;
+    std::span<uint8_t> field;
     int max_lines = 0;
     int line_width = 0;
 };
-
-// Reads and writes the lines of a multi-line field.
-std::vector<std::string> multi_line_lines(const MultiLineBinding& b);
-void set_multi_line_lines(const MultiLineBinding& b, const std::vector<std::string>& lines);
 
 // The lines of a list object, with the highlighted line the screen reads after
 // the loop returns. Lines and the highlight are 1-based for callers.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/display/dynamic_array.h"
+#include "platform/multi_line_text.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -179,7 +180,7 @@ TEST(ScreenLoop, NumberFieldsTakeDigitsOnlyAndFieldsRefuseControlCodes) {
 
 TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
     std::array<uint8_t, 16 + 3 * 5> field{};
-    const MultiLineBinding b{field.data(), 3, 4};
+    const MultiLineBinding b{field, 3, 4};
     ObjectList l;
     l.name = "F";
     l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 4, 2, b));
@@ -200,7 +201,7 @@ TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
     p.push(Key::Enter);
     Display d(p);
     EXPECT_TRUE(run(d, l).is("F", "OK"));
-    EXPECT_EQ(multi_line_lines(b), (std::vector<std::string>{"abc", "gh", "ijk"}));
+    EXPECT_EQ(MultiLineText::lines(field), (std::vector<std::string>{"abc", "gh", "ijk"}));
     EXPECT_EQ(field[6], 3);   // lines in use
     EXPECT_EQ(field[12], 3);  // the maximum
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(field.data() + 16)), "abc\rgh\rijk");
