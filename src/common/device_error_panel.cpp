@@ -39,16 +39,16 @@ ObjectList make_buttons() {
 DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason) {
     KeepDrawingState keep(d);  // the interrupted screen's drawing state
     d.clear_clip();
-    d.set_text_colour(0);
+    d.set_text_colour(Colour::Black);
     d.open_panel(kPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kMessageX, kMessageY, kMessage);
     if (!reason.empty()) {
-        d.select_font("Helv Narrow 8pt");
+        d.select_font(FontId::HelvNarrow8pt);
         d.draw_text(kReasonX, kReasonY, reason);
     }
-    d.fill(kTryAgainFace, 11);
-    d.fill(kCancelFace, 13);
+    d.fill(kTryAgainFace, Colour::LightGreen);
+    d.fill(kCancelFace, Colour::LightRed);
     d.flush();
 
     ObjectList buttons = make_buttons();

@@ -79,13 +79,13 @@ void draw_dialog(Display& d) {
         AbsoluteDrawing absolute(d);
         d.line(kRuleX1, kRuleY, kRuleX2, kRuleY, LineStyle::One);
     }
-    d.fill(kReminderGround, 15);
+    d.fill(kReminderGround, Colour::Yellow);
     {
         AbsoluteDrawing absolute(d);
         d.solid_box(kReminderBox);
         draw_cell_text(d, kReminderText, kReminder);
     }
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kPromptX, kPromptY, kPrompt);
     d.frame(kReminderFrame, FrameStyle::One);
     d.frame(kPromptFrame, FrameStyle::Two);
@@ -93,7 +93,7 @@ void draw_dialog(Display& d) {
 }
 
 void draw_no_name_hint(Display& d) {
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     d.draw_text(kHintX, kHintY, kHint);
     d.invert_cells(kHintLine);
 }

@@ -30,7 +30,7 @@ void run_delete_file(Program& program) {
         return;
 
     d.open_panel(kQuestionPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kQuestionX, kQuestionY, kQuestion);
     draw_value_end_first(d, kNameX, kNameY, delete_name, kNameRoom);
     ObjectList yes_no = make_yes_no_list();

@@ -37,8 +37,7 @@ std::string host(const Program& program, std::string_view name) {
 // The end of a name in at most `columns` cells of the panel's fixed 8 x 8 font,
 // filler blanks dropped.
 std::string end_in_columns(std::string_view name, int columns) {
-    return std::string(
-        end_that_fits(find_font(kFieldFont), without_filler_blanks(name), columns * kCellSize));
+    return std::string(end_that_fits(&font(kFieldFont), without_filler_blanks(name), columns * kCellSize));
 }
 
 }  // namespace

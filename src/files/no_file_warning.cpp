@@ -8,7 +8,7 @@ void show_no_file_warning(Program& program) {
     Display& d = program.display;
     const CellRect panel{12, 16, 31, 56};
     d.open_panel(panel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(
         27, 54,
         "Whoops!  You have not told me which\r\rfile you wish to work with.  Please\r\rchoose the File "
@@ -18,7 +18,7 @@ void show_no_file_warning(Program& program) {
     d.line(183, 99, 183, 159, LineStyle::One);
     d.line(173, 148, 184, 159, LineStyle::One);
     d.line(183, 158, 193, 148, LineStyle::One);
-    d.fill({228, 127, 315, 144}, 11);
+    d.fill({228, 127, 315, 144}, Colour::LightGreen);
     run_continue_button(program, 16, 29);
     d.close_panel(panel);
 }

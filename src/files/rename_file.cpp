@@ -43,7 +43,7 @@ const MessagePanel kNameTaken{
 void ask_new_name(Program& program, ObjectList& get_name) {
     Display& d = program.display;
     d.open_panel(kDialog, PanelStyle::Plain);
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     d.draw_text(kQuestionX, kQuestionY, kQuestion);
     d.draw_text(kEscHintX, kEscHintY, kEscHint);
     get_name.set_origin(kNameRow, kNameCol);

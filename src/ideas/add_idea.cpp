@@ -24,7 +24,7 @@ constexpr CellRect kWindow{1, 3, 42, 77};
 constexpr std::string_view kWindowTitle = " Add a New Idea! ";
 constexpr CellRect kTitleBar{0, 0, 1, 74};
 constexpr PixelRect kBackground{2, 16, 597, 334};
-constexpr int kBackgroundColour = 12;
+constexpr Colour kBackgroundColour = Colour::LightCyan;
 
 constexpr PixelRect kHeaderFrame{15, 23, 552, 48};
 constexpr PixelRect kHeaderBox{16, 24, 551, 47};
@@ -164,14 +164,14 @@ bool open_active_file(Program& p) {
         return true;
     Display& d = p.display;
     d.open_panel(kCannotOpenPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCannotOpenX, kCannotOpenY, kCannotOpenText);
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     d.draw_value(kCannotOpenX, kCannotOpenY + 20, fitting_tail(d, p.active_file, 280));
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCannotOpenX, kCannotOpenY + 36, why_not_opened(st));
     d.draw_text(kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice);
-    d.fill(continue_face(kCannotOpenButtonRow, kCannotOpenButtonCol), 11);
+    d.fill(continue_face(kCannotOpenButtonRow, kCannotOpenButtonCol), Colour::LightGreen);
     run_continue_button(p, kCannotOpenButtonRow, kCannotOpenButtonCol);
     d.close_panel(kCannotOpenPanel);
     return false;
@@ -191,9 +191,9 @@ void draw_header(Program& p, uint32_t count) {
     Display& d = p.display;
     d.frame(kHeaderFrame, FrameStyle::One);
     d.solid_box(kHeaderBox);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCountLabelX, kCountLabelY, kCountLabel);
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     const auto saved_clip = d.clip();
     d.set_clip(kHeaderBox);
     d.draw_value(kFileNameX, kFileNameY, fitting_tail(d, p.active_file, kHeaderBox.x2 - kFileNameX));
@@ -209,9 +209,9 @@ void draw_card_area(Display& d) {
     d.solid_box(kCardBox);
     for (const auto& r : kButtonRowFrames)
         d.frame(r, FrameStyle::Two);
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     d.draw_text(kDateCaptionX, kDateCaptionY, kDateCaption);
-    d.fill(kContinueFace, 11);
+    d.fill(kContinueFace, Colour::LightGreen);
     d.flush();
 }
 
@@ -225,9 +225,9 @@ bool starts_with_text(std::span<const uint8_t> field) {
 void show_missing_title_warning(Program& p) {
     Display& d = p.display;
     d.open_panel(kWarningPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     draw_panel_text(d, kWarningPanel, kWarningX, kWarningY, kWarningText);
-    d.fill(kWarningFace, 11);
+    d.fill(kWarningFace, Colour::LightGreen);
     run_continue_button(p, kWarningButtonRow, kWarningButtonCol);
     d.close_panel(kWarningPanel);
 }
@@ -235,7 +235,7 @@ void show_missing_title_warning(Program& p) {
 void show_saved(Program& p) {
     Display& d = p.display;
     d.open_panel(kSavedPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 18");
+    d.select_font(FontId::HelvNarrow18);
     draw_panel_text(d, kSavedPanel, kSavedX, kSavedY, kSavedText);
     d.flush();
     d.pause(kSavedPause);
@@ -246,11 +246,11 @@ void show_saved(Program& p) {
 void show_not_saved(Program& p, CardStatus why) {
     Display& d = p.display;
     d.open_panel(kNotSavedPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kNotSavedX, kNotSavedY, kNotSavedText);
     d.draw_text(kNotSavedX, kNotSavedY + 24, why_not_saved(why));
     d.draw_text(kNotSavedX, kNotSavedY + 64, kNotSavedAdvice);
-    d.fill(continue_face(kNotSavedButtonRow, kNotSavedButtonCol), 11);
+    d.fill(continue_face(kNotSavedButtonRow, kNotSavedButtonCol), Colour::LightGreen);
     run_continue_button(p, kNotSavedButtonRow, kNotSavedButtonCol);
     d.close_panel(kNotSavedPanel);
 }
@@ -274,28 +274,28 @@ void save(Program& p) {
     (void)p.active_card.replace();
     p.ideas.clear_buffer();
     show_saved(p);
-    p.choice = Choice::key(KeyPress{});
+    p.choice = Choice::restart_focus();
 }
 
 void erase(Program& p) {
     p.ideas.clear_buffer();
     Display& d = p.display;
     d.open_panel(kErasePanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 18");
+    d.select_font(FontId::HelvNarrow18);
     draw_panel_text(d, kErasePanel, kEraseX, kEraseY, kEraseText);
-    d.fill(kEraseFace, 11);
+    d.fill(kEraseFace, Colour::LightGreen);
     run_continue_button(p, kEraseButtonRow, kEraseButtonCol);
     d.close_panel(kErasePanel);
-    p.choice = Choice::key(KeyPress{});
+    p.choice = Choice::restart_focus();
 }
 
 void help(Program& p) {
     Display& d = p.display;
     d.open_panel(kHelpPanel, PanelStyle::Plain);
-    d.fill(kHelpGround, 15);
+    d.fill(kHelpGround, Colour::Yellow);
     d.frame(kHelpFrame, FrameStyle::One);
     d.solid_box(kHelpBox);
-    d.select_font("Helv Narrow 18");
+    d.select_font(FontId::HelvNarrow18);
     draw_panel_text(d, kHelpPanel, kHelpX, kHelpY, kHelpText);
     run_continue_button(p, kHelpButtonRow, kHelpButtonCol);
     d.close_panel(kHelpPanel);

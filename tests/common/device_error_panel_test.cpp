@@ -23,8 +23,8 @@ struct PanelFixture {
     // Something to interrupt: stripes of colour under the panel, a font, a clip.
     void draw_screen() {
         for (int i = 0; i < 16; ++i)
-            display.fill_entry({i * 40, 0, i * 40 + 39, 349}, static_cast<uint8_t>(i));
-        display.select_font("Tms Rmn Norm 12");
+            display.fill({i * 40, 0, i * 40 + 39, 349}, colour_of_entry(static_cast<unsigned>(i)));
+        display.select_font(FontId::TmsRmnNorm12);
         display.set_clip({5, 5, 600, 300});
     }
     ScriptedPresenter presenter;
@@ -73,13 +73,13 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
         const ExpectedText texts[] = {
             {{82, 122, 440, 201},
              15,
-             "Helv Narrow 12",
+             FontId::HelvNarrow12,
              94,
              128,
              "An error has occurred while trying to access\rone of your computer devices, most likely "
              "a\rstorage device.  Check that your floppy disks\rare inserted properly.  If you are trying "
              "to\rprint, check the printer connection before\rtrying again."},
-            {{82, 202, 440, 212}, 15, "Helv Narrow 8pt", 94, 202, "Read-only file system"},
+            {{82, 202, 440, 212}, 15, FontId::HelvNarrow8pt, 94, 202, "Read-only file system"},
         };
         for (const auto& t : texts)
             if (auto m = text_mismatch(fb, t); !m.empty())
@@ -88,12 +88,12 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
         // the focus shows its caption exactly, centred on its face.
         if (fb.at(446, 134) != 10 || fb.at(446, 166) != 12)
             problems.push_back("button faces");
-        const Font* font = find_font("Helv Narrow 12");
+        const Font* font = &notionex::font(FontId::HelvNarrow12);
         const PixelRect cancel{448, 168, 543, 183};
         const int x = cancel.x1 + std::max(2, (cancel.width() - text_width(*font, "   Cancel")) / 2);
         const ExpectedText caption{{cancel.x1 + 1, cancel.y1 + 1, cancel.x2 - 1, cancel.y2 - 1},
                                    12,
-                                   "Helv Narrow 12",
+                                   FontId::HelvNarrow12,
                                    x,
                                    cancel.y1 + 2,
                                    "   Cancel"};

@@ -21,7 +21,7 @@ using testing::ScriptedPresenter;
 using testing::text_mismatch;
 
 // Where the quotation lines go: the window's top-left cell is (1, 1), the lines
-// start at (59, 114) in it, 12 pixels apart, in "Helv Narrow 12" on colour 4.
+// start at (59, 114) in it, 12 pixels apart, in Helv Narrow 12 on colour 4.
 constexpr int kLineX = 8 + 59, kLineY = 8 + 114;
 constexpr PixelRect kLines{49, 105, 470, 205};
 constexpr uint8_t kQuoteGround = 3;  // colour 4
@@ -34,7 +34,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 ExpectedText quotation_at(const std::string& text) {
-    return {kLines, kQuoteGround, "Helv Narrow 12", kLineX, kLineY, text};
+    return {kLines, kQuoteGround, FontId::HelvNarrow12, kLineX, kLineY, text};
 }
 
 bool file_exists(const std::string& path) {

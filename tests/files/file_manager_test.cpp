@@ -33,7 +33,7 @@ constexpr size_t kEmptyIdeaFileSize = 3846;
 
 // The value on the file manager's ACTIVE FILE bar, exactly as stored.
 ExpectedText bar_value(std::string_view text) {
-    return {{176, 14, 580, 23}, 15, "Helv Narrow 12", 177, 15, text};
+    return {{176, 14, 580, 23}, 15, FontId::HelvNarrow12, 177, 15, text};
 }
 
 off_t size_of(const std::string& path) {
@@ -200,7 +200,7 @@ TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
         EXPECT_EQ(r.exit_code, 0) << r.output;
         // The question names the picked file (panel rows 5-23, columns 10-74).
         EXPECT_EQ(text_mismatch(load_shot(dir.file("question.png")),
-                                {{138, 108, 590, 119}, 15, "Helv Narrow 12", 138, 108, picked}),
+                                {{138, 108, 590, 119}, 15, FontId::HelvNarrow12, 138, 108, picked}),
                   "");
         EXPECT_EQ(text_mismatch(load_shot(dir.file("after.png")), bar_value("")), "") << "no file is active";
         EXPECT_EQ(exists(dir.file("QUILL.CRD")), c.kept) << c.answer;
@@ -229,7 +229,7 @@ TEST(FileManager, APickedPathLongerThan80CharactersIsKeptWholeAndShownEndFirst) 
     EXPECT_EQ(read_file(dir.file("MOVED.CRD")), "idea");
     EXPECT_FALSE(exists(picked));
     // The bar shows as much of the path's end as fits its 403 pixels.
-    const Font* font = find_font("Helv Narrow 12");
+    const Font* font = &notionex::font(FontId::HelvNarrow12);
     ASSERT_NE(font, nullptr);
     std::string_view shown = picked;
     while (text_width(*font, shown) > 403)
@@ -250,14 +250,14 @@ TEST(FileManager, HelpOnFilingAndEscKeepTheUserInTheFileManager) {
     const int x = 8 * 8 + 29, y = 5 * 8 + 32;
     EXPECT_EQ(text_mismatch(shot, {{x, y, 583, y + 11},
                                    15,
-                                   "Helv Narrow 12",
+                                   FontId::HelvNarrow12,
                                    x,
                                    y,
                                    "The FILE MANAGER feature of NOTIONEX allows you to create a "}),
               "");
     EXPECT_EQ(text_mismatch(shot, {{x, y + 9 * 12, 583, y + 10 * 12 - 1},
                                    15,
-                                   "Helv Narrow 12",
+                                   FontId::HelvNarrow12,
                                    x,
                                    y + 9 * 12,
                                    "When you first start NOTIONEX, it will want to know which file"}),

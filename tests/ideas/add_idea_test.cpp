@@ -74,7 +74,8 @@ std::vector<Card> cards_in(FileSystem& fs) {
 // The card count the header shows, read off the screen; -1 when none matches.
 int count_shown(const FrameBuffer& fb) {
     for (int n = 0; n < 20; ++n)
-        if (text_mismatch(fb, {{43, 36, 99, 50}, 15, "Helv Narrow 8pt", 48, 40, std::to_string(n)}).empty())
+        if (text_mismatch(fb, {{43, 36, 99, 50}, 15, FontId::HelvNarrow8pt, 48, 40, std::to_string(n)})
+                .empty())
             return n;
     return -1;
 }
@@ -175,7 +176,7 @@ TEST(AddIdea, AMissingTitleOrCategoryIsRefusedAndTheFieldsKeepTheirText) {
         f.expect_text(
             {{178, 154, 443, 341},
              15,
-             "Helv Narrow 12",
+             FontId::HelvNarrow12,
              176 + 42,
              152 + 46,
              "You  must  give  me  a  TITLE and CATEGORY \r\rfor  this  idea, otherwise I won't  be  "
@@ -205,7 +206,7 @@ TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
     f.click(kDelete);
     f.expect_text({{306, 128, 581, 165},
                    15,
-                   "Helv Narrow 18",
+                   FontId::HelvNarrow18,
                    304 + 28,
                    80 + 50,
                    "The lines you typed will\rbe erased."});
@@ -244,7 +245,7 @@ TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
              f.click(kHelp);
              f.expect_text({{217, 65, 580, 88},
                             15,
-                            "Helv Narrow 18",
+                            FontId::HelvNarrow18,
                             192 + 34,
                             48 + 23,
                             "A few tips for moving around on "});
@@ -315,11 +316,11 @@ TEST(AddIdea, AnActiveFileThatCannotHoldIdeasIsReportedAndNothingIsAdded) {
         const std::vector<uint8_t> before = f.mem.contents(kPath);
         f.expect_text({{130, 98, 451, 129},
                        15,
-                       "Helv Narrow 12",
+                       FontId::HelvNarrow12,
                        148,
                        118,
                        "Sorry!  The active file cannot be used for ideas:"});
-        f.expect_text({{130, 150, 451, 167}, 15, "Helv Narrow 12", 148, 154, c.reason});
+        f.expect_text({{130, 150, 451, 167}, 15, FontId::HelvNarrow12, 148, 154, c.reason});
         f.presenter.key(Key::Enter);
         // Nothing more is queued: had the screen gone on, it would have quit.
         EXPECT_NO_THROW(run_add_idea(f.program));
@@ -340,7 +341,7 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
         f.expect_text(
             {{82, 122, 440, 151},
              15,
-             "Helv Narrow 12",
+             FontId::HelvNarrow12,
              94,
              128,
              "An error has occurred while trying to access\rone of your computer devices, most likely "
@@ -352,7 +353,7 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
             f.presenter.key(Key::Tab), f.presenter.key(Key::Enter);
             f.expect_text({{98, 76, 403, 92},
                            15,
-                           "Helv Narrow 12",
+                           FontId::HelvNarrow12,
                            116,
                            78,
                            "Sorry!  Your new idea has NOT been saved."});

@@ -10,7 +10,7 @@
 namespace notionex {
 namespace {
 
-constexpr std::string_view kTitleFont = "Helv Narrow 12";
+constexpr FontId kTitleFont = FontId::HelvNarrow12;
 
 }  // namespace
 
@@ -88,20 +88,16 @@ void Display::clear_screen() {
     m_clip.reset();
 }
 
-void Display::fill(const PixelRect& r, int colour_number) {
-    fill_abs(absolute(r), palette_entry_of_colour(colour_number));
-}
-
-void Display::fill_entry(const PixelRect& r, uint8_t palette_entry) {
-    fill_abs(absolute(r), palette_entry & 0x0F);
+void Display::fill(const PixelRect& r, Colour colour) {
+    fill_abs(absolute(r), entry_of(colour));
 }
 
 void Display::solid_box(const PixelRect& r) {
-    fill_abs(absolute(r), kFrameColour);
+    fill_abs(absolute(r), entry_of(kFrameColour));
 }
 
 void Display::frame(const PixelRect& r, FrameStyle style) {
-    const uint8_t c = style == FrameStyle::One ? kStyleOneColour : kStyleTwoColour;
+    const uint8_t c = entry_of(style == FrameStyle::One ? kStyleOneColour : kStyleTwoColour);
     const int dx = origin_col() * kCellSize, dy = origin_row() * kCellSize;
     const PixelRect a = r.offset(dx, dy);
     if (a.empty())
@@ -115,7 +111,7 @@ void Display::frame(const PixelRect& r, FrameStyle style) {
 }
 
 void Display::line(int x1, int y1, int x2, int y2, LineStyle style) {
-    const uint8_t c = style == LineStyle::One ? kStyleOneColour : kStyleTwoColour;
+    const uint8_t c = entry_of(style == LineStyle::One ? kStyleOneColour : kStyleTwoColour);
     const int dx0 = origin_col() * kCellSize, dy0 = origin_row() * kCellSize;
     x1 += dx0, x2 += dx0, y1 += dy0, y2 += dy0;
     // Bresenham, any direction.
@@ -180,14 +176,6 @@ void Display::recolour_cells(int top_row, int left_col, int cols, int rows) {
         for (int x = p.x1; x <= p.x2; ++x)
             row[x] = (row[x] & 1) ? (m_recolour.b & 0x0F) : (m_recolour.a & 0x0F);
     }
-}
-
-bool Display::select_font(std::string_view name) {
-    const Font* f = find_font(name);
-    if (!f)
-        return false;
-    m_font = f;
-    return true;
 }
 
 void Display::draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip) {
@@ -338,7 +326,7 @@ void Display::open_panel(const CellRect& cells, PanelStyle style) {
     m_clip.reset();
     switch (style) {
         case PanelStyle::Plain:
-            fill_abs(p, entry::kWhite);
+            fill_abs(p, entry_of(Colour::White));
             fill_abs({p.x1, p.y1, p.x2, p.y1}, 0);
             fill_abs({p.x1, p.y2, p.x2, p.y2}, 0);
             fill_abs({p.x1, p.y1, p.x1, p.y2}, 0);
@@ -346,7 +334,7 @@ void Display::open_panel(const CellRect& cells, PanelStyle style) {
             break;
         case PanelStyle::Message:
         case PanelStyle::Notice: {
-            fill_abs(p, style == PanelStyle::Message ? entry::kWhite : entry::kYellow);
+            fill_abs(p, entry_of(style == PanelStyle::Message ? Colour::White : Colour::Yellow));
             // A two-pixel outline at the very edge: the panels' texts run close to it.
             for (int k = 0; k < 2; ++k) {
                 fill_abs({p.x1 + k, p.y1 + k, p.x2 - k, p.y1 + k}, 0);
@@ -372,7 +360,7 @@ void Display::open_window(const CellRect& cells, std::string_view title) {
     const PixelRect p = c.pixels();
     const auto saved_clip = m_clip;
     m_clip.reset();
-    fill_abs(p, entry::kWhite);
+    fill_abs(p, entry_of(Colour::White));
     fill_abs({p.x1, p.y1, p.x2, p.y1}, 0);
     fill_abs({p.x1, p.y2, p.x2, p.y2}, 0);
     fill_abs({p.x1, p.y1, p.x1, p.y2}, 0);
@@ -381,7 +369,8 @@ void Display::open_window(const CellRect& cells, std::string_view title) {
     const int bar_bottom = p.y1 + 2 * kCellSize - 1;
     fill_abs({p.x1, bar_bottom, p.x2, bar_bottom}, 0);
     push_origin(c);
-    if (const Font* title_font = find_font(kTitleFont)) {
+    {
+        const Font* title_font = &notionex::font(kTitleFont);
         const Font* saved_font = m_font;
         const uint8_t saved_colour = m_text_colour;
         m_font = title_font;

@@ -14,13 +14,11 @@
 namespace notionex {
 namespace {
 
-constexpr uint8_t kFieldGround = entry::kWhite;
-constexpr uint8_t kFieldEdge = entry::kDarkGrey;
+constexpr Colour kFieldGround = Colour::White;
+constexpr Colour kFieldEdge = Colour::DarkGrey;
 
 const Font* field_font() {
-    if (const Font* f = find_font(kFieldFont))
-        return f;
-    return find_font("Helv Narrow 8pt");
+    return &font(kFieldFont);
 }
 
 std::string read_text(const TextBinding& b) {
@@ -136,9 +134,7 @@ class ScreenLoop {
 
     void draw_button(const ScreenObject& o, const PixelRect& r) {
         m_d.frame(r, FrameStyle::One);
-        const Font* f = find_font(kCaptionFont);
-        if (!f)
-            return;
+        const Font* f = &font(kCaptionFont);
         m_d.set_font(f);
         const int w = text_width(*f, o.caption);
         const int x = r.x1 + std::max(2, (r.width() - w) / 2);
@@ -157,8 +153,8 @@ class ScreenLoop {
     }
 
     void draw_line_field(const ScreenObject& o, const PixelRect& r) {
-        m_d.fill_entry(r, kFieldGround);
-        m_d.fill_entry({r.x1, r.y2 + 1, r.x2, r.y2 + 1}, kFieldEdge);
+        m_d.fill(r, kFieldGround);
+        m_d.fill({r.x1, r.y2 + 1, r.x2, r.y2 + 1}, kFieldEdge);
         const std::string text = field_text(o);
         const int scroll = is_focused(o) ? m_scroll : 0;
         const int top = r.y1 + (r.height() - kCellSize) / 2;
@@ -167,7 +163,7 @@ class ScreenLoop {
     }
 
     void draw_multi(const ScreenObject& o, const PixelRect& r) {
-        m_d.fill_entry(r, kFieldGround);
+        m_d.fill(r, kFieldGround);
         m_d.frame({r.x1 - 1, r.y1 - 1, r.x2 + 1, r.y2 + 1}, FrameStyle::One);
         const std::vector<std::string> lines = is_focused(o) ? m_lines : multi_lines(o.multi);
         const int top = is_focused(o) ? m_top : 0;
@@ -180,7 +176,7 @@ class ScreenLoop {
     }
 
     void draw_list(const ScreenObject& o, const PixelRect& r) {
-        m_d.fill_entry(r, kFieldGround);
+        m_d.fill(r, kFieldGround);
         m_d.frame({r.x1 - 1, r.y1 - 1, r.x2 + 1, r.y2 + 1}, FrameStyle::One);
         if (!o.list)
             return;
@@ -841,7 +837,7 @@ class DrawingScope {
     explicit DrawingScope(Display& d) : m_d(d), m_keep(d) {
         m_d.push_origin({0, 0, 0, 0});
         m_d.clear_clip();
-        m_d.set_text_colour(0);
+        m_d.set_text_colour(Colour::Black);
     }
     ~DrawingScope() { m_d.pop_origin(); }
     DrawingScope(const DrawingScope&) = delete;
