@@ -98,7 +98,8 @@ void draw_active_file_bar(Program& program) {
     d.fill(kBarLabelFace, Colour::Yellow);
     d.select_font(FontId::HelvNarrow12);
     d.draw_text(kBarLabelX, kBarTextY, "ACTIVE FILE:");
-    draw_value_end_first(d, kBarValueX, kBarTextY, program.active_file, kBarBox.x2 - 1 - kBarValueX);
+    d.draw_text(kBarValueX, kBarTextY,
+                end_of_value(d.font(), program.active_file, kBarBox.x2 - 1 - kBarValueX));
     d.flush();
 }
 

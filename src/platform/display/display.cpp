@@ -228,11 +228,15 @@ void Display::draw_text_in_cells(const CellRect& relative, std::string_view text
     draw_text_abs(c.left * kCellSize, c.top * kCellSize, text, clip);
 }
 
-void Display::draw_value(int x, int y, std::string_view value) {
+std::string_view value_shown(std::string_view value) {
     size_t n = 0;
     while (n < value.size() && n < 80 && static_cast<uint8_t>(value[n]) > 13)
         ++n;
-    draw_text(x, y, value.substr(0, n));
+    return value.substr(0, n);
+}
+
+void Display::draw_value(int x, int y, std::string_view value) {
+    draw_text(x, y, value_shown(value));
 }
 
 void Display::draw_number(int x, int y, long value, NumberFormat format) {

@@ -170,6 +170,10 @@ class Display {
     std::optional<InputEvent> m_pending;
 };
 
+// A text value as draw_value shows it: up to its first control character (code
+// <= 13), at most 80 characters.
+std::string_view value_shown(std::string_view value);
+
 // Keeps a display's font, text colour and clip rectangle as they were, for code
 // that draws over a screen it did not draw (the screen loop, pop-up questions).
 class KeepDrawingState {
