@@ -233,6 +233,31 @@ TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     EXPECT_EQ(lines.highlighted(), lines.top_line() + 2);
 }
 
+TEST(ScreenLoop, DrawingAListShowsTheHighlightAndChangesNothing) {
+    ListField lines(300);
+    for (int i = 1; i <= 20; ++i)
+        lines.assign_line(i, "line " + std::to_string(i));
+    lines.set_highlighted(15);
+    ObjectList l;
+    l.name = "L";
+    l.objects.push_back(ScreenObject::list_of("LIST", 0, 0, 30, 5, &lines));
+    const ObjectList& shown = l;
+    QueuePresenter p;
+    Display d(p);
+    draw_objects(d, shown);
+    EXPECT_EQ(lines.top_line(), 1) << "drawing stores nothing";
+    EXPECT_EQ(lines.highlighted(), 15);
+    // Lines 11-15 are shown, the highlighted one (the last row) inverted.
+    EXPECT_EQ(d.frame_buffer().at(200, 4 * 8 + 4), entry_of(Colour::Black));
+    EXPECT_EQ(d.frame_buffer().at(200, 3 * 8 + 4), entry_of(Colour::White));
+    // The loop keeps the highlighted line in view and stores where the list stands.
+    p.push(Key::Up);
+    p.push(Key::Esc);
+    EXPECT_TRUE(run(d, l).is_nothing());
+    EXPECT_EQ(lines.highlighted(), 14);
+    EXPECT_EQ(lines.top_line(), 11);
+}
+
 TEST(DynamicArray, StoresNothingBeyondItsCapacity) {
     DynamicArray<int16_t> matches(500);
     matches.assign(1, 7);
