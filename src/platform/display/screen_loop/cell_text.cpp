@@ -15,8 +15,9 @@ void draw_row_text(Display& d, const Font& f, int x, int y, int cells, std::stri
     }
 }
 
-std::optional<uint8_t> accepted(const ScreenObject& o, uint8_t ch) {
-    if (!is_typeable_dos(ch))
+std::optional<uint8_t> typed(const ScreenObject& o, const KeyPress& k) {
+    const uint8_t ch = k.ch;
+    if (o.read_only || !is_typeable_dos(ch))
         return std::nullopt;
     if (o.kind == ObjectKind::NumberField)
         return (ch >= '0' && ch <= '9') ? std::optional<uint8_t>(ch) : std::nullopt;

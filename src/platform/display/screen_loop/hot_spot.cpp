@@ -11,11 +11,7 @@ void draw_hot_spot(Display& d, const ScreenObject& o, const PixelRect& r) {
 
 // As a text button: Enter chooses it, an arrow moves on, another key ends the loop.
 Outcome hot_spot_key(const KeyPress& k) {
-    if (k.key == Key::Enter)
-        return Outcome::choose();
-    if (is_arrow(k.key))
-        return Outcome::towards(k.key);
-    return Outcome::end(Choice::key(k));
+    return text_button_key(k);
 }
 
 }  // namespace notionex::screen_loop

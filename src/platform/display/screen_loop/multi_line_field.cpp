@@ -150,9 +150,7 @@ Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const 
             }
             break;
         case Key::Character: {
-            if (o.read_only)
-                break;
-            const auto ch = accepted(o, k.ch);
+            const auto ch = typed(o, k);
             if (!ch)
                 break;
             if (!insert && e.cursor < static_cast<int>(line.size())) {

@@ -55,8 +55,9 @@ inline bool is_arrow(Key k) {
     return k == Key::Up || k == Key::Down || k == Key::Left || k == Key::Right;
 }
 
-// The character a field stores for a typed one, or nothing when it refuses it.
-std::optional<uint8_t> accepted(const ScreenObject& o, uint8_t ch);
+// The character a field stores for a typed character key, or nothing when it
+// refuses it (every key of a read-only field).
+std::optional<uint8_t> typed(const ScreenObject& o, const KeyPress& k);
 
 // --- Characters in cells (cell_text.cpp): fields and lists show one character
 // a cell, centred in it, in the field font.

@@ -167,9 +167,7 @@ Outcome line_field_key(const ScreenObject& o, LineEdit& e, bool& insert, const K
             changed = true;
             break;
         case Key::Character: {
-            if (o.read_only)
-                break;
-            const auto ch = accepted(o, k.ch);
+            const auto ch = typed(o, k);
             if (!ch)
                 break;  // refused: nothing is stored
             changed = type_into(o, e, insert, *ch, limit);
