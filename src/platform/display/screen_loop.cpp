@@ -63,6 +63,8 @@ class ScreenLoop {
             unmark();
             if (ev.type == InputEvent::Type::Click)
                 done = on_click(ev.x, ev.y);
+            else if (ev.type == InputEvent::Type::Choose)
+                done = on_choose(ev);
             else if (ev.type == InputEvent::Type::Key)
                 done = on_key(ev.key);
         }
@@ -186,6 +188,23 @@ class ScreenLoop {
                 return click_object(i, x, y);
         }
         return false;
+    }
+
+    // A scripted click on the centre of the object of that exact name. None of
+    // that name: the presenter is told and the program ends as on a quit.
+    bool on_choose(const InputEvent& ev) {
+        for (size_t i = 0; i < m_list.objects.size(); ++i) {
+            if (m_list.objects[i].name != ev.name)
+                continue;
+            const PixelRect r = m_list.absolute_pixels(m_list.objects[i]);
+            return click_object(i, (r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
+        }
+        std::string names;
+        for (const ScreenObject& o : m_list.objects)
+            names += (names.empty() ? "\"" : ", \"") + o.name + "\"";
+        m_d.presenter().refuse_choice(ev, "no object \"" + ev.name + "\" on the screen; the list \"" +
+                                              m_list.name + "\" holds " + (names.empty() ? "none" : names));
+        throw QuitRequested{};
     }
 
     bool click_object(size_t i, int x, int y) {
