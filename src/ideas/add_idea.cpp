@@ -57,7 +57,8 @@ constexpr MessagePanel kWarning{{19, 22, 42, 71}, PanelStyle::Message, kWarningT
 
 constexpr PanelText kSavedText[] = {
     {FontId::HelvNarrow18, 51, 50, "As you requested, your\r\rnew idea has been saved !", TextClip::ToPanel}};
-constexpr MessagePanel kSaved{{6, 12, 29, 50}, PanelStyle::Message, kSavedText};
+// No button: it closes by itself after a pause.
+constexpr MessagePanel kSaved{{6, 12, 29, 50}, PanelStyle::Message, kSavedText, {}, {}};
 constexpr int kSavedPause = 1300;
 
 constexpr PanelText kEraseText[] = {

@@ -15,9 +15,6 @@ using testing::ExpectedText;
 using testing::ScriptedPresenter;
 using testing::text_mismatch;
 
-// The panel covers rows 15-26 and columns 10-69; its buttons stand on the right.
-constexpr int kTryAgainX = 496, kTryAgainY = 144, kCancelX = 496, kCancelY = 176;
-
 struct PanelFixture {
     PanelFixture() { presenter.attach(&display.frame_buffer()); }
     // Something to interrupt: stripes of colour under the panel, a font, a clip.
@@ -40,8 +37,8 @@ TEST(DeviceErrorPanel, AnswersAndPutsBackWhatItInterrupted) {
     const Case cases[] = {
         {"Enter on the first button", [](auto& p) { p.key(Key::Enter); }, DeviceErrorAnswer::TryAgain},
         {"Tab to Cancel", [](auto& p) { p.key(Key::Tab), p.key(Key::Enter); }, DeviceErrorAnswer::Cancel},
-        {"click Try Again", [](auto& p) { p.click(kTryAgainX, kTryAgainY); }, DeviceErrorAnswer::TryAgain},
-        {"click Cancel", [](auto& p) { p.click(kCancelX, kCancelY); }, DeviceErrorAnswer::Cancel},
+        {"choose Try Again", [](auto& p) { p.choose("Try Again"); }, DeviceErrorAnswer::TryAgain},
+        {"choose Cancel", [](auto& p) { p.choose("Cancel"); }, DeviceErrorAnswer::Cancel},
         {"Esc cancels", [](auto& p) { p.key(Key::Esc); }, DeviceErrorAnswer::Cancel},
         {"other keys ask again", [](auto& p) { p.key(Key::F5), p.key(Key::Enter); },
          DeviceErrorAnswer::TryAgain},

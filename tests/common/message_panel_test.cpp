@@ -38,12 +38,12 @@ TEST(MessagePanel, LayoutIsTheExtentOfTheTextLines) {
     };
     for (const Case& c : cases) {
         const PanelText texts[] = {c.text};
-        const MessagePanel panel{{10, 10, 19, 49}, PanelStyle::Message, texts};
+        const MessagePanel panel{{10, 10, 19, 49}, PanelStyle::Message, texts, {}, {}};
         const PanelLayout layout = layout_of(panel);
         EXPECT_EQ(layout.panel, (PixelRect{0, 0, 40 * 8 - 1, 10 * 8 - 1})) << c.what;
         EXPECT_EQ(layout.text, c.extent) << c.what;
     }
-    const MessagePanel empty{{10, 10, 19, 49}, PanelStyle::Message};
+    const MessagePanel empty{{10, 10, 19, 49}, PanelStyle::Message, {}, {}, {}};
     EXPECT_TRUE(layout_of(empty).text.empty());
 }
 

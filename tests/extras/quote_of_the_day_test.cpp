@@ -142,7 +142,8 @@ TEST(QuoteOfTheDay, ThroughTheMainMenuEscAndYesShowOthersAndTheFileIsPutBack) {
     testing::TempDir dir;
     const std::string data = dir.file("data");
     const auto r = testing::run_headless(
-        "key Enter\nclick 115 143\nshot q1\nkey Esc\nshot q2\nkey Enter\nshot q3\nkey Right\nkey Enter\n"
+        "key Enter\nchoose INSPIRATIONS\nshot q1\nkey Esc\nshot q2\nkey Enter\nshot q3\nkey Right\nkey "
+        "Enter\n"
         "key Enter\nkey Left\nkey Enter\n",
         dir.path(), "2026-12-22 10:30:00", {"--dir", data, "--shots", dir.path()});
     ASSERT_EQ(r.exit_code, 0) << r.output;
@@ -174,7 +175,7 @@ TEST(QuoteOfTheDay, MissingQuotationFileShowsAnEmptyQuotation) {
     const std::string saved = old ? old : "";
     setenv("NOTIONEX_SHARE_DIR", empty_share.c_str(), 1);
     const auto r = testing::run_headless(
-        "key Enter\nclick 115 143\nshot empty\nkey Right\nkey Enter\nkey Enter\nkey Left\nkey Enter\n",
+        "key Enter\nchoose INSPIRATIONS\nshot empty\nkey Right\nkey Enter\nkey Enter\nkey Left\nkey Enter\n",
         dir.path(), "2026-12-22 10:30:00", {"--dir", data, "--shots", dir.path()});
     if (old)
         setenv("NOTIONEX_SHARE_DIR", saved.c_str(), 1);

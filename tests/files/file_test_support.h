@@ -29,6 +29,10 @@ class ScriptedPresenter : public QueuePresenter {
         push_click(x, y);
         ++m_pushed;
     }
+    void choose(const std::string& name) {
+        push_choose(name);
+        ++m_pushed;
+    }
     void then(std::function<void()> f) { m_hooks.emplace(m_pushed, std::move(f)); }
 
     InputEvent wait_event() override {

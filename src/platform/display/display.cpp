@@ -419,6 +419,7 @@ PollResult Display::poll_key(WithMouse) {
             result.key = ev->key;
             break;
         case InputEvent::Type::Click:
+        case InputEvent::Type::Choose:
             // A click is left for the screen loop that follows, where it chooses
             // what was clicked; it still counts as input.
             m_pending = ev;
