@@ -62,8 +62,8 @@ void draw_end_of_file_face(Display& d) {
     d.frame(kEndOfFileFaceFrame, FrameStyle::One);
 }
 
-const MessagePanel kEndOfFilePanel{
-    {5, 13, 27, 52}, PanelStyle::Message, kEndOfFileText, {}, {17, 22}, nullptr, draw_end_of_file_face};
+const MessagePanel kEndOfFilePanel{{5, 13, 27, 52}, PanelStyle::Message,  kEndOfFileText, {}, {17, 22},
+                                   nullptr,         draw_end_of_file_face};
 
 ObjectList make_card_picker() {
     ObjectList list;

@@ -60,7 +60,13 @@ constexpr std::array<BoxSpec, 6> kBoxes = {{
     {{398, 112, 485, 174}, "file_mgr", {410, 115, 478, 163}, "File Manager", 409, 165, {398, 164, 484, 173}},
     {{35, 112, 122, 174}, "resources", {46, 116, 117, 157}, "Extra Features", 38, 163, {35, 159, 121, 173}},
     {{266, 202, 353, 264}, "ideas_column", {276, 208, 346, 250}, "Add/Edit", 287, 252, {266, 249, 352, 263}},
-    {{398, 202, 485, 264}, "viewing_column", {409, 207, 476, 252}, "Browse/Search", 403, 252, {398, 249, 484, 263}},
+    {{398, 202, 485, 264},
+     "viewing_column",
+     {409, 207, 476, 252},
+     "Browse/Search",
+     403,
+     252,
+     {398, 249, 484, 263}},
     {{530, 202, 617, 264}, "printing_column", {540, 207, 609, 252}, "Print", 556, 252, {530, 249, 616, 263}},
 }};
 
@@ -121,7 +127,8 @@ ObjectList make_helper_map() {
     list.name = std::string(helper_map::kList);
     list.set_origin(kOriginRow, kOriginCol);
     for (const HotSpotSpec& h : kHotSpots)
-        list.objects.push_back(ScreenObject::hot_spot(std::string(h.name), h.x, h.y, kHotSpotWidth, kHotSpotHeight));
+        list.objects.push_back(
+            ScreenObject::hot_spot(std::string(h.name), h.x, h.y, kHotSpotWidth, kHotSpotHeight));
     list.objects.push_back(ScreenObject::button(std::string(helper_map::kReturn), kReturnCol, kReturnRow,
                                                 kReturnWidth, kReturnHeight, "RETURN TO MAIN"));
     return list;

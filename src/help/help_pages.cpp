@@ -77,9 +77,9 @@ constexpr HelpImage kPrintImages[] = {{"printing_column", {126, 103, 194, 150}}}
 const HelpScreen kPrint[] = {{kPrintTexts, kPrintImages}};
 
 const HelpPage kPages[] = {
-    {helper_map::kOverview, kOverview},   {helper_map::kQuotesAndResources, kQuotes},
-    {helper_map::kPickFile, kFiles},      {helper_map::kAddToFile, kAddEdit},
-    {helper_map::kEditFile, kView},       {helper_map::kPrintFile, kPrint},
+    {helper_map::kOverview, kOverview}, {helper_map::kQuotesAndResources, kQuotes},
+    {helper_map::kPickFile, kFiles},    {helper_map::kAddToFile, kAddEdit},
+    {helper_map::kEditFile, kView},     {helper_map::kPrintFile, kPrint},
 };
 
 const HelpPage* page_of(const Choice& choice) {
