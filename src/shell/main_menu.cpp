@@ -136,12 +136,12 @@ void run_with_renamed(Program& program, const char* stored, const char* working,
     const bool renamed = program.fs.rename(stored_path, working_path).is_ok();
     const bool working_existed = renamed || program.fs.file_exists(working_path);
     flow(program);
-    if (renamed)
+    if (renamed || !program.fs.file_exists(stored_path))
         (void)program.fs.rename(working_path, stored_path);
     else if (!working_existed)
-        // The flow found nothing under the working name and made an empty file
-        // there: it must never take the stored file's name (nor block the next
-        // rename), so it goes. A missing stored file is restored at the next start.
+        // The stored file is still there and the flow made an empty file under
+        // the working name: that file must never take the stored file's place
+        // (nor block the next rename), so it goes.
         (void)program.fs.remove(working_path);
 }
 

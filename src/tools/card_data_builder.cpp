@@ -118,25 +118,32 @@ std::vector<std::vector<SourceLine>> blocks_of(const Source& src, const std::str
     return blocks;
 }
 
+// The lines of a block as a card shows them: at most `max_lines` lines of at
+// most `width` characters, else the build stops at the block or the line.
+std::vector<std::string> card_lines(const Source& src, const std::vector<SourceLine>& block, const char* what,
+                                    size_t max_lines, size_t width) {
+    if (block.size() > max_lines)
+        fail(where(src, block.front().number), std::string("the ") + what + " has " +
+                                                   std::to_string(block.size()) + " lines; at most " +
+                                                   std::to_string(max_lines) + " fit a card");
+    std::vector<std::string> lines;
+    for (const auto& l : block) {
+        if (l.text.size() > width)
+            fail(where(src, l.number), "the line has " + std::to_string(l.text.size()) +
+                                           " characters; at most " + std::to_string(width) + " fit");
+        lines.push_back(l.text);
+    }
+    return lines;
+}
+
 // --- Quotations ------------------------------------------------------------------
 
 std::vector<std::vector<std::string>> parse_quotations(const Source& src) {
     std::vector<std::vector<std::string>> quotes;
     for (const auto& block : blocks_of(src, "")) {
-        const int first = block.front().number;
         if (block.size() < 2)
-            fail(where(src, first), "a quotation needs its text and an author line");
-        if (block.size() > kQuoteLines)
-            fail(where(src, first), "the quotation has " + std::to_string(block.size()) + " lines; at most " +
-                                        std::to_string(kQuoteLines) + " fit a card");
-        std::vector<std::string> lines;
-        for (const auto& l : block) {
-            if (l.text.size() > kQuoteWidth)
-                fail(where(src, l.number), "the line has " + std::to_string(l.text.size()) +
-                                               " characters; at most " + std::to_string(kQuoteWidth) +
-                                               " fit");
-            lines.push_back(l.text);
-        }
+            fail(where(src, block.front().number), "a quotation needs its text and an author line");
+        std::vector<std::string> lines = card_lines(src, block, "quotation", kQuoteLines, kQuoteWidth);
         const std::string& last = block.back().text;
         const std::string author = last.substr(std::min(last.find_first_not_of(' '), last.size()));
         if (author.rfind("--", 0) != 0 || author.size() < 4)
@@ -153,21 +160,8 @@ std::vector<std::vector<std::string>> parse_quotations(const Source& src) {
 
 std::vector<std::vector<std::string>> parse_resources(const Source& src) {
     std::vector<std::vector<std::string>> cards;
-    for (const auto& block : blocks_of(src, "===")) {
-        const int first = block.front().number;
-        if (block.size() > kResourceLines)
-            fail(where(src, first), "the synopsis has " + std::to_string(block.size()) + " lines; at most " +
-                                        std::to_string(kResourceLines) + " fit a card");
-        std::vector<std::string> lines;
-        for (const auto& l : block) {
-            if (l.text.size() > kResourceWidth)
-                fail(where(src, l.number), "the line has " + std::to_string(l.text.size()) +
-                                               " characters; at most " + std::to_string(kResourceWidth) +
-                                               " fit");
-            lines.push_back(l.text);
-        }
-        cards.push_back(std::move(lines));
-    }
+    for (const auto& block : blocks_of(src, "==="))
+        cards.push_back(card_lines(src, block, "synopsis", kResourceLines, kResourceWidth));
     if (cards.empty())
         fail(src.path, "no synopses");
     return cards;

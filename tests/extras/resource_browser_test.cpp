@@ -5,6 +5,7 @@
 #include "extras/resource_browser.h"
 
 #include "cards/card_file.h"
+#include "cards/card_test_support.h"
 #include "files/file_test_support.h"
 #include "platform/memory_file_system.h"
 #include "platform/multi_line_text.h"
@@ -45,23 +46,6 @@ const ExpectedText kEndOfFile{{13 * 8 + 47, 5 * 8 + 55, 13 * 8 + 300, 5 * 8 + 66
                               5 * 8 + 55,
                               "You are at the end of the file!"};
 
-std::vector<std::vector<std::string>> cards_in(FileSystem& fs, const std::string& path) {
-    VirtualClock clock(DateTime{});
-    CardLayout layout = CardLayout::resource();
-    CardFile file(fs, clock);
-    std::vector<std::vector<std::string>> out;
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
-        return out;
-    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
-         pos = file.move(MoveMode::Next)) {
-        if (file.read() != CardStatus::Success)
-            break;
-        out.push_back(MultiLineText::lines(layout.field_data(*layout.find_field("RESRCE"))));
-    }
-    (void)file.close();
-    return out;
-}
-
 // What a shot must show of card `n` (1-based): its number and its first two lines.
 std::string card_mismatch(const testing::Shot& shot, const std::vector<std::vector<std::string>>& cards,
                           size_t n) {
@@ -76,7 +60,9 @@ std::string card_mismatch(const testing::Shot& shot, const std::vector<std::vect
 TEST(ResourceBrowser, NextAndPreviousStopAtBothEndsAndTheFileIsPutBack) {
     testing::TempDir dir;
     const std::string data = dir.file("data");
-    const auto cards = cards_in(FileSystem::real(), std::string(NOTIONEX_SHARE_DIR) + "/OVL0005.OVL");
+    const auto cards =
+        testing::field_lines_in(FileSystem::real(), std::string(NOTIONEX_SHARE_DIR) + "/OVL0005.OVL",
+                                CardLayout::resource(), "RESRCE");
     ASSERT_GE(cards.size(), 40u);
     std::string script =
         "key Enter\nchoose RESOURCES\nshot first\n"
