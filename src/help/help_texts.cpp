@@ -6,24 +6,22 @@ const std::string_view kDedication = "Dedicated to the philosophy that software 
 const std::string_view kMotto = "FUN\r        USEFUL\r                     EASY-TO-USE";
 const std::string_view kConcept = "... what a concept!";
 
-// Overview, first screen: why NOTIONEX was made and what comes with it (16 lines).
+// Overview, first screen: why NOTIONEX was made and what comes with it. Twelve
+// lines of 12 pixels from y = 137 end above y = 282, where the wipe before the
+// second screen ends.
 const std::string_view kOverviewIntro =
     "Not everyone loves digging through 12 pound manuals or spending\r"
     "evenings learning a program before it does anything useful.\r"
     "NOTIONEX was made for the rest of us: a few screens, a few keys,\r"
-    "nothing to set up, and every idea kept the moment you save it.\r"
+    "and every idea kept the moment you save it.\r"
     "\r"
-    "Use it to catalogue whatever you want to keep: ideas for\r"
-    "inventions and articles, plots and characters for a novel,\r"
-    "recipes, gift lists, business ideas, or the answer that came to\r"
-    "you in the shower. Each idea becomes a card with a date, a\r"
-    "category, a title and a description, and you find it again in\r"
-    "seconds, on the screen or on paper.\r"
-    "\r"
-    "To get you started, NOTIONEX comes with a file of inspirational\r"
-    "quotations, one of which greets you as the quote of the day, and\r"
-    "a RESOURCE file of synopses of books and software on creativity,\r"
-    "writing and thinking. Choose Continue to learn how to move around.";
+    "Catalogue whatever you want to keep: ideas for inventions,\r"
+    "plots and characters for a novel, recipes, business ideas, or\r"
+    "the answer that came to you in the shower - and find it again\r"
+    "in seconds. To get you started, NOTIONEX comes with a file of\r"
+    "inspirational quotations and a RESOURCE file of synopses of\r"
+    "books and software on creativity, writing and thinking.\r"
+    "Choose Continue to learn how to move around.";
 
 // Overview, second screen: keys, mouse, screen help, the sample files.
 const std::string_view kOverviewMoving =
