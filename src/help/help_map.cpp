@@ -32,10 +32,7 @@ constexpr PixelRect kBackground{0, 0, 639, 349};
 constexpr Colour kBackgroundColour = Colour::LightGrey;
 constexpr PixelRect kReturnFace{485, 303, 618, 320};
 
-struct LineSpec {
-    int x1, y1, x2, y2;
-};
-constexpr std::array<LineSpec, 9> kConnectors = {{
+constexpr std::array<PixelLine, 9> kConnectors = {{
     {79, 95, 443, 95},
     {244, 84, 244, 95},
     {79, 95, 79, 112},
@@ -113,7 +110,7 @@ void draw_help_map(Display& d, const ObjectList& map) {
     d.fill(kBackground, kBackgroundColour);
     d.fill(kReturnFace, Colour::LightGreen);
     draw_objects(d, map);
-    for (const LineSpec& l : kConnectors)
+    for (const PixelLine& l : kConnectors)
         d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::One);
     d.flush();
     draw_boxes(d);

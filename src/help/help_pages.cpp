@@ -49,7 +49,7 @@ const HelpScreen kQuotes[] = {{kQuotesTexts, kQuotesImages}};
 // --- File Manager ---------------------------------------------------------------
 const PanelText kFilesTexts[] = {PanelText::in_cells({5, 4, 34, 68}, help_text::kIdeaFiles)};
 constexpr HelpImage kFilesImages[] = {{"file_mgr", {496, 123, 562, 173}, label(504, 163, "File Mgr")}};
-constexpr HelpLine kFilesLines[] = {{484, 135, 508, 144}};
+constexpr PixelLine kFilesLines[] = {{484, 135, 508, 144}};
 const HelpScreen kFiles[] = {{kFilesTexts, kFilesImages, kFilesLines}};
 
 // --- Add/Edit -------------------------------------------------------------------
@@ -58,7 +58,7 @@ constexpr HelpImage kAddImages[] = {
     {"ideas_column", {396, 35, 466, 80}, label(399, 64, "Add")},
     {"file_mgr", {402, 94, 481, 159}, label(410, 134, "File Mgr")},
 };
-constexpr HelpLine kAddLines[] = {{362, 99, 396, 99}, {397, 99, 421, 121}};
+constexpr PixelLine kAddLines[] = {{362, 99, 396, 99}, {397, 99, 421, 121}};
 const PanelText kEditTexts[] = {PanelText::in_cells({6, 5, 36, 68}, help_text::kEditingIdeas)};
 constexpr HelpImage kEditImages[] = {{"ideas_column", {280, 78, 344, 118}, label(282, 108, "Edit")}};
 const HelpScreen kAddEdit[] = {
@@ -99,7 +99,7 @@ void draw_screen(Display& d, const HelpScreen& screen) {
         if (!image.label.text.empty())
             draw_panel_text(d, image.label, window);
     }
-    for (const HelpLine& l : screen.lines)
+    for (const PixelLine& l : screen.lines)
         d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::One);
     d.flush();
 }

@@ -23,18 +23,13 @@ struct HelpImage {
     PanelText label{};
 };
 
-// A line drawn in line style 1, from a text to the picture it speaks of.
-struct HelpLine {
-    int x1, y1, x2, y2;
-};
-
 // One screen of a page: its texts, then its pictures with their labels, then
 // its lines. A screen that another follows ends with a Continue button of its
 // own, and a solid box then wipes it.
 struct HelpScreen {
     std::span<const PanelText> texts;
     std::span<const HelpImage> images = {};
-    std::span<const HelpLine> lines = {};
+    std::span<const PixelLine> lines = {};  // drawn in line style 1
     std::optional<PanelCell> continue_at = std::nullopt;
     PixelRect wipe = {};
 };

@@ -7,6 +7,7 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
+#include "platform/display/font.h"
 #include "platform/memory_file_system.h"
 #include "platform/multi_line_text.h"
 
@@ -185,6 +186,26 @@ TEST(ResourceBrowser, AMissingFileShowsCardOneEmptyAndNextStaysThere) {
     run_resource_browser(f.program);
     EXPECT_EQ(shown, "");
     EXPECT_EQ(after_next, "");
+}
+
+// What the browser draws fits where it is drawn: every line of every shipped
+// synopsis inside the text frame, the end-of-file text inside its panel.
+TEST(ResourceBrowser, ShippedTextsAndTheEndOfFilePanelFitTheirFrames) {
+    const ResourceTextArea& area = resource_text_area();
+    const Font& f = font(area.font);
+    const auto cards =
+        testing::field_lines_in(FileSystem::real(), std::string(NOTIONEX_SHARE_DIR) + "/OVL0005.OVL",
+                                CardLayout::resource(), "RESRCE");
+    ASSERT_GE(cards.size(), 40u);
+    for (const auto& lines : cards) {
+        const int bottom = area.first_y + area.step * (static_cast<int>(lines.size()) - 1) + f.height - 1;
+        EXPECT_LT(bottom, area.frame.y2) << lines.front();
+        for (const auto& line : lines)
+            EXPECT_LT(area.x + text_width(f, line) - 1, area.frame.x2) << lines.front() << ": " << line;
+    }
+
+    const PanelLayout layout = layout_of(end_of_file_panel());
+    EXPECT_EQ(layout.text.intersect(layout.panel), layout.text);
 }
 
 }  // namespace
