@@ -8,6 +8,7 @@
 #include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
 #include "shell/main_screen.h"
+#include "printing/printing_flows.h"
 #include "shell/pending_flows.h"
 
 namespace notionex {
