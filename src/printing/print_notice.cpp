@@ -4,7 +4,6 @@
 
 #include "common/active_file.h"
 #include "common/device_error_panel.h"
-#include "platform/display/name_fit.h"
 #include "printing/printing_flows.h"
 
 namespace notionex {
@@ -86,20 +85,17 @@ PrinterStatus check_printer(PrinterPort& port) {
     return PrinterStatus::Ready;
 }
 
-std::string print_job_name(Report report, std::string_view active_file) {
+std::string print_job_name(Report report, std::string_view file) {
     std::string name = "NOTIONEX " + std::string(look_of(report).job);
-    const std::string_view file = without_filler_blanks(active_file);
     if (!file.empty())
         name += " - " + std::string(file.substr(file.find_last_of('/') + 1));
     return name;
 }
 
 PrintSession::PrintSession(Program& program, Report report)
-    : m_program(program),
-      m_line(port_of(program),
-             [&display = program.display](std::string_view reason) {
-                 return ask_about_device_error(display, reason);
-             }) {
+    : m_program(program), m_line(port_of(program), [&display = program.display](std::string_view reason) {
+          return ask_about_device_error(display, reason);
+      }) {
     Display& d = program.display;
     if (report == Report::Titles) {
         d.recolour_pair().a = kTitlesColourA;
@@ -112,7 +108,7 @@ PrintSession::PrintSession(Program& program, Report report)
     m_ready = true;
     draw_notice(d, report);
     m_notice_open = true;
-    m_line.begin_job(print_job_name(report, program.active_file));
+    m_line.begin_job(print_job_name(report, active_file_path(program)));
 }
 
 PrintSession::~PrintSession() {

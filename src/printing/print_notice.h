@@ -47,7 +47,8 @@ class PrintSession {
     bool m_notice_open = false;
 };
 
-// The job name of a report on the active file ("NOTIONEX Print All - IDEAS.CRD").
-std::string print_job_name(Report report, std::string_view active_file);
+// The job name of a report on a file: the report and the file's name without
+// its folder ("NOTIONEX Print All - IDEAS.CRD").
+std::string print_job_name(Report report, std::string_view file);
 
 }  // namespace notionex
