@@ -171,3 +171,37 @@ TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
 
 }  // namespace
 }  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// End to end: a new file with one idea, then Print All and Print Titles Only.
+constexpr const char* kAddAndPrint =
+    "key Enter\nchoose FILEr\nchoose NewFile\ntype ideas\nkey Enter\nkey Enter\nchoose \"DONE  \"\nkey Enter\n"
+    "choose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose IDEA_TITLE\ntype Repair cafe\nchoose Category\n"
+    "type Business\nchoose ADD IDEA\nkey Enter\nchoose Continue\nkey Enter\nchoose PRINT TITLES ONLY\n"
+    "shot printed\n";
+
+TEST(PrintingHeadless, AnOfflinePrinterShowsThePrinterErrorPanelAndAFileTakesTheReport) {
+    testing::TempDir dir;
+    EXPECT_EQ(testing::run_headless(kAddAndPrint, dir.path(), "1990-06-05 10:00:00", {"--printer", "offline"})
+                  .exit_code,
+              3);
+    const int h = notionex::font(FontId::HelvNarrow18).height;
+    EXPECT_EQ(text_mismatch(testing::load_shot(dir.file("printed.png")), printer_error_line(h)), "");
+
+    testing::TempDir other;
+    const std::string printout = other.file("printout.txt");
+    EXPECT_EQ(
+        testing::run_headless(kAddAndPrint, other.path(), "1990-06-05 10:00:00", {"--printer", printout})
+            .exit_code,
+        3);
+    const std::string page = testing::read_file(printout);
+    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\r\n"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(std::count(page.begin(), page.end(), '\f'), 1);
+}
+
+}  // namespace
+}  // namespace notionex

@@ -57,10 +57,6 @@ std::optional<std::string> default_print_queue() {
     return std::string(dest->name);
 }
 
-bool is_print_queue(const std::string& name) {
-    return !name.empty() && find_queue(name) != nullptr;
-}
-
 CupsPrinterPort::CupsPrinterPort(std::string destination) : m_destination(std::move(destination)) {}
 
 uint8_t CupsPrinterPort::status() {
@@ -103,8 +99,8 @@ uint8_t CupsPrinterPort::end_job() {
     const char* title = m_job_name.empty() ? "NOTIONEX" : m_job_name.c_str();
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title, 0, nullptr);
     bool sent = false;
-    if (job > 0 &&
-        cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title, CUPS_FORMAT_TEXT, 1) == HTTP_STATUS_CONTINUE) {
+    if (job > 0 && cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title, CUPS_FORMAT_TEXT, 1) ==
+                       HTTP_STATUS_CONTINUE) {
         const bool written =
             cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) == HTTP_STATUS_CONTINUE;
         sent = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue) == IPP_STATUS_OK && written;

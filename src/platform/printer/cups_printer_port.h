@@ -42,8 +42,6 @@ class CupsPrinterPort : public PrinterPort {
 
 // The name of the service's default queue, if it has one and can be reached.
 std::optional<std::string> default_print_queue();
-// True when the service knows a queue of this name.
-bool is_print_queue(const std::string& name);
 
 // The report text as the print service takes it: DOS text in UTF-8, with form
 // feed, carriage return and line feed kept as control characters.

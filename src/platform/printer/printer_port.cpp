@@ -57,7 +57,8 @@ std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string
             return std::make_unique<CupsPrinterPort>(*queue);
         return std::make_unique<FilePrinterPort>(fs, path_join(data_dir, std::string(kPrintoutFileName)));
     }
-    if (where.find('/') == std::string::npos && is_print_queue(where))
+    // A queue that is gone is still asked for: the printer check then says it is not ready.
+    if (where.find('/') == std::string::npos)
         return std::make_unique<CupsPrinterPort>(where);
     if (is_character_device(where))
         return std::make_unique<DevicePrinterPort>(where);

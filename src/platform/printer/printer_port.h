@@ -87,10 +87,11 @@ inline constexpr std::string_view kPrintoutFileName = "PRINTOUT.TXT";
 //   "offline"        a printer that is switched off;
 //   empty            the system's default print queue, or, without one,
 //                    PRINTOUT.TXT in `data_dir` (appended to);
-//   a queue name     a print queue of the print service (a name without "/"
-//                    that the service knows);
+//   a queue name     a print queue of the print service: any name without "/"
+//                    (a queue that is stopped, refuses jobs or is gone is not ready);
 //   a device path    a character device that takes the raw bytes;
-//   any other path   a file the raw bytes are appended to.
+//   any other path   a file the raw bytes are appended to (a file in the
+//                    current folder is named "./NAME").
 std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,
                                                const std::string& data_dir = {});
 
