@@ -13,29 +13,12 @@ PixelRect panel_pixels(const MessagePanel& panel) {
 
 // The extent of one text's lines (see layout_of).
 PixelRect extent_of(const PanelText& t) {
-    const Font& f = font(t.font);
-    int width = 0, first = -1, last = -1, line = 0;
-    size_t start = 0;
-    for (size_t i = 0; i <= t.text.size(); ++i) {
-        if (i < t.text.size() && t.text[i] != '\r')
-            continue;
-        std::string line_text;
-        for (char c : t.text.substr(start, i - start))
-            if (c != '\n')
-                line_text.push_back(c);
-        if (!line_text.empty()) {
-            width = std::max(width, text_width(f, line_text));
-            if (first < 0)
-                first = line;
-            last = line;
-        }
-        ++line;
-        start = i + 1;
-    }
-    if (first < 0)
-        return {};
-    PixelRect r{t.x, t.y + first * f.height, t.x + width - 1, t.y + (last + 1) * f.height - 1};
-    if (t.clip == TextClip::ToBox)
+    PixelRect r;
+    for (const PixelRect& line : line_extents(t))
+        r = r.empty() ? line
+                      : PixelRect{std::min(r.x1, line.x1), std::min(r.y1, line.y1), std::max(r.x2, line.x2),
+                                  std::max(r.y2, line.y2)};
+    if (t.clip == TextClip::ToBox && !r.empty())
         r = r.intersect(t.box.pixels());
     return r;
 }
@@ -68,6 +51,28 @@ void draw(Display& d, const MessagePanel& panel, const PanelText& t) {
 }
 
 }  // namespace
+
+std::vector<PixelRect> line_extents(const PanelText& t) {
+    const Font& f = font(t.font);
+    std::vector<PixelRect> lines;
+    int line = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= t.text.size(); ++i) {
+        if (i < t.text.size() && t.text[i] != '\r')
+            continue;
+        std::string line_text;
+        for (char c : t.text.substr(start, i - start))
+            if (c != '\n')
+                line_text.push_back(c);
+        if (!line_text.empty()) {
+            const int y = t.y + line * f.height;
+            lines.push_back({t.x, y, t.x + text_width(f, line_text) - 1, y + f.height - 1});
+        }
+        ++line;
+        start = i + 1;
+    }
+    return lines;
+}
 
 PanelLayout layout_of(const MessagePanel& panel) {
     PanelLayout layout{panel_pixels(panel), {}};
