@@ -11,43 +11,12 @@ PixelRect panel_pixels(const MessagePanel& panel) {
     return {0, 0, panel.rect.cols() * kCellSize - 1, panel.rect.rows() * kCellSize - 1};
 }
 
-// The extent of one text's lines (see layout_of).
-PixelRect extent_of(const PanelText& t) {
-    PixelRect r;
-    for (const PixelRect& line : line_extents(t))
-        r = r.empty() ? line
-                      : PixelRect{std::min(r.x1, line.x1), std::min(r.y1, line.y1), std::max(r.x2, line.x2),
-                                  std::max(r.y2, line.y2)};
-    if (t.clip == TextClip::ToBox && !r.empty())
-        r = r.intersect(t.box.pixels());
-    return r;
-}
-
 PixelRect unite(const PixelRect& a, const PixelRect& b) {
     if (a.empty())
         return b;
     if (b.empty())
         return a;
     return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
-}
-
-void draw(Display& d, const MessagePanel& panel, const PanelText& t) {
-    d.select_font(t.font);
-    switch (t.clip) {
-        case TextClip::None:
-            d.draw_text(t.x, t.y, t.text);
-            break;
-        case TextClip::ToPanel: {
-            const auto saved = d.clip();
-            d.set_clip(panel_pixels(panel));
-            d.draw_text(t.x, t.y, t.text);
-            d.restore_clip(saved);
-            break;
-        }
-        case TextClip::ToBox:
-            d.draw_text_in_cells(t.box, t.text);
-            break;
-    }
 }
 
 }  // namespace
@@ -74,10 +43,38 @@ std::vector<PixelRect> line_extents(const PanelText& t) {
     return lines;
 }
 
+PixelRect text_extent(const PanelText& t) {
+    PixelRect r;
+    for (const PixelRect& line : line_extents(t))
+        r = unite(r, line);
+    if (t.clip == TextClip::ToBox && !r.empty())
+        r = r.intersect(t.box.pixels());
+    return r;
+}
+
+void draw_panel_text(Display& d, const PanelText& t, const PixelRect& area) {
+    d.select_font(t.font);
+    switch (t.clip) {
+        case TextClip::None:
+            d.draw_text(t.x, t.y, t.text);
+            break;
+        case TextClip::ToPanel: {
+            const auto saved = d.clip();
+            d.set_clip(area);
+            d.draw_text(t.x, t.y, t.text);
+            d.restore_clip(saved);
+            break;
+        }
+        case TextClip::ToBox:
+            d.draw_text_in_cells(t.box, t.text);
+            break;
+    }
+}
+
 PanelLayout layout_of(const MessagePanel& panel) {
     PanelLayout layout{panel_pixels(panel), {}};
     for (const PanelText& t : panel.texts)
-        layout.text = unite(layout.text, extent_of(t));
+        layout.text = unite(layout.text, text_extent(t));
     return layout;
 }
 
@@ -86,7 +83,7 @@ PanelLayout open_message_panel(Display& d, const MessagePanel& panel) {
     if (panel.under)
         panel.under(d);
     for (const PanelText& t : panel.texts)
-        draw(d, panel, t);
+        draw_panel_text(d, t, panel_pixels(panel));
     if (panel.over)
         panel.over(d);
     for (const PanelFace& face : panel.faces)

@@ -261,7 +261,7 @@ TEST(FontTest, TextWidthIsTheSumOfTheAdvances) {
     }
 }
 
-// Every FontId names a compiled-in font of the design's name and height.
+// Every FontId names a compiled-in font of its name and line pitch.
 TEST(FontTest, EveryFontIdIsBuiltInUnderItsName) {
     struct Case {
         FontId id;
