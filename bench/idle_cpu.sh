@@ -12,25 +12,8 @@ if [ $# -eq 0 ]; then
     cmake --build build -j"$(nproc)" --target notionex >/dev/null
 fi
 program=$(realpath "$program")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "idle_cpu: $*" >&2; exit 1; }
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-done
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source scripts/xvfb_session.sh
+xvfb_session idle_cpu 1366x768 xdotool import convert
 
 NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
 app=$!

@@ -45,7 +45,7 @@ WindowRect opening_rect(WindowRect usable, WindowBorders borders);
 // The largest 4:3 rectangle inside an area, centred.
 WindowRect picture_rect(WindowSize area);
 
-// The window pixels [first, end) along one axis that show the design pixels
+// The window pixels [first, end) along one axis that show design pixels
 // a..b (inclusive) of an axis of `design` pixels stretched over `shown` window
 // pixels. Window pixel i shows design pixel i * design / shown.
 struct Span {

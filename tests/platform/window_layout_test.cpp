@@ -60,7 +60,7 @@ TEST(WindowPicture, LiesCentredAtFourToThreeAndMapsPointsToDesignPixels) {
 
 TEST(WindowPicture, ShownSpansCoverExactlyTheWindowPixelsOfTheirDesignPixels) {
     for (const int shown : {350, 480, 743, 768, 1080}) {
-        // Every window pixel belongs to the span of the design pixel it shows.
+        // Every window pixel belongs to the span of whichever design pixel it shows.
         for (int i = 0; i < shown; ++i) {
             const int v = i * 350 / shown;
             const Span s = shown_span(v, v, 350, shown);

@@ -7,33 +7,14 @@
 #   window_fit_test.sh NOTIONEX
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "window fit test: $*" >&2; exit 1; }
-
-for tool in Xvfb openbox xdotool xprop xwininfo import convert compare; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-done
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/../../scripts/xvfb_session.sh"
+xvfb_session "window fit test" 1366x768 openbox xdotool xprop xwininfo import convert compare
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 # The window manager is ready once it has published the desktop's work area.
 for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep ' = ' >/dev/null && break; sleep 0.1; done
 xprop -root _NET_WORKAREA | grep ' = ' >/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
 sleep 0.5
-# SDL's system libraries keep memory for the life of the process (see window_test.sh).
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
