@@ -13,15 +13,20 @@ fail() { echo "no-display test: $*" >&2; exit 1; }
 [ -e /dev/dri ] && echo "note: this machine has /dev/dri; the console's graphics may open"
 mkdir "$work/cwd"
 cd "$work/cwd"
-start=$(date +%s%N)
-status=0
-out=$(timeout 10 env -i "$program" 2>"$work/err") || status=$?
-elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-[ "$status" -ne 124 ] || fail "the program hung"
-[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/err")"
-[ "$out" = "THE SCREEN DRIVER IS NOT PRESENT.
-THIS PROGRAM CANNOT CONTINUE." ] || fail "unexpected output: $out"
-[ "$elapsed_ms" -lt 500 ] || fail "took ${elapsed_ms} ms"
+# Nothing set; and a driver forced that would open a window nobody sees.
+for forced in "" SDL_VIDEODRIVER=offscreen SDL_VIDEODRIVER=dummy SDL_VIDEODRIVER=offscreen,x11; do
+    start=$(date +%s%N)
+    status=0
+    out=$(timeout 10 env -i $forced "$program" 2>"$work/err") || status=$?
+    elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+    case=${forced:-nothing set}
+    [ "$status" -ne 124 ] || fail "$case: the program hung"
+    [ "$status" -eq 0 ] || fail "$case: exit status $status: $(cat "$work/err")"
+    [ "$out" = "THE SCREEN DRIVER IS NOT PRESENT.
+THIS PROGRAM CANNOT CONTINUE." ] || fail "$case: unexpected output: $out"
+    [ "$elapsed_ms" -lt 500 ] || fail "$case: took ${elapsed_ms} ms"
+    echo "$case: the two lines in ${elapsed_ms} ms"
+done
 # The data directory is not made: nothing runs before the window opens.
 [ -z "$(ls -A "$work/cwd")" ] || fail "left files behind: $(ls -A "$work/cwd")"
-echo "no-display test passed in ${elapsed_ms} ms"
+echo "no-display test passed"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window on a 1366 x 768 laptop screen with a window manager under Xvfb: it
-# opens with its frame inside the screen, F11 and Alt+Enter switch between
+# opens with its frame inside the screen and with its icon, F11 and Alt+Enter switch between
 # the window and the full screen, and Alt+Enter never acts as Enter: the
 # clock keeps running and the focused icon is not chosen.
 #
@@ -66,6 +66,7 @@ clock_gone() { [ "$(pixel 300 26)" = "85,85,85" ]; }
 wait_for 10 fits || fail "the window does not fit the 1366x768 screen: $(client), frame $(frame); $(cat "$work/openbox.log")"
 read -r _ _ opened_w opened_h <<<"$(client)"
 echo "opened at ${opened_w}x${opened_h}, frame $(frame)"
+xprop -id "$window" _NET_WM_ICON | grep 'Icon (128 x 128)' >/dev/null || fail "the window has no icon"
 wait_for 60 clock_shows || fail "the main screen's clock never showed"
 
 # Alt+Enter on the clock: the full screen, and the clock goes on.
