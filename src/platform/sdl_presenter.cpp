@@ -207,10 +207,15 @@ void SdlPresenter::present(const FrameBuffer& fb) {
     if (m_shown && !changed)
         return;
     m_last = fb;
-    if (!m_shown)
+    if (!m_shown) {
         redraw();
-    else
-        draw_area(*changed);
+        return;
+    }
+    const WindowRect drawn = scale_area(*changed);
+    if (drawn.w > 0 && drawn.h > 0) {
+        const SDL_Rect rect{drawn.x, drawn.y, drawn.w, drawn.h};
+        SDL_UpdateWindowSurfaceRects(m_window, &rect, 1);
+    }
 }
 
 WindowRect SdlPresenter::picture() const {
@@ -225,27 +230,27 @@ void SdlPresenter::redraw() {
         return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     m_shown = true;
-    draw_area({0, 0, kScreenWidth - 1, kScreenHeight - 1});
+    (void)scale_area({0, 0, kScreenWidth - 1, kScreenHeight - 1});
     SDL_UpdateWindowSurface(m_window);
 }
 
-void SdlPresenter::draw_area(const PixelRect& area) {
+WindowRect SdlPresenter::scale_area(const PixelRect& area) {
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     if (!surface || surface->format->BytesPerPixel != 4)
-        return;
+        return {};
     // The surface's own size: it is the one being drawn, even while a resize
     // is on its way.
     const WindowRect p = picture_rect({surface->w, surface->h});
     const Span xs = shown_span(area.x1, area.x2, kScreenWidth, p.w);
     const Span ys = shown_span(area.y1, area.y2, kScreenHeight, p.h);
-    const SDL_Rect rect{p.x + xs.first, p.y + ys.first, xs.end - xs.first, ys.end - ys.first};
-    if (rect.w <= 0 || rect.h <= 0)
-        return;
+    const WindowRect drawn{p.x + xs.first, p.y + ys.first, xs.end - xs.first, ys.end - ys.first};
+    if (drawn.w <= 0 || drawn.h <= 0)
+        return {};
     uint32_t colour[16];
     for (int i = 0; i < 16; ++i)
         colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-        return;
+        return {};
     for (int j = ys.first; j < ys.end; ++j) {
         const uint8_t* src = m_last.row(j * kScreenHeight / p.h);
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
@@ -256,7 +261,7 @@ void SdlPresenter::draw_area(const PixelRect& area) {
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurfaceRects(m_window, &rect, 1);
+    return drawn;
 }
 
 void SdlPresenter::fit_to_frame() {

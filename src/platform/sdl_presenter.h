@@ -40,8 +40,10 @@ class SdlPresenter : public Presenter {
     void translate(const SDL_Event& e);
     // Draws the whole window anew: black around the picture, the last frame.
     void redraw();
-    // Scales an area of the last frame into the window and sends it there.
-    void draw_area(const PixelRect& area);
+    // Scales an area of the last frame into the window's frame buffer and
+    // returns the window pixels it drew (empty when none); sending them to
+    // the screen is the caller's.
+    WindowRect scale_area(const PixelRect& area);
     void toggle_fullscreen();
     // Once the window manager has told the size of its frame, shrinks a window
     // that still has its opening size so that frame and picture fit the
