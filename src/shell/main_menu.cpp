@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "common/active_file.h"
+#include "common/found_ideas.h"
 #include "extras/quote_of_the_day.h"
 #include "files/file_manager.h"
 #include "ideas/add_idea.h"
@@ -22,7 +23,7 @@ void resources_with_renaming(Program& program) {
 void edit_an_idea(Program& program) {
     program.edit_mode = OnOff::On;
     run_search_method_chooser(program);
-    if (program.choice.is("FOUND IDEAS", "CONTINUE") && program.edit_mode == OnOff::On)
+    if (program.choice.is(found_ideas::kList, found_ideas::kContinue) && program.edit_mode == OnOff::On)
         run_edit_chosen_idea(program);
     program.edit_mode = OnOff::Off;
 }
