@@ -9,7 +9,7 @@
 namespace notionex {
 
 // A message panel described by data: the pattern behind every warning and help
-// panel (Part 1.4's message panel recipe). One routine draws them all and
+// panel. One routine draws them all and
 // reports where their text was laid out, so that a test can hold a panel's text
 // against the panel.
 

@@ -1,4 +1,4 @@
-// The no-file warning (Part 5.1): shown instead of an operation on ideas when no
+// The no-file warning: shown instead of an operation on ideas when no
 // idea file is active.
 #include "common/common_lists.h"
 #include "common/message_panel.h"

@@ -72,7 +72,7 @@ void add_idea(Program& program) {
 void file_manager(Program& program) {
     (void)run_file_manager(program);
     // However the file manager ended, the menu goes on with the Add New icon
-    // named (Part 5.1); the main screen then puts the focus where it belongs.
+    // named; the main screen then puts the focus where it belongs.
     program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
 }
 
