@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,15 +26,16 @@ enum class FoundVia : uint8_t { Nothing, Title, List };
 struct Program;
 
 // A flow over the program state: no other arguments, results in the state.
-using Flow = void (*)(Program&);
+using Flow = std::function<void(Program&)>;
 
 // Screens of other subsystems that the lists of found ideas call: the view
-// screens and the edit screen. The shell fills them in at start-up; a call
-// that is not filled in does nothing.
+// screens and the edit screen, all on the card in the `IDEAS` card buffer.
+// The shell fills them in at start-up; a call that is not filled in does
+// nothing.
 struct FoundIdeaScreens {
-    Flow view_match = nullptr;   // " File you selected from the list ", from the match list
-    Flow view_listed = nullptr;  // " Item you selected from the list ", from the list of all ideas
-    Flow edit = nullptr;         // the edit screen on the card in the `IDEAS` card buffer
+    Flow view_match;   // " File you selected from the list ", from the match list
+    Flow view_listed;  // " Item you selected from the list ", from the list of all ideas
+    Flow edit;         // the edit screen, from either list
 };
 
 // Capacities of the lists of found ideas: the lines of `LIST OF FOUND IDEAS`

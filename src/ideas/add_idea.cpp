@@ -12,7 +12,7 @@
 #include "common/common_lists.h"
 #include "common/date_box.h"
 #include "common/message_panel.h"
-#include "ideas/idea_form.h"
+#include "common/idea_form.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ideas/add_idea.h"
-#include "ideas/idea_form.h"
+#include "common/idea_form.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
