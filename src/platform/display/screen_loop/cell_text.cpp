@@ -6,6 +6,9 @@
 namespace notionex::screen_loop {
 
 void draw_row_text(Display& d, const Font& f, int x, int y, int cells, std::string_view text) {
+    // Drawn in the face it is measured in, whatever the screen drew last (the
+    // loop gives the caller's font back afterwards).
+    d.set_font(&f);
     for (int i = 0; i < cells && i < static_cast<int>(text.size()); ++i) {
         const auto ch = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
         if (ch == 0)
