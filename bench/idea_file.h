@@ -14,11 +14,11 @@
 
 namespace notionex::bench {
 
-// Writes a closed idea file of `count` cards at `path`: card i (0-based) is
-// what `fill` makes of a cleared card; its stamp is made of i. Ends the
-// program when the file cannot be written.
-inline void write_idea_file(const std::string& path, uint32_t count,
-                            const std::function<void(uint32_t, IdeaCard&)>& fill) {
+// Writes a closed idea file of `count` cards at `path` in `fs`: card i
+// (0-based) is what `fill` makes of a cleared card; its stamp is made of i.
+// False when the file cannot be written.
+[[nodiscard]] inline bool write_idea_file(FileSystem& fs, const std::string& path, uint32_t count,
+                                          const std::function<void(uint32_t, IdeaCard&)>& fill) {
     CardLayout layout = CardLayout::ideas();
     CardFileContent content;
     content.layout_block = layout.block();
@@ -40,7 +40,13 @@ inline void write_idea_file(const std::string& path, uint32_t count,
         s.set_word(2, static_cast<uint16_t>(i >> 16));
         return s;
     };
-    if (!build_card_file(FileSystem::real(), nullptr, path, content, ReplaceExisting::Yes).ok()) {
+    return build_card_file(fs, nullptr, path, content, ReplaceExisting::Yes).ok();
+}
+
+// The same on the real disk; ends the program when the file cannot be written.
+inline void write_idea_file(const std::string& path, uint32_t count,
+                            const std::function<void(uint32_t, IdeaCard&)>& fill) {
+    if (!write_idea_file(FileSystem::real(), path, count, fill)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         std::exit(1);
     }

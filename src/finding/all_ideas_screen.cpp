@@ -18,7 +18,6 @@ constexpr CellRect kWindow{2, 2, 42, 77};
 constexpr std::string_view kWindowTitle = " List of IDEAS in active file ";
 constexpr CellRect kTitleBar{0, 0, 1, 75};
 constexpr PixelRect kBackground{2, 16, 605, 326};
-constexpr int kListRow = 4, kListCol = 2;
 
 constexpr PixelRect kFileFrame{15, 199, 352, 216};
 constexpr PixelRect kFileBox{15, 199, 351, 215};
@@ -28,12 +27,7 @@ constexpr PixelRect kCountBox{15, 223, 247, 239};
 constexpr int kFileNameX = 112, kFileNameY = 204;
 constexpr int kCardCountX = 204, kCardCountY = 228;
 
-struct Text {
-    FontId font;
-    int x, y;
-    std::string_view text;
-};
-constexpr Text kTexts[] = {
+constexpr PanelText kTexts[] = {
     {FontId::HelvNarrow12, 19, 204, "Active file:"},
     {FontId::HelvNarrow12, 19, 228, "Total Items in this file:"},
     {FontId::Helv18ptBold, 577, 250, "?"},
@@ -81,12 +75,9 @@ void draw_question(Display& d) {
     d.fill(kDisplayFace, Colour::LightCyan);
 }
 
-void draw_texts(Program& p) {
+void draw_counts(Program& p) {
     Display& d = p.display;
-    for (const Text& t : kTexts) {
-        d.select_font(t.font);
-        d.draw_text(t.x, t.y, t.text);
-    }
+    draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
     d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
     const std::string note =
@@ -107,14 +98,10 @@ void run_all_ideas_screen(Program& p) {
     d.fill(kBackground, Colour::Red);
     draw_file_box(p);
     draw_question(d);
-    draw_texts(p);
-    draw_found_list_header(d);
+    draw_counts(p);
+    run_found_ideas_list(p);
 
-    ObjectList list = make_found_ideas_list(p.found_list);
-    place_in_panel(d, list, kListRow, kListCol);
-    run_screen_loop(d, list, p.choice, DrawFirst::Yes);
-
-    if (p.choice.is(list, found_ideas::kReturn)) {
+    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
         p.chosen_item = 0;
         p.leave_list = OnOff::Off;
     } else {

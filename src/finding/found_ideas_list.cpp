@@ -1,6 +1,8 @@
 #include "finding/found_ideas_list.h"
 
+#include "common/common_lists.h"
 #include "common/found_ideas.h"
+#include "platform/display/screen_loop.h"
 
 namespace notionex {
 namespace {
@@ -12,6 +14,9 @@ constexpr int kReturnCol = 48, kReturnRow = 27, kReturnWidth = 21;
 constexpr int kButtonHeight = 2;
 constexpr std::string_view kContinueCaption = "Display Item";
 constexpr std::string_view kReturnCaption = "Return to Main Menu";
+
+// Where the list stands: a cell of the list window.
+constexpr int kListRow = 4, kListCol = 2;
 
 // The strip over the lines and the column captions (pixels relative to the window).
 constexpr PixelRect kStripFrame{34, 23, 436, 38};
@@ -85,6 +90,25 @@ void draw_found_list_header(Display& d) {
         d.draw_text(c.x, c.y, c.text);
     }
     d.flush();
+}
+
+void draw_texts(Display& d, std::span<const PanelText> texts) {
+    for (const PanelText& t : texts) {
+        d.select_font(t.font);
+        d.draw_text(t.x, t.y, t.text);
+    }
+}
+
+void run_found_ideas_list(Program& p) {
+    draw_found_list_header(p.display);
+    ObjectList list = make_found_ideas_list(p.found_list);
+    place_in_panel(p.display, list, kListRow, kListCol);
+    run_screen_loop(p.display, list, p.choice, DrawFirst::Yes);
+}
+
+void load_card(Program& p, uint32_t number) {
+    (void)p.active_card.move(MoveMode::ToNumber, number);
+    (void)p.active_card.read();
 }
 
 int taken_line(const ListField& lines) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cards/idea_card.h"
+#include "common/message_panel.h"
+#include "common/program.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_objects.h"
 
@@ -37,6 +39,17 @@ std::string left_out_note(uint32_t listed, uint32_t total, std::string_view what
 // The header strip with its hint and the framed column captions "Category"
 // and "Title", in pixels relative to the list window.
 void draw_found_list_header(Display& display);
+
+// Draws texts at their places in the open window (each in its font, as it lies).
+void draw_texts(Display& display, std::span<const PanelText> texts);
+
+// Draws the strip and captions, places `FOUND IDEAS` at row 4, column 2 of
+// the open window and runs the screen loop on it, drawing it first.
+void run_found_ideas_list(Program& program);
+
+// Reads card `number` of the active file into the `IDEAS` card buffer (a card
+// that cannot be read leaves the buffer as it was).
+void load_card(Program& program, uint32_t number);
 
 // The highlighted line of the list after a screen loop; 0 when it has no lines.
 int taken_line(const ListField& lines);

@@ -17,14 +17,8 @@ constexpr CellRect kWindow{1, 1, 42, 77};
 constexpr std::string_view kWindowTitle = " List of items matching your query ";
 constexpr CellRect kTitleBar{0, 0, 1, 76};
 constexpr PixelRect kBackground{2, 16, 613, 334};
-constexpr int kListRow = 4, kListCol = 2;
 
-struct Text {
-    FontId font;
-    int x, y;
-    std::string_view text;
-};
-constexpr Text kTexts[] = {
+constexpr PanelText kTexts[] = {
     {FontId::HelvNarrow12, 91, 222, "Total Items in file:"},
     {FontId::HelvNarrow12, 92, 247, "Total Matches:"},
     {FontId::Helv18ptBold, 540, 251, "?"},
@@ -50,10 +44,7 @@ void draw_counts(Program& p) {
         d.frame(r, FrameStyle::One);
     for (const auto& r : kCountBoxes)
         d.solid_box(r);
-    for (const Text& t : kTexts) {
-        d.select_font(t.font);
-        d.draw_text(t.x, t.y, t.text);
-    }
+    draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
     d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
     // Every match counts, also those the list had no room for.
@@ -86,29 +77,24 @@ void run_match_list_screen(Program& p) {
     d.fill(kBackground, Colour::Red);
     draw_question(d);
     draw_counts(p);
-    draw_found_list_header(d);
-
-    ObjectList list = make_found_ideas_list(p.found_list);
-    place_in_panel(d, list, kListRow, kListCol);
-    run_screen_loop(d, list, p.choice, DrawFirst::Yes);
+    run_found_ideas_list(p);
 
     // Whichever object was chosen, the highlighted line's card is loaded.
     p.chosen_item = taken_line(p.found_list);
     p.match_pos = static_cast<uint32_t>(p.chosen_item);
     p.match_no = p.match_list.at(p.match_pos);
     if (p.match_no != 0) {
-        (void)p.active_card.move(MoveMode::ToNumber, p.match_no);
-        (void)p.active_card.read();
+        load_card(p, p.match_no);
     }
     d.close_window(kWindow);
     d.flush();
 
-    if (p.choice.is(list, found_ideas::kReturn)) {
+    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
         p.chosen_item = 0;
         p.search_again = OnOff::Off;
     }
     if (p.edit_mode == OnOff::On && p.matches_found == OnOff::On) {
-        p.choice = Choice::object(list.name, std::string(found_ideas::kReturn));
+        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
         p.search_again = OnOff::Off;
     }
     d.clear_screen();

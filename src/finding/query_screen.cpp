@@ -5,6 +5,7 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -24,12 +25,7 @@ constexpr PixelRect kPromptBoxes[] = {{25, 228, 453, 291}, {28, 230, 456, 293}};
 constexpr PixelRect kContinueFace{348, 255, 451, 272};
 constexpr int kFormRow = 2, kFormCol = 2;
 
-struct Text {
-    FontId font;
-    int x, y;
-    std::string_view text;
-};
-constexpr Text kTexts[] = {
+constexpr PanelText kTexts[] = {
     {FontId::HelvNormal16, 42, 244, "Enter the text\r\ryou want to find."},
     {FontId::HelvNarrow8pt, 135, 67, " day of the week          month         date    year"},
 };
@@ -46,11 +42,8 @@ void draw_ground(Display& d) {
     d.flush();
 }
 
-void draw_texts(Display& d) {
-    for (const Text& t : kTexts) {
-        d.select_font(t.font);
-        d.draw_text(t.x, t.y, t.text);
-    }
+void draw_prompt(Display& d) {
+    draw_texts(d, kTexts);
     d.flush();
 }
 
@@ -66,7 +59,7 @@ void run_query_screen(Program& p) {
         draw_ground(d);
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
-        draw_texts(d);
+        draw_prompt(d);
         run_screen_loop(d, form, p.choice, DrawFirst::Yes);
         d.close_window(kWindow);
         d.flush();

@@ -3,8 +3,6 @@
 
 namespace notionex {
 
-// FIXME: the help map and the general help pages.
-void run_help_pages(Program&) {}
 // FIXME: the " WORKing with idea files " window.
 void run_working_with_files_help(Program&) {}
 // FIXME: the " VIEWing idea files " window.
@@ -21,8 +19,6 @@ void run_printing_help(Program&) {}
 void run_print_all(Program&) {}
 void run_print_selected(Program&) {}
 void run_print_titles(Program&) {}
-// FIXME: the resource browser.
-void run_resource_browser(Program&) {}
 // FIXME: the view screens " File you selected from the list " and " Item you
 // selected from the list " on the card in the `IDEAS` card buffer; until they
 // exist, taking a line views nothing and the list comes back.

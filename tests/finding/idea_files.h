@@ -7,8 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "cards/card_file_image.h"
-#include "cards/card_layout.h"
+#include "../../bench/idea_file.h"
 #include "cards/idea_card.h"
 
 namespace notionex::testing {
@@ -23,28 +22,7 @@ struct IdeaText {
 // what `fill` makes of a cleared card.
 inline void write_ideas(FileSystem& fs, const std::string& path, uint32_t count,
                         const std::function<void(uint32_t, IdeaCard&)>& fill) {
-    CardLayout layout = CardLayout::ideas();
-    CardFileContent content;
-    content.layout_block = layout.block();
-    content.record_size = static_cast<uint32_t>(layout.buffer_size());
-    content.count = count;
-    content.read_records = [&](uint32_t first, uint32_t n, std::span<uint8_t> out) {
-        for (uint32_t i = 0; i < n; ++i) {
-            layout.clear_buffer();
-            IdeaCard card(layout);
-            fill(first + i, card);
-            std::copy(layout.buffer().begin(), layout.buffer().end(),
-                      out.begin() + static_cast<ptrdiff_t>(size_t{i} * layout.buffer_size()));
-        }
-        return FsStatus::ok();
-    };
-    content.stamp = [](uint32_t i) {
-        CardStamp s;
-        s.set_word(1, static_cast<uint16_t>(i));
-        s.set_word(2, static_cast<uint16_t>(i >> 16));
-        return s;
-    };
-    ASSERT_TRUE(build_card_file(fs, nullptr, path, content, ReplaceExisting::Yes).ok()) << path;
+    ASSERT_TRUE(bench::write_idea_file(fs, path, count, fill)) << path;
 }
 
 inline void write_ideas(FileSystem& fs, const std::string& path, const std::vector<IdeaText>& ideas) {
