@@ -11,8 +11,8 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/date_box.h"
-#include "common/message_panel.h"
 #include "common/idea_form.h"
+#include "common/message_panel.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 
