@@ -79,7 +79,12 @@ PanelLayout layout_of(const MessagePanel& panel) {
 }
 
 PanelLayout open_message_panel(Display& d, const MessagePanel& panel) {
-    d.open_panel(panel.rect, panel.style);
+    if (panel.title.empty()) {
+        d.open_panel(panel.rect, panel.style);
+    } else {
+        d.open_window(panel.rect, panel.title);
+        d.invert_cells({0, 0, 1, panel.rect.cols() - 1});
+    }
     if (panel.under)
         panel.under(d);
     for (const PanelText& t : panel.texts)
@@ -92,7 +97,10 @@ PanelLayout open_message_panel(Display& d, const MessagePanel& panel) {
 }
 
 void close_message_panel(Display& d, const MessagePanel& panel) {
-    d.close_panel(panel.rect);
+    if (panel.title.empty())
+        d.close_panel(panel.rect);
+    else
+        d.close_window(panel.rect);
 }
 
 PanelLayout show_message_panel(Program& program, const MessagePanel& panel) {

@@ -60,6 +60,9 @@ struct MessagePanel {
     PanelCell buttons;             // the `Continue Button` list (or the caller's own list)
     PanelDrawing under = nullptr;  // before the texts: a ground, frames
     PanelDrawing over = nullptr;   // after the texts, before the faces: frames, arrows, marks
+    // A titled window instead of a panel: the title on its inverted title bar
+    // (rows 0-1). Empty: a panel of `style`.
+    std::string_view title = {};
 };
 
 // The buttons a panel runs at its button cell.

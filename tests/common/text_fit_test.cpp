@@ -14,11 +14,11 @@
 
 #include "cards/card_layout.h"
 #include "common/common_lists.h"
+#include "common/idea_form.h"
 #include "common/message_panel.h"
 #include "files/file_flows.h"
 #include "files/file_test_support.h"
 #include "ideas/add_idea.h"
-#include "ideas/idea_form.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {

@@ -2,8 +2,8 @@
 // end to end through the main menu.
 #include <gtest/gtest.h>
 
+#include "common/idea_form.h"
 #include "ideas/add_idea.h"
-#include "ideas/idea_form.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
