@@ -15,6 +15,15 @@
 
 namespace notionex {
 
+// What a reader that walks the cards itself (the search engine) needs of an
+// open card file.
+struct CardFileReadAccess {
+    File* data = nullptr;      // the card file; null when it is not open
+    FileSystem* fs = nullptr;  // holds the work index file
+    DeviceErrorHandler* errors = nullptr;
+    uint32_t record_size = 0;
+};
+
 struct CardCountAndPosition {
     uint32_t count = 0;
     uint32_t position = 0;  // 1-based; count + 1 at the end position
@@ -111,6 +120,9 @@ class CardFile {
     const std::string& path() const { return m_path; }
     const std::string& work_index_path() const { return m_work_path; }
     uint32_t dead_space() const { return m_header.dead_space; }
+    // The open card file, for reading only; the work index file holds the
+    // index in card order (work_index_path()).
+    CardFileReadAccess read_access() const { return {m_data.get(), &m_fs, m_errors, m_record_size}; }
 
   private:
     OpenStatus create_empty(const std::string& path, const CardLayout& layout, ReplaceExisting replace);

@@ -18,6 +18,12 @@ std::string host_file_name(std::string_view active_file_name, const std::string&
 // host_file_name of the program's active file; empty when no file is active.
 std::string active_file_path(const Program& program);
 
+// Opens the active file with the `IDEAS` layout, creating an empty one when no
+// file of that name exists. When the file cannot hold ideas (not an idea file,
+// damaged, not writable ...), a panel names the file and the reason, the handle
+// stays closed and the result is false (common/cannot_open_panel.cpp).
+[[nodiscard]] bool open_active_file(Program& program);
+
 // Closes the active idea file if it is open (closing a closed file is harmless).
 void close_active_file(Program& program);
 

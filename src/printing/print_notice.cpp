@@ -48,11 +48,11 @@ void recolour(Display& d, const CellRect& relative) {
                      relative.rows());
 }
 
+constexpr PanelText kNoticeTexts[] = {{FontId::HelvNarrow18, kTextX, kTextY, kNoticeText}};
+
 void draw_notice(Display& d, Report report) {
     const NoticeLook& look = look_of(report);
-    d.open_panel(notice_cells(), PanelStyle::Notice);
-    d.select_font(FontId::HelvNarrow18);
-    d.draw_text(kTextX, kTextY, kNoticeText);
+    (void)open_message_panel(d, print_notice_panel());
     if (look.frame_first)
         d.frame(look.frame, FrameStyle::One);
     recolour(d, look.recolour);
@@ -73,6 +73,11 @@ PrinterPort& port_of(Program& p) {
 }
 
 }  // namespace
+
+const MessagePanel& print_notice_panel() {
+    static const MessagePanel panel{notice_cells(), PanelStyle::Notice, kNoticeTexts, {}, {}};
+    return panel;
+}
 
 PrinterStatus check_printer(PrinterPort& port) {
     uint8_t status = port.status();
@@ -120,7 +125,7 @@ PrintSession::~PrintSession() {
 void PrintSession::close_notice() {
     if (!m_notice_open)
         return;
-    m_program.display.close_panel(notice_cells());
+    close_message_panel(m_program.display, print_notice_panel());
     m_program.display.flush();
     m_notice_open = false;
 }

@@ -28,18 +28,31 @@ void frame_and_recolour(Display& d) {
                      kRecolour.rows());
 }
 
+const MessagePanel& printer_error_panel() {
+    static const MessagePanel panel{Display::anchored(kAnchor, kTop, kLeft, kBottom, kRight),
+                                    PanelStyle::Message,
+                                    kText,
+                                    kFace,
+                                    {kContinueRow, kContinueCol},
+                                    nullptr,
+                                    frame_and_recolour};
+    return panel;
+}
+
 }  // namespace
 
 void show_printer_error_panel(Program& program) {
-    const MessagePanel panel{Display::anchored(kAnchor, kTop, kLeft, kBottom, kRight),
-                             PanelStyle::Message,
-                             kText,
-                             kFace,
-                             {kContinueRow, kContinueCol},
-                             nullptr,
-                             frame_and_recolour};
     // Continue or Esc closes it; there is no retry from here.
-    (void)show_message_panel(program, panel);
+    (void)show_message_panel(program, printer_error_panel());
+}
+
+std::span<const NamedPanel> printing_panels() {
+    static const NamedPanel panels[] = {
+        {"printer-error panel", &printer_error_panel(), PanelButtons::Continue},
+        {"printing notice", &print_notice_panel(), PanelButtons::None},
+        {"printing help", &printing_help_panel(), PanelButtons::Continue},
+    };
+    return panels;
 }
 
 }  // namespace notionex

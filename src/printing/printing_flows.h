@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/idea_card.h"
+#include "common/message_panel.h"
 #include "common/program.h"
 
 namespace notionex {
@@ -23,5 +24,13 @@ void run_print_titles(Program& program);
 void run_printing_help(Program& program);
 // The panel that says the printer is not ready (closed by Continue or Esc).
 void show_printer_error_panel(Program& program);
+
+// The printing screens' panels as data: the "please wait" notice (without the
+// frame and recolouring that differ by report) and the help window's text in
+// its window with the Continue button.
+const MessagePanel& print_notice_panel();
+const MessagePanel& printing_help_panel();
+// Every panel of the printing screens, for the checks of their texts' fit.
+std::span<const NamedPanel> printing_panels();
 
 }  // namespace notionex

@@ -25,23 +25,33 @@ constexpr int kImageX = 30, kImageY = 230;
 constexpr PixelRect kImageClip{30, 230, 129, 284};
 constexpr int kContinueRow = 31, kContinueCol = 47;
 
-}  // namespace
-
-void run_printing_help(Program& program) {
-    Display& d = program.display;
-    d.open_window(kWindow, kTitle);
-    d.invert_cells({0, 0, 1, kWindow.cols() - 1});
+void draw_ground(Display& d) {
     d.fill(kGround, Colour::White);
     d.frame(kBox, FrameStyle::Two);
-    d.select_font(FontId::HelvNarrow18);
-    d.draw_text(kTextX, kTextY, kText);
+}
+
+void draw_frame_and_printer(Display& d) {
     d.recolour_pair().a = kColourA;
     d.recolour_pair().b = kColourB;
     d.frame(kFrame, FrameStyle::One);
     (void)d.draw_image(kPrinterImage, kImageX, kImageY, kImageClip);
-    d.fill(continue_face(kContinueRow, kContinueCol), Colour::LightCyan);
-    run_continue_button(program, kContinueRow, kContinueCol);
-    d.close_window(kWindow);
+}
+
+constexpr PanelText kTexts[] = {{FontId::HelvNarrow18, kTextX, kTextY, kText}};
+constexpr PanelFace kFaces[] = {{continue_face(kContinueRow, kContinueCol), Colour::LightCyan}};
+constexpr MessagePanel kHelp{
+    kWindow,     PanelStyle::Message,    kTexts, kFaces, {kContinueRow, kContinueCol},
+    draw_ground, draw_frame_and_printer, kTitle};
+
+}  // namespace
+
+const MessagePanel& printing_help_panel() {
+    return kHelp;
+}
+
+void run_printing_help(Program& program) {
+    // Closed whatever ended its loop (Continue or Esc).
+    (void)show_message_panel(program, kHelp);
 }
 
 }  // namespace notionex

@@ -13,8 +13,10 @@ void run_view_only_reminder(Program&) {}
 void run_search_method_chooser(Program&) {}
 // FIXME: editing the chosen idea.
 void run_edit_chosen_idea(Program&) {}
-// FIXME: the list of all ideas and the text search.
-void run_list_of_all_ideas(Program&) {}
-void run_text_search(Program&) {}
+// FIXME: the view screens " File you selected from the list " and " Item you
+// selected from the list " on the card in the `IDEAS` card buffer; until they
+// exist, taking a line views nothing and the list comes back.
+void run_view_match(Program&) {}
+void run_view_listed(Program&) {}
 
 }  // namespace notionex

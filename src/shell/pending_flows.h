@@ -14,7 +14,7 @@ void run_viewing_files_help(Program& program);       // finding/: "?" over the v
 void run_view_only_reminder(Program& program);       // finding/: before View List and Find Text
 void run_search_method_chooser(Program& program);    // finding/: Edit and Print Selected
 void run_edit_chosen_idea(Program& program);         // ideas/: after a find for Edit
-void run_list_of_all_ideas(Program& program);        // finding/: View List
-void run_text_search(Program& program);              // finding/: Find Text
+void run_view_match(Program& program);               // ideas/: a line taken from the match list
+void run_view_listed(Program& program);              // ideas/: a line taken from the list of all ideas
 
 }  // namespace notionex

@@ -1,13 +1,17 @@
-// crdtool: looks at, exports, imports, checks and repairs card files from the
-// command line, through the same card-file layer as the program.
+// crdtool: looks at, exports, imports, checks, repairs and searches card files
+// from the command line, through the same card-file layer and search engine
+// as the program.
 //
 // Exit codes: 0 done (check: the file is whole); 1 the file is damaged, left
 // open or refused, or the input was refused; 2 the command line was wrong.
+// find: 0 cards match, 1 none does, 2 wrong criteria or an unreadable file.
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -18,10 +22,12 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/card_text.h"
+#include "cards/search_engine.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/little_endian.h"
+#include "platform/memory_file_system.h"
 #include "platform/multi_line_text.h"
 
 namespace notionex {
@@ -108,32 +114,60 @@ Json field_value(const CardLayout& layout, const FieldDef& f) {
         std::string text;
         auto lines = MultiLineText::lines(data);
         for (size_t i = 0; i < lines.size(); ++i) {
-            text += (i ? "\n" : "") + dos_to_utf8(lines[i]);
+            if (i > 0) {
+                text += '\n';
+            }
+            text += dos_to_utf8(lines[i]);
         }
         return text;
     }
     return dos_to_utf8(field_text(data));
 }
 
-// Reads every card of the image into JSON objects.
-bool cards_as_json(OpenedImage& opened, Json* out, std::string* error) {
-    CardLayout layout = opened.image.layout;
-    auto fields = json_fields(layout);
-    *out = Json::array();
-    for (size_t i = 0; i < opened.image.index.size(); ++i) {
-        size_t got = 0;
-        FsStatus st = opened.file->read_at(opened.image.index[i].record_offset, layout.buffer(), &got);
-        if (!st.is_ok() || got != layout.buffer_size()) {
-            *error = "card " + std::to_string(i + 1) + " cannot be read";
-            return false;
+// Records read at a time when walking every card: the memory used stays the
+// same whatever the size of the file.
+constexpr uint32_t kRecordsPerRead = 512;
+
+// Reads the cards of the image in order and calls `each` with each card's
+// 1-based number and record, neighbouring records in one read. On a read
+// failure says which card.
+template <class Each>
+bool for_each_record(OpenedImage& opened, Each&& each, std::string* error) {
+    const auto& index = opened.image.index;
+    const size_t r = opened.image.record_size();
+    auto read = records_from(*opened.file, index, static_cast<uint32_t>(r), nullptr);
+    std::vector<uint8_t> chunk;
+    for (size_t first = 0; first < index.size(); first += kRecordsPerRead) {
+        const auto n = static_cast<uint32_t>(std::min<size_t>(kRecordsPerRead, index.size() - first));
+        chunk.resize(n * r);
+        if (!read(static_cast<uint32_t>(first), n, chunk).is_ok()) {
+            // Find the card that cannot be read; those before it are shown.
+            for (size_t card = first; card < first + n; ++card) {
+                if (!read(static_cast<uint32_t>(card), 1, std::span(chunk).first(r)).is_ok()) {
+                    *error = "card " + std::to_string(card + 1) + " cannot be read";
+                    return false;
+                }
+                each(card + 1, std::span<const uint8_t>(chunk).first(r));
+            }
+            continue;
         }
-        Json card = Json::object();
-        for (const auto& [key, f] : fields) {
-            card[key] = field_value(layout, *f);
+        for (uint32_t i = 0; i < n; ++i) {
+            each(first + i + 1, std::span<const uint8_t>(chunk).subspan(i * r, r));
         }
-        out->push_back(std::move(card));
     }
     return true;
+}
+
+// The card `record` as a JSON object; it is read into the buffer of `layout`
+// (the file's layout).
+Json card_json(CardLayout& layout, const std::vector<std::pair<std::string, const FieldDef*>>& fields,
+               std::span<const uint8_t> record) {
+    std::copy(record.begin(), record.end(), layout.buffer().begin());
+    Json card = Json::object();
+    for (const auto& [key, f] : fields) {
+        card[key] = field_value(layout, *f);
+    }
+    return card;
 }
 
 std::optional<OpenedImage> readable(const std::string& path, std::string* error) {
@@ -195,11 +229,7 @@ int cmd_info(const std::string& path) {
 }
 
 // "Monday, January 6, 1992", leaving out the parts a card does not have.
-std::string date_text(const Json& card) {
-    std::string date = card["weekday"].get<std::string>();
-    std::string month = card["month"].get<std::string>();
-    int day = card["day"].get<int>();
-    int year = card["year"].get<int>();
+std::string date_text(std::string date, std::string month, int day, int year) {
     if (day > 0) {
         month += (month.empty() ? "" : " ") + std::to_string(day);
     }
@@ -224,35 +254,75 @@ std::string pad(std::string s, size_t width) {
     return s;
 }
 
+// Output is gathered in pieces of about this size before it is written.
+constexpr size_t kOutputPiece = 1 << 16;
+
+// The field of an idea layout's data fields under its JSON name.
+const FieldDef& idea_field(const std::vector<std::pair<std::string, const FieldDef*>>& fields,
+                           std::string_view key) {
+    return *std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; })->second;
+}
+
+// A text field of a record as UTF-8; printable ASCII, which needs no
+// conversion, is taken as it is.
+std::string utf8_text(std::span<const uint8_t> record, const FieldDef& f) {
+    const auto field = record.subspan(f.data_offset, f.data_size);
+    const auto end = std::find(field.begin(), field.end(), uint8_t{0});
+    if (std::all_of(field.begin(), end, [](uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
+        return std::string(field.begin(), end);
+    }
+    return dos_to_utf8(field_text(field));
+}
+
 int cmd_list(const std::string& path) {
     std::string error;
     auto opened = readable(path, &error);
-    Json cards;
-    if (!opened || !cards_as_json(*opened, &cards, &error)) {
+    if (!opened) {
         return fail(error);
     }
-    const bool ideas = is_idea_layout(opened->image.layout);
-    size_t n = 0;
-    for (const auto& card : cards) {
-        ++n;
-        char number[16];
-        std::snprintf(number, sizeof number, "%5zu", n);
+    CardLayout layout = opened->image.layout;
+    const auto fields = json_fields(layout);
+    const bool ideas = is_idea_layout(layout);
+    const FieldDef* weekday = ideas ? &idea_field(fields, "weekday") : nullptr;
+    const FieldDef* month = ideas ? &idea_field(fields, "month") : nullptr;
+    const FieldDef* day = ideas ? &idea_field(fields, "day") : nullptr;
+    const FieldDef* year = ideas ? &idea_field(fields, "year") : nullptr;
+    const FieldDef* title = ideas ? &idea_field(fields, "title") : nullptr;
+    const FieldDef* category = ideas ? &idea_field(fields, "category") : nullptr;
+    std::string out;
+    auto list_card = [&](size_t n, std::span<const uint8_t> record) {
+        // The card number right-aligned in five columns.
+        char digits[24];
+        const auto length =
+            static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+        out.append(length < 5 ? 5 - length : 0, ' ');
+        out.append(digits, length);
+        out += "  ";
         if (ideas) {
-            std::string date = date_text(card);
-            std::cout << number << "  " << pad(date, 29) << "  " << pad(card["category"], 25) << "  "
-                      << card["title"].get<std::string>() << "\n";
-        } else {
+            auto number_in = [&](const FieldDef& f) { return int{load_u16(record, f.data_offset)}; };
+            out += pad(date_text(utf8_text(record, *weekday), utf8_text(record, *month), number_in(*day),
+                                 number_in(*year)),
+                       29);
+            out += "  ";
+            out += pad(utf8_text(record, *category), 25);
+            out += "  ";
+            out += utf8_text(record, *title);
+        } else if (!fields.empty()) {
             // Other layouts: the first line of the first field.
-            std::string first;
-            if (!card.empty()) {
-                const Json& v = card.begin().value();
-                first = v.is_string() ? v.get<std::string>() : v.dump();
-                first = first.substr(0, first.find('\n'));
-            }
-            std::cout << number << "  " << first << "\n";
+            std::copy(record.begin(), record.end(), layout.buffer().begin());
+            const Json v = field_value(layout, *fields.front().second);
+            const std::string first = v.is_string() ? v.get<std::string>() : v.dump();
+            out.append(first, 0, first.find('\n'));
         }
-    }
-    return kExitOk;
+        out += '\n';
+        if (out.size() >= kOutputPiece) {
+            std::cout << out;
+            out.clear();
+        }
+    };
+    const bool ok = for_each_record(*opened, list_card, &error);
+    std::cout << out;
+    return ok ? kExitOk : fail(error);
 }
 
 std::string csv_cell(const Json& v) {
@@ -278,68 +348,87 @@ std::string md_escape(const std::string& s) {
     return out;
 }
 
+// Writes the lines of `text` for Markdown: the first after an empty line,
+// the others after a hard line break.
+void md_lines(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    bool first = true;
+    while (std::getline(lines, line)) {
+        std::cout << (first ? "\n" : "  \n") << md_escape(line);
+        first = false;
+    }
+}
+
 int cmd_export(const std::string& path, const std::string& format) {
     std::string error;
     auto opened = readable(path, &error);
-    Json cards;
-    if (!opened || !cards_as_json(*opened, &cards, &error)) {
+    if (!opened) {
         return fail(error);
     }
-    const bool ideas = is_idea_layout(opened->image.layout);
+    CardLayout layout = opened->image.layout;
+    const auto fields = json_fields(layout);
+    const bool ideas = is_idea_layout(layout);
+    // The same text as the whole array written with an indent of 2, one card
+    // at a time.
+    auto json_card = [&](size_t n, std::span<const uint8_t> record) {
+        std::string text = card_json(layout, fields, record).dump(2);
+        std::string out = n == 1 ? "[\n  " : ",\n  ";
+        for (char c : text) {
+            out += c;
+            if (c == '\n') {
+                out += "  ";
+            }
+        }
+        std::cout << out;
+    };
+    auto csv_card = [&](size_t, std::span<const uint8_t> record) {
+        const Json card = card_json(layout, fields, record);
+        size_t i = 0;
+        for (const auto& [key, value] : card.items()) {
+            std::cout << (i++ ? "," : "") << csv_cell(value);
+        }
+        std::cout << "\r\n";
+    };
+    auto md_card = [&](size_t n, std::span<const uint8_t> record) {
+        const Json card = card_json(layout, fields, record);
+        std::cout << "\n## " << n << ".";
+        if (ideas) {
+            std::string date = date_text(card["weekday"], card["month"], card["day"], card["year"]);
+            std::cout << " " << md_escape(card["title"]) << "\n\n";
+            if (!date.empty()) {
+                std::cout << "*" << md_escape(date) << "* · ";
+            }
+            std::cout << "Category: " << md_escape(card["category"]) << "\n";
+            md_lines(card["description"].get<std::string>());
+            if (!card["description"].get<std::string>().empty()) {
+                std::cout << "\n";
+            }
+        } else {
+            std::cout << "\n";
+            for (const auto& [key, value] : card.items()) {
+                md_lines(value.is_string() ? value.get<std::string>() : value.dump());
+                std::cout << "\n";
+            }
+        }
+    };
+    bool ok = true;
     if (format == "json") {
-        std::cout << cards.dump(2) << "\n";
+        ok = for_each_record(*opened, json_card, &error);
+        if (ok) {
+            std::cout << (opened->image.index.empty() ? "[]\n" : "\n]\n");
+        }
     } else if (format == "csv") {
-        auto fields = json_fields(opened->image.layout);
         for (size_t i = 0; i < fields.size(); ++i) {
             std::cout << (i ? "," : "") << csv_cell(fields[i].first);
         }
         std::cout << "\r\n";
-        for (const auto& card : cards) {
-            size_t i = 0;
-            for (const auto& [key, value] : card.items()) {
-                std::cout << (i++ ? "," : "") << csv_cell(value);
-            }
-            std::cout << "\r\n";
-        }
+        ok = for_each_record(*opened, csv_card, &error);
     } else {
         std::cout << "# " << md_escape(path_basename(path)) << "\n";
-        size_t n = 0;
-        for (const auto& card : cards) {
-            std::cout << "\n## " << ++n << ".";
-            if (ideas) {
-                std::string date = date_text(card);
-                std::cout << " " << md_escape(card["title"]) << "\n\n";
-                if (!date.empty()) {
-                    std::cout << "*" << md_escape(date) << "* · ";
-                }
-                std::cout << "Category: " << md_escape(card["category"]) << "\n";
-                std::istringstream lines(card["description"].get<std::string>());
-                std::string line;
-                bool first = true;
-                while (std::getline(lines, line)) {
-                    std::cout << (first ? "\n" : "  \n") << md_escape(line);
-                    first = false;
-                }
-                if (!first) {
-                    std::cout << "\n";
-                }
-            } else {
-                std::cout << "\n";
-                for (const auto& [key, value] : card.items()) {
-                    std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-                    std::istringstream lines(text);
-                    std::string line;
-                    bool first = true;
-                    while (std::getline(lines, line)) {
-                        std::cout << (first ? "\n" : "  \n") << md_escape(line);
-                        first = false;
-                    }
-                    std::cout << "\n";
-                }
-            }
-        }
+        ok = for_each_record(*opened, md_card, &error);
     }
-    return kExitOk;
+    return ok ? kExitOk : fail(error);
 }
 
 // Converts UTF-8 input to DOS text that a user could have typed; on failure
@@ -538,6 +627,75 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
     return kExitOk;
 }
 
+// Prints the number of every idea card that matches `criteria` (JSON names
+// as in export) by the search engine's rule, in card order. Exit 0 with
+// matches, 1 with none, 2 when the criteria are wrong or the file cannot be
+// read.
+int cmd_find(const std::string& path, const Json& criteria) {
+    auto refuse = [](const std::string& message) {
+        std::cerr << "crdtool: " << message << "\n";
+        return kExitUsage;
+    };
+    std::string error;
+    auto opened = readable(path, &error);
+    if (!opened) {
+        return refuse(error);
+    }
+    const CardFileImage& im = opened->image;
+    if (!is_idea_layout(im.layout)) {
+        return refuse(path + ": not an idea file (its layout is \"" + im.layout.name() + "\")");
+    }
+    CardLayout query = im.layout;
+    const std::vector<std::string> faults = fill_card(query, criteria);
+    if (!faults.empty()) {
+        for (const auto& fault : faults) {
+            std::cerr << "crdtool: " << fault << "\n";
+        }
+        return kExitUsage;
+    }
+    // The engine walks the index where a closed file keeps it; a file left
+    // open has it only as recovered, which is handed over in memory.
+    File* index = opened->file.get();
+    uint64_t index_offset = im.header.index_offset;
+    MemoryFileSystem recovered;
+    std::unique_ptr<File> recovered_index;
+    if (im.index_source != IndexSource::DataFile) {
+        std::vector<uint8_t> bytes(im.index.size() * kIndexEntrySize);
+        for (size_t i = 0; i < im.index.size(); ++i) {
+            im.index[i].encode(std::span(bytes).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
+        }
+        recovered.set_contents("index", std::move(bytes));
+        if (!recovered.open("index", OpenMode::OpenExisting, Access::ReadOnly, &recovered_index).is_ok()) {
+            return refuse(path + ": the recovered index cannot be searched");
+        }
+        index = recovered_index.get();
+        index_offset = 0;
+    }
+    const CardSource source{*index, index_offset, *opened->file, static_cast<uint32_t>(im.index.size()),
+                            im.record_size()};
+    const SearchQuery prepared(query);
+    std::string out;
+    size_t matches = 0;
+    uint32_t next = 0;
+    uint32_t found = 0;
+    SearchStatus st;
+    while ((st = search_cards(source, prepared, next, &found)) == SearchStatus::Found) {
+        out += std::to_string(found + 1);
+        out += '\n';
+        if (out.size() >= kOutputPiece) {
+            std::cout << out;
+            out.clear();
+        }
+        ++matches;
+        next = found + 1;
+    }
+    std::cout << out;
+    if (st != SearchStatus::NoMatch) {
+        return refuse(path + ": the cards after card " + std::to_string(next) + " cannot be read");
+    }
+    return matches > 0 ? kExitOk : kExitFailed;
+}
+
 int cmd_check(const std::string& path) {
     std::string error;
     auto opened = read_image(path, DamagedIndex::Refuse, &error);
@@ -606,6 +764,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.footer(
         "Exit codes: 0 done (check: whole), 1 damaged, left open or refused, 2 wrong command line.\n"
+        "find: 0 cards match, 1 none does, 2 wrong criteria or a file it cannot read.\n"
         "Texts are UTF-8 outside and the DOS character set inside the file.");
     std::string path, format = "json", from, layout = "ideas";
 
@@ -616,8 +775,35 @@ int main(int argc, char** argv) {
         app.add_subcommand("import", "append cards from a JSON array (creates the file when missing)");
     auto* check = app.add_subcommand("check", "exit 0 when the file is whole, 1 with the reason when not");
     auto* repair = app.add_subcommand("repair", "recover a file left open or with a damaged index");
-    for (auto* sub : {info, list, exp, imp, check, repair}) {
+    auto* find = app.add_subcommand(
+        "find",
+        "numbers of the idea cards that match any one criterion (parts of texts, any case), one a line");
+    for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
+    }
+    // Criteria of find, under the JSON names of export.
+    struct Criterion {
+        const char* key;
+        const char* help;
+    };
+    const Criterion text_criteria[] = {
+        {"weekday", "part of the day of the week"},
+        {"month", "part of the month's name"},
+        {"title", "part of the title"},
+        {"category", "part of the category"},
+        {"description", "part of a line of the description (the first line of TEXT is used)"},
+    };
+    const Criterion number_criteria[] = {{"day", "the day of the month"}, {"year", "the year"}};
+    std::map<std::string, std::string> find_texts;
+    std::map<std::string, int> find_numbers;
+    std::vector<std::pair<std::string, CLI::Option*>> find_options;
+    for (const auto& c : text_criteria) {
+        find_options.emplace_back(c.key,
+                                  find->add_option(std::string("--") + c.key, find_texts[c.key], c.help));
+    }
+    for (const auto& c : number_criteria) {
+        find_options.emplace_back(c.key,
+                                  find->add_option(std::string("--") + c.key, find_numbers[c.key], c.help));
     }
     exp->add_option("--format", format, "json (default), csv or md")
         ->check(CLI::IsMember({"json", "csv", "md"}));
@@ -641,5 +827,18 @@ int main(int argc, char** argv) {
         return cmd_import(path, from, layout);
     if (*check)
         return cmd_check(path);
+    if (*find) {
+        nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
+        for (const auto& [key, option] : find_options) {
+            if (option->count() > 0) {
+                if (find_texts.count(key)) {
+                    criteria[key] = find_texts[key];
+                } else {
+                    criteria[key] = find_numbers[key];
+                }
+            }
+        }
+        return cmd_find(path, criteria);
+    }
     return cmd_repair(path);
 }

@@ -2,8 +2,8 @@
 // end to end through the main menu.
 #include <gtest/gtest.h>
 
+#include "common/idea_form.h"
 #include "ideas/add_idea.h"
-#include "ideas/idea_form.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
@@ -246,7 +246,7 @@ TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
         {"Help",
          [](AddFixture& f) {
              f.choose(kHelp);
-             f.expect_text({{217, 65, 580, 88},
+             f.expect_text({{217, 65, 580, 84},
                             15,
                             FontId::HelvNarrow18,
                             192 + 34,
@@ -342,7 +342,7 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
         f.presenter.then([&] { f.faults.fail_writes_after(0); });
         f.choose(kSave);
         f.expect_text(
-            {{82, 122, 440, 151},
+            {{82, 122, 440, 145},
              15,
              FontId::HelvNarrow12,
              94,

@@ -240,5 +240,126 @@ TEST_F(CrdtoolTest, CommandLineMistakes) {
     EXPECT_TRUE(contains(r.output, "Exit codes")) << r.output;
 }
 
+// The output of list and export, byte for byte, as it has always been.
+TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
+    import("IDEAS.CRD", R"([
+      {"weekday": "Monday", "month": "January", "day": 6, "year": 1992, "title": "Café au lait, \"strong\"",
+       "category": "Food", "description": "first line\nsecond, with ½"},
+      {"title": "Only a title", "category": "Misc"},
+      {"month": "May", "year": 2001, "title": "*stars* and [links] #1", "description": "\nafter an empty line"}
+    ])");
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"list"},
+         "    1  Monday, January 6, 1992        Food                       Café au lait, \"strong\"\n"
+         "    2                                 Misc                       Only a title\n"
+         "    3  May, 2001                                                 *stars* and [links] #1\n"},
+        {{"export"},
+         "[\n  {\n    \"weekday\": \"Monday\",\n    \"month\": \"January\",\n    \"day\": 6,\n    \"year\": "
+         "1992,\n"
+         "    \"title\": \"Café au lait, \\\"strong\\\"\",\n    \"category\": \"Food\",\n"
+         "    \"description\": \"first line\\nsecond, with ½\"\n  },\n"
+         "  {\n    \"weekday\": \"\",\n    \"month\": \"\",\n    \"day\": 0,\n    \"year\": 0,\n"
+         "    \"title\": \"Only a title\",\n    \"category\": \"Misc\",\n    \"description\": \"\"\n  },\n"
+         "  {\n    \"weekday\": \"\",\n    \"month\": \"May\",\n    \"day\": 0,\n    \"year\": 2001,\n"
+         "    \"title\": \"*stars* and [links] #1\",\n    \"category\": \"\",\n"
+         "    \"description\": \"\\nafter an empty line\"\n  }\n]\n"},
+        {{"export", "--format", "csv"},
+         "weekday,month,day,year,title,category,description\r\n"
+         "Monday,January,6,1992,\"Café au lait, \"\"strong\"\"\",Food,\"first line\nsecond, with ½\"\r\n"
+         ",,0,0,Only a title,Misc,\r\n"
+         ",May,0,2001,*stars* and [links] #1,,\"\nafter an empty line\"\r\n"},
+        {{"export", "--format", "md"},
+         "# IDEAS.CRD\n\n## 1. Café au lait, \"strong\"\n\n*Monday, January 6, 1992* · Category: Food\n\n"
+         "first line  \nsecond, with ½\n\n## 2. Only a title\n\nCategory: Misc\n\n"
+         "## 3. \\*stars\\* and \\[links\\] \\#1\n\n*May, 2001* · Category: \n\n  \nafter an empty line\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : ""));
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, at("IDEAS.CRD"));
+        RunResult r = crdtool(args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.output, c.output);
+    }
+    write_file(at("e.json"), "[]");
+    ASSERT_EQ(crdtool({"import", at("EMPTY.CRD"), "--from", at("e.json")}).exit_code, 0);
+    EXPECT_EQ(crdtool({"export", at("EMPTY.CRD")}).output, "[]\n");
+    EXPECT_EQ(crdtool({"list", at("EMPTY.CRD")}).output, "");
+}
+
+TEST_F(CrdtoolTest, FindPrintsTheMatchingCardNumbers) {
+    import("IDEAS.CRD", kCards);
+    import("IDEAS.CRD",
+           R"([{"month": "May", "year": 1990, "title": "third", "description": "one\nsome YES"}])");
+    write_file(at("q.json"), R"([{"QUOTE": "To be"}])");
+    ASSERT_EQ(crdtool({"import", at("QUOTER.CRD"), "--from", at("q.json"), "--layout", "quote"}).exit_code,
+              0);
+    const std::string before = read_file(at("IDEAS.CRD"));
+    struct Case {
+        std::vector<std::string> criteria;
+        int exit_code;
+        std::string output;  // exactly, or a part of it for exit code 2
+    };
+    const Case cases[] = {
+        {{"--month", "jan"}, 0, "1\n"},
+        {{"--title", "ONLY"}, 0, "2\n"},
+        {{"--category", "misc", "--year", "1990"}, 0, "2\n3\n"},
+        {{"--description", "yes"}, 0, "3\n"},
+        {{"--title", "café"}, 0, "1\n"},
+        {{"--title", "CAFÉ"}, 1, ""},
+        {{"--weekday", "day", "--day", "6"}, 0, "1\n"},
+        {{"--title", "zzz"}, 1, ""},
+        {{}, 1, ""},
+        {{"--day", "0"}, 2, "field day: must be a whole number from 1 to 31"},
+        {{"--year", "abc"}, 2, "--year"},
+        {{"--title", "Price in €"}, 2, "field title: holds \"€\" (U+20AC), which has no DOS form"},
+        {{"--title", std::string(38, 'x')}, 2, "field title: 38 characters, at most 37 fit"},
+        {{"--colour", "red"}, 2, "--colour"},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const auto& a : c.criteria) {
+            what += a + " ";
+        }
+        SCOPED_TRACE(what);
+        std::vector<std::string> args = {"find", at("IDEAS.CRD")};
+        args.insert(args.end(), c.criteria.begin(), c.criteria.end());
+        RunResult r = crdtool(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+        if (c.exit_code == 2) {
+            EXPECT_TRUE(contains(r.output, c.output)) << r.output;
+        } else {
+            EXPECT_EQ(r.output, c.output);
+        }
+    }
+    RunResult r = crdtool({"find", at("missing.CRD"), "--title", "x"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(contains(r.output, "no such file")) << r.output;
+    r = crdtool({"find", at("QUOTER.CRD"), "--title", "x"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(contains(r.output, "not an idea file")) << r.output;
+    // Finding never writes: the file is unchanged and no work file is left.
+    EXPECT_EQ(read_file(at("IDEAS.CRD")), before);
+    EXPECT_FALSE(FileSystem::real().file_exists(at("~LW~1")));
+}
+
+TEST_F(CrdtoolTest, FindSearchesTheCardsOfAFileLeftOpen) {
+    for (bool keep_work_index : {true, false}) {
+        SCOPED_TRACE(keep_work_index ? "with its work index" : "without its work index");
+        make_left_open("OPEN.CRD", keep_work_index);
+        const std::string before = read_file(at("OPEN.CRD"));
+        RunResult r = crdtool({"find", at("OPEN.CRD"), "--title", "TWO"});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_TRUE(contains(r.output, "was left open")) << r.output;
+        EXPECT_TRUE(r.output.ends_with("\n2\n")) << r.output;
+        EXPECT_EQ(read_file(at("OPEN.CRD")), before);
+        (void)FileSystem::real().remove(at("~LW~1"));
+    }
+}
+
 }  // namespace
 }  // namespace notionex
