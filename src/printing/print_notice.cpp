@@ -97,6 +97,17 @@ std::string print_job_name(Report report, std::string_view file) {
     return name;
 }
 
+void print_active_file(Program& program, Report report, FilePages pages) {
+    PrintSession session(program, report);
+    if (session.ready()) {
+        (void)program.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(program), program.ideas);
+        pages(session.line(), program.active_card, program.ideas,
+              [&session] { return session.stop_requested(); });
+        session.finish();
+    }
+    close_active_file(program);
+}
+
 PrintSession::PrintSession(Program& program, Report report)
     : m_program(program), m_line(port_of(program), [&display = program.display](std::string_view reason) {
           return ask_about_device_error(display, reason);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/program.h"
@@ -46,6 +47,15 @@ class PrintSession {
     bool m_ready = false;
     bool m_notice_open = false;
 };
+
+// The pages of a report over a card file (print_every_idea, print_title_pages).
+using FilePages = void (*)(PrintLine& line, CardFile& file, CardLayout& layout,
+                           const std::function<bool()>& stop);
+
+// A report over the active file: the session, the file opened (a missing one
+// is created empty), its pages with Esc stopping them between two pages, and
+// the file closed on every path.
+void print_active_file(Program& program, Report report, FilePages pages);
 
 // The job name of a report on a file: the report and the file's name without
 // its folder ("NOTIONEX Print All - IDEAS.CRD").

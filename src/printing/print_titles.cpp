@@ -1,5 +1,4 @@
 // Print Titles Only: the paged list of dates, titles and categories.
-#include "common/active_file.h"
 #include "printing/print_notice.h"
 #include "printing/printing_flows.h"
 #include "printing/report_pages.h"
@@ -7,14 +6,7 @@
 namespace notionex {
 
 void run_print_titles(Program& program) {
-    PrintSession session(program, Report::Titles);
-    if (session.ready()) {
-        (void)program.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(program), program.ideas);
-        print_title_pages(session.line(), program.active_card, program.ideas,
-                          [&session] { return session.stop_requested(); });
-        session.finish();
-    }
-    close_active_file(program);
+    print_active_file(program, Report::Titles, print_title_pages);
 }
 
 }  // namespace notionex

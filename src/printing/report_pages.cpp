@@ -16,8 +16,8 @@ struct IdeaPageSpec {
     uint32_t description_lines;
 };
 
-constexpr IdeaPageSpec kOfAll{"Date Idea Created         Category\n\r-----------------         --------\n\r\r\r", 28,
-                              12};
+constexpr IdeaPageSpec kOfAll{
+    "Date Idea Created         Category\n\r-----------------         --------\n\r\r\r", 28, 12};
 // Eleven blanks put the heading "Category" at 30; the category value is at 26.
 constexpr IdeaPageSpec kSelected{
     "Date Idea Created           Category\n\r-----------------           --------\n\r\r\r", 26, 35};

@@ -8,7 +8,7 @@
 #include "cards/card_file.h"
 #include "files/file_test_support.h"
 #include "platform/memory_file_system.h"
-#include "platform/printer/recording_printer_port.h"
+#include "printing/printing_test_support.h"
 
 namespace notionex {
 namespace {
@@ -19,14 +19,8 @@ using testing::RecordingPort;
 using testing::ScriptedPresenter;
 using testing::text_mismatch;
 
-struct PanelFixture {
+struct PanelFixture : testing::PrintingFixture {
     PanelFixture() {
-        presenter.attach(&display.frame_buffer());
-        (void)fs.create_directories("/d");
-        auto owned = std::make_unique<RecordingPort>();
-        port = owned.get();
-        program.printer = std::move(owned);
-        program.active_file = "IDEAS   .CRD";
         CardLayout layout = CardLayout::ideas();
         CardFile file(fs, clock);
         EXPECT_EQ(file.open(CardOpenMode::Create, "/d/IDEAS.CRD", layout), OpenStatus::Success);
@@ -40,13 +34,6 @@ struct PanelFixture {
         EXPECT_EQ(file.close(), CloseStatus::Success);
     }
     int height(FontId id) const { return notionex::font(id).height; }
-
-    MemoryFileSystem fs;
-    ScriptedPresenter presenter;
-    VirtualClock clock{DateTime{2026, 12, 22, 2, 10, 30, 0, 0}};
-    Display display{presenter};
-    Program program{display, fs, clock, "/d"};
-    RecordingPort* port = nullptr;
 };
 
 // The printer-error panel's first line (panel at row 10, column 18; text at

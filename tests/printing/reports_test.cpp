@@ -10,7 +10,7 @@
 #include "cards/idea_card.h"
 #include "files/file_test_support.h"
 #include "platform/memory_file_system.h"
-#include "platform/printer/recording_printer_port.h"
+#include "printing/printing_test_support.h"
 
 namespace notionex {
 namespace {
@@ -109,15 +109,7 @@ std::string titles_page(int page_no, const std::vector<Idea>& entries) {
     return s + blank_lines(1) + "\f";
 }
 
-struct ReportFixture {
-    ReportFixture() {
-        presenter.attach(&display.frame_buffer());
-        (void)fs.create_directories("/d");
-        auto owned = std::make_unique<RecordingPort>();
-        port = owned.get();
-        program.printer = std::move(owned);
-        program.active_file = "IDEAS   .CRD";
-    }
+struct ReportFixture : testing::PrintingFixture {
     void write(const std::vector<Idea>& ideas) {
         CardLayout layout = CardLayout::ideas();
         CardFile file(fs, clock);
@@ -129,13 +121,6 @@ struct ReportFixture {
         }
         ASSERT_EQ(file.close(), CloseStatus::Success);
     }
-
-    MemoryFileSystem fs;
-    ScriptedPresenter presenter;
-    VirtualClock clock{DateTime{2026, 12, 22, 2, 10, 30, 0, 0}};
-    Display display{presenter};
-    Program program{display, fs, clock, "/d"};
-    RecordingPort* port = nullptr;
 };
 
 TEST(Reports, PrintAllGivesTwelveDescriptionLinesAPageForEveryCard) {
