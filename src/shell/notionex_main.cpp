@@ -4,9 +4,9 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
 #include "shell/share_dir.h"
-#include "platform/printer/printer_port.h"
 #include "shell/startup.h"
 
 #ifndef NOTIONEX_SHARE_DIR

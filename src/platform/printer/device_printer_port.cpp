@@ -16,7 +16,7 @@ constexpr uint8_t kNotReady = printer_status::kTimeOut | printer_status::kIoErro
 }  // namespace
 
 bool is_character_device(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
