@@ -61,7 +61,17 @@ const MessagePanel kAlreadyExists{
 };
 
 // Why an idea file could not be made, for the failure panel.
-std::string creation_failure(OpenStatus status) {
+std::string creation_failure(OpenStatus status, FileProblem problem) {
+    switch (problem) {
+        case FileProblem::InUse:
+            return "It is in use by another program.";
+        case FileProblem::CannotWriteFolder:
+            return "NOTIONEX cannot write in this folder.";
+        case FileProblem::DiskFull:
+            return "The disk is full.";
+        default:
+            break;
+    }
     switch (status) {
         case OpenStatus::CannotCreate:
             return "No file can be made in that folder (it may\rbe read-only).";
@@ -104,7 +114,8 @@ bool create_idea_file(Program& program, const std::string& name) {
     const OpenStatus st = program.active_card.open(CardOpenMode::OpenOrCreate,
                                                    host_file_name(name, program.work_dir), program.ideas);
     if (st != OpenStatus::Success) {
-        show_file_failure(program, FileAction::Create, name, creation_failure(st));
+        show_file_failure(program, FileAction::Create, name,
+                          creation_failure(st, program.active_card.last_problem()));
         return false;
     }
     program.active_file = name;

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "cards/card_text.h"
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
@@ -97,7 +96,19 @@ constexpr std::string_view kNotSavedAdvice =
 constexpr int kNotSavedX = 20, kNotSavedY = 30;
 constexpr int kNotSavedButtonRow = 17, kNotSavedButtonCol = 14;
 
-std::string_view why_not_opened(OpenStatus status) {
+std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
+    switch (problem) {
+        case FileProblem::InUse:
+            return "It is in use by another program.";
+        case FileProblem::CannotWriteFolder:
+            return "NOTIONEX cannot write in this folder.";
+        case FileProblem::DiskFull:
+            return "It cannot be opened: the disk is full.";
+        case FileProblem::NotRegularFile:
+            return "It is a folder, a device or a pipe, not a file.";
+        default:
+            break;
+    }
     switch (status) {
         case OpenStatus::NotCardFile:
             return "It is not an idea file, or it is damaged.";
@@ -111,6 +122,8 @@ std::string_view why_not_opened(OpenStatus status) {
             return "It could not be written: the disk may be full.";
         case OpenStatus::NoMemory:
             return "There is not enough memory to open it.";
+        case OpenStatus::InUse:
+            return "It is in use by another program.";
         case OpenStatus::NotFound:
         case OpenStatus::WorkIndexMissing:
         case OpenStatus::Success:
@@ -169,7 +182,7 @@ bool open_active_file(Program& p) {
     d.select_font("Helv Narrow 8pt");
     d.draw_value(kCannotOpenX, kCannotOpenY + 20, fitting_tail(d, p.active_file, 280));
     d.select_font("Helv Narrow 12");
-    d.draw_text(kCannotOpenX, kCannotOpenY + 36, why_not_opened(st));
+    d.draw_text(kCannotOpenX, kCannotOpenY + 36, why_not_opened(st, p.active_card.last_problem()));
     d.draw_text(kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice);
     d.fill(continue_face(kCannotOpenButtonRow, kCannotOpenButtonCol), 11);
     run_continue_button(p, kCannotOpenButtonRow, kCannotOpenButtonCol);
@@ -217,11 +230,6 @@ void draw_card_area(Display& d) {
 
 // --- The choices --------------------------------------------------------------
 
-bool starts_with_text(std::span<const uint8_t> field) {
-    const uint8_t first = char_at(field, 1).value_or(0);
-    return first != 0 && first != ' ';
-}
-
 void show_missing_title_warning(Program& p) {
     Display& d = p.display;
     d.open_panel(kWarningPanel, PanelStyle::Message);
@@ -257,7 +265,7 @@ void show_not_saved(Program& p, CardStatus why) {
 
 void save(Program& p) {
     IdeaCard card(p.ideas);
-    if (!starts_with_text(card.title_field()) || !starts_with_text(card.category_field())) {
+    if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
         show_missing_title_warning(p);
         return;
