@@ -195,7 +195,15 @@ bool mend_card(const CardLayout& layout, std::span<uint8_t> record) {
         auto data = record.subspan(f.data_offset, f.data_size);
         if (f.is_multi_line()) {
             if (MultiLineText::line_count(data) > f.max_lines) {
-                store_u16(data, MultiLineText::kLineCountOffset, f.max_lines);
+                // The lines the text holds, as far as the field allows.
+                const auto text = data.subspan(MultiLineText::kHeaderSize);
+                const auto end = std::find(text.begin(), text.end(), uint8_t{0});
+                const size_t present =
+                    end == text.begin()
+                        ? 0
+                        : 1 + size_t(std::count(text.begin(), end, MultiLineText::kLineSeparator));
+                store_u16(data, MultiLineText::kLineCountOffset,
+                          static_cast<uint16_t>(std::min<size_t>(present, f.max_lines)));
                 changed = true;
             }
             data = data.subspan(MultiLineText::kHeaderSize);

@@ -78,7 +78,8 @@ std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record
 
 // Makes a card whole by the rule above, changing as little as it can: a text
 // without its NUL loses its last character to it, a line count above the
-// maximum is cut to it. Returns true when anything changed.
+// maximum becomes the number of lines the text holds (at most the maximum).
+// Returns true when anything changed.
 bool mend_card(const CardLayout& layout, std::span<uint8_t> record);
 
 // The rule by which a record slot is taken for a card when the index has to be
