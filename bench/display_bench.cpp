@@ -47,11 +47,11 @@ BENCHMARK(BM_MainScreenRedraw)->Unit(benchmark::kMicrosecond);
 void BM_MessagePanelOpenClose(benchmark::State& state) {
     NullPresenter presenter;
     Display display(presenter);
-    display.fill({0, 0, 639, 349}, 2);
+    display.fill({0, 0, 639, 349}, colour_of_number(2));
     const CellRect panel{6, 12, 29, 50};
     for (auto _ : state) {
         display.open_panel(panel, PanelStyle::Message);
-        display.select_font("Helv Narrow 12");
+        display.select_font(FontId::HelvNarrow12);
         for (int i = 0; i < 10; ++i)
             display.draw_text(20, 20 + 14 * i, "The quick brown fox jumps over the lazy dog.");
         display.close_panel(panel);

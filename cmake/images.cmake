@@ -1,12 +1,11 @@
 # Pixel art: data/images/*.txt (one character a pixel, see data/images/README.md)
 # is turned into compiled-in tables by the image_builder host tool.
 
-# The parser of the text form, shared by the tool and the tests.
-add_library(notionex_image_source STATIC ${CMAKE_SOURCE_DIR}/src/tools/image_source.cpp)
-target_include_directories(notionex_image_source PUBLIC ${CMAKE_SOURCE_DIR}/src)
-
-add_executable(image_builder ${CMAKE_SOURCE_DIR}/src/tools/image_builder.cpp)
-target_link_libraries(image_builder PRIVATE notionex_image_source PNG::PNG)
+# The tool and its parser of the text form (src/tools/image_source.cpp).
+add_executable(image_builder ${CMAKE_SOURCE_DIR}/src/tools/image_builder.cpp
+                             ${CMAKE_SOURCE_DIR}/src/tools/image_source.cpp)
+target_include_directories(image_builder PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(image_builder PRIVATE PNG::PNG)
 
 file(GLOB NOTIONEX_IMAGE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/images/*.txt)
 list(SORT NOTIONEX_IMAGE_SOURCES)
@@ -30,12 +29,11 @@ add_custom_target(notionex_image_previews
     COMMENT "Writing image previews to ${CMAKE_BINARY_DIR}/image-previews"
     VERBATIM)
 
-# The tests check the parser directly and run the tool on a malformed source.
-# The test program is defined after this file is read, so this is attached at
-# the end of the including (top-level) directory.
+# The tests run the tool on good and malformed sources (its parser is not linked
+# into them). The test program is defined after this file is read, so this is
+# attached at the end of the including (top-level) directory.
 function(notionex_images_attach_tests)
     if(TARGET notionex_tests)
-        target_link_libraries(notionex_tests PRIVATE notionex_image_source)
         target_compile_definitions(notionex_tests PRIVATE NOTIONEX_IMAGE_BUILDER="$<TARGET_FILE:image_builder>")
         add_dependencies(notionex_tests image_builder)
     endif()

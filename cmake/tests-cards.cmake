@@ -35,9 +35,13 @@ if(NOTIONEX_CLANGXX)
     list(APPEND card_fuzz_sources ${card_fuzz_platform})
     file(GLOB card_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.h ${CMAKE_SOURCE_DIR}/src/platform/*.h)
     set(card_fuzz ${CMAKE_BINARY_DIR}/card_file_fuzz)
+    set(card_fuzz_werror "")
+    if(NOTIONEX_WERROR)
+        set(card_fuzz_werror -Werror)
+    endif()
     add_custom_command(
         OUTPUT ${card_fuzz}
-        COMMAND ${NOTIONEX_CLANGXX} -std=c++20 -g -O1 -Wall -Wextra
+        COMMAND ${NOTIONEX_CLANGXX} -std=c++20 -g -O1 -Wall -Wextra ${card_fuzz_werror}
                 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
                 -I${CMAKE_SOURCE_DIR}/src ${card_fuzz_sources} -o ${card_fuzz}
         DEPENDS ${card_fuzz_sources} ${card_fuzz_headers}

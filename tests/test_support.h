@@ -34,6 +34,8 @@ class QueuePresenter : public Presenter {
             push(Key::Character, static_cast<uint8_t>(c));
     }
     void push_click(int x, int y) { m_events.push_back(InputEvent::click(x, y)); }
+    // A click on the centre of the named object of the screen loop that takes it.
+    void push_choose(const std::string& name) { m_events.push_back(InputEvent::choose(name)); }
 
     void present(const FrameBuffer&) override { ++presents; }
     InputEvent wait_event() override { return next().value_or(InputEvent::quit()); }
@@ -45,11 +47,14 @@ class QueuePresenter : public Presenter {
     void attach(const FrameBuffer* fb) override { m_fb = fb; }
     void pause_ms(int ms) override { paused_ms += ms; }
     bool scripted() const override { return true; }
+    void refuse_choice(const InputEvent&, const std::string& why) override { refused = why; }
 
     int presents = 0;
     long paused_ms = 0;
     // What the screen showed when the keyboard was first polled.
     std::optional<FrameBuffer> first_poll_frame;
+    // Why the last choose event named no object on the screen.
+    std::string refused;
 
   private:
     const FrameBuffer* m_fb = nullptr;

@@ -14,6 +14,12 @@ inline constexpr std::string_view kContinueObject = "Continue";
 // button "Continue", 10 columns by 2 rows at the list origin.
 ObjectList make_continue_button_list();
 
+// The face under a Continue button placed at (row, column) of a panel: pixels
+// relative to the panel, a little larger than the button all round.
+constexpr PixelRect continue_face(int row, int col) {
+    return {col * kCellSize - 4, row * kCellSize - 1, col * kCellSize + 83, row * kCellSize + 16};
+}
+
 // The YES/NO question list: YES (row 0, column 0, 5 x 2) and NO (row 0, column 6, 4 x 2).
 ObjectList make_yes_no_list();
 

@@ -1,6 +1,7 @@
 #include "common/device_error_panel.h"
 
 #include "common/common_lists.h"
+#include "common/message_panel.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -22,8 +23,8 @@ constexpr std::string_view kList = "Device Error";
 constexpr std::string_view kTryAgain = "Try Again";
 constexpr std::string_view kCancel = "Cancel";
 constexpr int kButtonCol = 46, kTryAgainRow = 2, kCancelRow = 6;
-constexpr PixelRect kTryAgainFace{366, 14, 465, 33};
-constexpr PixelRect kCancelFace{366, 46, 465, 65};
+constexpr PanelFace kFaces[] = {{{366, 14, 465, 33}, Colour::LightGreen},
+                                {{366, 46, 465, 65}, Colour::LightRed}};
 
 ObjectList make_buttons() {
     ObjectList list;
@@ -39,16 +40,16 @@ ObjectList make_buttons() {
 DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason) {
     KeepDrawingState keep(d);  // the interrupted screen's drawing state
     d.clear_clip();
-    d.set_text_colour(0);
-    d.open_panel(kPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
-    d.draw_text(kMessageX, kMessageY, kMessage);
-    if (!reason.empty()) {
-        d.select_font("Helv Narrow 8pt");
-        d.draw_text(kReasonX, kReasonY, reason);
-    }
-    d.fill(kTryAgainFace, 11);
-    d.fill(kCancelFace, 13);
+    d.set_text_colour(Colour::Black);
+    const PanelText texts[] = {{FontId::HelvNarrow12, kMessageX, kMessageY, kMessage},
+                               {FontId::HelvNarrow8pt, kReasonX, kReasonY, reason}};
+    // Without a reason only the message is drawn.
+    const MessagePanel panel{kPanel,
+                             PanelStyle::Message,
+                             std::span(texts).first(reason.empty() ? 1 : 2),
+                             kFaces,
+                             {kTryAgainRow, kButtonCol}};
+    (void)open_message_panel(d, panel);
     d.flush();
 
     ObjectList buttons = make_buttons();
@@ -71,7 +72,7 @@ DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason) {
         // cleanly; the quit is put back for the screen that waits next.
         d.unget_event(InputEvent::quit());
     }
-    d.close_panel(kPanel);
+    close_message_panel(d, panel);
     d.flush();
     return answer;
 }

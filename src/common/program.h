@@ -13,6 +13,12 @@
 
 namespace notionex {
 
+// A program flag of the design ("ON"/"OFF", or 1/0).
+enum class OnOff : uint8_t { Off, On };
+
+// How the chosen idea was found: by the text search or from the list of all ideas.
+enum class FoundVia : uint8_t { Nothing, Title, List };
+
 // The program-wide state that flows share. Flows are small functions over it:
 // they take no other arguments and hand results on through these fields.
 struct Program {
@@ -51,15 +57,15 @@ struct Program {
     // option: a file, or offline, which is never ready).
     std::unique_ptr<PrinterPort> printer;
 
-    // Flags shared with the find flows.
-    int edit_mode = 0;
-    std::string print_select_mode = "OFF";
-    std::string print_chosen = "OFF";
-    int chosen_item = 0;
-    std::string found_via;
-    std::string search_again = "OFF";
-    std::string matches_found = "OFF";
-    int leave_list = 0;
+    // Flags shared with the find flows (Parts 3.1, 3.2).
+    OnOff edit_mode = OnOff::Off;          // On while a find serves EDIT AN IDEA
+    OnOff print_select_mode = OnOff::Off;  // On while a find serves PRINT SELECTED
+    OnOff print_chosen = OnOff::Off;       // On once a view screen accepted the idea for printing
+    int chosen_item = 0;                   // 1-based line taken from a list; 0: none
+    FoundVia found_via = FoundVia::Nothing;
+    OnOff search_again = OnOff::Off;
+    OnOff matches_found = OnOff::Off;
+    OnOff leave_list = OnOff::Off;  // On: leave the list of all ideas after this pass
     uint32_t card_count = 0;
     uint32_t card_no = 0;
     uint32_t match_no = 0;

@@ -24,7 +24,7 @@ constexpr uint16_t kHighestDraw = 201;
 constexpr CellRect kWindow{1, 1, 42, 78};
 constexpr std::string_view kWindowTitle = " INSPIRATIONS ! ?  ";
 constexpr PixelRect kBackground{1, 1, 622, 334};
-constexpr int kBackgroundColour = 4;
+constexpr Colour kBackgroundColour = Colour::Cyan;
 constexpr PixelRect kOuterFrame{24, 82, 567, 260};
 constexpr PixelRect kOuterFrameInside{24, 82, 566, 259};
 constexpr CellRect kTextArea{12, 5, 30, 68};
@@ -43,7 +43,7 @@ constexpr PixelRect kYesFace{453, 215, 497, 232};
 constexpr PixelRect kNoFace{502, 215, 538, 232};
 constexpr int kAnswerRow = 27, kAnswerCol = 57;
 
-constexpr int kEndColour = 2;
+constexpr Colour kEndColour = Colour::Blue;
 
 void show_quotation(Display& d, CardLayout& layout, CardFile& file, uint16_t card_number) {
     layout.clear_buffer();
@@ -60,7 +60,7 @@ void show_quotation(Display& d, CardLayout& layout, CardFile& file, uint16_t car
     if (const FieldDef* f = layout.find_field(kQuoteField))
         lines = MultiLineText::lines(layout.field_data(*f), f->max_lines);
     for (size_t i = 0; i < lines.size(); ++i) {
-        d.select_font("Helv Narrow 12");
+        d.select_font(FontId::HelvNarrow12);
         d.draw_value(kLineX, kFirstLineY + kLineStep * static_cast<int>(i), lines[i]);
         d.flush();
     }
@@ -95,10 +95,10 @@ void run_quote_of_the_day(Program& p) {
         const uint16_t card = random_number(kHighestDraw, {p.random_seed, p.random_draws}, p.clock);
         show_quotation(d, layout, file, card);
         blink_icon(d);
-        d.select_font("Helv Narrow 12");
+        d.select_font(FontId::HelvNarrow12);
         d.draw_text_in_cells(kQuestionBox, kQuestion);
-        d.fill(kYesFace, 11);
-        d.fill(kNoFace, 13);
+        d.fill(kYesFace, Colour::LightGreen);
+        d.fill(kNoFace, Colour::LightRed);
         place_in_panel(d, answers, kAnswerRow, kAnswerCol);
         run_screen_loop(d, answers, p.quote_choice, DrawFirst::Yes);
     }

@@ -3,6 +3,7 @@
 // the user presses Esc on a message panel.
 #include "cards/card_file.h"
 #include "common/active_file.h"
+#include "common/message_panel.h"
 #include "files/file_flows.h"
 #include "files/file_name_field.h"
 #include "files/file_operations.h"
@@ -38,27 +39,25 @@ constexpr PixelRect kPromptFrame{2, 2, 533, 69};
 constexpr PixelRect kGroundFrame{6, 71, 529, 245};
 constexpr int kNameRow = 10, kNameCol = 38;  // absolute cells
 
-const MessagePanel kNoName{
-    {10, 21, 29, 50},
-    {6, 3, 14, 26},
-    "You have not given me \ra file name.  Please \rprovide a name, or \rpress Esc to return to \rNOTIONEX's "
-    "main "
-    "menu.\n\r\n\rThanks!\r",
-    14,
-    18,
-};
-constexpr int kHintX = 21, kHintY = 141;
-constexpr std::string_view kHint = "(Press Esc to return to File Mgr Menu)";
+// The no-name panel ends in a hint on a line shown inverted.
 constexpr CellRect kHintLine{17, 2, 18, 27};
+void invert_hint_line(Display& d) {
+    d.invert_cells(kHintLine);
+}
+constexpr PanelText kNoNameText[] = {
+    PanelText::in_cells({6, 3, 14, 26},
+                        "You have not given me \ra file name.  Please \rprovide a name, or \rpress Esc to "
+                        "return to \rNOTIONEX's main menu.\n\r\n\rThanks!\r"),
+    {FontId::HelvNarrow8pt, 21, 141, "(Press Esc to return to File Mgr Menu)"}};
+constexpr MessagePanel kNoName{{10, 21, 29, 50}, PanelStyle::Message, kNoNameText, {}, {14, 18},
+                               nullptr,          invert_hint_line};
 
-const MessagePanel kAlreadyExists{
-    {11, 21, 30, 53},
-    {6, 4, 15, 29},
-    "The file name you have \rgiven me already exists!\n\r\n\rPlease type a different "
-    "\rname.\n\r\n\rThanks.\r",
-    15,
-    18,
-};
+constexpr PanelText kAlreadyExistsText[] = {
+    PanelText::in_cells({6, 4, 15, 29},
+                        "The file name you have \rgiven me already exists!\n\r\n\rPlease type a different "
+                        "\rname.\n\r\n\rThanks.\r")};
+constexpr MessagePanel kAlreadyExists{
+    {11, 21, 30, 53}, PanelStyle::Message, kAlreadyExistsText, {}, {15, 18}};
 
 // Why an idea file could not be made, for the failure panel.
 std::string creation_failure(OpenStatus status, FileProblem problem) {
@@ -89,23 +88,17 @@ void draw_dialog(Display& d) {
         AbsoluteDrawing absolute(d);
         d.line(kRuleX1, kRuleY, kRuleX2, kRuleY, LineStyle::One);
     }
-    d.fill(kReminderGround, 15);
+    d.fill(kReminderGround, Colour::Yellow);
     {
         AbsoluteDrawing absolute(d);
         d.solid_box(kReminderBox);
         draw_cell_text(d, kReminderText, kReminder);
     }
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kPromptX, kPromptY, kPrompt);
     d.frame(kReminderFrame, FrameStyle::One);
     d.frame(kPromptFrame, FrameStyle::Two);
     d.frame(kGroundFrame, FrameStyle::Two);
-}
-
-void draw_no_name_hint(Display& d) {
-    d.select_font("Helv Narrow 8pt");
-    d.draw_text(kHintX, kHintY, kHint);
-    d.invert_cells(kHintLine);
 }
 
 // Creates the idea file and makes it active. A file that cannot be made is
@@ -140,9 +133,9 @@ void run_create_file(Program& program) {
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
         if (is_blank_file_name(name) || name.empty() || name.front() == ' ') {
-            show_message_panel(program, kNoName, draw_no_name_hint);
+            (void)show_message_panel(program, kNoName);
         } else if (name_taken(program, name)) {
-            show_message_panel(program, kAlreadyExists);
+            (void)show_message_panel(program, kAlreadyExists);
         } else if (create_idea_file(program, name)) {
             state = CreateState::LeaveAndSave;
         }

@@ -1,6 +1,7 @@
 // DELETE: removes a picked idea file after a YES/NO question. Afterwards no file
 // is active, whatever the answer.
 #include "common/common_lists.h"
+#include "common/message_panel.h"
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
@@ -19,7 +20,7 @@ constexpr std::string_view kQuestion =
 constexpr int kNameX = 58, kNameY = 68;
 // The name is shown as far as the panel is wide; a long path shows its end.
 constexpr int kNameRoom = (kQuestionPanel.right - kQuestionPanel.left) * kCellSize - kNameX - 4;
-constexpr int kYesNoRow = 15, kYesNoCol = 11;
+constexpr PanelCell kYesNo{15, 11};
 
 }  // namespace
 
@@ -29,14 +30,17 @@ void run_delete_file(Program& program) {
     if (pick_file(program, kPickPattern, delete_name) != PickStatus::Chosen)
         return;
 
-    d.open_panel(kQuestionPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
-    d.draw_text(kQuestionX, kQuestionY, kQuestion);
-    draw_value_end_first(d, kNameX, kNameY, delete_name, kNameRoom);
+    const PanelText texts[] = {
+        {FontId::HelvNarrow12, kQuestionX, kQuestionY, kQuestion},
+        {FontId::HelvNarrow12, kNameX, kNameY,
+         end_of_value(&font(FontId::HelvNarrow12), delete_name, kNameRoom)},
+    };
+    const MessagePanel question{kQuestionPanel, PanelStyle::Message, texts, {}, kYesNo};
+    (void)open_message_panel(d, question);
     ObjectList yes_no = make_yes_no_list();
-    place_in_panel(d, yes_no, kYesNoRow, kYesNoCol);
+    place_in_panel(d, yes_no, kYesNo.row, kYesNo.col);
     run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
-    d.close_panel(kQuestionPanel);
+    close_message_panel(d, question);
 
     if (program.choice.is(yes_no, "YES")) {
         const FsStatus st = delete_file(program, delete_name);

@@ -28,18 +28,18 @@ constexpr std::array<MenuRow, 4> kRows = {
     {{48, 98, 61, 86}, {100, 150, 114, 140}, {153, 203, 166, 191}, {207, 257, 220, 245}}};
 constexpr int kRowLeft = 40, kRowRight = 271, kLabelLeft = 113, kLabelRight = 255;
 struct Label {
-    std::string_view font;
+    FontId font;
     std::string_view text;
     int x, y;
 };
 constexpr std::array<Label, 7> kLabels = {{
-    {"Helv Narrow 12", "Please select one of the following:", 9, 29},
-    {"Tms Rmn Norm 12", "CREATE new file", 121, 71},
-    {"Tms Rmn Norm 12", "SELECT", 118, 124},
-    {"Helv Narrow 8pt", "(activate) ", 167, 124},
-    {"Helv Narrow 12", "file", 219, 124},
-    {"Tms Rmn Norm 12", "RENAME file", 120, 175},
-    {"Tms Rmn Norm 12", "DELETE file", 120, 230},
+    {FontId::HelvNarrow12, "Please select one of the following:", 9, 29},
+    {FontId::TmsRmnNorm12, "CREATE new file", 121, 71},
+    {FontId::TmsRmnNorm12, "SELECT", 118, 124},
+    {FontId::HelvNarrow8pt, "(activate) ", 167, 124},
+    {FontId::HelvNarrow12, "file", 219, 124},
+    {FontId::TmsRmnNorm12, "RENAME file", 120, 175},
+    {FontId::TmsRmnNorm12, "DELETE file", 120, 230},
 }};
 constexpr PixelRect kFinishedFace{244, 263, 331, 280};
 constexpr PixelRect kHelpFace{84, 263, 147, 280};
@@ -71,10 +71,10 @@ ObjectList make_file_choice_list() {
 }
 
 void draw_menu(Display& d) {
-    d.fill(kBody, 12);
+    d.fill(kBody, Colour::LightCyan);
     for (const PixelRect& s : kShadows)
-        d.fill(s, 9);
-    d.fill(kFinishedShadow, 13);
+        d.fill(s, Colour::DarkGrey);
+    d.fill(kFinishedShadow, Colour::LightRed);
     for (const MenuRow& row : kRows) {
         d.frame({kRowLeft, row.top, kRowRight, row.bottom}, FrameStyle::One);
         d.frame({kRowLeft - 1, row.top - 1, kRowRight + 1, row.bottom + 1}, FrameStyle::Two);
@@ -95,10 +95,11 @@ void draw_active_file_bar(Program& program) {
     d.solid_box(kBarBox);
     d.frame(kBarFrameOne, FrameStyle::One);
     d.frame(kBarFrameTwo, FrameStyle::Two);
-    d.fill(kBarLabelFace, 15);
-    d.select_font("Helv Narrow 12");
+    d.fill(kBarLabelFace, Colour::Yellow);
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kBarLabelX, kBarTextY, "ACTIVE FILE:");
-    draw_value_end_first(d, kBarValueX, kBarTextY, program.active_file, kBarBox.x2 - 1 - kBarValueX);
+    d.draw_text(kBarValueX, kBarTextY,
+                end_of_value(d.font(), program.active_file, kBarBox.x2 - 1 - kBarValueX));
     d.flush();
 }
 
@@ -128,13 +129,13 @@ FileManagerEnd run_file_manager(Program& program) {
     for (;;) {
         if (program.choice.is(list, filechoice::kDone))
             return end;
-        d.fill({0, 0, 639, 349}, 4);
+        d.fill({0, 0, 639, 349}, Colour::Cyan);
         d.open_window(kWindow, kTitle);
         d.invert_cells({0, 0, 1, kWindow.cols() - 1});
         draw_menu(d);
         draw_active_file_bar(program);
-        d.fill(kFinishedFace, 13);
-        d.fill(kHelpFace, 15);
+        d.fill(kFinishedFace, Colour::LightRed);
+        d.fill(kHelpFace, Colour::Yellow);
         place_in_panel(d, list, kListRow, kListCol);
         // The focus starts on "Finished" unless the choice names an object of
         // this menu (an action that was given up leaves it on its own icon).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/active_file.h"
+#include "common/message_panel.h"
 #include "files/file_screens.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr CellRect kFailurePanel{10, 14, 27, 65};
 constexpr CellRect kFailureText{3, 3, 12, 48};
 constexpr int kFailureColumns = 46;
-constexpr int kFailureButtonRow = 14, kFailureButtonCol = 21;
+constexpr PanelCell kFailureButton{14, 21};
 
 struct FailureText {
     std::string_view headline;
@@ -37,8 +38,7 @@ std::string host(const Program& program, std::string_view name) {
 // The end of a name in at most `columns` cells of the panel's fixed 8 x 8 font,
 // filler blanks dropped.
 std::string end_in_columns(std::string_view name, int columns) {
-    return std::string(
-        end_that_fits(find_font(kFieldFont), without_filler_blanks(name), columns * kCellSize));
+    return std::string(end_that_fits(&font(kFieldFont), without_filler_blanks(name), columns * kCellSize));
 }
 
 }  // namespace
@@ -90,7 +90,8 @@ void show_file_failure(Program& program, FileAction action, std::string_view nam
     const FailureText& t = kFailures[static_cast<size_t>(action)];
     const std::string text = std::string(t.headline) + "\r\r" + end_in_columns(name, kFailureColumns) +
                              "\r\r" + std::string(reason) + "\r\r" + std::string(t.outcome) + "\r";
-    show_message_panel(program, {kFailurePanel, kFailureText, text, kFailureButtonRow, kFailureButtonCol});
+    const PanelText texts[] = {PanelText::in_cells(kFailureText, text)};
+    (void)show_message_panel(program, {kFailurePanel, PanelStyle::Message, texts, {}, kFailureButton});
 }
 
 }  // namespace notionex

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "common/program.h"
 #include "platform/display/display.h"
 
 namespace notionex {
@@ -28,23 +27,9 @@ class AbsoluteDrawing {
 // in the fixed 8 x 8 font the boxes are laid out for.
 void draw_cell_text(Display& d, const CellRect& box, std::string_view text);
 
-// Draws a text value at (x, y) in the current font, showing as much of its end as
-// fits `room` pixels: a long path shows the file's own name.
-void draw_value_end_first(Display& d, int x, int y, std::string_view value, int room);
-
-// A message panel whose text lies in a cell box, closed by the `Continue Button`
-// list at (button_row, button_col) of the panel; all relative to the panel but
-// the panel itself.
-struct MessagePanel {
-    CellRect panel;
-    CellRect text_box;
-    std::string_view text;
-    int button_row = 0;
-    int button_col = 0;
-};
-
-// Shows the panel and waits for Continue or Esc (the program's choice tells
-// which). `decorate`, when given, draws more into the panel before the button.
-void show_message_panel(Program& program, const MessagePanel& message, void (*decorate)(Display&) = nullptr);
+// As much of the end of a text value (up to its first control character, its
+// filler blanks dropped) as fits `room` pixels in `font`: a long path shows the
+// file's own name.
+std::string_view end_of_value(const Font* font, std::string_view value, int room);
 
 }  // namespace notionex

@@ -33,10 +33,10 @@ constexpr int kContinueRow = 32, kContinueCol = 54;
 void show_filing_help(Program& program) {
     Display& d = program.display;
     d.open_window(kWindow, kTitle);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kTextX, kTextY, kText);
     d.invert_cells({0, 0, 1, kWindow.cols() - 1});
-    d.fill(kContinueFace, 11);
+    d.fill(kContinueFace, Colour::LightGreen);
     run_continue_button(program, kContinueRow, kContinueCol);
     d.close_window(kWindow);
 }

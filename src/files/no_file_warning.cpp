@@ -1,26 +1,33 @@
+// The no-file warning: shown instead of an operation on ideas when no
+// idea file is active.
 #include "common/common_lists.h"
+#include "common/message_panel.h"
 #include "files/file_manager.h"
-#include "platform/display/display.h"
 
 namespace notionex {
+namespace {
 
-void show_no_file_warning(Program& program) {
-    Display& d = program.display;
-    const CellRect panel{12, 16, 31, 56};
-    d.open_panel(panel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
-    d.draw_text(
-        27, 54,
-        "Whoops!  You have not told me which\r\rfile you wish to work with.  Please\r\rchoose the File "
-        "Icon from the main\r\rmenu, then activate a file by choosing\r\rSELECT File.");
+// A frame round "File Icon" and an arrow from it down to the Continue button.
+void draw_arrow(Display& d) {
     d.frame({104, 88, 175, 99}, FrameStyle::One);
     d.line(175, 99, 183, 99, LineStyle::One);
     d.line(183, 99, 183, 159, LineStyle::One);
     d.line(173, 148, 184, 159, LineStyle::One);
     d.line(183, 158, 193, 148, LineStyle::One);
-    d.fill({228, 127, 315, 144}, 11);
-    run_continue_button(program, 16, 29);
-    d.close_panel(panel);
+}
+
+constexpr PanelText kText[] = {{FontId::HelvNarrow12, 27, 54,
+                                "Whoops!  You have not told me which\r\rfile you wish to work with.  "
+                                "Please\r\rchoose the File Icon from "
+                                "the main\r\rmenu, then activate a file by choosing\r\rSELECT File."}};
+constexpr PanelFace kFace[] = {{continue_face(16, 29)}};
+constexpr MessagePanel kWarning{{12, 16, 31, 56}, PanelStyle::Message, kText, kFace, {16, 29},
+                                nullptr,          draw_arrow};
+
+}  // namespace
+
+void show_no_file_warning(Program& program) {
+    (void)show_message_panel(program, kWarning);
 }
 
 }  // namespace notionex

@@ -1,6 +1,7 @@
 // RENAME: gives a picked idea file a typed new name (in the data directory) and
 // makes it, under that name, the active file. Any refusal ends the flow.
 #include "common/active_file.h"
+#include "common/message_panel.h"
 #include "files/file_flows.h"
 #include "files/file_name_field.h"
 #include "files/file_operations.h"
@@ -20,30 +21,22 @@ constexpr int kEscHintX = 9, kEscHintY = 107;
 constexpr std::string_view kEscHint = "Press Esc to cancel this action.";
 constexpr int kNameRow = 18, kNameCol = 32;  // absolute cells
 
-const MessagePanel kNoName{
-    {10, 21, 29, 50},
-    {6, 3, 14, 26},
-    "You have not given me \ra new file name!  No \raction will be taken.  \rSelect Rename again \rand be "
-    "sure to "
-    "type in \ra valid file name. \n\r\n\rThanks!\r",
-    15,
-    16,
-};
+constexpr PanelText kNoNameText[] = {
+    PanelText::in_cells({6, 3, 14, 26},
+                        "You have not given me \ra new file name!  No \raction will be taken.  \rSelect "
+                        "Rename again \rand be sure to type in \ra valid file name. \n\r\n\rThanks!\r")};
+constexpr MessagePanel kNoName{{10, 21, 29, 50}, PanelStyle::Message, kNoNameText, {}, {15, 16}};
 
-const MessagePanel kNameTaken{
-    {10, 23, 30, 53},
-    {6, 2, 18, 28},
-    "\n\rCAUTION!  You are trying \rto rename a file using a \rfile name that already \rexists!  Please "
-    "choose a "
-    "\rdifferent file name.   \r",
-    17,
-    19,
-};
+constexpr PanelText kNameTakenText[] = {
+    PanelText::in_cells({6, 2, 18, 28},
+                        "\n\rCAUTION!  You are trying \rto rename a file using a \rfile name that already "
+                        "\rexists!  Please choose a \rdifferent file name.   \r")};
+constexpr MessagePanel kNameTaken{{10, 23, 30, 53}, PanelStyle::Message, kNameTakenText, {}, {17, 19}};
 
 void ask_new_name(Program& program, ObjectList& get_name) {
     Display& d = program.display;
     d.open_panel(kDialog, PanelStyle::Plain);
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     d.draw_text(kQuestionX, kQuestionY, kQuestion);
     d.draw_text(kEscHintX, kEscHintY, kEscHint);
     get_name.set_origin(kNameRow, kNameCol);
@@ -63,12 +56,12 @@ void run_rename_file(Program& program) {
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
         if (is_blank_file_name(name)) {
-            show_message_panel(program, kNoName);
+            (void)show_message_panel(program, kNoName);
             program.choice = Choice::nothing();
         }
         const bool taken = name_taken(program, name);
         if (taken)
-            show_message_panel(program, kNameTaken);
+            (void)show_message_panel(program, kNameTaken);
         if (!program.choice.is_nothing() && !taken) {
             const FsStatus st = rename_file(program, program.active_file, name);
             if (st.is_ok())

@@ -1,4 +1,5 @@
 // SELECT: makes a picked idea file the active file.
+#include "common/message_panel.h"
 #include "files/file_flows.h"
 #include "files/file_screens.h"
 #include "files/pick_file.h"
@@ -6,16 +7,13 @@
 namespace notionex {
 namespace {
 
-const MessagePanel kNothingSelected{
-    {7, 16, 32, 52},
+constexpr PanelText kNothingSelectedText[] = {PanelText::in_cells(
     {6, 4, 23, 34},
     "No file name was selected.  \n\r\n\rRemember, you must have a \n\r\n\rfile \"active\" (as indicated "
-    "\n\r\n\r"
-    "by the \"ACTIVE FILE\" status \n\r\n\ron various screens of \n\r\n\rNOTIONEX) if you wish to \n\r\n\r"
-    "perform Add, Edit, Print or \n\r\n\rView actions.              \r",
-    22,
-    23,
-};
+    "\n\r\n\rby the \"ACTIVE FILE\" status \n\r\n\ron various screens of \n\r\n\rNOTIONEX) if you wish to "
+    "\n\r\n\rperform Add, Edit, Print or \n\r\n\rView actions.              \r")};
+constexpr MessagePanel kNothingSelected{
+    {7, 16, 32, 52}, PanelStyle::Message, kNothingSelectedText, {}, {22, 23}};
 
 }  // namespace
 
@@ -25,7 +23,7 @@ PickStatus run_select_file(Program& program) {
         program.choice = Choice::object(std::string(filechoice::kList), std::string(filechoice::kDone));
         return PickStatus::Chosen;
     }
-    show_message_panel(program, kNothingSelected);
+    (void)show_message_panel(program, kNothingSelected);
     return PickStatus::NothingChosen;
 }
 

@@ -10,6 +10,7 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/date_box.h"
+#include "common/message_panel.h"
 #include "ideas/idea_form.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
@@ -23,7 +24,7 @@ constexpr CellRect kWindow{1, 3, 42, 77};
 constexpr std::string_view kWindowTitle = " Add a New Idea! ";
 constexpr CellRect kTitleBar{0, 0, 1, 74};
 constexpr PixelRect kBackground{2, 16, 597, 334};
-constexpr int kBackgroundColour = 12;
+constexpr Colour kBackgroundColour = Colour::LightCyan;
 
 constexpr PixelRect kHeaderFrame{15, 23, 552, 48};
 constexpr PixelRect kHeaderBox{16, 24, 551, 47};
@@ -42,59 +43,66 @@ constexpr PixelRect kContinueFace{412, 279, 515, 296};
 constexpr int kFormRow = 5, kFormCol = 10;
 
 // --- Panels (pixels relative to the panel) ----------------------------------
-constexpr CellRect kWarningPanel{19, 22, 42, 71};
-constexpr std::string_view kWarningText =
-    "You  must  give  me  a  TITLE and CATEGORY \r\rfor  this  idea, otherwise I won't  be  able  \r\rto "
-    "find  it!  Type in   a  TITLE and CATEGORY  \r\rthen  try saving again.  Also,  the first \r\rcharacter "
-    "cannot be a blank or space.  \r\r       \r Thanks!";
-constexpr int kWarningX = 42, kWarningY = 46;
-constexpr PixelRect kWarningFace{268, 151, 355, 168};
-constexpr int kWarningButtonRow = 19, kWarningButtonCol = 34;
+// Texts that would run past their panel's edge are cut there.
+constexpr PanelText kWarningText[] = {
+    {FontId::HelvNarrow12, 42, 46,
+     "You  must  give  me  a  TITLE and CATEGORY \r\rfor  this  idea, "
+     "otherwise I won't  be  able  \r\rto find  it!  Type in   a  TITLE and "
+     "CATEGORY  \r\rthen  try saving again.  Also,  the first \r\rcharacter "
+     "cannot be a blank or space.  \r\r       \r Thanks!",
+     TextClip::ToPanel}};
+constexpr PanelFace kWarningFace[] = {{continue_face(19, 34)}};
+constexpr MessagePanel kWarning{{19, 22, 42, 71}, PanelStyle::Message, kWarningText, kWarningFace, {19, 34}};
 
-constexpr CellRect kSavedPanel{6, 12, 29, 50};
-constexpr std::string_view kSavedText = "As you requested, your\r\rnew idea has been saved !";
-constexpr int kSavedX = 51, kSavedY = 50;
+constexpr PanelText kSavedText[] = {
+    {FontId::HelvNarrow18, 51, 50, "As you requested, your\r\rnew idea has been saved !", TextClip::ToPanel}};
+// No button: it closes by itself after a pause.
+constexpr MessagePanel kSaved{{6, 12, 29, 50}, PanelStyle::Message, kSavedText, {}, {}};
 constexpr int kSavedPause = 1300;
 
-constexpr CellRect kErasePanel{10, 38, 39, 72};
-constexpr std::string_view kEraseText =
-    "The lines you typed will\rbe erased.\r\rPlease note, if you wish to\rdelete an idea that you\rhave "
-    "Saved, "
-    "you must first\rselect EDIT from the \rMain Menu, retrieve the\ridea to be deleted, \rthen select the "
-    "Delete\rbutton.";
-constexpr int kEraseX = 28, kEraseY = 50;
-constexpr PixelRect kEraseFace{156, 207, 243, 224};
-constexpr int kEraseButtonRow = 26, kEraseButtonCol = 20;
+constexpr PanelText kEraseText[] = {
+    {FontId::HelvNarrow18, 28, 50,
+     "The lines you typed will\rbe erased.\r\rPlease note, if you wish to\rdelete "
+     "an idea that you\rhave Saved, you must first\rselect EDIT from the \rMain "
+     "Menu, retrieve the\ridea to be deleted, \rthen select the Delete\rbutton.",
+     TextClip::ToPanel}};
+constexpr PanelFace kEraseFace[] = {{continue_face(26, 20)}};
+constexpr MessagePanel kErase{{10, 38, 39, 72}, PanelStyle::Message, kEraseText, kEraseFace, {26, 20}};
 
-constexpr CellRect kHelpPanel{6, 24, 41, 75};
-constexpr PixelRect kHelpGround{4, 2, 411, 285};
-constexpr PixelRect kHelpFrame{23, 15, 390, 256};
-constexpr PixelRect kHelpBox{24, 16, 389, 255};
-constexpr std::string_view kHelpText =
-    "A few tips for moving around on \rthis screen:\r  \r  1.  Use the TAB, Arrow and Enter\r      (Return) "
-    "keys "
-    "to move between \r       areas on the screen.\r  \r  2.  Use the Esc key to return to\r      the 1st "
-    "line "
-    "(date).\r\r  3.  Pressing the Return (Enter) key\r      while on an object, (Save button,\r      Help "
-    "button...) performs the \r      function indicated by that \r      button.";
-constexpr int kHelpX = 34, kHelpY = 23;
-constexpr int kHelpButtonRow = 33, kHelpButtonCol = 40;
+// The help panel: a plain panel with a framed white box on a yellow ground.
+void draw_help_ground(Display& d) {
+    d.fill({4, 2, 411, 285}, Colour::Yellow);
+    d.frame({23, 15, 390, 256}, FrameStyle::One);
+    d.solid_box({24, 16, 389, 255});
+}
+constexpr PanelText kHelpText[] = {
+    {FontId::HelvNarrow18, 34, 23,
+     "A few tips for moving around on \rthis screen:\r  \r  1.  Use the TAB, Arrow "
+     "and Enter\r      (Return) keys to move between \r       areas on the "
+     "screen.\r  \r  2.  Use the Esc key to return to\r      the 1st line "
+     "(date).\r\r  3.  Pressing the Return (Enter) key\r      while on an object, "
+     "(Save button,\r      Help button...) performs the \r      function "
+     "indicated by that \r      button.",
+     TextClip::ToPanel}};
+constexpr MessagePanel kHelp{{6, 24, 41, 75}, PanelStyle::Plain, kHelpText, {}, {33, 40}, draw_help_ground};
 
 // When the active file cannot take ideas, or a save fails, a panel says so
-// instead of pretending all is well.
+// instead of pretending all is well. The texts that name the file and the
+// reason are filled in when the panel is shown.
 constexpr CellRect kCannotOpenPanel{12, 16, 31, 56};
 constexpr std::string_view kCannotOpenText = "Sorry!  The active file cannot be used for ideas:";
 constexpr std::string_view kCannotOpenAdvice =
     "Please choose the File Icon from the main menu\rand select another idea file.";
 constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
-constexpr int kCannotOpenButtonRow = 16, kCannotOpenButtonCol = 15;
+constexpr int kCannotOpenNameRoom = 280;
+constexpr PanelCell kCannotOpenButton{16, 15};
 
 constexpr CellRect kNotSavedPanel{6, 12, 29, 50};
 constexpr std::string_view kNotSavedText = "Sorry!  Your new idea has NOT been saved.";
 constexpr std::string_view kNotSavedAdvice =
     "What you typed is still there.  Make room on\rthe disk or check it, then choose Save again.";
 constexpr int kNotSavedX = 20, kNotSavedY = 30;
-constexpr int kNotSavedButtonRow = 17, kNotSavedButtonCol = 14;
+constexpr PanelCell kNotSavedButton{17, 14};
 
 std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
     switch (problem) {
@@ -148,26 +156,6 @@ std::string_view why_not_saved(CardStatus status) {
     return "The idea file is not open.";
 }
 
-// The face behind a panel's Continue button at (row, column) of the panel.
-PixelRect continue_face(int row, int col) {
-    return {col * kCellSize - 4, row * kCellSize - 1, col * kCellSize + 83, row * kCellSize + 16};
-}
-
-// The end of a name that fits `room` pixels in the current font: a long path
-// shows the file's own name.
-std::string_view fitting_tail(const Display& d, std::string_view name, int room) {
-    return end_that_fits(d.font(), without_filler_blanks(name), room);
-}
-
-// Draws a panel's text clipped to the panel: a text that runs past the panel's
-// edge would leave marks on the screen that the panel puts back when it closes.
-void draw_panel_text(Display& d, const CellRect& panel, int x, int y, std::string_view text) {
-    const auto saved = d.clip();
-    d.set_clip({0, 0, panel.cols() * kCellSize - 1, panel.rows() * kCellSize - 1});
-    d.draw_text(x, y, text);
-    d.restore_clip(saved);
-}
-
 // --- Start ------------------------------------------------------------------
 
 // Opens the active file; when it cannot hold ideas, says why and returns false.
@@ -175,18 +163,17 @@ bool open_active_file(Program& p) {
     const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(p), p.ideas);
     if (st == OpenStatus::Success)
         return true;
-    Display& d = p.display;
-    d.open_panel(kCannotOpenPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
-    d.draw_text(kCannotOpenX, kCannotOpenY, kCannotOpenText);
-    d.select_font("Helv Narrow 8pt");
-    d.draw_value(kCannotOpenX, kCannotOpenY + 20, fitting_tail(d, p.active_file, 280));
-    d.select_font("Helv Narrow 12");
-    d.draw_text(kCannotOpenX, kCannotOpenY + 36, why_not_opened(st, p.active_card.last_problem()));
-    d.draw_text(kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice);
-    d.fill(continue_face(kCannotOpenButtonRow, kCannotOpenButtonCol), 11);
-    run_continue_button(p, kCannotOpenButtonRow, kCannotOpenButtonCol);
-    d.close_panel(kCannotOpenPanel);
+    const Font& name_font = font(FontId::HelvNarrow8pt);
+    const PanelText texts[] = {
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, kCannotOpenText},
+        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
+         value_shown(end_that_fits(&name_font, without_filler_blanks(p.active_file), kCannotOpenNameRoom))},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36,
+         why_not_opened(st, p.active_card.last_problem())},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice},
+    };
+    const PanelFace faces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
+    (void)show_message_panel(p, {kCannotOpenPanel, PanelStyle::Message, texts, faces, kCannotOpenButton});
     return false;
 }
 
@@ -204,12 +191,14 @@ void draw_header(Program& p, uint32_t count) {
     Display& d = p.display;
     d.frame(kHeaderFrame, FrameStyle::One);
     d.solid_box(kHeaderBox);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCountLabelX, kCountLabelY, kCountLabel);
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     const auto saved_clip = d.clip();
     d.set_clip(kHeaderBox);
-    d.draw_value(kFileNameX, kFileNameY, fitting_tail(d, p.active_file, kHeaderBox.x2 - kFileNameX));
+    // A long path shows its end, the file's own name.
+    d.draw_value(kFileNameX, kFileNameY,
+                 end_that_fits(d.font(), without_filler_blanks(p.active_file), kHeaderBox.x2 - kFileNameX));
     d.restore_clip(saved_clip);
     d.frame(kCountFrame, FrameStyle::One);
     d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, count, NumberFormat::Plain);
@@ -222,52 +211,29 @@ void draw_card_area(Display& d) {
     d.solid_box(kCardBox);
     for (const auto& r : kButtonRowFrames)
         d.frame(r, FrameStyle::Two);
-    d.select_font("Helv Narrow 8pt");
+    d.select_font(FontId::HelvNarrow8pt);
     d.draw_text(kDateCaptionX, kDateCaptionY, kDateCaption);
-    d.fill(kContinueFace, 11);
+    d.fill(kContinueFace, Colour::LightGreen);
     d.flush();
 }
 
 // --- The choices --------------------------------------------------------------
 
-void show_missing_title_warning(Program& p) {
-    Display& d = p.display;
-    d.open_panel(kWarningPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
-    draw_panel_text(d, kWarningPanel, kWarningX, kWarningY, kWarningText);
-    d.fill(kWarningFace, 11);
-    run_continue_button(p, kWarningButtonRow, kWarningButtonCol);
-    d.close_panel(kWarningPanel);
-}
-
-void show_saved(Program& p) {
-    Display& d = p.display;
-    d.open_panel(kSavedPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 18");
-    draw_panel_text(d, kSavedPanel, kSavedX, kSavedY, kSavedText);
-    d.flush();
-    d.pause(kSavedPause);
-    d.close_panel(kSavedPanel);
-    d.flush();
-}
-
 void show_not_saved(Program& p, CardStatus why) {
-    Display& d = p.display;
-    d.open_panel(kNotSavedPanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 12");
-    d.draw_text(kNotSavedX, kNotSavedY, kNotSavedText);
-    d.draw_text(kNotSavedX, kNotSavedY + 24, why_not_saved(why));
-    d.draw_text(kNotSavedX, kNotSavedY + 64, kNotSavedAdvice);
-    d.fill(continue_face(kNotSavedButtonRow, kNotSavedButtonCol), 11);
-    run_continue_button(p, kNotSavedButtonRow, kNotSavedButtonCol);
-    d.close_panel(kNotSavedPanel);
+    const PanelText texts[] = {
+        {FontId::HelvNarrow12, kNotSavedX, kNotSavedY, kNotSavedText},
+        {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 24, why_not_saved(why)},
+        {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 64, kNotSavedAdvice},
+    };
+    const PanelFace faces[] = {{continue_face(kNotSavedButton.row, kNotSavedButton.col)}};
+    (void)show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
 }
 
 void save(Program& p) {
     IdeaCard card(p.ideas);
     if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
-        show_missing_title_warning(p);
+        (void)show_message_panel(p, kWarning);
         return;
     }
     // The pass moved to the end position, so the new card lands after the last
@@ -281,32 +247,22 @@ void save(Program& p) {
     }
     (void)p.active_card.replace();
     p.ideas.clear_buffer();
-    show_saved(p);
-    p.choice = Choice::key(KeyPress{});
+    (void)open_message_panel(p.display, kSaved);
+    p.display.flush();
+    p.display.pause(kSavedPause);
+    close_message_panel(p.display, kSaved);
+    p.display.flush();
+    p.choice = Choice::restart_focus();
 }
 
 void erase(Program& p) {
     p.ideas.clear_buffer();
-    Display& d = p.display;
-    d.open_panel(kErasePanel, PanelStyle::Message);
-    d.select_font("Helv Narrow 18");
-    draw_panel_text(d, kErasePanel, kEraseX, kEraseY, kEraseText);
-    d.fill(kEraseFace, 11);
-    run_continue_button(p, kEraseButtonRow, kEraseButtonCol);
-    d.close_panel(kErasePanel);
-    p.choice = Choice::key(KeyPress{});
+    (void)show_message_panel(p, kErase);
+    p.choice = Choice::restart_focus();
 }
 
 void help(Program& p) {
-    Display& d = p.display;
-    d.open_panel(kHelpPanel, PanelStyle::Plain);
-    d.fill(kHelpGround, 15);
-    d.frame(kHelpFrame, FrameStyle::One);
-    d.solid_box(kHelpBox);
-    d.select_font("Helv Narrow 18");
-    draw_panel_text(d, kHelpPanel, kHelpX, kHelpY, kHelpText);
-    run_continue_button(p, kHelpButtonRow, kHelpButtonCol);
-    d.close_panel(kHelpPanel);
+    (void)show_message_panel(p, kHelp);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ constexpr std::array<Label, 8> kLabels = {{
     {"Delete!", 8, 33},
     {" Save!", 20, 33},
 }};
-constexpr std::string_view kLabelFont = "Helv Narrow 12";
+constexpr FontId kLabelFont = FontId::HelvNarrow12;
 constexpr std::string_view kContinueCaption = " Continue";
 
 const Image* picture_for(std::string_view object) {

@@ -118,6 +118,18 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
             step.x = x;
             step.y = y;
             out->push_back(step);
+        } else if (cmd == "choose") {
+            const size_t at = line.find("choose");
+            std::string_view name = line.substr(at + 6);
+            if (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+                name.remove_prefix(1);
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+                name = name.substr(1, name.size() - 2);
+            if (name.empty())
+                return fail("usage: choose NAME (the object's name, or \"NAME\" when it ends in blanks)");
+            step.kind = ScriptStep::Kind::Choose;
+            step.name = std::string(name);
+            out->push_back(step);
         } else if (cmd == "shot") {
             if (w.size() != 2 || !valid_shot_name(w[1]))
                 return fail("usage: shot NAME (no slashes)");
@@ -152,6 +164,8 @@ InputEvent HeadlessPresenter::next() {
                 return InputEvent::of_key(step.key);
             case ScriptStep::Kind::Click:
                 return InputEvent::click(step.x, step.y);
+            case ScriptStep::Kind::Choose:
+                return InputEvent::choose(step.name, step.line);
             case ScriptStep::Kind::Shot:
                 if (m_fb) {
                     std::string error;
@@ -175,6 +189,11 @@ InputEvent HeadlessPresenter::wait_event() {
 
 std::optional<InputEvent> HeadlessPresenter::poll_event() {
     return next();
+}
+
+void HeadlessPresenter::refuse_choice(const InputEvent& ev, const std::string& why) {
+    if (m_script_error.empty())
+        m_script_error = "line " + std::to_string(ev.line) + ": " + why;
 }
 
 void HeadlessPresenter::pause_ms(int ms) {

@@ -11,18 +11,22 @@ namespace notionex {
 
 // One line of a key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, Click, Shot, Crash };
+    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash };
     Kind kind = Kind::Key;
     KeyPress key;      // Kind::Key
     int x = 0, y = 0;  // Kind::Click
-    std::string name;  // Kind::Shot
+    std::string name;  // Kind::Shot, Kind::Choose (the object's name)
     int line = 0;      // line number in the script, for messages
 };
 
 // Parses a key script. On a malformed line returns false and sets `*error` to a
 // message naming the line. `type TEXT` becomes one key step per character; a
 // character without a DOS form is refused there, as the window refuses it, and
-// never reaches the program as something else.
+// never reaches the program as something else. `choose NAME` names an object
+// of the screen loop that runs when the line is reached: NAME is the rest of
+// the line after `choose` and one blank, blanks at its end kept, or, when that
+// rest starts and ends with a double quote, what stands between the quotes
+// (`choose "EXIT  "`).
 [[nodiscard]] bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::string* error);
 
 // A presenter with no window: input comes from a key script, pauses pass on a
@@ -44,6 +48,9 @@ class HeadlessPresenter : public Presenter {
     bool script_used_up() const { return m_used_up; }
     // Set when a shot could not be written.
     const std::string& shot_error() const { return m_shot_error; }
+    // Set when a `choose` line named no object of the screen ("line N: ...").
+    const std::string& script_error() const { return m_script_error; }
+    void refuse_choice(const InputEvent& ev, const std::string& why) override;
     size_t presents() const { return m_presents; }
 
   private:
@@ -56,6 +63,7 @@ class HeadlessPresenter : public Presenter {
     const FrameBuffer* m_fb = nullptr;
     bool m_used_up = false;
     std::string m_shot_error;
+    std::string m_script_error;
     size_t m_presents = 0;
 };
 

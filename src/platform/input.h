@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace notionex {
@@ -55,15 +56,22 @@ KeyPress make_key(Key key, uint8_t ch = 0);
 bool parse_key_name(std::string_view name, KeyPress* out);
 
 struct InputEvent {
-    enum class Type : uint8_t { Key, Click, Quit };
+    // Choose: a click on the centre of the object of that name in the screen
+    // loop that takes the event (scripted input only).
+    enum class Type : uint8_t { Key, Click, Quit, Choose };
     Type type = Type::Quit;
     KeyPress key;  // Type::Key
     int x = 0;     // Type::Click: design pixel
     int y = 0;
+    std::string name;  // Type::Choose: the object's exact name
+    int line = 0;      // Type::Choose: where the script asked for it
 
-    static InputEvent of_key(KeyPress k) { return {Type::Key, k, 0, 0}; }
-    static InputEvent click(int x, int y) { return {Type::Click, {}, x, y}; }
-    static InputEvent quit() { return {Type::Quit, {}, 0, 0}; }
+    static InputEvent of_key(KeyPress k) { return {Type::Key, k, 0, 0, {}, 0}; }
+    static InputEvent click(int x, int y) { return {Type::Click, {}, x, y, {}, 0}; }
+    static InputEvent quit() { return {Type::Quit, {}, 0, 0, {}, 0}; }
+    static InputEvent choose(std::string name, int line = 0) {
+        return {Type::Choose, {}, 0, 0, std::move(name), line};
+    }
 };
 
 // Thrown out of any wait for input when the user closes the window (or a headless

@@ -44,7 +44,7 @@ bool write_png(const std::string& path, const FrameBuffer& fb, std::string* erro
     png_set_PLTE(png, info, palette, 16);
     png_write_info(png, info);
     for (int y = 0; y < kScreenHeight; ++y)
-        png_write_row(png, const_cast<png_bytep>(fb.row(y)));
+        png_write_row(png, fb.row(y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     if (std::fflush(file.get()) != 0) {

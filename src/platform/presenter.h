@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "platform/display/frame_buffer.h"
 #include "platform/input.h"
@@ -25,6 +26,9 @@ class Presenter {
     virtual bool scripted() const { return false; }
     // Tells the presenter which frame buffer the program draws into.
     virtual void attach(const FrameBuffer*) {}
+    // Told when a Choose event named no object of the screen loop that took
+    // it; the loop then ends the program as a quit request does.
+    virtual void refuse_choice(const InputEvent&, const std::string& /*why*/) {}
 };
 
 }  // namespace notionex

@@ -5,7 +5,9 @@
 //
 // Exit status: 0 when the script reaches the exit icon, 3 when the script is
 // used up while the program waits for input, 2 for a bad command line or a
-// malformed script (reported before anything runs), 70 for a `crash` line.
+// malformed script (reported before anything runs) and for a `choose` line that
+// names no object of the screen then running (the program ends there, closing
+// its files), 70 for a `crash` line.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -116,6 +118,11 @@ int main(int argc, char** argv) {
 
     HeadlessPresenter presenter(std::move(steps), clock, shots);
     const RunEnd end = run_notionex(presenter, fs, clock, options);
+    if (!presenter.script_error().empty()) {
+        std::fprintf(stderr, "notionex-headless: %s: %s\n", script_path.c_str(),
+                     presenter.script_error().c_str());
+        return 2;
+    }
     if (!presenter.shot_error().empty())
         std::fprintf(stderr, "notionex-headless: screenshot failed: %s\n", presenter.shot_error().c_str());
     return end == RunEnd::Exited ? 0 : 3;

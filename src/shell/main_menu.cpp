@@ -20,11 +20,11 @@ void resources_with_renaming(Program& program) {
 }
 
 void edit_an_idea(Program& program) {
-    program.edit_mode = 1;
+    program.edit_mode = OnOff::On;
     run_search_method_chooser(program);
-    if (program.choice.is("FOUND IDEAS", "CONTINUE") && program.edit_mode == 1)
+    if (program.choice.is("FOUND IDEAS", "CONTINUE") && program.edit_mode == OnOff::On)
         run_edit_chosen_idea(program);
-    program.edit_mode = 0;
+    program.edit_mode = OnOff::Off;
 }
 
 void print_all(Program& program) {
@@ -34,12 +34,12 @@ void print_all(Program& program) {
 }
 
 void print_selected(Program& program) {
-    program.print_select_mode = "ON";
+    program.print_select_mode = OnOff::On;
     run_search_method_chooser(program);
-    if (program.print_chosen == "ON" && program.chosen_item != 0)
+    if (program.print_chosen == OnOff::On && program.chosen_item != 0)
         run_print_selected(program);
     close_active_file(program);
-    program.print_select_mode = "OFF";
+    program.print_select_mode = OnOff::Off;
     quote_with_renaming(program);
 }
 
@@ -50,14 +50,14 @@ void print_titles(Program& program) {
 }
 
 void view_list(Program& program) {
-    program.print_select_mode = "OFF";
+    program.print_select_mode = OnOff::Off;
     run_view_only_reminder(program);
     run_list_of_all_ideas(program);
     close_active_file(program);
 }
 
 void find_text(Program& program) {
-    program.edit_mode = 0;
+    program.edit_mode = OnOff::Off;
     run_view_only_reminder(program);
     run_text_search(program);
     close_active_file(program);
@@ -71,7 +71,7 @@ void add_idea(Program& program) {
 void file_manager(Program& program) {
     (void)run_file_manager(program);
     // However the file manager ended, the menu goes on with the Add New icon
-    // named (Part 5.1); the main screen then puts the focus where it belongs.
+    // named; the main screen then puts the focus where it belongs.
     program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
 }
 
@@ -119,7 +119,7 @@ void reset_find_state(Program& program) {
     // FIXME: release the search snapshots once the search engine exists.
     program.ideas.clear_buffer();
     close_active_file(program);
-    program.matches_found = "OFF";
+    program.matches_found = OnOff::Off;
 }
 
 void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&)) {

@@ -57,11 +57,11 @@ constexpr std::array<ImageSpec, 15> kImages = {{
 
 struct LabelSpec {
     std::string_view text;
-    std::string_view font;
+    FontId font;
     int x, y;
 };
-constexpr std::string_view kSmall = "Helv Narrow 8pt";
-constexpr std::string_view kLarge = "Helv Narrow 18";
+constexpr FontId kSmall = FontId::HelvNarrow8pt;
+constexpr FontId kLarge = FontId::HelvNarrow18;
 constexpr std::array<LabelSpec, 19> kLabels = {{
     {"Help", kSmall, 105, 83},   {" Resources ", kSmall, 89, 210}, {" Quotes ", kSmall, 95, 154},
     {"?", kLarge, 272, 55},      {"?", kLarge, 413, 54},           {"?", kLarge, 505, 54},
@@ -93,20 +93,20 @@ constexpr PixelRect kActiveFileBox{343, 325, 588, 334};
 constexpr int kActiveFileX = 345, kActiveFileY = 326;
 
 void draw_background(Display& d) {
-    d.fill({0, 0, 639, 349}, 2);
+    d.fill({0, 0, 639, 349}, Colour::Blue);
     d.solid_box({30, 21, 200, 340});
     d.invert({31, 22, 200, 340});
-    d.fill({31, 22, 199, 339}, 4);
+    d.fill({31, 22, 199, 339}, Colour::Cyan);
     d.solid_box({233, 21, 603, 340});
     d.invert({234, 22, 603, 340});
-    d.fill({234, 22, 601, 338}, 9);
+    d.fill({234, 22, 601, 338}, Colour::DarkGrey);
 }
 
 void draw_icon_boxes(Display& d) {
     for (int y : kRowTops) {
         d.solid_box({71, y, 160, y + 56});
-        d.fill({72, y + 1, 160, y + 56}, 9);
-        d.fill({72, y + 1, 159, y + 55}, 8);
+        d.fill({72, y + 1, 160, y + 56}, Colour::DarkGrey);
+        d.fill({72, y + 1, 159, y + 55}, Colour::LightGrey);
     }
     for (int x : kRightColumns) {
         for (size_t row = 0; row < kRowTops.size(); ++row) {
@@ -115,7 +115,7 @@ void draw_icon_boxes(Display& d) {
             const int y = kRowTops[row];
             d.solid_box({x, y, x + 89, y + 56});
             d.invert({x + 1, y + 1, x + 89, y + 56});
-            d.fill({x + 1, y + 1, x + 88, y + 55}, 8);
+            d.fill({x + 1, y + 1, x + 88, y + 55}, Colour::LightGrey);
         }
     }
 }
@@ -143,7 +143,7 @@ void draw_header(Display& d) {
     d.line(570, 30, 574, 26, LineStyle::One);
     d.line(570, 30, 574, 34, LineStyle::One);
     d.line(570, 30, 581, 30, LineStyle::One);
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(473, 26, "Press  RETURN");
     d.flush();
 
@@ -152,17 +152,15 @@ void draw_header(Display& d) {
     d.flush();
 }
 
-// Runs the clock until a key is pressed; the key is used up.
+// Runs the clock until a key is pressed; the key is used up. The clock always
+// runs at least once.
 void run_clock(Program& program) {
     Display& d = program.display;
-    // The header's first poll only leaves a key record in the choice, so the
-    // clock below always runs once; it takes no key, so none is lost.
-    program.choice = Choice::key(KeyPress{});
-    while (program.choice.is_key()) {
+    for (bool key_pressed = false; !key_pressed;) {
         const CapturedDate now = capture_date(program.clock);
         // Clear the digits' field so each pass replaces the previous time.
         d.solid_box({262, 25, 345, 36});
-        d.select_font("Helv Narrow 12");
+        d.select_font(FontId::HelvNarrow12);
         d.draw_number(265, 28, now.hour, NumberFormat::TwoDigits);
         d.flush();
         d.draw_text(280, 28, ":");
@@ -173,7 +171,7 @@ void run_clock(Program& program) {
         d.flush();
         d.draw_number(310, 28, now.second, NumberFormat::TwoDigits);
         d.flush();
-        d.select_font("Helv Normal 8");
+        d.select_font(FontId::HelvNormal8);
         d.draw_text(328, 29, now.am_pm);
         d.flush();
 
@@ -191,9 +189,9 @@ void run_clock(Program& program) {
         d.line(468, 22, 586, 22, LineStyle::Two);
         d.flush();
 
-        if (poll.key.scan != 0)
-            program.choice = Choice::nothing();
+        key_pressed = poll.key.scan != 0;
     }
+    program.choice = Choice::nothing();
 }
 
 void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_last) {
@@ -207,13 +205,13 @@ void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_l
 
 void draw_footer(Program& program) {
     Display& d = program.display;
-    d.fill({234, 22, 595, 39}, 9);
+    d.fill({234, 22, 595, 39}, Colour::DarkGrey);
     d.line(233, 21, 378, 21, LineStyle::Two);
     d.line(467, 21, 591, 21, LineStyle::Two);
     d.line(233, 22, 233, 39, LineStyle::Two);
 
-    d.fill({241, 324, 333, 334}, 15);
-    d.fill({340, 323, 591, 336}, 8);
+    d.fill({241, 324, 333, 334}, Colour::Yellow);
+    d.fill({340, 323, 591, 336}, Colour::LightGrey);
     d.solid_box(kActiveFileBox);
     d.frame({340, 322, 592, 337}, FrameStyle::One);
     d.frame({340, 322, 591, 336}, FrameStyle::Two);
@@ -228,7 +226,7 @@ void draw_footer(Program& program) {
         program.choice = Choice::object(std::string(map::kList), std::string(map::kHelp));
     }
 
-    d.select_font("Helv Narrow 12");
+    d.select_font(FontId::HelvNarrow12);
     d.draw_text(245, 326, "Active File:");
     d.flush();
 }

@@ -62,10 +62,6 @@ int pixel_from_key(char key) {
     return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
-char key_from_pixel(uint8_t entry) {
-    return kImagePaletteKey[entry & 15];
-}
-
 ImageSourceStatus parse_image_source(std::string_view text, ImageSource* out) {
     *out = ImageSource{};
     bool have_name = false;

@@ -26,9 +26,6 @@ inline constexpr std::string_view kImagePaletteKey = "#BGCRMN.DbgcrmYW";
 // The palette entry a key character stands for, or -1 when it is not a key character.
 int pixel_from_key(char key);
 
-// The key character of a palette entry 0-15.
-char key_from_pixel(uint8_t entry);
-
 struct ImageSource {
     std::string name;
     int width = 0;

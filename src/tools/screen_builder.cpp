@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
             seconds = ints(1)[0];
         } else if (cmd == "fill") {
             auto v = ints(5);
-            d.fill({v[0], v[1], v[2], v[3]}, v[4]);
+            d.fill({v[0], v[1], v[2], v[3]}, colour_of_number(v[4]));
         } else if (cmd == "box") {
             auto v = ints(4);
             d.solid_box({v[0], v[1], v[2], v[3]});
@@ -101,10 +101,12 @@ int main(int argc, char** argv) {
             d.line(v[0], v[1], v[2], v[3], v[4] == 2 ? LineStyle::Two : LineStyle::One);
         } else if (cmd == "font") {
             const std::string name = rest_after(line, 1);
-            if (!d.select_font(name))
+            const Font* font = find_font(name);
+            if (!font)
                 fail(where, "unknown font \"" + name + "\"");
+            d.set_font(font);
         } else if (cmd == "ink") {
-            d.set_text_colour(static_cast<uint8_t>(ints(1)[0]));
+            d.set_text_colour(colour_of_entry(static_cast<unsigned>(ints(1)[0])));
         } else if (cmd == "text") {
             auto v = ints(2);
             d.draw_text(v[0], v[1], dos(rest_after(line, 3)));

@@ -15,16 +15,13 @@ using testing::ExpectedText;
 using testing::ScriptedPresenter;
 using testing::text_mismatch;
 
-// The panel covers rows 15-26 and columns 10-69; its buttons stand on the right.
-constexpr int kTryAgainX = 496, kTryAgainY = 144, kCancelX = 496, kCancelY = 176;
-
 struct PanelFixture {
     PanelFixture() { presenter.attach(&display.frame_buffer()); }
     // Something to interrupt: stripes of colour under the panel, a font, a clip.
     void draw_screen() {
         for (int i = 0; i < 16; ++i)
-            display.fill_entry({i * 40, 0, i * 40 + 39, 349}, static_cast<uint8_t>(i));
-        display.select_font("Tms Rmn Norm 12");
+            display.fill({i * 40, 0, i * 40 + 39, 349}, colour_of_entry(static_cast<unsigned>(i)));
+        display.select_font(FontId::TmsRmnNorm12);
         display.set_clip({5, 5, 600, 300});
     }
     ScriptedPresenter presenter;
@@ -40,8 +37,8 @@ TEST(DeviceErrorPanel, AnswersAndPutsBackWhatItInterrupted) {
     const Case cases[] = {
         {"Enter on the first button", [](auto& p) { p.key(Key::Enter); }, DeviceErrorAnswer::TryAgain},
         {"Tab to Cancel", [](auto& p) { p.key(Key::Tab), p.key(Key::Enter); }, DeviceErrorAnswer::Cancel},
-        {"click Try Again", [](auto& p) { p.click(kTryAgainX, kTryAgainY); }, DeviceErrorAnswer::TryAgain},
-        {"click Cancel", [](auto& p) { p.click(kCancelX, kCancelY); }, DeviceErrorAnswer::Cancel},
+        {"choose Try Again", [](auto& p) { p.choose("Try Again"); }, DeviceErrorAnswer::TryAgain},
+        {"choose Cancel", [](auto& p) { p.choose("Cancel"); }, DeviceErrorAnswer::Cancel},
         {"Esc cancels", [](auto& p) { p.key(Key::Esc); }, DeviceErrorAnswer::Cancel},
         {"other keys ask again", [](auto& p) { p.key(Key::F5), p.key(Key::Enter); },
          DeviceErrorAnswer::TryAgain},
@@ -73,13 +70,13 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
         const ExpectedText texts[] = {
             {{82, 122, 440, 201},
              15,
-             "Helv Narrow 12",
+             FontId::HelvNarrow12,
              94,
              128,
              "An error has occurred while trying to access\rone of your computer devices, most likely "
              "a\rstorage device.  Check that your floppy disks\rare inserted properly.  If you are trying "
              "to\rprint, check the printer connection before\rtrying again."},
-            {{82, 202, 440, 212}, 15, "Helv Narrow 8pt", 94, 202, "Read-only file system"},
+            {{82, 202, 440, 212}, 15, FontId::HelvNarrow8pt, 94, 202, "Read-only file system"},
         };
         for (const auto& t : texts)
             if (auto m = text_mismatch(fb, t); !m.empty())
@@ -88,12 +85,12 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
         // the focus shows its caption exactly, centred on its face.
         if (fb.at(446, 134) != 10 || fb.at(446, 166) != 12)
             problems.push_back("button faces");
-        const Font* font = find_font("Helv Narrow 12");
+        const Font* font = &notionex::font(FontId::HelvNarrow12);
         const PixelRect cancel{448, 168, 543, 183};
         const int x = cancel.x1 + std::max(2, (cancel.width() - text_width(*font, "   Cancel")) / 2);
         const ExpectedText caption{{cancel.x1 + 1, cancel.y1 + 1, cancel.x2 - 1, cancel.y2 - 1},
                                    12,
-                                   "Helv Narrow 12",
+                                   FontId::HelvNarrow12,
                                    x,
                                    cancel.y1 + 2,
                                    "   Cancel"};

@@ -21,7 +21,7 @@ using testing::ScriptedPresenter;
 using testing::text_mismatch;
 
 // Where the quotation lines go: the window's top-left cell is (1, 1), the lines
-// start at (59, 114) in it, 12 pixels apart, in "Helv Narrow 12" on colour 4.
+// start at (59, 114) in it, 12 pixels apart, in Helv Narrow 12 on colour 4.
 constexpr int kLineX = 8 + 59, kLineY = 8 + 114;
 constexpr PixelRect kLines{49, 105, 470, 205};
 constexpr uint8_t kQuoteGround = 3;  // colour 4
@@ -34,7 +34,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 ExpectedText quotation_at(const std::string& text) {
-    return {kLines, kQuoteGround, "Helv Narrow 12", kLineX, kLineY, text};
+    return {kLines, kQuoteGround, FontId::HelvNarrow12, kLineX, kLineY, text};
 }
 
 bool file_exists(const std::string& path) {
@@ -142,7 +142,8 @@ TEST(QuoteOfTheDay, ThroughTheMainMenuEscAndYesShowOthersAndTheFileIsPutBack) {
     testing::TempDir dir;
     const std::string data = dir.file("data");
     const auto r = testing::run_headless(
-        "key Enter\nclick 115 143\nshot q1\nkey Esc\nshot q2\nkey Enter\nshot q3\nkey Right\nkey Enter\n"
+        "key Enter\nchoose INSPIRATIONS\nshot q1\nkey Esc\nshot q2\nkey Enter\nshot q3\nkey Right\nkey "
+        "Enter\n"
         "key Enter\nkey Left\nkey Enter\n",
         dir.path(), "2026-12-22 10:30:00", {"--dir", data, "--shots", dir.path()});
     ASSERT_EQ(r.exit_code, 0) << r.output;
@@ -174,7 +175,7 @@ TEST(QuoteOfTheDay, MissingQuotationFileShowsAnEmptyQuotation) {
     const std::string saved = old ? old : "";
     setenv("NOTIONEX_SHARE_DIR", empty_share.c_str(), 1);
     const auto r = testing::run_headless(
-        "key Enter\nclick 115 143\nshot empty\nkey Right\nkey Enter\nkey Enter\nkey Left\nkey Enter\n",
+        "key Enter\nchoose INSPIRATIONS\nshot empty\nkey Right\nkey Enter\nkey Enter\nkey Left\nkey Enter\n",
         dir.path(), "2026-12-22 10:30:00", {"--dir", data, "--shots", dir.path()});
     if (old)
         setenv("NOTIONEX_SHARE_DIR", saved.c_str(), 1);

@@ -20,9 +20,6 @@ using testing::TempDir;
 using testing::text_mismatch;
 using testing::write_file;
 
-// Centres of the file manager's icons.
-constexpr int kIconX = 199, kCreateY = 113, kRenameY = 218, kDeleteY = 272;
-
 // The first line of the failure panel (rows 10-27, columns 14-65; text from
 // row 3, column 3 of the panel).
 testing::ExpectedText failure_headline(std::string_view headline) {
@@ -64,7 +61,7 @@ TEST(FileFailures, CreateInAFolderThatTakesNoNewFile) {
         FileManagerRun t;
         t.fs.fail(FsOp::Open, code);
         t.program.active_file = "OLD     .CRD";
-        t.presenter.click(kIconX, kCreateY);
+        t.presenter.choose("NewFile");
         t.presenter.text("ideas");
         t.presenter.key(Key::Enter, 2);
         t.look();
@@ -86,7 +83,7 @@ TEST(FileFailures, RenameThatFailsLeavesTheFileAndTheActiveNameAsPicked) {
         FileManagerRun t;
         if (!c.vanish)
             t.fs.fail(FsOp::Rename, FsCode::AccessDenied);
-        t.presenter.click(kIconX, kRenameY);
+        t.presenter.choose("RenameFile");
         t.presenter.text("q");
         t.presenter.key(Key::Enter);  // picks QUILL.CRD
         t.presenter.text("newname");
@@ -116,7 +113,7 @@ TEST(FileFailures, DeleteThatFailsSaysSoAndKeepsTheFile) {
         if (!c.vanish)
             t.fs.fail(FsOp::Remove, FsCode::AccessDenied);
         t.program.active_file = "QUILL   .CRD";
-        t.presenter.click(kIconX, kDeleteY);
+        t.presenter.choose("DeleteFile");
         t.presenter.text("q");
         t.presenter.key(Key::Enter);  // picks QUILL.CRD
         if (c.vanish)

@@ -19,21 +19,21 @@ using testing::text_mismatch;
 using testing::write_file;
 
 // From the start to the file manager: the key that ends the clock, then File Mgr.
-constexpr const char* kToFileManager = "key Enter\nclick 298 287\n";
+constexpr const char* kToFileManager = "key Enter\nchoose FILEr\n";
 // The file manager's icons and its Finished button.
-constexpr const char* kCreate = "click 199 113\n";
-constexpr const char* kSelect = "click 199 165\n";
-constexpr const char* kRename = "click 199 218\n";
-constexpr const char* kDelete = "click 199 272\n";
-// Finished, the main menu's clock, the exit icon.
-constexpr const char* kFinishAndExit = "click 415 311\nkey Enter\nclick 115 285\n";
+constexpr const char* kCreate = "choose NewFile\n";
+constexpr const char* kSelect = "choose Defaultfile\n";
+constexpr const char* kRename = "choose RenameFile\n";
+constexpr const char* kDelete = "choose DeleteFile\n";
+// Finished, the main menu's clock, the exit icon (both names end in blanks).
+constexpr const char* kFinishAndExit = "choose \"DONE  \"\nkey Enter\nchoose \"EXIT  \"\n";
 
 // The size of a new, empty idea file.
 constexpr size_t kEmptyIdeaFileSize = 3846;
 
 // The value on the file manager's ACTIVE FILE bar, exactly as stored.
 ExpectedText bar_value(std::string_view text) {
-    return {{176, 14, 580, 23}, 15, "Helv Narrow 12", 177, 15, text};
+    return {{176, 14, 580, 23}, 15, FontId::HelvNarrow12, 177, 15, text};
 }
 
 off_t size_of(const std::string& path) {
@@ -121,7 +121,7 @@ TEST(FileManager, SelectMakesThePickedFileActiveAndReturnsToTheMainMenu) {
     // Q highlights QUILL.CRD in the picker; Enter takes it.
     const auto r = run_headless(
         std::string(kToFileManager) + kSelect +
-            "key Q\nkey Enter\nshot main\nkey Enter\nshot focus\nclick 298 287\nshot bar\n" + kFinishAndExit,
+            "key Q\nkey Enter\nshot main\nkey Enter\nshot focus\nchoose FILEr\nshot bar\n" + kFinishAndExit,
         dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.output;
     const auto main = load_shot(dir.file("main.png"));
@@ -146,7 +146,7 @@ TEST(FileManager, NothingPickedInSelectIsToldAndTheActiveFileStays) {
         TempDir dir;
         write_file(dir.file("QUILL.CRD"), "q");
         const auto r = run_headless(std::string(kToFileManager) + kSelect + "key Q\nkey Enter\nkey Enter\n" +
-                                        "click 298 287\n" + kSelect + leave +
+                                        "choose FILEr\n" + kSelect + leave +
                                         "shot nothing\nkey Enter\nshot bar\n" + kFinishAndExit,
                                     dir.path());
         EXPECT_EQ(r.exit_code, 0) << leave << r.output;
@@ -194,13 +194,13 @@ TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
         write_file(dir.file("QUILL.CRD"), "quill");
         const std::string picked = dir.file("QUILL.CRD") + "   ";
         const auto r = run_headless(std::string(kToFileManager) + kSelect + "key Q\nkey Enter\nkey Enter\n" +
-                                        "click 298 287\n" + kDelete + "key Q\nkey Enter\nshot question\n" +
+                                        "choose FILEr\n" + kDelete + "key Q\nkey Enter\nshot question\n" +
                                         c.answer + "shot after\n" + kFinishAndExit,
                                     dir.path());
         EXPECT_EQ(r.exit_code, 0) << r.output;
         // The question names the picked file (panel rows 5-23, columns 10-74).
         EXPECT_EQ(text_mismatch(load_shot(dir.file("question.png")),
-                                {{138, 108, 590, 119}, 15, "Helv Narrow 12", 138, 108, picked}),
+                                {{138, 108, 590, 119}, 15, FontId::HelvNarrow12, 138, 108, picked}),
                   "");
         EXPECT_EQ(text_mismatch(load_shot(dir.file("after.png")), bar_value("")), "") << "no file is active";
         EXPECT_EQ(exists(dir.file("QUILL.CRD")), c.kept) << c.answer;
@@ -229,7 +229,7 @@ TEST(FileManager, APickedPathLongerThan80CharactersIsKeptWholeAndShownEndFirst) 
     EXPECT_EQ(read_file(dir.file("MOVED.CRD")), "idea");
     EXPECT_FALSE(exists(picked));
     // The bar shows as much of the path's end as fits its 403 pixels.
-    const Font* font = find_font("Helv Narrow 12");
+    const Font* font = &notionex::font(FontId::HelvNarrow12);
     ASSERT_NE(font, nullptr);
     std::string_view shown = picked;
     while (text_width(*font, shown) > 403)
@@ -242,7 +242,7 @@ TEST(FileManager, HelpOnFilingAndEscKeepTheUserInTheFileManager) {
     TempDir dir;
     // Esc only redraws the menu; Help! opens the window, Continue closes it.
     const auto r = run_headless(
-        std::string(kToFileManager) + "key Esc\nclick 243 311\nshot help\nkey Enter\n" + kFinishAndExit,
+        std::string(kToFileManager) + "key Esc\nchoose Help!\nshot help\nkey Enter\n" + kFinishAndExit,
         dir.path());
     EXPECT_EQ(r.exit_code, 0) << r.output;
     // The window's text starts at (29, 32) of the window (rows 5-39, columns 8-73).
@@ -250,14 +250,14 @@ TEST(FileManager, HelpOnFilingAndEscKeepTheUserInTheFileManager) {
     const int x = 8 * 8 + 29, y = 5 * 8 + 32;
     EXPECT_EQ(text_mismatch(shot, {{x, y, 583, y + 11},
                                    15,
-                                   "Helv Narrow 12",
+                                   FontId::HelvNarrow12,
                                    x,
                                    y,
                                    "The FILE MANAGER feature of NOTIONEX allows you to create a "}),
               "");
     EXPECT_EQ(text_mismatch(shot, {{x, y + 9 * 12, 583, y + 10 * 12 - 1},
                                    15,
-                                   "Helv Narrow 12",
+                                   FontId::HelvNarrow12,
                                    x,
                                    y + 9 * 12,
                                    "When you first start NOTIONEX, it will want to know which file"}),

@@ -29,6 +29,10 @@ class ScriptedPresenter : public QueuePresenter {
         push_click(x, y);
         ++m_pushed;
     }
+    void choose(const std::string& name) {
+        push_choose(name);
+        ++m_pushed;
+    }
     void then(std::function<void()> f) { m_hooks.emplace(m_pushed, std::move(f)); }
 
     InputEvent wait_event() override {
@@ -56,7 +60,7 @@ inline bool exists(const std::string& path) {
 struct ExpectedText {
     PixelRect region;
     uint8_t ground;
-    std::string_view font;
+    FontId font;
     int x, y;
     std::string_view text;
 };
@@ -69,7 +73,7 @@ inline ExpectedText cell_text(CellRect box, std::string_view text) {
     if (!text.empty() && text.back() != '\r')
         ++lines;
     box.bottom = std::min(box.bottom, box.top + lines - 1);
-    return {box.pixels(), 15, "System 8x8", box.left * kCellSize, box.top * kCellSize, text};
+    return {box.pixels(), 15, FontId::System8x8, box.left * kCellSize, box.top * kCellSize, text};
 }
 
 // Empty when the pixels `at(x, y)` give show exactly the expected text in its
@@ -77,7 +81,7 @@ inline ExpectedText cell_text(CellRect box, std::string_view text) {
 inline std::string text_mismatch(const std::function<int(int, int)>& at, const ExpectedText& e) {
     QueuePresenter p;
     Display scratch(p);
-    scratch.fill_entry(e.region, e.ground);
+    scratch.fill(e.region, colour_of_entry(e.ground));
     scratch.select_font(e.font);
     scratch.set_clip(e.region);
     scratch.draw_text(e.x, e.y, e.text);

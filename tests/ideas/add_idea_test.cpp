@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ideas/add_idea.h"
+#include "ideas/idea_form.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
@@ -20,13 +21,15 @@ using testing::ExpectedText;
 using testing::ScriptedPresenter;
 using testing::text_mismatch;
 
-// Screen places (absolute pixels) of the Add screen's objects: the card's list
-// has its origin at row 6, column 13.
-struct Point {
-    int x, y;
-};
-constexpr Point kDayName{240, 91}, kCategory{240, 115}, kTitle{240, 139}, kDescription{140, 170};
-constexpr Point kSave{296, 289}, kDelete{187, 289}, kHelp{392, 289}, kContinue{488, 296};
+// The Add screen's objects, as the script chooses them.
+using idea_form::kCategory;
+using idea_form::kContinue;
+using idea_form::kDayName;
+using idea_form::kDelete;
+using idea_form::kDescription;
+using idea_form::kHelp;
+using idea_form::kSave;
+using idea_form::kTitle;
 
 constexpr const char* kPath = "/d/IDEAS.CRD";
 // 22 December 2026 was a Tuesday.
@@ -74,7 +77,8 @@ std::vector<Card> cards_in(FileSystem& fs) {
 // The card count the header shows, read off the screen; -1 when none matches.
 int count_shown(const FrameBuffer& fb) {
     for (int n = 0; n < 20; ++n)
-        if (text_mismatch(fb, {{43, 36, 99, 50}, 15, "Helv Narrow 8pt", 48, 40, std::to_string(n)}).empty())
+        if (text_mismatch(fb, {{43, 36, 99, 50}, 15, FontId::HelvNarrow8pt, 48, 40, std::to_string(n)})
+                .empty())
             return n;
     return -1;
 }
@@ -91,17 +95,17 @@ struct AddFixture {
     // Types an idea into the empty fields of a pass; Save is left to the caller.
     void type(const Idea& idea) {
         if (!idea.category.empty())
-            presenter.click(kCategory.x, kCategory.y), presenter.text(idea.category);
+            presenter.choose(std::string(kCategory)), presenter.text(idea.category);
         if (!idea.title.empty())
-            presenter.click(kTitle.x, kTitle.y), presenter.text(idea.title);
-        presenter.click(kDescription.x, kDescription.y);
+            presenter.choose(std::string(kTitle)), presenter.text(idea.title);
+        presenter.choose(std::string(kDescription));
         for (size_t i = 0; i < idea.description.size(); ++i) {
             if (i > 0)
                 presenter.key(Key::Enter);
             presenter.text(idea.description[i]);
         }
     }
-    void click(Point p) { presenter.click(p.x, p.y); }
+    void choose(std::string_view object) { presenter.choose(std::string(object)); }
     // Looks at the screen when the program next waits for input.
     void expect_text(const ExpectedText& t) {
         presenter.then([this, t] { EXPECT_EQ(text_mismatch(display.frame_buffer(), t), "") << t.text; });
@@ -144,10 +148,10 @@ TEST(AddIdea, IdeasSavedInOneVisitLandAtTheEndInOrderWithTodaysDate) {
     for (const Idea& idea : kIdeas) {
         note_count();
         f.type(idea);
-        f.click(kSave);
+        f.choose(kSave);
     }
     note_count();
-    f.click(kContinue);
+    f.choose(kContinue);
     run_add_idea(f.program);
 
     EXPECT_EQ(counts, (std::vector<int>{2, 3, 4, 5}));
@@ -171,11 +175,11 @@ TEST(AddIdea, AMissingTitleOrCategoryIsRefusedAndTheFieldsKeepTheirText) {
         SCOPED_TRACE(idea.description[0]);
         AddFixture f;
         f.type(idea);
-        f.click(kSave);
+        f.choose(kSave);
         f.expect_text(
             {{178, 154, 443, 341},
              15,
-             "Helv Narrow 12",
+             FontId::HelvNarrow12,
              176 + 42,
              152 + 46,
              "You  must  give  me  a  TITLE and CATEGORY \r\rfor  this  idea, otherwise I won't  be  "
@@ -186,7 +190,7 @@ TEST(AddIdea, AMissingTitleOrCategoryIsRefusedAndTheFieldsKeepTheirText) {
         f.presenter.then([&] {
             kept = {f.buffer().title(), f.buffer().category(), f.buffer().description_lines()};
         });
-        f.click(kContinue);
+        f.choose(kContinue);
         run_add_idea(f.program);
         EXPECT_EQ(kept, idea);
         EXPECT_EQ(cards_in(f.mem), std::vector<Card>{});
@@ -196,16 +200,16 @@ TEST(AddIdea, AMissingTitleOrCategoryIsRefusedAndTheFieldsKeepTheirText) {
 
 TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
     AddFixture f;
-    f.click(kContinue);
+    f.choose(kContinue);
     run_add_idea(f.program);  // makes the empty file
     const std::vector<uint8_t> before = f.mem.contents(kPath);
 
     f.program.choice = Choice::nothing();
     f.type(kIdeas[0]);
-    f.click(kDelete);
+    f.choose(kDelete);
     f.expect_text({{306, 128, 581, 165},
                    15,
-                   "Helv Narrow 18",
+                   FontId::HelvNarrow18,
                    304 + 28,
                    80 + 50,
                    "The lines you typed will\rbe erased."});
@@ -219,7 +223,7 @@ TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
                        c.year(),
                        {c.title(), c.category(), c.description_lines()}};
     });
-    f.click(kContinue);
+    f.choose(kContinue);
     run_add_idea(f.program);
     EXPECT_EQ(after_erase, typed_today({"", "", {}})) << "the date is put back, the rest is empty";
     EXPECT_EQ(f.mem.contents(kPath), before);
@@ -233,7 +237,7 @@ TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
     const Case cases[] = {
         {"Esc after typing over the date",
          [](AddFixture& f) {
-             f.click(kDayName);
+             f.choose(kDayName);
              f.presenter.key(Key::End);
              f.presenter.key(Key::Backspace, 7);
              f.presenter.text("Someday");
@@ -241,10 +245,10 @@ TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
          }},
         {"Help",
          [](AddFixture& f) {
-             f.click(kHelp);
+             f.choose(kHelp);
              f.expect_text({{217, 65, 580, 88},
                             15,
-                            "Helv Narrow 18",
+                            FontId::HelvNarrow18,
                             192 + 34,
                             48 + 23,
                             "A few tips for moving around on "});
@@ -256,8 +260,8 @@ TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
         AddFixture f;
         f.type(kIdeas[1]);
         c.interrupt(f);
-        f.click(kSave);
-        f.click(kContinue);
+        f.choose(kSave);
+        f.choose(kContinue);
         run_add_idea(f.program);
         EXPECT_EQ(cards_in(f.mem), std::vector<Card>{typed_today(kIdeas[1])});
     }
@@ -265,7 +269,7 @@ TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
 
 TEST(AddIdea, AMissingActiveFileIsCreatedEmptyEvenWithoutASave) {
     AddFixture f;
-    f.click(kContinue);
+    f.choose(kContinue);
     run_add_idea(f.program);
     const std::vector<uint8_t> bytes = f.mem.contents(kPath);
     ASSERT_EQ(bytes.size(), 3846u);
@@ -315,11 +319,11 @@ TEST(AddIdea, AnActiveFileThatCannotHoldIdeasIsReportedAndNothingIsAdded) {
         const std::vector<uint8_t> before = f.mem.contents(kPath);
         f.expect_text({{130, 98, 451, 129},
                        15,
-                       "Helv Narrow 12",
+                       FontId::HelvNarrow12,
                        148,
                        118,
                        "Sorry!  The active file cannot be used for ideas:"});
-        f.expect_text({{130, 150, 451, 167}, 15, "Helv Narrow 12", 148, 154, c.reason});
+        f.expect_text({{130, 150, 451, 167}, 15, FontId::HelvNarrow12, 148, 154, c.reason});
         f.presenter.key(Key::Enter);
         // Nothing more is queued: had the screen gone on, it would have quit.
         EXPECT_NO_THROW(run_add_idea(f.program));
@@ -336,11 +340,11 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
         AddFixture f;
         f.type(kIdeas[0]);
         f.presenter.then([&] { f.faults.fail_writes_after(0); });
-        f.click(kSave);
+        f.choose(kSave);
         f.expect_text(
             {{82, 122, 440, 151},
              15,
-             "Helv Narrow 12",
+             FontId::HelvNarrow12,
              94,
              128,
              "An error has occurred while trying to access\rone of your computer devices, most likely "
@@ -352,7 +356,7 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
             f.presenter.key(Key::Tab), f.presenter.key(Key::Enter);
             f.expect_text({{98, 76, 403, 92},
                            15,
-                           "Helv Narrow 12",
+                           FontId::HelvNarrow12,
                            116,
                            78,
                            "Sorry!  Your new idea has NOT been saved."});
@@ -361,7 +365,7 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
         }
         std::string title_kept;
         f.presenter.then([&] { title_kept = f.buffer().title(); });
-        f.click(kContinue);
+        f.choose(kContinue);
         run_add_idea(f.program);
         EXPECT_EQ(title_kept, retry ? "" : kIdeas[0].title);
         EXPECT_EQ(f.presenter.paused_ms, retry ? 1300 : 0) << "the saved panel";
@@ -376,11 +380,12 @@ TEST(AddIdea, EndToEndACrashRightAfterTheSavedPanelKeepsTheCard) {
     // Make IDEAS.CRD in the file manager, leave it, choose Add New, answer NO to
     // the quotation, type an idea, save, and stop the machine at once.
     const std::string script =
-        "key Enter\nclick 298 287\nclick 199 113\ntype IDEAS\nkey Enter\nkey Enter\nclick 416 311\n"
-        "key Enter\nclick 298 143\nkey Right\nkey Enter\n"
-        "click 240 115\ntype Business\nclick 240 139\ntype Repair cafe\nclick 140 170\ntype Lamps and "
+        "key Enter\nchoose FILEr\nchoose NewFile\ntype IDEAS\nkey Enter\nkey Enter\nchoose \"DONE  \"\n"
+        "key Enter\nchoose ADD A NEW IDEA\nkey Right\nkey Enter\n"
+        "choose Category\ntype Business\nchoose IDEA_TITLE\ntype Repair cafe\nchoose IDEA_DESCRIPTION\ntype "
+        "Lamps and "
         "toasters\n"
-        "click 296 289\ncrash\n";
+        "choose ADD IDEA\ncrash\n";
     const auto r = testing::run_headless(script, dir.path(), "2026-12-22 10:30:00", {"--dir", data});
     ASSERT_EQ(r.exit_code, 70) << r.output;
 

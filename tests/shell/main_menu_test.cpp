@@ -4,41 +4,71 @@
 #include <sys/stat.h>
 #include <cstdio>
 
-#include "test_support.h"
+#include <functional>
+
+#include "files/file_test_support.h"
 
 namespace notionex {
 namespace {
 
+using testing::ExpectedText;
 using testing::load_shot;
 using testing::run_headless;
 using testing::TempDir;
+using testing::text_mismatch;
 
-// Centres of the main menu's icons (design pixels).
+// What a screen shows that no other does.
+using ScreenCheck = std::function<std::string(const testing::Shot&)>;
+
+ScreenCheck shows_text(ExpectedText text) {
+    return [text](const testing::Shot& shot) { return text_mismatch(shot, text); };
+}
+
+// The no-file warning's first line (panel rows 12-31, columns 16-56, text at 27, 54).
+const ScreenCheck kNoFileWarning = shows_text({{16 * 8 + 27, 12 * 8 + 54, 440, 12 * 8 + 65},
+                                               15,
+                                               FontId::HelvNarrow12,
+                                               16 * 8 + 27,
+                                               12 * 8 + 54,
+                                               "Whoops!  You have not told me which"});
+// The quote of the day's question in its window (rows 26-27, columns 60-66, on cyan).
+const ScreenCheck kQuoteOfTheDay =
+    shows_text({{480, 208, 535, 219}, 3, FontId::HelvNarrow12, 480, 208, "More?"});
+// The file manager's menu (window at row 5, column 16; its prompt at 9, 29 on light cyan).
+const ScreenCheck kFileManager = shows_text(
+    {{137, 69, 400, 80}, 11, FontId::HelvNarrow12, 137, 69, "Please select one of the following:"});
+// A flow that is not built yet returns at once: the next cycle's main screen,
+// its clock running, is what the script sees.
+const ScreenCheck kMainMenuAgain = [](const testing::Shot& shot) -> std::string {
+    if (shot.pixels.empty())
+        return "no screenshot";
+    if (shot.entry(10, 10) != 1 || shot.entry(300, 26) != 15)
+        return "not the main screen with its clock";
+    return {};
+};
+
+// Every icon of the main menu and the screen it opens when no file is active.
 struct Icon {
-    const char* name;
-    int x, y;
-    bool needs_file;
+    const char* object;
+    const char* what;
+    const ScreenCheck& opens;
 };
-constexpr Icon kIcons[] = {
-    {"Add New", 298, 143, true},
-    {"Edit", 298, 214, true},
-    {"Print All", 419, 143, true},
-    {"Print Selected", 419, 214, true},
-    {"Print Titles Only", 419, 285, true},
-    {"Find Text", 534, 143, true},
-    {"View List", 534, 214, true},
-    {"Help", 115, 72, false},
-    {"ideas ?", 298, 72, false},
-    {"print ?", 419, 72, false},
-    {"view ?", 534, 72, false},
-    {"Quotes", 115, 143, false},
-    {"Resources", 115, 214, false},
-    {"File Mgr", 298, 287, false},
+const Icon kIcons[] = {
+    {"ADD A NEW IDEA", "Add New", kNoFileWarning},
+    {"EDIT AN IDEA", "Edit", kNoFileWarning},
+    {"PRINT ALL", "Print All", kNoFileWarning},
+    {"PRINT SELECTED", "Print Selected", kNoFileWarning},
+    {"PRINT TITLES ONLY", "Print Titles Only", kNoFileWarning},
+    {"SEARCH BY TITLE", "Find Text", kNoFileWarning},
+    {"SEARCH LIST", "View List", kNoFileWarning},
+    {"HELP", "Help (not built yet)", kMainMenuAgain},
+    {"FILES", "? over the idea column (not built yet)", kMainMenuAgain},
+    {"PRINT", "? over the printing column (not built yet)", kMainMenuAgain},
+    {"SEARCH", "? over the viewing column (not built yet)", kMainMenuAgain},
+    {"INSPIRATIONS", "Quotes", kQuoteOfTheDay},
+    {"RESOURCES", "Resources (not built yet)", kMainMenuAgain},
+    {"FILEr", "File Mgr", kFileManager},
 };
-
-// A pixel inside the no-file warning panel (rows 12-31, columns 16-56) that the
-// main screen paints cyan and the panel white.
-constexpr int kPanelX = 16 * 8 + 12, kPanelY = 12 * 8 + 12;
 
 TEST(MainMenu, ExitIconEndsTheProgramWithStatusZero) {
     TempDir dir;
@@ -70,29 +100,15 @@ TEST(MainMenu, TheKeyThatEndsTheClockDoesNotReachTheMenu) {
     EXPECT_EQ(shot.entry(300, 26), 8);
 }
 
-TEST(MainMenu, OperationsOnIdeasNeedAnActiveFile) {
-    TempDir dir;
-    std::string script = "key Enter\n";
+// Each icon, chosen on a fresh start with no active file, opens its own screen:
+// the operations on ideas the no-file warning instead.
+TEST(MainMenu, EveryIconOpensItsScreenAndOperationsOnIdeasNeedAnActiveFile) {
     for (const Icon& icon : kIcons) {
-        std::string shot = icon.name;
-        for (char& c : shot)
-            if (c == ' ' || c == '?')
-                c = '_';
-        script += "click " + std::to_string(icon.x) + " " + std::to_string(icon.y) + "\nshot " + shot + "\n";
-        // Close the warning when it is there, else end the next cycle's clock.
-        script += "key Enter\n";
-    }
-    const auto r = run_headless(script, dir.path());
-    EXPECT_EQ(r.exit_code, 3) << r.output;
-    for (const Icon& icon : kIcons) {
-        std::string shot = icon.name;
-        for (char& c : shot)
-            if (c == ' ' || c == '?')
-                c = '_';
-        const auto s = load_shot(dir.file(shot + ".png"));
-        if (s.pixels.empty())
-            continue;
-        EXPECT_EQ(s.entry(kPanelX, kPanelY) == 15, icon.needs_file) << icon.name;
+        TempDir dir;
+        const auto r =
+            run_headless("key Enter\nchoose " + std::string(icon.object) + "\nshot opened\n", dir.path());
+        EXPECT_EQ(r.exit_code, 3) << icon.what << ": " << r.output;
+        EXPECT_EQ(icon.opens(load_shot(dir.file("opened.png"))), "") << icon.what;
     }
 }
 
@@ -103,7 +119,7 @@ TEST(MainMenu, MainScreenWithAndWithoutAnActiveFile) {
     const auto r = run_headless(
         "key Enter\nshot without\n"
         // File Mgr, CREATE, the name, Continue; Finished back to the main menu.
-        "click 298 287\nclick 199 113\ntype notes\nkey Enter\nkey Enter\nkey Enter\n"
+        "choose FILEr\nchoose NewFile\ntype notes\nkey Enter\nkey Enter\nkey Enter\n"
         "key Enter\nshot with\n",
         dir.path());
     EXPECT_EQ(r.exit_code, 3) << r.output;

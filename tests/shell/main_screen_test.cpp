@@ -71,13 +71,13 @@ TEST(MainScreen, ClockShowsTheTwelveHourTime) {
     Display expected(other);
     expected.frame_buffer() = *f.presenter.first_poll_frame;
     expected.solid_box({262, 25, 345, 36});
-    expected.select_font("Helv Narrow 12");
+    expected.select_font(FontId::HelvNarrow12);
     expected.draw_text(265, 28, "01");
     expected.draw_text(280, 28, ":");
     expected.draw_text(286, 28, "05");
     expected.draw_text(301, 28, ":");
     expected.draw_text(310, 28, "09");
-    expected.select_font("Helv Normal 8");
+    expected.select_font(FontId::HelvNormal8);
     expected.draw_text(328, 29, "PM");
     EXPECT_TRUE(same_region(expected.frame_buffer(), *f.presenter.first_poll_frame, {262, 25, 345, 37}));
     // Some ink is there at all: the digits are black on the white clock box.
@@ -120,7 +120,7 @@ TEST(MainScreen, MapHasFifteenHotSpotsOverTheIcons) {
 
 TEST(MainScreen, LongActiveFileNameShowsItsEndInsideTheBox) {
     MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
-    f.display.fill({0, 0, 639, 349}, 2);
+    f.display.fill({0, 0, 639, 349}, colour_of_number(2));
     const FrameBuffer before = f.display.frame_buffer();
     f.program.active_file = "/home/someone/with/a/rather/deep/folder/of/ideas/for/cooking/RECIPES.CRD";
     draw_active_file_box(f.program);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb: the program starts, takes keys, reaches the exit
-# icon and ends with status 0, and a screenshot of its window, scaled back to
-# 640 x 350, matches the headless screenshot of the same state.
+# icon and ends with status 0, and its window, scaled back to 640 x 350, shows
+# exactly the headless screenshots of the same states (the test waits for each
+# to show; it never sleeps a fixed time).
 #
 #   window_test.sh NOTIONEX NOTIONEX_HEADLESS CLOSE_WINDOW
 set -euo pipefail
@@ -39,39 +40,51 @@ NOTIONEX_HOME="$work/home" SDL_VIDEODRIVER=x11 "$program" >"$work/app.log" 2>&1 
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
 
-# The design pixel (x, y) of the window as it is now, as "r,g,b".
-pixel() {
-    import -window "$window" "$work/now.png" 2>/dev/null || return 1
-    convert "$work/now.png" -filter point -resize '640x350!' -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null
+# The window as it is now, scaled back to 640 x 350 by taking the centre pixel of
+# each design pixel's area (the window shows each design pixel as a block of
+# 2 x 2.74 window pixels), into $work/now.png.
+capture() {
+    import -window "$window" "$work/raw.png" 2>/dev/null &&
+        convert "$work/raw.png" -sample '640x350!' "$work/now.png" 2>/dev/null
 }
-# The two title screens pass on their own; then the main screen's clock runs:
-# its box is white on the blue background.
-for _ in $(seq 120); do
-    [ "$(pixel 300 26)" = "255,255,255" ] && [ "$(pixel 5 5)" = "0,0,170" ] && break
-    sleep 0.5
-done
-[ "$(pixel 300 26)" = "255,255,255" ] || fail "the main screen's clock never showed"
-xdotool key --window "$window" Return  # ends the clock; the focus goes to File Mgr
-for _ in $(seq 60); do
-    [ "$(pixel 300 26)" = "85,85,85" ] && break  # the clock box is gone
-    sleep 0.5
-done
-sleep 1.5  # the File Mgr icon's blink
-import -window "$window" "$work/window.png"
+# How many pixels of the window differ from a headless screenshot.
+differing_from() {
+    capture || { echo unknown; return; }
+    compare -metric AE "$work/now.png" "$1" null: 2>&1 || true
+}
+# Waits (at most $2 seconds) until the window shows exactly the screenshot $1.
+wait_for_screen() {
+    local shot=$1 seconds=$2 differing=unknown
+    for _ in $(seq $((seconds * 4))); do
+        differing=$(differing_from "$shot")
+        [ "${differing%% *}" = "0" ] && return 0
+        sleep 0.25
+    done
+    fail "the window never showed $(basename "$shot") exactly ($differing pixels differ)"
+}
 
-# The same state headless: no active file, the clock ended by Enter.
+# The states the window must reach, taken headless: the main menu after the key
+# that ends the clock (no active file: the focus on File Mgr), then with the
+# focus moved to the exit icon.
 mkdir -p "$work/headless"
-printf 'key Enter\nshot menu\n' >"$work/script.txt"
+printf 'key Enter\nshot menu\nkey Left\nshot exit_focus\n' >"$work/script.txt"
 "$headless" --dir "$work/headless" --shots "$work" "$work/script.txt" || [ $? -eq 3 ] || fail "headless run failed"
 
-convert "$work/window.png" -filter point -resize '640x350!' "$work/window-scaled.png"
-differing=$(compare -metric AE "$work/window-scaled.png" "$work/menu.png" null: 2>&1 || true)
-echo "pixels differing from the headless screenshot: $differing"
-[ "${differing%% *}" -le 224 ] 2>/dev/null || fail "the window does not match the headless screenshot ($differing pixels differ)"
+# The two title screens pass on their own; then the main screen's clock runs:
+# its box is white. The clock's time differs from the headless run's, so only
+# the box is waited for.
+pixel_is_white() {
+    capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{300,26}.r)],%[fx:int(255*p{300,26}.g)],%[fx:int(255*p{300,26}.b)]' info: 2>/dev/null)" = "255,255,255" ]
+}
+for _ in $(seq 240); do pixel_is_white && break; sleep 0.25; done
+pixel_is_white || fail "the main screen's clock never showed"
+xdotool key --window "$window" Return  # ends the clock; the focus goes to File Mgr, which blinks
+wait_for_screen "$work/menu.png" 30
+echo "the window shows the headless screenshot exactly"
 
 # Left reaches the exit icon; Enter leaves through the closing screen.
 xdotool key --window "$window" Left
-sleep 0.3
+wait_for_screen "$work/exit_focus.png" 30
 xdotool key --window "$window" Return
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after the exit icon"
@@ -84,7 +97,12 @@ app_pid=""
 NOTIONEX_HOME="$work/home" SDL_VIDEODRIVER=x11 "$program" >"$work/app2.log" 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared the second time"
-sleep 1
+# Once the first title screen shows (its blue ground), the program is taking events.
+shows_title() {
+    capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{40,200}.b)]' info: 2>/dev/null)" = "170" ]
+}
+for _ in $(seq 120); do shows_title && break; sleep 0.25; done
+shows_title || fail "the second run never showed its title screen"
 # As a window manager's close button does:
 "$close_window" "$window"
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done

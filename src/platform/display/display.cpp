@@ -10,7 +10,7 @@
 namespace notionex {
 namespace {
 
-constexpr std::string_view kTitleFont = "Helv Narrow 12";
+constexpr FontId kTitleFont = FontId::HelvNarrow12;
 
 }  // namespace
 
@@ -88,20 +88,16 @@ void Display::clear_screen() {
     m_clip.reset();
 }
 
-void Display::fill(const PixelRect& r, int colour_number) {
-    fill_abs(absolute(r), palette_entry_of_colour(colour_number));
-}
-
-void Display::fill_entry(const PixelRect& r, uint8_t palette_entry) {
-    fill_abs(absolute(r), palette_entry & 0x0F);
+void Display::fill(const PixelRect& r, Colour colour) {
+    fill_abs(absolute(r), entry_of(colour));
 }
 
 void Display::solid_box(const PixelRect& r) {
-    fill_abs(absolute(r), kFrameColour);
+    fill_abs(absolute(r), entry_of(kFrameColour));
 }
 
 void Display::frame(const PixelRect& r, FrameStyle style) {
-    const uint8_t c = style == FrameStyle::One ? kStyleOneColour : kStyleTwoColour;
+    const uint8_t c = entry_of(style == FrameStyle::One ? kStyleOneColour : kStyleTwoColour);
     const int dx = origin_col() * kCellSize, dy = origin_row() * kCellSize;
     const PixelRect a = r.offset(dx, dy);
     if (a.empty())
@@ -115,7 +111,7 @@ void Display::frame(const PixelRect& r, FrameStyle style) {
 }
 
 void Display::line(int x1, int y1, int x2, int y2, LineStyle style) {
-    const uint8_t c = style == LineStyle::One ? kStyleOneColour : kStyleTwoColour;
+    const uint8_t c = entry_of(style == LineStyle::One ? kStyleOneColour : kStyleTwoColour);
     const int dx0 = origin_col() * kCellSize, dy0 = origin_row() * kCellSize;
     x1 += dx0, x2 += dx0, y1 += dy0, y2 += dy0;
     // Bresenham, any direction.
@@ -182,14 +178,6 @@ void Display::recolour_cells(int top_row, int left_col, int cols, int rows) {
     }
 }
 
-bool Display::select_font(std::string_view name) {
-    const Font* f = find_font(name);
-    if (!f)
-        return false;
-    m_font = f;
-    return true;
-}
-
 void Display::draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip) {
     if (!m_font)
         return;
@@ -240,11 +228,15 @@ void Display::draw_text_in_cells(const CellRect& relative, std::string_view text
     draw_text_abs(c.left * kCellSize, c.top * kCellSize, text, clip);
 }
 
-void Display::draw_value(int x, int y, std::string_view value) {
+std::string_view value_shown(std::string_view value) {
     size_t n = 0;
     while (n < value.size() && n < 80 && static_cast<uint8_t>(value[n]) > 13)
         ++n;
-    draw_text(x, y, value.substr(0, n));
+    return value.substr(0, n);
+}
+
+void Display::draw_value(int x, int y, std::string_view value) {
+    draw_text(x, y, value_shown(value));
 }
 
 void Display::draw_number(int x, int y, long value, NumberFormat format) {
@@ -338,7 +330,7 @@ void Display::open_panel(const CellRect& cells, PanelStyle style) {
     m_clip.reset();
     switch (style) {
         case PanelStyle::Plain:
-            fill_abs(p, entry::kWhite);
+            fill_abs(p, entry_of(Colour::White));
             fill_abs({p.x1, p.y1, p.x2, p.y1}, 0);
             fill_abs({p.x1, p.y2, p.x2, p.y2}, 0);
             fill_abs({p.x1, p.y1, p.x1, p.y2}, 0);
@@ -346,7 +338,7 @@ void Display::open_panel(const CellRect& cells, PanelStyle style) {
             break;
         case PanelStyle::Message:
         case PanelStyle::Notice: {
-            fill_abs(p, style == PanelStyle::Message ? entry::kWhite : entry::kYellow);
+            fill_abs(p, entry_of(style == PanelStyle::Message ? Colour::White : Colour::Yellow));
             // A two-pixel outline at the very edge: the panels' texts run close to it.
             for (int k = 0; k < 2; ++k) {
                 fill_abs({p.x1 + k, p.y1 + k, p.x2 - k, p.y1 + k}, 0);
@@ -372,7 +364,7 @@ void Display::open_window(const CellRect& cells, std::string_view title) {
     const PixelRect p = c.pixels();
     const auto saved_clip = m_clip;
     m_clip.reset();
-    fill_abs(p, entry::kWhite);
+    fill_abs(p, entry_of(Colour::White));
     fill_abs({p.x1, p.y1, p.x2, p.y1}, 0);
     fill_abs({p.x1, p.y2, p.x2, p.y2}, 0);
     fill_abs({p.x1, p.y1, p.x1, p.y2}, 0);
@@ -381,7 +373,8 @@ void Display::open_window(const CellRect& cells, std::string_view title) {
     const int bar_bottom = p.y1 + 2 * kCellSize - 1;
     fill_abs({p.x1, bar_bottom, p.x2, bar_bottom}, 0);
     push_origin(c);
-    if (const Font* title_font = find_font(kTitleFont)) {
+    {
+        const Font* title_font = &notionex::font(kTitleFont);
         const Font* saved_font = m_font;
         const uint8_t saved_colour = m_text_colour;
         m_font = title_font;
@@ -426,6 +419,7 @@ PollResult Display::poll_key(WithMouse) {
             result.key = ev->key;
             break;
         case InputEvent::Type::Click:
+        case InputEvent::Type::Choose:
             // A click is left for the screen loop that follows, where it chooses
             // what was clicked; it still counts as input.
             m_pending = ev;

@@ -10,6 +10,7 @@
 #include "platform/display/frame_buffer.h"
 #include "platform/display/geometry.h"
 #include "platform/display/image.h"
+#include "platform/display/palette.h"
 #include "platform/input.h"
 #include "platform/presenter.h"
 
@@ -73,8 +74,7 @@ class Display {
 
     // --- Drawing -------------------------------------------------------------
     void clear_screen();
-    void fill(const PixelRect& r, int colour_number);
-    void fill_entry(const PixelRect& r, uint8_t palette_entry);
+    void fill(const PixelRect& r, Colour colour);
     // Fills the rectangle in the frame colour, the ground under text boxes.
     void solid_box(const PixelRect& r);
     void frame(const PixelRect& r, FrameStyle style);
@@ -88,12 +88,12 @@ class Display {
     void recolour_cells(int top_row, int left_col, int cols, int rows);
     RecolourPair& recolour_pair() { return m_recolour; }
 
-    // Selects a font by name; an unknown name keeps the current font and returns false.
-    bool select_font(std::string_view name);
+    void select_font(FontId id) { m_font = &notionex::font(id); }
+    // The current font; none until one is selected.
     const Font* font() const { return m_font; }
     void set_font(const Font* font) { m_font = font; }
-    void set_text_colour(uint8_t palette_entry) { m_text_colour = palette_entry & 0x0F; }
-    uint8_t text_colour() const { return m_text_colour; }
+    void set_text_colour(Colour colour) { m_text_colour = entry_of(colour); }
+    Colour text_colour() const { return colour_of_entry(m_text_colour); }
     // Draws DOS text with its top-left at (x, y): a carriage return starts a new
     // line at x one font height lower; a line feed is ignored.
     void draw_text(int x, int y, std::string_view text);
@@ -170,6 +170,10 @@ class Display {
     std::optional<InputEvent> m_pending;
 };
 
+// A text value as draw_value shows it: up to its first control character (code
+// <= 13), at most 80 characters.
+std::string_view value_shown(std::string_view value);
+
 // Keeps a display's font, text colour and clip rectangle as they were, for code
 // that draws over a screen it did not draw (the screen loop, pop-up questions).
 class KeepDrawingState {
@@ -187,13 +191,13 @@ class KeepDrawingState {
   private:
     Display& m_d;
     const Font* m_font;
-    uint8_t m_colour;
+    Colour m_colour;
     std::optional<PixelRect> m_clip;
 };
 
-// Colours of the look (palette entries).
-inline constexpr uint8_t kFrameColour = 15;  // solid boxes: white, the ground of text boxes
-inline constexpr uint8_t kStyleOneColour = 0;
-inline constexpr uint8_t kStyleTwoColour = 15;
+// Colours of the look.
+inline constexpr Colour kFrameColour = Colour::White;  // solid boxes: the ground of text boxes
+inline constexpr Colour kStyleOneColour = Colour::Black;
+inline constexpr Colour kStyleTwoColour = Colour::White;
 
 }  // namespace notionex

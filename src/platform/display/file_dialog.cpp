@@ -17,7 +17,7 @@ namespace {
 // --- The window ---------------------------------------------------------------
 constexpr CellRect kWindow{6, 10, 21, 68};
 constexpr std::string_view kTitle = " Choose a File ";
-constexpr std::string_view kTextFont = "Helv Narrow 8pt";
+constexpr FontId kTextFont = FontId::HelvNarrow8pt;
 // Window-relative pixels of the folder line and the message line.
 constexpr PixelRect kFolderBand{8, 17, 463, 26};
 constexpr int kFolderX = 16, kFolderY = 18;
@@ -275,8 +275,8 @@ class FileDialog {
     }
 
     void draw_lines() {
-        m_d.fill_entry(kFolderBand, kFrameColour);
-        m_d.fill_entry(kMessageBand, kFrameColour);
+        m_d.fill(kFolderBand, kFrameColour);
+        m_d.fill(kMessageBand, kFrameColour);
         m_d.select_font(kTextFont);
         const std::string folder = "Folder: ";
         const int room = kFolderBand.x2 - kFolderX;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,9 +33,30 @@ struct Font {
     }
 };
 
-// The compiled-in fonts, looked up by their exact name ("Helv Narrow 12" ...).
-// Returns nullptr for an unknown name.
+// The compiled-in fonts, looked up by their exact name (FontId::HelvNarrow12 ...).
+// Returns nullptr for an unknown name. Program code names its fonts by FontId;
+// this lookup is for names that come from data (the screen-file scenes).
 const Font* find_font(std::string_view name);
+
+// The fonts the screens draw in, each named after the design's font record.
+enum class FontId : uint8_t {
+    HelvNarrow12,   // message and help texts, the clock digits, labels (the most used)
+    HelvNarrow8pt,  // small labels: icon captions, the active-file name, key hints
+    HelvNarrow18,   // large texts: the "?" icons, the printing panels, help windows
+    Helv18ptBold,   // big headings
+    HelvNormal16,   // headings on the search screen and the help map
+    HelvNormal8,    // the clock's "AM"/"PM"
+    TmsRmnNorm12,   // the file-manager menu
+    System8x8,      // the fixed 8 x 8 face of fields and cell boxes, one character a cell
+};
+inline constexpr size_t kFontCount = 8;
+
+// The name of the font record a FontId stands for (FontId::HelvNarrow12 ...).
+std::string_view font_name(FontId id);
+
+// The compiled-in font (the build makes every one; a missing one stops the
+// program at its first use).
+const Font& font(FontId id);
 
 // Width in pixels of one line of DOS text in the font (no line breaks handled).
 int text_width(const Font& font, std::string_view dos_text);

@@ -29,21 +29,50 @@ inline constexpr std::array<Rgb, 16> kPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
-// Palette entries by their usual names.
-namespace entry {
-inline constexpr uint8_t kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5, kBrown = 6,
-                         kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10, kLightCyan = 11,
-                         kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
+// The colours, named after the palette entry (0-15) they are.
+//
+// The design's screen Parts give colours as colour numbers 0-16: number n >= 1
+// is palette entry n - 1 and number 0 is entry 0. The numbers the screens use:
+// 2 Blue, 4 Cyan, 8 LightGrey, 9 DarkGrey, 11 LightGreen, 12 LightCyan,
+// 13 LightRed, 15 Yellow.
+enum class Colour : uint8_t {
+    Black,
+    Blue,
+    Green,
+    Cyan,
+    Red,
+    Magenta,
+    Brown,
+    LightGrey,
+    DarkGrey,
+    LightBlue,
+    LightGreen,
+    LightCyan,
+    LightRed,
+    LightMagenta,
+    Yellow,
+    White,
+};
+
+// The palette entry of a colour.
+inline constexpr uint8_t entry_of(Colour c) {
+    return static_cast<uint8_t>(c);
 }
 
-// The screens give colours as colour numbers 0-16: number n >= 1 is palette entry
-// n - 1 and number 0 is entry 0.
-inline constexpr uint8_t palette_entry_of_colour(int colour_number) {
+// The colour of a palette entry (its low four bits).
+inline constexpr Colour colour_of_entry(unsigned entry) {
+    return static_cast<Colour>(entry & 0x0F);
+}
+
+// The colour a colour number 0-16 of the design stands for (for data that
+// gives colour numbers, such as the screen-file scenes); out of range, the
+// nearest end.
+inline constexpr Colour colour_of_number(int colour_number) {
     if (colour_number <= 0)
-        return 0;
+        return Colour::Black;
     if (colour_number > 16)
-        return 15;
-    return static_cast<uint8_t>(colour_number - 1);
+        return Colour::White;
+    return static_cast<Colour>(colour_number - 1);
 }
 
 }  // namespace notionex

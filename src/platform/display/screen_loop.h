@@ -9,9 +9,9 @@ enum class DrawFirst : uint8_t { No, Yes };
 
 // The font the screen loop shows field values in: 8 x 8 pixels a character, so a
 // field of N columns holds N characters.
-inline constexpr std::string_view kFieldFont = "System 8x8";
+inline constexpr FontId kFieldFont = FontId::System8x8;
 // The font of button captions.
-inline constexpr std::string_view kCaptionFont = "Helv Narrow 12";
+inline constexpr FontId kCaptionFont = FontId::HelvNarrow12;
 
 // Draws every object of the list with its current value, without waiting.
 void draw_objects(Display& display, const ObjectList& list);

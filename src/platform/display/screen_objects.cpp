@@ -28,56 +28,51 @@ void ListField::set_highlighted(int i) {
     m_highlighted = std::clamp(i, 1, std::max(1, line_count()));
 }
 
-ScreenObject ScreenObject::button(std::string name, int col, int row, int w, int h, std::string caption) {
+namespace {
+
+// An object of a kind at a place (cells, or pixels for hot spots).
+ScreenObject placed(std::string name, ObjectKind kind, int x, int y, int w, int h) {
     ScreenObject o;
     o.name = std::move(name);
-    o.kind = ObjectKind::TextButton;
-    o.x = col, o.y = row, o.width = w, o.height = h;
+    o.kind = kind;
+    o.x = x, o.y = y, o.width = w, o.height = h;
+    return o;
+}
+
+}  // namespace
+
+ScreenObject ScreenObject::button(std::string name, int col, int row, int w, int h, std::string caption) {
+    ScreenObject o = placed(std::move(name), ObjectKind::TextButton, col, row, w, h);
     o.caption = std::move(caption);
     return o;
 }
 
 ScreenObject ScreenObject::hot_spot(std::string name, int x, int y, int w, int h, const Image* image) {
-    ScreenObject o;
-    o.name = std::move(name);
-    o.kind = ObjectKind::HotSpot;
-    o.x = x, o.y = y, o.width = w, o.height = h;
+    ScreenObject o = placed(std::move(name), ObjectKind::HotSpot, x, y, w, h);
     o.image = image;
     return o;
 }
 
 ScreenObject ScreenObject::text_field(std::string name, int col, int row, int w, int h, TextBinding b) {
-    ScreenObject o;
-    o.name = std::move(name);
-    o.kind = ObjectKind::TextField;
-    o.x = col, o.y = row, o.width = w, o.height = h;
+    ScreenObject o = placed(std::move(name), ObjectKind::TextField, col, row, w, h);
     o.text = b;
     return o;
 }
 
 ScreenObject ScreenObject::number_field(std::string name, int col, int row, int w, int h, NumberBinding b) {
-    ScreenObject o;
-    o.name = std::move(name);
-    o.kind = ObjectKind::NumberField;
-    o.x = col, o.y = row, o.width = w, o.height = h;
+    ScreenObject o = placed(std::move(name), ObjectKind::NumberField, col, row, w, h);
     o.number = b;
     return o;
 }
 
 ScreenObject ScreenObject::multi_line(std::string name, int col, int row, int w, int h, MultiLineBinding b) {
-    ScreenObject o;
-    o.name = std::move(name);
-    o.kind = ObjectKind::MultiLineField;
-    o.x = col, o.y = row, o.width = w, o.height = h;
+    ScreenObject o = placed(std::move(name), ObjectKind::MultiLineField, col, row, w, h);
     o.multi = b;
     return o;
 }
 
 ScreenObject ScreenObject::list_of(std::string name, int col, int row, int w, int h, ListField* list) {
-    ScreenObject o;
-    o.name = std::move(name);
-    o.kind = ObjectKind::List;
-    o.x = col, o.y = row, o.width = w, o.height = h;
+    ScreenObject o = placed(std::move(name), ObjectKind::List, col, row, w, h);
     o.list = list;
     return o;
 }

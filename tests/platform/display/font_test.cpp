@@ -250,6 +250,28 @@ TEST(FontTest, TextWidthIsTheSumOfTheAdvances) {
     }
 }
 
+// Every FontId names a compiled-in font of the design's name and height.
+TEST(FontTest, EveryFontIdIsBuiltInUnderItsName) {
+    struct Case {
+        FontId id;
+        std::string_view name;
+        int height;
+    };
+    constexpr Case kIds[] = {
+        {FontId::HelvNarrow12, "Helv Narrow 12", 12},  {FontId::HelvNarrow8pt, "Helv Narrow 8pt", 8},
+        {FontId::HelvNarrow18, "Helv Narrow 18", 18},  {FontId::Helv18ptBold, "Helv 18pt Bold", 18},
+        {FontId::HelvNormal16, "Helv Normal 16", 16},  {FontId::HelvNormal8, "Helv Normal 8", 8},
+        {FontId::TmsRmnNorm12, "Tms Rmn Norm 12", 12}, {FontId::System8x8, "System 8x8", 8},
+    };
+    static_assert(std::size(kIds) == kFontCount);
+    for (const Case& c : kIds) {
+        EXPECT_EQ(font_name(c.id), c.name);
+        EXPECT_EQ(&font(c.id), find_font(c.name)) << c.name;
+        EXPECT_EQ(font(c.id).name, c.name);
+        EXPECT_EQ(font(c.id).height, c.height) << c.name;
+    }
+}
+
 // Fields show one character per 8 x 8 cell, so a field of N columns holds N characters.
 TEST(FontTest, FieldFaceIsFixedPitchAndCoversEveryTypeableCharacter) {
     const Font* f = find_font("System 8x8");

@@ -9,8 +9,6 @@
 #include <sstream>
 #include <string>
 
-#include "tools/image_source.h"
-
 namespace notionex {
 namespace {
 
@@ -56,73 +54,6 @@ TEST(ImageTable, UnknownNamesGiveNull) {
     }
 }
 
-TEST(ImageSource, ReadsHeaderCommentsAndEveryKeyCharacter) {
-    const std::string text =
-        "# the sixteen entries in order\r\n"
-        "\n"
-        "height: 2\n"
-        "name: all_keys\n"
-        "  width :16\n"
-        "#BGCRMN.DbgcrmYW\r\n"
-        "WYmrcgbD.NMRCGB#\n"
-        "\n";
-    ImageSource image;
-    ImageSourceStatus status = parse_image_source(text, &image);
-    ASSERT_TRUE(status.ok()) << status.line << ": " << status.message;
-    EXPECT_EQ(image.name, "all_keys");
-    ASSERT_EQ(image.width, 16);
-    ASSERT_EQ(image.height, 2);
-    ASSERT_EQ(image.pixels.size(), 32u);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(image.pixels[static_cast<size_t>(i)], i);
-        EXPECT_EQ(image.pixels[static_cast<size_t>(16 + i)], 15 - i);
-        EXPECT_EQ(key_from_pixel(static_cast<uint8_t>(i)), kImagePaletteKey[static_cast<size_t>(i)]);
-    }
-}
-
-struct BadSource {
-    const char* what;
-    std::string text;
-    ImageSourceFault fault;
-    int line;
-};
-
-TEST(ImageSource, RejectsMalformedTextNamingTheLine) {
-    const std::string head = "name: x\nwidth: 3\nheight: 2\n";  // rows start on line 4
-    const BadSource cases[] = {
-        {"unknown pixel character", head + "#.#\n#x#\n", ImageSourceFault::kUnknownCharacter, 5},
-        {"blank inside a row", head + "# #\n###\n", ImageSourceFault::kUnknownCharacter, 4},
-        {"tab inside a row", head + "##\t\n###\n", ImageSourceFault::kUnknownCharacter, 4},
-        {"row too short (trailing blank lost)", head + "##\n###\n", ImageSourceFault::kRowLength, 4},
-        {"row too long", head + "###\n####\n", ImageSourceFault::kRowLength, 5},
-        {"empty line among the rows", head + "###\n\n###\n", ImageSourceFault::kRowLength, 5},
-        {"too few rows", head + "###\n", ImageSourceFault::kMissingRows, 4},
-        {"no rows at all", head, ImageSourceFault::kMissingRows, 3},
-        {"an extra row", head + "###\n###\n###\n", ImageSourceFault::kExtraText, 6},
-        {"header never complete", "name: x\nwidth: 3\n", ImageSourceFault::kMissingRows, 2},
-        {"pixel row before the header ends", "name: x\nwidth: 3\n.#.\n", ImageSourceFault::kBadHeaderLine, 3},
-        {"unknown header key", "name: x\ncolour: 3\n", ImageSourceFault::kBadHeaderLine, 2},
-        {"duplicate key", "name: x\nwidth: 3\nwidth: 4\n", ImageSourceFault::kDuplicateKey, 3},
-        {"zero width", "name: x\nwidth: 0\nheight: 1\n.\n", ImageSourceFault::kBadSize, 2},
-        {"width beyond the screen", "name: x\nwidth: 641\nheight: 1\n", ImageSourceFault::kBadSize, 2},
-        {"height beyond the screen", "name: x\nwidth: 1\nheight: 351\n", ImageSourceFault::kBadSize, 3},
-        {"size with a suffix", "name: x\nwidth: 3px\nheight: 1\n", ImageSourceFault::kBadSize, 2},
-        {"negative size", "name: x\nwidth: -3\nheight: 1\n", ImageSourceFault::kBadSize, 2},
-        {"huge size", "name: x\nwidth: 99999999999\nheight: 1\n", ImageSourceFault::kBadSize, 2},
-        {"empty name", "name:\nwidth: 1\nheight: 1\n.\n", ImageSourceFault::kBadName, 1},
-        {"name with a path", "name: ../x\nwidth: 1\nheight: 1\n.\n", ImageSourceFault::kBadName, 1},
-        {"name with a capital", "name: Help\nwidth: 1\nheight: 1\n.\n", ImageSourceFault::kBadName, 1},
-    };
-    for (const BadSource& c : cases) {
-        SCOPED_TRACE(c.what);
-        ImageSource image;
-        ImageSourceStatus status = parse_image_source(c.text, &image);
-        EXPECT_EQ(status.fault, c.fault) << status.message;
-        EXPECT_EQ(status.line, c.line) << status.message;
-        EXPECT_FALSE(status.message.empty());
-    }
-}
-
 #ifdef NOTIONEX_IMAGE_BUILDER
 
 std::string read_all(const std::filesystem::path& path) {
@@ -142,6 +73,89 @@ int run_builder(const std::filesystem::path& dir, const std::filesystem::path& s
     int status = std::system(command.c_str());
     *errors = read_all(err);
     return status;
+}
+
+// The text form of the pictures is read by the build tool alone; these tests run
+// the tool as the build does and look at what it writes or says.
+std::filesystem::path fresh_dir(const char* name) {
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST(ImageBuilder, ReadsHeaderCommentsAndEveryKeyCharacter) {
+    const std::filesystem::path dir = fresh_dir("image_builder_keys");
+    const std::filesystem::path source = dir / "all_keys.txt";
+    std::ofstream(source, std::ios::binary) << "# the sixteen entries in order\r\n"
+                                               "\n"
+                                               "height: 2\n"
+                                               "name: all_keys\n"
+                                               "  width :16\n"
+                                               "#BGCRMN.DbgcrmYW\r\n"
+                                               "WYmrcgbD.NMRCGB#\n"
+                                               "\n";
+    std::string errors;
+    ASSERT_EQ(run_builder(dir, source, &errors), 0) << errors;
+    const std::string generated = read_all(dir / "images.cpp");
+    EXPECT_NE(generated.find("{\"all_keys\", 16, 2, kPixels_all_keys}"), std::string::npos) << generated;
+    std::string rows = "kPixels_all_keys[] = {\n   ";
+    for (int i = 0; i < 16; ++i)
+        rows += " " + std::to_string(i) + ",";
+    rows += "\n   ";
+    for (int i = 15; i >= 0; --i)
+        rows += " " + std::to_string(i) + ",";
+    rows += "\n};";
+    EXPECT_NE(generated.find(rows), std::string::npos) << generated;
+    std::filesystem::remove_all(dir);
+}
+
+struct BadSource {
+    const char* what;
+    std::string text;
+    int line;
+};
+
+TEST(ImageBuilder, RejectsMalformedTextNamingTheLine) {
+    const std::string head = "name: x\nwidth: 3\nheight: 2\n";  // rows start on line 4
+    const BadSource cases[] = {
+        {"unknown pixel character", head + "#.#\n#x#\n", 5},
+        {"blank inside a row", head + "# #\n###\n", 4},
+        {"tab inside a row", head + "##\t\n###\n", 4},
+        {"row too short (trailing blank lost)", head + "##\n###\n", 4},
+        {"row too long", head + "###\n####\n", 5},
+        {"empty line among the rows", head + "###\n\n###\n", 5},
+        {"too few rows", head + "###\n", 4},
+        {"no rows at all", head, 3},
+        {"an extra row", head + "###\n###\n###\n", 6},
+        {"header never complete", "name: x\nwidth: 3\n", 2},
+        {"pixel row before the header ends", "name: x\nwidth: 3\n.#.\n", 3},
+        {"unknown header key", "name: x\ncolour: 3\n", 2},
+        {"duplicate key", "name: x\nwidth: 3\nwidth: 4\n", 3},
+        {"zero width", "name: x\nwidth: 0\nheight: 1\n.\n", 2},
+        {"width beyond the screen", "name: x\nwidth: 641\nheight: 1\n", 2},
+        {"height beyond the screen", "name: x\nwidth: 1\nheight: 351\n", 3},
+        {"size with a suffix", "name: x\nwidth: 3px\nheight: 1\n", 2},
+        {"negative size", "name: x\nwidth: -3\nheight: 1\n", 2},
+        {"huge size", "name: x\nwidth: 99999999999\nheight: 1\n", 2},
+        {"empty name", "name:\nwidth: 1\nheight: 1\n.\n", 1},
+        {"name with a path", "name: ../x\nwidth: 1\nheight: 1\n.\n", 1},
+        {"name with a capital", "name: Help\nwidth: 1\nheight: 1\n.\n", 1},
+    };
+    const std::filesystem::path dir = fresh_dir("image_builder_faults");
+    for (const BadSource& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path source = dir / "x.txt";
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << c.text;
+        std::string errors;
+        EXPECT_NE(run_builder(dir, source, &errors), 0);
+        const std::string where = source.string() + ":" + std::to_string(c.line) + ": error: ";
+        const size_t at = errors.find(where);
+        EXPECT_NE(at, std::string::npos) << errors;
+        EXPECT_GT(errors.size(), at + where.size() + 1) << "a message follows: " << errors;
+        EXPECT_FALSE(std::filesystem::exists(dir / "images.cpp"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ImageBuilder, FailsOnAMalformedSourceNamingFileAndLineAndWritesNothing) {

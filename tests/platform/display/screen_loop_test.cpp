@@ -108,32 +108,65 @@ struct Form {
     std::array<uint8_t, 64> bytes{};
 };
 
+// One step of what a user does in a field: a text typed, or a key.
+struct Input {
+    std::string text;
+    Key key = Key::None;
+};
+Input press(Key k) {
+    return {"", k};
+}
+
+void push(QueuePresenter& p, const std::vector<Input>& inputs) {
+    for (const Input& in : inputs) {
+        if (in.key == Key::None)
+            p.push_text(in.text);
+        else
+            p.push(in.key);
+    }
+}
+
 TEST(ScreenLoop, TextFieldEditingKeepsToItsWidth) {
     Form form;
     ObjectList l;
     l.name = "F";
     l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
     l.objects.push_back(ScreenObject::button("OK", 0, 3, 6, 2, "OK"));
+    // Every key that moves the cursor or changes the mode is followed by typing,
+    // so that the value shows where the cursor went and how typing went on.
     struct Case {
         const char* name;
-        std::string typed;
-        std::vector<Key> after;
+        std::vector<Input> inputs;
         const char* stored;
     };
     const std::vector<Case> cases = {
-        {"fills up to the width", "abcdefgh", {}, "abcde"},
-        {"backspace", "abc", {Key::Backspace}, "ab"},
-        {"home and delete", "abc", {Key::Home, Key::Delete}, "bc"},
-        {"insert in the middle", "ac", {Key::Left}, "ac"},
-        {"overwrite after Insert", "abc", {Key::Home, Key::Insert}, "abc"},
+        {"fills up to the width", {{"abcdefgh"}}, "abcde"},
+        {"backspace", {{"abc"}, press(Key::Backspace)}, "ab"},
+        {"home and delete", {{"abc"}, press(Key::Home), press(Key::Delete)}, "bc"},
+        {"Left, then typing inserts in the middle", {{"ac"}, press(Key::Left), {"b"}}, "abc"},
+        {"Home and Insert, then typing overwrites",
+         {{"abc"}, press(Key::Home), press(Key::Insert), {"X"}},
+         "Xbc"},
+        {"insert in the middle, then overwrite from the start",
+         {{"ac"}, press(Key::Left), {"b"}, press(Key::Home), press(Key::Insert), {"X"}},
+         "Xbc"},
+        {"Right from Home, then typing inserts",
+         {{"abc"}, press(Key::Home), press(Key::Right), {"X"}},
+         "aXbc"},
+        {"End after Home, then typing appends", {{"abc"}, press(Key::Home), press(Key::End), {"d"}}, "abcd"},
+        {"Insert twice inserts again",
+         {{"ab"}, press(Key::Home), press(Key::Insert), press(Key::Insert), {"X"}},
+         "Xab"},
+        {"overwriting past the end appends", {{"ab"}, press(Key::Insert), {"cd"}}, "abcd"},
+        {"a full field refuses more until Backspace",
+         {{"abcde"}, {"f"}, press(Key::Backspace), {"g"}},
+         "abcdg"},
     };
     for (const auto& c : cases) {
         form.bytes.fill(0xEE);
         std::memset(form.bytes.data(), 0, 6);
         QueuePresenter p;
-        p.push_text(c.typed);
-        for (Key k : c.after)
-            p.push(k);
+        push(p, c.inputs);
         p.push(Key::Tab);
         p.push(Key::Enter);
         Display d(p);
@@ -142,20 +175,6 @@ TEST(ScreenLoop, TextFieldEditingKeepsToItsWidth) {
         EXPECT_EQ(form.bytes[5], 0) << c.name << ": the NUL after the longest value stays";
         EXPECT_EQ(form.bytes[6], 0xEE) << c.name << ": nothing is written past the binding";
     }
-    // Typing into the middle and overwriting.
-    std::memset(form.bytes.data(), 0, 6);
-    QueuePresenter p;
-    p.push_text("ac");
-    p.push(Key::Left);
-    p.push_text("b");
-    p.push(Key::Home);
-    p.push(Key::Insert);
-    p.push_text("X");
-    p.push(Key::Tab);
-    p.push(Key::Enter);
-    Display d(p);
-    run(d, l);
-    EXPECT_STREQ(reinterpret_cast<const char*>(form.bytes.data()), "Xbc");
 }
 
 TEST(ScreenLoop, NumberFieldsTakeDigitsOnlyAndFieldsRefuseControlCodes) {
@@ -231,6 +250,31 @@ TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     p.push(Key::Esc);
     EXPECT_TRUE(run(d, l).is_nothing());
     EXPECT_EQ(lines.highlighted(), lines.top_line() + 2);
+}
+
+TEST(ScreenLoop, DrawingAListShowsTheHighlightAndChangesNothing) {
+    ListField lines(300);
+    for (int i = 1; i <= 20; ++i)
+        lines.assign_line(i, "line " + std::to_string(i));
+    lines.set_highlighted(15);
+    ObjectList l;
+    l.name = "L";
+    l.objects.push_back(ScreenObject::list_of("LIST", 0, 0, 30, 5, &lines));
+    const ObjectList& shown = l;
+    QueuePresenter p;
+    Display d(p);
+    draw_objects(d, shown);
+    EXPECT_EQ(lines.top_line(), 1) << "drawing stores nothing";
+    EXPECT_EQ(lines.highlighted(), 15);
+    // Lines 11-15 are shown, the highlighted one (the last row) inverted.
+    EXPECT_EQ(d.frame_buffer().at(200, 4 * 8 + 4), entry_of(Colour::Black));
+    EXPECT_EQ(d.frame_buffer().at(200, 3 * 8 + 4), entry_of(Colour::White));
+    // The loop keeps the highlighted line in view and stores where the list stands.
+    p.push(Key::Up);
+    p.push(Key::Esc);
+    EXPECT_TRUE(run(d, l).is_nothing());
+    EXPECT_EQ(lines.highlighted(), 14);
+    EXPECT_EQ(lines.top_line(), 11);
 }
 
 TEST(DynamicArray, StoresNothingBeyondItsCapacity) {

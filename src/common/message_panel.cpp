@@ -1,0 +1,103 @@
+#include "common/message_panel.h"
+
+#include <algorithm>
+
+#include "common/common_lists.h"
+
+namespace notionex {
+namespace {
+
+PixelRect panel_pixels(const MessagePanel& panel) {
+    return {0, 0, panel.rect.cols() * kCellSize - 1, panel.rect.rows() * kCellSize - 1};
+}
+
+// The extent of one text's lines (see layout_of).
+PixelRect extent_of(const PanelText& t) {
+    const Font& f = font(t.font);
+    int width = 0, first = -1, last = -1, line = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= t.text.size(); ++i) {
+        if (i < t.text.size() && t.text[i] != '\r')
+            continue;
+        std::string line_text;
+        for (char c : t.text.substr(start, i - start))
+            if (c != '\n')
+                line_text.push_back(c);
+        if (!line_text.empty()) {
+            width = std::max(width, text_width(f, line_text));
+            if (first < 0)
+                first = line;
+            last = line;
+        }
+        ++line;
+        start = i + 1;
+    }
+    if (first < 0)
+        return {};
+    PixelRect r{t.x, t.y + first * f.height, t.x + width - 1, t.y + (last + 1) * f.height - 1};
+    if (t.clip == TextClip::ToBox)
+        r = r.intersect(t.box.pixels());
+    return r;
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+void draw(Display& d, const MessagePanel& panel, const PanelText& t) {
+    d.select_font(t.font);
+    switch (t.clip) {
+        case TextClip::None:
+            d.draw_text(t.x, t.y, t.text);
+            break;
+        case TextClip::ToPanel: {
+            const auto saved = d.clip();
+            d.set_clip(panel_pixels(panel));
+            d.draw_text(t.x, t.y, t.text);
+            d.restore_clip(saved);
+            break;
+        }
+        case TextClip::ToBox:
+            d.draw_text_in_cells(t.box, t.text);
+            break;
+    }
+}
+
+}  // namespace
+
+PanelLayout layout_of(const MessagePanel& panel) {
+    PanelLayout layout{panel_pixels(panel), {}};
+    for (const PanelText& t : panel.texts)
+        layout.text = unite(layout.text, extent_of(t));
+    return layout;
+}
+
+PanelLayout open_message_panel(Display& d, const MessagePanel& panel) {
+    d.open_panel(panel.rect, panel.style);
+    if (panel.under)
+        panel.under(d);
+    for (const PanelText& t : panel.texts)
+        draw(d, panel, t);
+    if (panel.over)
+        panel.over(d);
+    for (const PanelFace& face : panel.faces)
+        d.fill(face.rect, face.colour);
+    return layout_of(panel);
+}
+
+void close_message_panel(Display& d, const MessagePanel& panel) {
+    d.close_panel(panel.rect);
+}
+
+PanelLayout show_message_panel(Program& program, const MessagePanel& panel) {
+    const PanelLayout layout = open_message_panel(program.display, panel);
+    run_continue_button(program, panel.buttons.row, panel.buttons.col);
+    close_message_panel(program.display, panel);
+    return layout;
+}
+
+}  // namespace notionex

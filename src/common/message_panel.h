@@ -1,0 +1,86 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "common/program.h"
+#include "platform/display/display.h"
+
+namespace notionex {
+
+// A message panel described by data: the pattern behind every warning and help
+// panel. One routine draws them all and
+// reports where their text was laid out, so that a test can hold a panel's text
+// against the panel.
+
+// How a panel's text is kept inside its place.
+enum class TextClip : uint8_t {
+    None,     // drawn as it lies
+    ToPanel,  // cut at the panel's edge (a text that ran past it would leave marks behind)
+    ToBox,    // laid out in a cell box and cut at the box's edge
+};
+
+// One text of a panel: its font and its top-left corner, in pixels relative to
+// the panel (for ToBox, the top-left of `box`, in cells relative to the panel).
+// A carriage return starts a new line one font height lower; a line feed is
+// ignored.
+struct PanelText {
+    FontId font = FontId::HelvNarrow12;
+    int x = 0, y = 0;
+    std::string_view text;
+    TextClip clip = TextClip::None;
+    CellRect box{};
+
+    // A text in a cell box, one character a cell in the fixed 8 x 8 font.
+    static constexpr PanelText in_cells(CellRect box, std::string_view text) {
+        return {FontId::System8x8, box.left * kCellSize, box.top * kCellSize, text, TextClip::ToBox, box};
+    }
+};
+
+// A coloured face under one of the panel's buttons (pixels relative to the panel).
+struct PanelFace {
+    PixelRect rect;
+    Colour colour = Colour::LightGreen;
+};
+
+// A cell relative to the panel: where its button list stands.
+struct PanelCell {
+    int row = 0, col = 0;
+};
+
+// Drawing of its own, on the open panel (origin at the panel's top-left).
+using PanelDrawing = void (*)(Display&);
+
+struct MessagePanel {
+    CellRect rect;  // absolute cells
+    PanelStyle style = PanelStyle::Message;
+    std::span<const PanelText> texts;
+    std::span<const PanelFace> faces;
+    PanelCell buttons;             // the `Continue Button` list (or the caller's own list)
+    PanelDrawing under = nullptr;  // before the texts: a ground, frames
+    PanelDrawing over = nullptr;   // after the texts, before the faces: frames, arrows, marks
+};
+
+// Where a panel was laid out, relative to the panel's top-left pixel.
+struct PanelLayout {
+    PixelRect panel;  // the whole panel
+    PixelRect text;   // the extent of its texts' lines (empty when it has none)
+};
+
+// The extent of the laid-out texts: from the left of each text to the end of its
+// widest line, from the top of its first line with characters to the bottom of
+// its last (advances and font heights; a ToBox text counts as it is cut).
+PanelLayout layout_of(const MessagePanel& panel);
+
+// Opens the panel (saving what it covers) and draws it: `under`, the texts,
+// `over`, the faces, in that order. The caller then runs the panel's buttons
+// and closes it with close_message_panel.
+PanelLayout open_message_panel(Display& display, const MessagePanel& panel);
+void close_message_panel(Display& display, const MessagePanel& panel);
+
+// Opens and draws the panel, runs the `Continue Button` list at its button cell
+// on the program's choice (Continue and Esc both close it; the choice tells
+// which) and closes it.
+PanelLayout show_message_panel(Program& program, const MessagePanel& panel);
+
+}  // namespace notionex

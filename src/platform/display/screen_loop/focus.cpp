@@ -1,0 +1,146 @@
+#include "platform/display/screen_loop/focus.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace notionex::screen_loop {
+namespace {
+
+struct Centre {
+    int x, y;
+};
+
+Centre centre_of(const PixelRect& r) {
+    return {(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2};
+}
+
+// An outline `thickness` pixels wide just inside `r`, as rectangles that do not overlap.
+void outline(std::vector<PixelRect>& out, const PixelRect& r, int thickness) {
+    for (int k = 0; k < thickness; ++k) {
+        const PixelRect e{r.x1 + k, r.y1 + k, r.x2 - k, r.y2 - k};
+        if (e.empty())
+            break;
+        out.push_back({e.x1, e.y1, e.x2, e.y1});
+        if (e.y2 > e.y1)
+            out.push_back({e.x1, e.y2, e.x2, e.y2});
+        if (e.y2 - e.y1 > 1) {
+            out.push_back({e.x1, e.y1 + 1, e.x1, e.y2 - 1});
+            if (e.x2 > e.x1)
+                out.push_back({e.x2, e.y1 + 1, e.x2, e.y2 - 1});
+        }
+    }
+}
+
+void cursor(std::vector<PixelRect>& out, int x, int y, bool insert) {
+    if (insert)
+        out.push_back({x, y + kCellSize - 2, x + kCellSize - 1, y + kCellSize - 1});
+    else
+        out.push_back({x, y, x + kCellSize - 1, y + kCellSize - 1});
+}
+
+}  // namespace
+
+std::vector<size_t> reading_order(const ObjectList& list) {
+    std::vector<size_t> order;
+    for (size_t i = 0; i < list.objects.size(); ++i)
+        order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const PixelRect ra = list.absolute_pixels(list.objects[a]);
+        const PixelRect rb = list.absolute_pixels(list.objects[b]);
+        if (ra.y1 != rb.y1)
+            return ra.y1 < rb.y1;
+        return ra.x1 < rb.x1;
+    });
+    return order;
+}
+
+size_t initial_focus(const ObjectList& list, const std::vector<size_t>& order, const Choice& choice) {
+    if (choice.form() == Choice::Form::Object && choice.list_name() == list.name) {
+        for (size_t i = 0; i < list.objects.size(); ++i)
+            if (list.objects[i].name == choice.object_name())
+                return i;
+    }
+    return order.empty() ? 0 : order.front();
+}
+
+size_t step_focus(const std::vector<size_t>& order, size_t focus, int delta) {
+    if (order.empty())
+        return focus;
+    const auto it = std::find(order.begin(), order.end(), focus);
+    long pos = it == order.end() ? 0 : it - order.begin();
+    const long n = static_cast<long>(order.size());
+    pos = ((pos + delta) % n + n) % n;
+    return order[static_cast<size_t>(pos)];
+}
+
+size_t nearest_towards(const ObjectList& list, size_t focus, Key arrow) {
+    if (focus >= list.objects.size())
+        return focus;
+    const Centre c = centre_of(list.absolute_pixels(list.objects[focus]));
+    long best_score = std::numeric_limits<long>::max();
+    size_t best = focus;
+    for (size_t i = 0; i < list.objects.size(); ++i) {
+        if (i == focus)
+            continue;
+        const Centre o = centre_of(list.absolute_pixels(list.objects[i]));
+        const long dx = o.x - c.x, dy = o.y - c.y;
+        long along = 0, across = 0;
+        switch (arrow) {
+            case Key::Right:
+                along = dx, across = dy;
+                break;
+            case Key::Left:
+                along = -dx, across = dy;
+                break;
+            case Key::Down:
+                along = dy, across = dx;
+                break;
+            case Key::Up:
+                along = -dy, across = dx;
+                break;
+            default:
+                return focus;
+        }
+        if (along <= 0)
+            continue;
+        const long score = along + 2 * std::labs(across);
+        if (score < best_score)
+            best_score = score, best = i;
+    }
+    return best;
+}
+
+std::vector<PixelRect> focus_mark(const ScreenObject& o, const PixelRect& r, const LineEdit& line,
+                                  const MultiEdit& multi, bool insert) {
+    std::vector<PixelRect> out;
+    switch (o.kind) {
+        case ObjectKind::TextButton:
+            out.push_back({r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1});
+            break;
+        case ObjectKind::HotSpot:
+            outline(out, r, 2);
+            break;
+        case ObjectKind::List:
+            outline(out, {r.x1 - 3, r.y1 - 3, r.x2 + 3, r.y2 + 3}, 1);
+            break;
+        case ObjectKind::TextField:
+        case ObjectKind::NumberField:
+            outline(out, {r.x1 - 2, r.y1 - 2, r.x2 + 2, r.y2 + 3}, 1);
+            if (!o.read_only) {
+                const int col = std::min(line.cursor - line.scroll, o.width - 1);
+                cursor(out, r.x1 + col * kCellSize, r.y1 + (r.height() - kCellSize) / 2, insert);
+            }
+            break;
+        case ObjectKind::MultiLineField:
+            outline(out, {r.x1 - 3, r.y1 - 3, r.x2 + 3, r.y2 + 3}, 1);
+            if (!o.read_only) {
+                const int col = std::min(multi.cursor, o.width - 1);
+                cursor(out, r.x1 + col * kCellSize, r.y1 + (multi.line - multi.top) * kCellSize, insert);
+            }
+            break;
+    }
+    return out;
+}
+
+}  // namespace notionex::screen_loop

@@ -1,0 +1,109 @@
+#pragma once
+
+// The screen loop's pieces, one file a kind of object (how it draws, how it
+// edits), the focus in focus.h. Internal to the screen loop: screens use
+// platform/display/screen_loop.h.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/display.h"
+#include "platform/display/screen_objects.h"
+
+namespace notionex::screen_loop {
+
+// The editing state of the focused one-line field (text or number).
+struct LineEdit {
+    std::string text;
+    int cursor = 0;
+    int scroll = 0;  // the first character shown
+};
+
+// The editing state of the focused multi-line field.
+struct MultiEdit {
+    std::vector<std::string> lines;
+    int line = 0;  // the cursor's line, 0-based
+    int top = 0;   // the first line shown
+    int cursor = 0;
+};
+
+// What the loop does after an object took a key or a click.
+struct Outcome {
+    enum class Kind : uint8_t {
+        Stay,        // nothing more
+        Redraw,      // draw the object again with its new state
+        NextObject,  // move the focus on, as Tab does
+        Towards,     // move the focus to the nearest object in the direction of `arrow`
+        Choose,      // the object is chosen: the loop ends
+        End,         // the loop ends with `choice`
+    };
+    Kind kind = Kind::Stay;
+    Key arrow = Key::None;
+    Choice choice;
+
+    static Outcome stay() { return {}; }
+    static Outcome redraw() { return {Kind::Redraw, Key::None, {}}; }
+    static Outcome next_object() { return {Kind::NextObject, Key::None, {}}; }
+    static Outcome towards(Key arrow) { return {Kind::Towards, arrow, {}}; }
+    static Outcome choose() { return {Kind::Choose, Key::None, {}}; }
+    static Outcome end(Choice c) { return {Kind::End, Key::None, std::move(c)}; }
+};
+
+inline bool is_arrow(Key k) {
+    return k == Key::Up || k == Key::Down || k == Key::Left || k == Key::Right;
+}
+
+// The character a field stores for a typed character key, or nothing when it
+// refuses it (every key of a read-only field).
+std::optional<uint8_t> typed(const ScreenObject& o, const KeyPress& k);
+
+// --- Characters in cells (cell_text.cpp): fields and lists show one character
+// a cell, centred in it, in the field font.
+void draw_row_text(Display& d, const Font& f, int x, int y, int cells, std::string_view text);
+
+// --- Text buttons (text_button.cpp)
+void draw_text_button(Display& d, const ScreenObject& o, const PixelRect& r);
+Outcome text_button_key(const KeyPress& k);
+
+// --- Hot spots (hot_spot.cpp)
+void draw_hot_spot(Display& d, const ScreenObject& o, const PixelRect& r);
+Outcome hot_spot_key(const KeyPress& k);
+
+// --- One-line fields (text_field.cpp), text or number. `editing` is the state
+// of the focused field, null for one that shows its stored value.
+void draw_line_field(Display& d, const ScreenObject& o, const PixelRect& r, const Font& f,
+                     const LineEdit* editing);
+LineEdit start_line_edit(const ScreenObject& o);
+// Scrolls so that the cursor is in view.
+void keep_cursor_in_view(const ScreenObject& o, LineEdit& e);
+Outcome line_field_key(const ScreenObject& o, LineEdit& e, bool& insert, const KeyPress& k);
+Outcome line_field_click(const ScreenObject& o, LineEdit& e, const PixelRect& r, int x);
+
+// --- What sets number fields apart (number_field.cpp)
+std::string number_text(const NumberBinding& b);
+void store_number(const NumberBinding& b, const std::string& digits);
+// At most five digits, and no more than the field is wide.
+int number_capacity(const ScreenObject& o);
+// Checks a number as typed: false when it exceeds 65535; a leading zero alone
+// gives way to the typed digits (the cursor moves with it).
+bool settle_typed_number(std::string& digits, int& cursor);
+
+// --- Multi-line fields (multi_line_field.cpp)
+void draw_multi_line_field(Display& d, const ScreenObject& o, const PixelRect& r, const Font& f,
+                           const MultiEdit* editing);
+MultiEdit start_multi_edit(const ScreenObject& o);
+void keep_line_in_view(const ScreenObject& o, MultiEdit& e);
+Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const KeyPress& k);
+Outcome multi_line_click(const ScreenObject& o, MultiEdit& e, const PixelRect& r, int x, int y);
+
+// --- Lists (list_field.cpp)
+void draw_list(Display& d, const ScreenObject& o, const PixelRect& r, const Font& f);
+// Stores the top line that keeps the highlighted line in view (the drawing
+// shows the list so, and never stores it itself).
+void scroll_list_to_highlight(const ScreenObject& o);
+Outcome list_key(const ScreenObject& o, const KeyPress& k);
+Outcome list_click(const ScreenObject& o, const PixelRect& r, int y);
+
+}  // namespace notionex::screen_loop

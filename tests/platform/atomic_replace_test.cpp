@@ -1,0 +1,137 @@
+// Writing beside, syncing, renaming and syncing the directory: the one way the
+// program replaces a file, and what it leaves behind at each step that fails.
+#include "platform/atomic_replace.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fault_injecting_file_system.h"
+#include "platform/memory_file_system.h"
+
+namespace notionex {
+namespace {
+
+const std::vector<uint8_t> kOld = {'o', 'l', 'd'};
+const std::vector<uint8_t> kNew = {'n', 'e', 'w', '!'};
+
+struct Disk {
+    Disk() {
+        (void)mem.create_directories("/d");
+        mem.set_contents("/d/T", kOld);
+    }
+    AtomicReplace request() const {
+        AtomicReplace r;
+        r.target = "/d/T";
+        r.temporary = [](unsigned n) { return "T.tmp" + std::to_string(n); };
+        r.tries = 3;
+        return r;
+    }
+    MemoryFileSystem mem;
+    FaultInjectingFileSystem fs{mem};
+};
+
+TEST(AtomicReplace, WritesBesideSyncsRenamesAndSyncsTheDirectory) {
+    Disk disk;
+    const ReplaceResult r = replace_atomically(disk.fs, disk.request(), kNew);
+    ASSERT_TRUE(r.ok()) << r.status.message();
+    EXPECT_EQ(r.step, ReplaceStep::None);
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+    EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"});
+    EXPECT_EQ(disk.fs.calls(FsOp::Sync), 1u);
+    EXPECT_EQ(disk.fs.calls(FsOp::Replace), 1u);
+    EXPECT_EQ(disk.fs.calls(FsOp::SyncDirectory), 1u);
+    // What was written is durable: a power cut now keeps it.
+    disk.mem.drop_unsynced_data();
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+}
+
+TEST(AtomicReplace, AFailedStepLeavesTheTargetAndNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        FsOp op;
+        ReplaceStep step;
+    };
+    const Case cases[] = {
+        {"create", FsOp::Open, ReplaceStep::Create},
+        {"write", FsOp::Write, ReplaceStep::Write},
+        {"sync", FsOp::Sync, ReplaceStep::Write},
+        {"move", FsOp::Replace, ReplaceStep::Move},
+    };
+    for (const Case& c : cases) {
+        Disk disk;
+        disk.fs.fail(c.op, FsCode::AccessDenied);
+        const ReplaceResult r = replace_atomically(disk.fs, disk.request(), kNew);
+        EXPECT_FALSE(r.ok()) << c.what;
+        EXPECT_EQ(r.step, c.step) << c.what;
+        EXPECT_EQ(disk.mem.contents("/d/T"), kOld) << c.what;
+        EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"}) << c.what;
+    }
+    // A directory that cannot be synced is not a failure: the rename happened.
+    Disk disk;
+    disk.fs.fail(FsOp::SyncDirectory, FsCode::IoError);
+    EXPECT_TRUE(replace_atomically(disk.fs, disk.request(), kNew).ok());
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+}
+
+TEST(AtomicReplace, HeldNamesAreSkippedNeverTruncatedAndLeftoversReused) {
+    Disk disk;
+    // A file that another open file is writing keeps its name and content.
+    disk.mem.set_contents("/d/T.tmp0", {'b', 'u', 's', 'y'});
+    std::unique_ptr<File> writer;
+    ASSERT_TRUE(
+        disk.mem
+            .open_locked("/d/T.tmp0", OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &writer)
+            .is_ok());
+    const ReplaceResult r = replace_atomically(disk.fs, disk.request(), kNew);
+    ASSERT_TRUE(r.ok()) << r.status.message();
+    EXPECT_EQ(disk.mem.contents("/d/T.tmp0"), (std::vector<uint8_t>{'b', 'u', 's', 'y'}));
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+    // A file left under a name by a program that stopped is removed and the
+    // name used: the names never run out.
+    disk.mem.set_contents("/d/T.tmp1", {'o', 'l', 'd'});
+    ASSERT_TRUE(replace_atomically(disk.fs, disk.request(), kOld).ok());
+    EXPECT_EQ(disk.mem.file_names(), (std::vector<std::string>{"/d/T", "/d/T.tmp0"}));
+    EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
+    // With every name held, nothing is made.
+    std::vector<std::unique_ptr<File>> holders;
+    for (const char* name : {"/d/T.tmp1", "/d/T.tmp2"}) {
+        disk.mem.set_contents(name, {'x'});
+        ASSERT_TRUE(disk.mem
+                        .open_locked(name, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive,
+                                     &holders.emplace_back())
+                        .is_ok());
+    }
+    const ReplaceResult taken = replace_atomically(disk.fs, disk.request(), kNew);
+    EXPECT_EQ(taken.step, ReplaceStep::Create);
+    EXPECT_EQ(taken.status.code(), FsCode::Exists);
+    EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
+}
+
+TEST(AtomicReplace, WithoutReplaceTheMoveRefusesAnExistingTarget) {
+    Disk disk;
+    AtomicReplace request = disk.request();
+    request.replace = ReplaceExisting::No;
+    const ReplaceResult r = replace_atomically(disk.fs, request, kNew);
+    EXPECT_EQ(r.step, ReplaceStep::Move);
+    EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
+    EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"});
+}
+
+TEST(AtomicReplace, DeviceErrorsAreAskedAboutAndRetried) {
+    struct Answers : DeviceErrorHandler {
+        int asked = 0;
+        DeviceErrorAnswer on_device_error(const FsStatus&) override {
+            ++asked;
+            return DeviceErrorAnswer::TryAgain;
+        }
+    } answers;
+    Disk disk;
+    disk.fs.fail(FsOp::Write, FsCode::NoSpace, 0, 2);  // the disk is full twice, then freed
+    AtomicReplace request = disk.request();
+    request.errors = &answers;
+    EXPECT_TRUE(replace_atomically(disk.fs, request, kNew).ok());
+    EXPECT_EQ(answers.asked, 2);
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+}
+
+}  // namespace
+}  // namespace notionex

@@ -1,0 +1,68 @@
+// The headless runner's key scripts: `choose NAME` clicks the centre of the
+// named object of the screen loop then running, `click X Y` still clicks a
+// pixel, and a name that is not on the screen ends the run with status 2.
+#include "platform/headless_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::run_headless;
+using testing::TempDir;
+
+TEST(HeadlessScript, ChooseTakesTheRestOfTheLineAfterOneBlankOrWhatTheQuotesHold) {
+    struct Case {
+        const char* line;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"choose ADD A NEW IDEA", "ADD A NEW IDEA"},
+        {"choose EXIT  ", "EXIT  "},  // blanks at the end belong to the name
+        {"choose \"EXIT  \"", "EXIT  "},
+        {"  choose Help!", "Help!"},
+        {"choose  X", " X"},  // only the one blank after the command is taken away
+        {"choose \"DONE  \"\r", "DONE  "},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_script(std::string(c.line) + "\n", &steps, &error)) << c.line << ": " << error;
+        ASSERT_EQ(steps.size(), 1u) << c.line;
+        EXPECT_EQ(steps[0].kind, ScriptStep::Kind::Choose) << c.line;
+        EXPECT_EQ(steps[0].name, c.name) << c.line;
+        EXPECT_EQ(steps[0].line, 1);
+    }
+    for (const char* bad : {"choose", "choose ", "choose \"\""}) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(parse_script(std::string("key Enter\n") + bad + "\n", &steps, &error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
+TEST(HeadlessScript, ChooseAndClickReachTheExitIcon) {
+    for (const char* exit : {"choose EXIT  \n", "choose \"EXIT  \"\n", "click 115 285\n"}) {
+        TempDir dir;
+        const auto r = run_headless(std::string("key Enter\n") + exit, dir.path());
+        EXPECT_EQ(r.exit_code, 0) << exit << r.output;
+    }
+}
+
+TEST(HeadlessScript, ChooseOfAnObjectNotOnTheScreenEndsWithStatusTwoNamingTheLine) {
+    TempDir dir;
+    // "EXIT" without its two blanks is no object of the main menu; the lines
+    // after it are never reached.
+    const auto r = run_headless("key Enter\n# the menu is up\nchoose EXIT\nshot never\n", dir.path());
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_NE(r.output.find("line 3: no object \"EXIT\" on the screen; the list \"MAP\" holds"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("\"EXIT  \""), std::string::npos) << "the names that are there: " << r.output;
+    EXPECT_FALSE(testing::read_file(dir.file("never.png")).size() > 0);
+}
+
+}  // namespace
+}  // namespace notionex
