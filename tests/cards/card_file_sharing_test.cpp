@@ -390,5 +390,154 @@ TEST(CardFileSharing, ASecondProgramIsRefusedAndNothingConfirmedIsLost) {
     EXPECT_EQ(names_in(dir.path()), (Titles{"IDEAS.CRD", "in.json"}));
 }
 
+// --- Links and modes -------------------------------------------------------------
+
+// A link planted at a temporary name, pointing at a file of the user's, is
+// never followed: the file stays as it was and the change is made all the same.
+TEST(CardFileSharing, LinksPlantedAtTemporaryNamesLeaveTheirTargetsAlone) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const std::string& dir, const std::string& path)> change;
+        Titles expected;
+    };
+    const auto with_file = [](const std::string& path,
+                              const std::function<void(CardFile&, CardLayout&)>& work) {
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+        work(file, layout);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    };
+    const auto append = [](CardFile& file, CardLayout& layout) {
+        fill_idea(layout, "three");
+        file.move(MoveMode::End);
+        ASSERT_EQ(file.append(), CardStatus::Success);
+    };
+    const auto pack = [](CardFile& file, CardLayout&) {
+        file.move(MoveMode::First);
+        ASSERT_EQ(file.remove(), CardStatus::Success);
+        ASSERT_EQ(file.pack(), PackStatus::Success);
+    };
+    const Case cases[] = {
+        {"the work index, at open",
+         work_index_name(1),
+         [&](const std::string&, const std::string& path) { with_file(path, append); },
+         {"one", "two", "three"}},
+        {"the next work index, at a change",
+         work_index_name(1) + std::string(kWorkIndexUpdateSuffix),
+         [&](const std::string&, const std::string& path) { with_file(path, append); },
+         {"one", "two", "three"}},
+        {"the packed copy",
+         temporary_card_file_name(0),
+         [&](const std::string&, const std::string& path) { with_file(path, pack); },
+         {"two"}},
+        {"the recovered copy",
+         temporary_card_file_name(0),
+         [&](const std::string&, const std::string& path) {
+             ASSERT_EQ(::unlink((path_dirname(path) + "/" + temporary_card_file_name(0)).c_str()), 0);
+             ASSERT_EQ(in_child([&] { return open_and_stop(path, {"three"}); }), 0);
+             ASSERT_EQ(
+                 ::symlink("../victim", (path_dirname(path) + "/" + temporary_card_file_name(0)).c_str()), 0);
+             EXPECT_EQ(crdtool({"repair", path}).exit_code, 0);
+         },
+         {"one", "two", "three"}},
+        {"the imported copy",
+         temporary_card_file_name(0),
+         [&](const std::string& dir, const std::string& path) {
+             testing::write_file(dir + "/in.json", R"([{"title": "three", "category": "c"}])");
+             const RunResult r = crdtool({"import", path, "--from", dir + "/in.json"});
+             EXPECT_EQ(r.exit_code, 0) << r.output;
+             ASSERT_EQ(::unlink((dir + "/in.json").c_str()), 0);
+         },
+         {"one", "two", "three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const std::string dir = top.file("cards");
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        const std::string victim = top.file("victim");
+        testing::write_file(victim, "the user's own file");
+        const std::string path = dir + "/IDEAS.CRD";
+        make_file(path, {"one", "two"});
+        ASSERT_EQ(::symlink("../victim", (dir + "/" + c.name).c_str()), 0);
+        c.change(dir, path);
+        EXPECT_EQ(read_file(victim), "the user's own file");
+        EXPECT_EQ(titles_in(FileSystem::real(), path), c.expected);
+        EXPECT_EQ(names_in(dir), Titles{"IDEAS.CRD"});
+    }
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+bool is_link(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A card file reached through a link, with permissions for its owner only:
+// each way of writing it anew replaces the file the link points to, which
+// keeps its permissions; the link stays a link.
+TEST(CardFileSharing, RewritingALinkedPrivateFileKeepsTheLinkAndTheMode) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir, const std::string& link)> rewrite;
+        Titles expected;
+    };
+    const Case cases[] = {
+        {"repair of a file left open",
+         [](const std::string&, const std::string& link) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(link, {"three"}); }), 0);
+             const RunResult r = crdtool({"repair", link});
+             EXPECT_EQ(r.exit_code, 0) << r.output;
+         },
+         {"one", "two", "three"}},
+        {"recovery on open",
+         [](const std::string&, const std::string& link) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(link, {"three"}); }), 0);
+             EXPECT_EQ(titles_in(FileSystem::real(), link), (Titles{"one", "two", "three"}));
+         },
+         {"one", "two", "three"}},
+        {"pack",
+         [](const std::string&, const std::string& link) {
+             VirtualClock clock(test_moment());
+             CardLayout layout = CardLayout::ideas();
+             CardFile file(FileSystem::real(), clock);
+             ASSERT_EQ(file.open(CardOpenMode::OpenExisting, link, layout), OpenStatus::Success);
+             ASSERT_EQ(file.remove(), CardStatus::Success);
+             ASSERT_EQ(file.pack(), PackStatus::Success);
+             ASSERT_EQ(file.close(), CloseStatus::Success);
+         },
+         {"two"}},
+        {"import",
+         [](const std::string& dir, const std::string& link) {
+             testing::write_file(dir + "/in.json", R"([{"title": "three", "category": "c"}])");
+             const RunResult r = crdtool({"import", link, "--from", dir + "/in.json"});
+             EXPECT_EQ(r.exit_code, 0) << r.output;
+         },
+         {"one", "two", "three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0700), 0);
+        const std::string real = dir.file("real/IDEAS.CRD"), link = dir.file("IDEAS.CRD");
+        make_file(real, {"one", "two"});
+        ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+        ASSERT_EQ(::symlink("real/IDEAS.CRD", link.c_str()), 0);
+        c.rewrite(dir.path(), link);
+        EXPECT_TRUE(is_link(link));
+        EXPECT_EQ(mode_of(real), 0600u);
+        EXPECT_EQ(titles_in(FileSystem::real(), link), c.expected);
+        EXPECT_EQ(names_in(dir.file("real")), Titles{"IDEAS.CRD"});
+    }
+}
+
 }  // namespace
 }  // namespace notionex
