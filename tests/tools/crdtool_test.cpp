@@ -1,6 +1,8 @@
 // crdtool end to end: the real program on files in a temporary directory.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -283,6 +285,24 @@ TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
     EXPECT_TRUE(contains(r.output, "the file is unchanged")) << r.output;
     EXPECT_EQ(read_file(at("D.CRD")), no_signature);
     EXPECT_EQ(crdtool({"list", at("missing.CRD")}).exit_code, 1);
+}
+
+// Every offset in a card file is 32-bit: a file past 4 GB (here a sparse one,
+// a whole card file followed by a hole) is refused rather than read with
+// offsets that wrap, and repair leaves it as it is.
+TEST_F(CrdtoolTest, FilesPastFourGigabytesAreRefusedAndLeftAlone) {
+    import("BIG.CRD", kCards);
+    const off_t huge = off_t{1} << 32;
+    ASSERT_EQ(::truncate(at("BIG.CRD").c_str(), huge), 0);
+    for (const char* command : {"check", "repair", "list"}) {
+        SCOPED_TRACE(command);
+        RunResult r = crdtool({command, at("BIG.CRD")});
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(contains(r.output, "larger than 4 GB")) << r.output;
+        struct stat st {};
+        ASSERT_EQ(::stat(at("BIG.CRD").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, huge);
+    }
 }
 
 TEST_F(CrdtoolTest, OtherLayoutsUseTheirFieldNames) {
