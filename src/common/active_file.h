@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_problem.h"
+
 namespace notionex {
 
 struct Program;
@@ -17,6 +19,11 @@ std::string host_file_name(std::string_view active_file_name, const std::string&
 
 // host_file_name of the program's active file; empty when no file is active.
 std::string active_file_path(const Program& program);
+
+// The sentence a failure panel gives for what lay behind a failed open or
+// creation of the active file, when the user can act on it ("It is in use by
+// another program."); empty for a problem without one of its own.
+std::string_view problem_sentence(FileProblem problem);
 
 // Closes the active idea file if it is open (closing a closed file is harmless).
 void close_active_file(Program& program);

@@ -61,16 +61,8 @@ constexpr MessagePanel kAlreadyExists{
 
 // Why an idea file could not be made, for the failure panel.
 std::string creation_failure(OpenStatus status, FileProblem problem) {
-    switch (problem) {
-        case FileProblem::InUse:
-            return "It is in use by another program.";
-        case FileProblem::CannotWriteFolder:
-            return "NOTIONEX cannot write in this folder.";
-        case FileProblem::DiskFull:
-            return "The disk is full.";
-        default:
-            break;
-    }
+    if (const std::string_view sentence = problem_sentence(problem); !sentence.empty())
+        return std::string(sentence);
     switch (status) {
         case OpenStatus::CannotCreate:
             return "No file can be made in that folder (it may\rbe read-only).";

@@ -105,18 +105,8 @@ constexpr int kNotSavedX = 20, kNotSavedY = 30;
 constexpr PanelCell kNotSavedButton{17, 14};
 
 std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
-    switch (problem) {
-        case FileProblem::InUse:
-            return "It is in use by another program.";
-        case FileProblem::CannotWriteFolder:
-            return "NOTIONEX cannot write in this folder.";
-        case FileProblem::DiskFull:
-            return "It cannot be opened: the disk is full.";
-        case FileProblem::NotRegularFile:
-            return "It is a folder, a device or a pipe, not a file.";
-        default:
-            break;
-    }
+    if (const std::string_view sentence = problem_sentence(problem); !sentence.empty())
+        return sentence;
     switch (status) {
         case OpenStatus::NotCardFile:
             return "It is not an idea file, or it is damaged.";

@@ -190,23 +190,22 @@ FsStatus FaultInjectingFileSystem::check_write(const std::string& path, size_t s
 
 FsStatus FaultInjectingFileSystem::open(const std::string& path, OpenMode mode, Access access,
                                         std::unique_ptr<File>* out) {
-    FsStatus st = check(FsOp::Open, path);
-    if (!st.is_ok()) {
-        return st;
-    }
-    std::unique_ptr<File> base;
-    st = m_base.open(path, mode, access, &base);
-    return wrap(path, std::move(st), std::move(base), out);
+    return open_through(&FileSystem::open, path, mode, access, out);
 }
 
 FsStatus FaultInjectingFileSystem::open_any_kind(const std::string& path, OpenMode mode, Access access,
                                                  std::unique_ptr<File>* out) {
+    return open_through(&FileSystem::open_any_kind, path, mode, access, out);
+}
+
+FsStatus FaultInjectingFileSystem::open_through(OpenCall call, const std::string& path, OpenMode mode,
+                                                Access access, std::unique_ptr<File>* out) {
     FsStatus st = check(FsOp::Open, path);
     if (!st.is_ok()) {
         return st;
     }
     std::unique_ptr<File> base;
-    st = m_base.open_any_kind(path, mode, access, &base);
+    st = (m_base.*call)(path, mode, access, &base);
     return wrap(path, std::move(st), std::move(base), out);
 }
 

@@ -96,6 +96,10 @@ class FaultInjectingFileSystem : public FileSystem {
     FsStatus wrap(const std::string& path, FsStatus opened, std::unique_ptr<File> base,
                   std::unique_ptr<File>* out);
     bool applies(const std::string& path) const { return !m_filter || m_filter(path); }
+    // Opens through the base's open or open_any_kind, failing it first if asked.
+    using OpenCall = FsStatus (FileSystem::*)(const std::string&, OpenMode, Access, std::unique_ptr<File>*);
+    FsStatus open_through(OpenCall call, const std::string& path, OpenMode mode, Access access,
+                          std::unique_ptr<File>* out);
 
     FileSystem& m_base;
     std::array<Rule, kFsOpCount> m_rules{};

@@ -20,6 +20,7 @@ namespace notionex {
 namespace {
 
 using testing::append_titles;
+using testing::contains;
 using testing::fill_idea;
 using testing::read_file;
 using testing::RunResult;
@@ -31,13 +32,7 @@ using Titles = std::vector<std::string>;
 constexpr auto kAtOnce = std::chrono::seconds(1);
 
 RunResult crdtool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {NOTIONEX_CRDTOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testing::run_program(argv);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+    return testing::run_crdtool(args);
 }
 
 // The names in a folder, sorted.

@@ -342,7 +342,7 @@ TEST(AddIdea, AnActiveFileThatCannotHoldIdeasIsReportedAndNothingIsAdded) {
              f.faults.set_path_filter([](const std::string& p) { return p.starts_with("/d/~LW~"); });
              f.faults.fail(FsOp::Open, FsCode::NoSpace);
          },
-         "It cannot be opened: the disk is full."},
+         "The disk is full."},
         {"a folder under the file's name",
          [](AddFixture& f) { ASSERT_TRUE(f.mem.create_directories(kPath).is_ok()); },
          "It is a folder, a device or a pipe, not a file."},

@@ -16,6 +16,7 @@ namespace notionex {
 namespace {
 
 using testing::append_titles;
+using testing::contains;
 using testing::read_file;
 using testing::RunResult;
 using testing::TempDir;
@@ -23,13 +24,7 @@ using testing::test_moment;
 using testing::write_file;
 
 RunResult crdtool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {NOTIONEX_CRDTOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testing::run_program(argv);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+    return testing::run_crdtool(args);
 }
 
 class CrdtoolTest : public ::testing::Test {
