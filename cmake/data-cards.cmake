@@ -1,10 +1,11 @@
-# The shipped card files: the quotation file (stored as OVL0004.OVL) and the
-# sample idea files, written by card_data_builder from the sources in data/.
+# The shipped card files: the quotation file (stored as OVL0004.OVL), the
+# resource file (stored as OVL0005.OVL) and the sample idea files, written by card_data_builder from the sources in data/.
 add_executable(card_data_builder ${CMAKE_SOURCE_DIR}/src/tools/card_data_builder.cpp)
 target_link_libraries(card_data_builder PRIVATE notionex_common)
 
 set(NOTIONEX_CARD_SOURCES
     "quotations:quotations.txt:OVL0004.OVL"
+    "resources:resources.txt:OVL0005.OVL"
     "ideas:samples/SAMPLE01.txt:SAMPLE01.CRD"
     "ideas:samples/SAMPLE02.txt:SAMPLE02.CRD"
     "ideas:samples/SAMPLE03.txt:SAMPLE03.CRD")

@@ -24,9 +24,13 @@ void place_in_panel(const Display& display, ObjectList& list, int row, int col) 
 }
 
 void run_continue_button(Program& program, int row, int col) {
+    run_continue_button(program.display, program.choice, row, col);
+}
+
+void run_continue_button(Display& display, Choice& choice, int row, int col) {
     ObjectList list = make_continue_button_list();
-    place_in_panel(program.display, list, row, col);
-    run_screen_loop(program.display, list, program.choice, DrawFirst::Yes);
+    place_in_panel(display, list, row, col);
+    run_screen_loop(display, list, choice, DrawFirst::Yes);
 }
 
 }  // namespace notionex

@@ -29,5 +29,7 @@ void place_in_panel(const Display& display, ObjectList& list, int row, int col);
 // Runs the `Continue Button` list at (row, column) of the open panel on the
 // program's choice, drawing the button first.
 void run_continue_button(Program& program, int row, int col);
+// The same on a choice of the caller's own (a module that keeps its own choice).
+void run_continue_button(Display& display, Choice& choice, int row, int col);
 
 }  // namespace notionex

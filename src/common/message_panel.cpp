@@ -11,8 +11,17 @@ PixelRect panel_pixels(const MessagePanel& panel) {
     return {0, 0, panel.rect.cols() * kCellSize - 1, panel.rect.rows() * kCellSize - 1};
 }
 
-// The extent of one text's lines (see layout_of).
-PixelRect extent_of(const PanelText& t) {
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+}  // namespace
+
+PixelRect text_extent(const PanelText& t) {
     const Font& f = font(t.font);
     int width = 0, first = -1, last = -1, line = 0;
     size_t start = 0;
@@ -40,15 +49,7 @@ PixelRect extent_of(const PanelText& t) {
     return r;
 }
 
-PixelRect unite(const PixelRect& a, const PixelRect& b) {
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
-}
-
-void draw(Display& d, const MessagePanel& panel, const PanelText& t) {
+void draw_panel_text(Display& d, const PanelText& t, const PixelRect& area) {
     d.select_font(t.font);
     switch (t.clip) {
         case TextClip::None:
@@ -56,7 +57,7 @@ void draw(Display& d, const MessagePanel& panel, const PanelText& t) {
             break;
         case TextClip::ToPanel: {
             const auto saved = d.clip();
-            d.set_clip(panel_pixels(panel));
+            d.set_clip(area);
             d.draw_text(t.x, t.y, t.text);
             d.restore_clip(saved);
             break;
@@ -67,12 +68,10 @@ void draw(Display& d, const MessagePanel& panel, const PanelText& t) {
     }
 }
 
-}  // namespace
-
 PanelLayout layout_of(const MessagePanel& panel) {
     PanelLayout layout{panel_pixels(panel), {}};
     for (const PanelText& t : panel.texts)
-        layout.text = unite(layout.text, extent_of(t));
+        layout.text = unite(layout.text, text_extent(t));
     return layout;
 }
 
@@ -81,7 +80,7 @@ PanelLayout open_message_panel(Display& d, const MessagePanel& panel) {
     if (panel.under)
         panel.under(d);
     for (const PanelText& t : panel.texts)
-        draw(d, panel, t);
+        draw_panel_text(d, t, panel_pixels(panel));
     if (panel.over)
         panel.over(d);
     for (const PanelFace& face : panel.faces)

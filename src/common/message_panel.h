@@ -71,6 +71,12 @@ struct PanelLayout {
 // widest line, from the top of its first line with characters to the bottom of
 // its last (advances and font heights; a ToBox text counts as it is cut).
 PanelLayout layout_of(const MessagePanel& panel);
+// The extent of one text's lines, as layout_of counts them.
+PixelRect text_extent(const PanelText& text);
+
+// Draws one text as a message panel draws it, on the innermost open panel or
+// window; `area` (pixels relative to it) is where TextClip::ToPanel cuts.
+void draw_panel_text(Display& display, const PanelText& text, const PixelRect& area);
 
 // Opens the panel (saving what it covers) and draws it: `under`, the texts,
 // `over`, the faces, in that order. The caller then runs the panel's buttons

@@ -3,8 +3,6 @@
 
 namespace notionex {
 
-// FIXME: the help map and the general help pages.
-void run_help_pages(Program&) {}
 // FIXME: the " WORKing with idea files " window.
 void run_working_with_files_help(Program&) {}
 // FIXME: the " VIEWing idea files " window.
@@ -21,8 +19,6 @@ void run_printing_help(Program&) {}
 void run_print_all(Program&) {}
 void run_print_selected(Program&) {}
 void run_print_titles(Program&) {}
-// FIXME: the resource browser.
-void run_resource_browser(Program&) {}
 // FIXME: the list of all ideas and the text search.
 void run_list_of_all_ideas(Program&) {}
 void run_text_search(Program&) {}

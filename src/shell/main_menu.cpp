@@ -2,7 +2,9 @@
 
 #include "common/active_file.h"
 #include "extras/quote_of_the_day.h"
+#include "extras/resource_browser.h"
 #include "files/file_manager.h"
+#include "help/help_map.h"
 #include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
 #include "shell/main_screen.h"
@@ -17,6 +19,13 @@ void quote_with_renaming(Program& program) {
 
 void resources_with_renaming(Program& program) {
     run_with_renamed(program, "OVL0005.OVL", "RESOURCE.CRD", run_resource_browser);
+}
+
+void help(Program& program) {
+    run_help(program);
+    // The help ends on "RETURN TO MAIN"; the menu goes on with File Mgr named,
+    // and the main screen then puts the focus where it belongs.
+    program.choice = Choice::object(std::string(map::kList), std::string(map::kFileManager));
 }
 
 void edit_an_idea(Program& program) {
@@ -85,7 +94,7 @@ struct Row {
 
 // The dispatch table, tested in this order; the first match runs.
 constexpr Row kDispatch[] = {
-    {map::kHelp, NeedsFile::No, run_help_pages},
+    {map::kHelp, NeedsFile::No, help},
     {map::kFiles, NeedsFile::No, run_working_with_files_help},
     {map::kAddIdea, NeedsFile::Yes, add_idea},
     {map::kEditIdea, NeedsFile::Yes, edit_an_idea},
@@ -123,9 +132,17 @@ void reset_find_state(Program& program) {
 }
 
 void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&)) {
-    (void)program.fs.rename(program.path(stored), program.path(working));
+    const std::string stored_path = program.path(stored), working_path = program.path(working);
+    const bool renamed = program.fs.rename(stored_path, working_path).is_ok();
+    const bool working_existed = renamed || program.fs.file_exists(working_path);
     flow(program);
-    (void)program.fs.rename(program.path(working), program.path(stored));
+    if (renamed || !program.fs.file_exists(stored_path))
+        (void)program.fs.rename(working_path, stored_path);
+    else if (!working_existed)
+        // The stored file is still there and the flow made an empty file under
+        // the working name: that file must never take the stored file's place
+        // (nor block the next rename), so it goes.
+        (void)program.fs.remove(working_path);
 }
 
 void run_main_menu(Program& program) {

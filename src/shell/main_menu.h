@@ -15,7 +15,10 @@ void reset_find_state(Program& program);
 
 // Runs one flow that needs the quotation or resource file under its working name:
 // renames `stored` to `working` in the data directory, runs the flow and renames
-// it back. The rename results are not needed: a flow finds whatever is there.
+// it back. When the first rename fails the flow finds whatever is there; then the
+// file under the working name goes back to `stored` only when nothing has that
+// name, and a file the flow made itself (an empty card file) beside a stored file
+// is removed: the stored file is never replaced.
 void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&));
 
 }  // namespace notionex

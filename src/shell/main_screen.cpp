@@ -72,10 +72,7 @@ constexpr std::array<LabelSpec, 19> kLabels = {{
     {"List", kSmall, 533, 226},
 }};
 
-struct LineSpec {
-    int x1, y1, x2, y2;
-};
-constexpr std::array<LineSpec, 7> kConnectors = {{
+constexpr std::array<PixelLine, 7> kConnectors = {{
     {297, 91, 297, 124},
     {297, 163, 297, 196},
     {420, 91, 420, 124},

@@ -5,11 +5,10 @@
 namespace notionex {
 
 // The flows of the main menu that are not built yet (shell/flows_pending.cpp):
-// each does nothing and returns, so the main menu's dispatch, its order and the
-// renaming around the resource browser already work. Each moves to the
-// subsystem folder named here when it is built, with a header of its own.
+// each does nothing and returns, so the main menu's dispatch and its order
+// already work. Each moves to the subsystem folder named here when it is
+// built, with a header of its own.
 
-void run_help_pages(Program& program);               // help/: Help icon
 void run_working_with_files_help(Program& program);  // ideas/: "?" over the idea column
 void run_viewing_files_help(Program& program);       // finding/: "?" over the viewing column
 void run_view_only_reminder(Program& program);       // finding/: before View List and Find Text
@@ -21,6 +20,5 @@ void run_print_selected(Program& program);           // printing/
 void run_print_titles(Program& program);             // printing/
 void run_list_of_all_ideas(Program& program);        // finding/: View List
 void run_text_search(Program& program);              // finding/: Find Text
-void run_resource_browser(Program& program);         // extras/: expects RESOURCE.CRD in the data directory
 
 }  // namespace notionex

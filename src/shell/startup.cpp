@@ -39,14 +39,17 @@ bool is_valid_screen_file(FileSystem& fs, const std::string& path) {
     return fs.read_whole_file(path, &bytes).is_ok() && decode_screen_file(bytes, &picture);
 }
 
-// A quotation or resource file is usable when it opens as a card file of its layout.
+// A quotation or resource file is usable when it opens as a card file of its
+// layout and holds cards: an empty one (left by an earlier run whose flow found
+// no file) is as good as missing.
 bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& path, CardLayout layout) {
     if (!fs.file_exists(path))
         return false;
     CardFile file(fs, clock);
     if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
         return false;
-    return file.close() == CloseStatus::Success;
+    const bool has_cards = file.count_and_position().count > 0;
+    return file.close() == CloseStatus::Success && has_cards;
 }
 
 // Copies a shipped file into place: written beside the target as TARGET.~NX,

@@ -1,6 +1,7 @@
 // card_data_builder: writes the shipped card files from readable sources.
 //
 //   card_data_builder quotations SOURCE OUTPUT   the quotation file (`QUOTE ` layout)
+//   card_data_builder resources SOURCE OUTPUT    the resource file (`RESOURCE ` layout)
 //   card_data_builder ideas SOURCE OUTPUT        a sample idea file (`IDEAS` layout)
 //
 // Sources are UTF-8 text; lines starting with '#' are comments.
@@ -8,6 +9,10 @@
 // Quotations: one quotation a block, blocks separated by blank lines. A block's
 // lines are the card's lines as shown: at most 7 of at most 61 characters, the
 // last one naming the author and starting (after any blanks) with "--".
+//
+// Resources: one synopsis a block, blocks separated by a line "===". A block's
+// lines are the card's lines as shown: at most 15 of at most 63 characters,
+// blank lines inside a block kept.
 //
 // Ideas: one idea a block, blocks separated by a line "===". A block starts with
 // the lines "date: YYYY-MM-DD", "category: ..." and "title: ..." (any order),
@@ -41,6 +46,8 @@ namespace {
 
 constexpr size_t kQuoteLines = 7;
 constexpr size_t kQuoteWidth = 61;
+constexpr size_t kResourceLines = 15;
+constexpr size_t kResourceWidth = 63;
 
 struct SourceLine {
     int number = 0;
@@ -111,25 +118,32 @@ std::vector<std::vector<SourceLine>> blocks_of(const Source& src, const std::str
     return blocks;
 }
 
+// The lines of a block as a card shows them: at most `max_lines` lines of at
+// most `width` characters, else the build stops at the block or the line.
+std::vector<std::string> card_lines(const Source& src, const std::vector<SourceLine>& block, const char* what,
+                                    size_t max_lines, size_t width) {
+    if (block.size() > max_lines)
+        fail(where(src, block.front().number), std::string("the ") + what + " has " +
+                                                   std::to_string(block.size()) + " lines; at most " +
+                                                   std::to_string(max_lines) + " fit a card");
+    std::vector<std::string> lines;
+    for (const auto& l : block) {
+        if (l.text.size() > width)
+            fail(where(src, l.number), "the line has " + std::to_string(l.text.size()) +
+                                           " characters; at most " + std::to_string(width) + " fit");
+        lines.push_back(l.text);
+    }
+    return lines;
+}
+
 // --- Quotations ------------------------------------------------------------------
 
 std::vector<std::vector<std::string>> parse_quotations(const Source& src) {
     std::vector<std::vector<std::string>> quotes;
     for (const auto& block : blocks_of(src, "")) {
-        const int first = block.front().number;
         if (block.size() < 2)
-            fail(where(src, first), "a quotation needs its text and an author line");
-        if (block.size() > kQuoteLines)
-            fail(where(src, first), "the quotation has " + std::to_string(block.size()) + " lines; at most " +
-                                        std::to_string(kQuoteLines) + " fit a card");
-        std::vector<std::string> lines;
-        for (const auto& l : block) {
-            if (l.text.size() > kQuoteWidth)
-                fail(where(src, l.number), "the line has " + std::to_string(l.text.size()) +
-                                               " characters; at most " + std::to_string(kQuoteWidth) +
-                                               " fit");
-            lines.push_back(l.text);
-        }
+            fail(where(src, block.front().number), "a quotation needs its text and an author line");
+        std::vector<std::string> lines = card_lines(src, block, "quotation", kQuoteLines, kQuoteWidth);
         const std::string& last = block.back().text;
         const std::string author = last.substr(std::min(last.find_first_not_of(' '), last.size()));
         if (author.rfind("--", 0) != 0 || author.size() < 4)
@@ -140,6 +154,17 @@ std::vector<std::vector<std::string>> parse_quotations(const Source& src) {
     if (quotes.empty())
         fail(src.path, "no quotations");
     return quotes;
+}
+
+// --- Resources ------------------------------------------------------------------
+
+std::vector<std::vector<std::string>> parse_resources(const Source& src) {
+    std::vector<std::vector<std::string>> cards;
+    for (const auto& block : blocks_of(src, "==="))
+        cards.push_back(card_lines(src, block, "synopsis", kResourceLines, kResourceWidth));
+    if (cards.empty())
+        fail(src.path, "no synopses");
+    return cards;
 }
 
 // --- Ideas -----------------------------------------------------------------------
@@ -285,6 +310,16 @@ void build_quotations(const Source& src, const std::string& out) {
     std::printf("%s: %zu quotations\n", out.c_str(), quotes.size());
 }
 
+void build_resources(const Source& src, const std::string& out) {
+    const auto cards = parse_resources(src);
+    write_card_file(out, CardLayout::resource(), cards.size(), [&](size_t i, CardLayout& layout) {
+        const FieldDef* field = layout.find_field("RESRCE");
+        return field &&
+               MultiLineText::set_lines(layout.field_data(*field), cards[i], kResourceLines, kResourceWidth);
+    });
+    std::printf("%s: %zu synopses\n", out.c_str(), cards.size());
+}
+
 void build_ideas(const Source& src, const std::string& out) {
     const auto ideas = parse_ideas(src);
     write_card_file(out, CardLayout::ideas(), ideas.size(), [&](size_t i, CardLayout& layout) {
@@ -304,13 +339,15 @@ void build_ideas(const Source& src, const std::string& out) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: card_data_builder quotations|ideas SOURCE OUTPUT\n");
+        std::fprintf(stderr, "usage: card_data_builder quotations|resources|ideas SOURCE OUTPUT\n");
         return 2;
     }
     const std::string kind = argv[1];
     const Source src = read_source(argv[2]);
     if (kind == "quotations")
         build_quotations(src, argv[3]);
+    else if (kind == "resources")
+        build_resources(src, argv[3]);
     else if (kind == "ideas")
         build_ideas(src, argv[3]);
     else {

@@ -10,6 +10,7 @@
 #include "cards/idea_card.h"
 #include "platform/clock.h"
 #include "platform/memory_file_system.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex::testing {
 
@@ -83,6 +84,25 @@ inline std::vector<std::string> work_files(const MemoryFileSystem& fs) {
             out.push_back(name);
         }
     }
+    return out;
+}
+
+// The lines of the multi-line field `field` of every card of the card file at
+// `path`, in order; empty when the file does not open with `layout`.
+inline std::vector<std::vector<std::string>> field_lines_in(FileSystem& fs, const std::string& path,
+                                                            CardLayout layout, std::string_view field) {
+    VirtualClock clock(DateTime{});
+    CardFile file(fs, clock);
+    std::vector<std::vector<std::string>> out;
+    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+        return out;
+    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
+         pos = file.move(MoveMode::Next)) {
+        if (file.read() != CardStatus::Success)
+            break;
+        out.push_back(MultiLineText::lines(layout.field_data(*layout.find_field(field))));
+    }
+    (void)file.close();
     return out;
 }
 

@@ -44,24 +44,6 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// Every line of every card of a quotation file.
-std::vector<std::vector<std::string>> quotations_in(FileSystem& fs, const std::string& path) {
-    VirtualClock clock(DateTime{});
-    CardLayout layout = CardLayout::quote();
-    CardFile file(fs, clock);
-    std::vector<std::vector<std::string>> out;
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
-        return out;
-    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
-         pos = file.move(MoveMode::Next)) {
-        if (file.read() != CardStatus::Success)
-            break;
-        out.push_back(MultiLineText::lines(layout.field_data(*layout.find_field("QUOTE"))));
-    }
-    (void)file.close();
-    return out;
-}
-
 struct QuoteFixture {
     QuoteFixture() {
         presenter.attach(&display.frame_buffer());
@@ -178,7 +160,8 @@ TEST(QuoteOfTheDay, ThroughTheMainMenuEscAndYesShowOthersAndTheFileIsPutBack) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_TRUE(file_exists(data + "/OVL0004.OVL"));
     EXPECT_FALSE(file_exists(data + "/QUOTER.CRD"));
-    const auto quotations = quotations_in(FileSystem::real(), data + "/OVL0004.OVL");
+    const auto quotations =
+        testing::field_lines_in(FileSystem::real(), data + "/OVL0004.OVL", CardLayout::quote(), "QUOTE");
     ASSERT_GE(quotations.size(), 250u);
 
     // Each screen shows one of the first 201 quotations, and each differs from the one before.

@@ -37,6 +37,11 @@ const ScreenCheck kQuoteOfTheDay =
 // The file manager's menu (window at row 5, column 16; its prompt at 9, 29 on light cyan).
 const ScreenCheck kFileManager = shows_text(
     {{137, 69, 400, 80}, 11, FontId::HelvNarrow12, 137, 69, "Please select one of the following:"});
+// The resource browser's caption over the card number (window at row 1, column 1).
+const ScreenCheck kResourceBrowser =
+    shows_text({{406, 45, 498, 55}, 11, FontId::HelvNarrow12, 406, 45, "Resource No. :"});
+// The help map's Overview box label, on the map's light grey.
+const ScreenCheck kHelpMap = shows_text({{221, 72, 270, 78}, 7, FontId::HelvNarrow8pt, 221, 71, "Overview"});
 // A flow that is not built yet returns at once: the next cycle's main screen,
 // its clock running, is what the script sees.
 const ScreenCheck kMainMenuAgain = [](const testing::Shot& shot) -> std::string {
@@ -61,12 +66,12 @@ const Icon kIcons[] = {
     {"PRINT TITLES ONLY", "Print Titles Only", kNoFileWarning},
     {"SEARCH BY TITLE", "Find Text", kNoFileWarning},
     {"SEARCH LIST", "View List", kNoFileWarning},
-    {"HELP", "Help (not built yet)", kMainMenuAgain},
+    {"HELP", "Help", kHelpMap},
     {"FILES", "? over the idea column (not built yet)", kMainMenuAgain},
     {"PRINT", "? over the printing column (not built yet)", kMainMenuAgain},
     {"SEARCH", "? over the viewing column (not built yet)", kMainMenuAgain},
     {"INSPIRATIONS", "Quotes", kQuoteOfTheDay},
-    {"RESOURCES", "Resources (not built yet)", kMainMenuAgain},
+    {"RESOURCES", "Resources", kResourceBrowser},
     {"FILEr", "File Mgr", kFileManager},
 };
 

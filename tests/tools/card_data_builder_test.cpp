@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "common/date_box.h"
@@ -43,6 +45,9 @@ uint32_t for_each_card(const std::string& path, CardLayout layout, Each each) {
 
 TEST(CardDataBuilder, RefusesWhatDoesNotFitNamingTheLine) {
     const std::string long_line(62, 'x');
+    std::string sixteen_lines;
+    for (int i = 0; i < 16; ++i)
+        sixteen_lines += "line\n";
     struct Case {
         const char* kind;
         std::string source;
@@ -54,6 +59,8 @@ TEST(CardDataBuilder, RefusesWhatDoesNotFitNamingTheLine) {
         {"quotations", "1\n2\n3\n4\n5\n6\n7\n-- Too long\n", ":1:", "8 lines"},
         {"quotations", "No author here.\nNone.\n", ":2:", "author"},
         {"quotations", "Caf\xC3\xA9 \xE2\x82\xAC\n-- A\n", ":1:", "character"},
+        {"resources", "Fits\n===\nTitle\n" + std::string(64, 'r') + "\n", ":4:", "64 characters"},
+        {"resources", "Fits\n===\n" + sixteen_lines, ":3:", "16 lines"},
         {"ideas", "date: 2026-01-05\ncategory: A\ntitle: " + std::string(38, 't') + "\n\nText\n",
          ":3:", "38 characters"},
         {"ideas", "date: 2026-01-05\ncategory:  Blank first\ntitle: T\n", ":2:", "blank"},
@@ -102,6 +109,32 @@ TEST(CardDataBuilder, WritesTheLinesAndFieldsAsGiven) {
     });
     EXPECT_EQ(seen, (std::vector<std::string>{"Sunday Feburary 1 2026|Soup|Food|Line one||Line three",
                                               "Wednesday September 17 2025|Plan|Work"}));
+}
+
+// The synopses of the resource browser: every block of data/resources.txt is
+// one card of the shipped file, within the 15 lines of 63 characters a card shows.
+TEST(ShippedCardFiles, ResourceSynopsesAreAllThereAndFitTheirCards) {
+    size_t blocks = 1;
+    for (size_t at = 0;
+         (at = read_file(std::string(NOTIONEX_SOURCE_DIR) + "/data/resources.txt").find("\n===\n", at)) !=
+         std::string::npos;
+         ++at)
+        ++blocks;
+    std::vector<std::string> titles;
+    for_each_card(std::string(NOTIONEX_SHARE_DIR) + "/OVL0005.OVL", CardLayout::resource(),
+                  [&](CardLayout& l) {
+                      const auto lines = MultiLineText::lines(l.field_data(*l.find_field("RESRCE")));
+                      ASSERT_GE(lines.size(), 3u);
+                      EXPECT_LE(lines.size(), 15u) << lines.front();
+                      for (const auto& line : lines)
+                          EXPECT_LE(line.size(), 63u) << lines.front() << ": " << line;
+                      EXPECT_FALSE(lines.front().empty() || lines.front()[0] == ' ');
+                      titles.push_back(lines.front());
+                  });
+    EXPECT_GE(titles.size(), 40u);
+    EXPECT_EQ(titles.size(), blocks) << "a card for every synopsis of data/resources.txt";
+    std::sort(titles.begin(), titles.end());
+    EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end()) << "a title shipped twice";
 }
 
 TEST(ShippedCardFiles, QuotationsAndSamplesAreWhole) {

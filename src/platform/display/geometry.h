@@ -26,6 +26,11 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+// A straight line between two pixels, both drawn.
+struct PixelLine {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
 // A rectangle of cells given by its inclusive top row, left column, bottom row and right column.
 struct CellRect {
     int top = 0, left = 0, bottom = -1, right = -1;
