@@ -10,6 +10,7 @@
 // short run, the card_kill_long target at least 1,000 kills.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -68,10 +70,41 @@ Helper start_helper(const std::string& path, unsigned seed, unsigned first_id) {
     return h;
 }
 
-// Kills the helper and returns everything it reported.
-std::string kill_and_collect(Helper& h, int* status) {
-    kill(h.pid, SIGKILL);
+// Reads what the helper reports until it has confirmed `changes` steps after
+// its first open (or stopped, or ten seconds went by): how long that takes
+// depends on the machine's load, the kill that follows does not.
+std::string wait_for_changes(Helper& h, int changes) {
     std::string out;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto confirmed = [&] {
+        const size_t opened = out.find("O\n");
+        if (opened == std::string::npos) {
+            return false;
+        }
+        int n = 0;
+        for (size_t i = opened + 2; i < out.size(); ++i) {
+            n += (i == 0 || out[i - 1] == '\n') && std::isupper(static_cast<unsigned char>(out[i]));
+        }
+        return n >= changes;
+    };
+    char buf[4096];
+    while (!confirmed() && std::chrono::steady_clock::now() < give_up) {
+        pollfd p{h.out, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            const ssize_t n = read(h.out, buf, sizeof buf);
+            if (n <= 0) {
+                break;
+            }
+            out.append(buf, static_cast<size_t>(n));
+        }
+    }
+    return out;
+}
+
+// Kills the helper and returns everything it reported after `early`.
+std::string kill_and_collect(Helper& h, int* status, std::string early = {}) {
+    kill(h.pid, SIGKILL);
+    std::string out = std::move(early);
     char buf[4096];
     ssize_t n;
     while ((n = read(h.out, buf, sizeof buf)) > 0) {
@@ -165,9 +198,17 @@ TEST(CardKillTest, AcknowledgedCardsSurviveSigkillAndNothingIsLeftBehind) {
 
     while (kills < max_kills && std::chrono::steady_clock::now() - start < time_budget) {
         Helper h = start_helper(path, rng(), next_id);
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60'000));
+        // Half of the kills come at any moment from the start (in the first
+        // open and the recovery it makes), half after a few confirmed changes.
+        std::string early;
+        if (rng() % 2 == 0) {
+            early = wait_for_changes(h, 1 + static_cast<int>(rng() % 8));
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20'000));
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60'000));
+        }
         int status = 0;
-        const std::string output = kill_and_collect(h, &status);
+        const std::string output = kill_and_collect(h, &status, std::move(early));
         std::istringstream lines(output);
         ++kills;
         ASSERT_TRUE(WIFSIGNALED(status)) << "the helper stopped by itself with " << WEXITSTATUS(status);
