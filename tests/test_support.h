@@ -46,6 +46,8 @@ class QueuePresenter : public Presenter {
     }
     void attach(const FrameBuffer* fb) override { m_fb = fb; }
     void pause_ms(int ms) override { paused_ms += ms; }
+    // The next event (or the quit when the queue is dry) is always waiting.
+    bool wait_for_input(int) override { return true; }
     bool scripted() const override { return true; }
     void refuse_choice(const InputEvent&, const std::string& why) override { refused = why; }
 

@@ -107,7 +107,13 @@ bool create_idea_file(Program& program, const std::string& name) {
     return true;
 }
 
+constexpr NamedPanel kPanels[] = {{"CREATE: no name", &kNoName}, {"CREATE: name exists", &kAlreadyExists}};
+
 }  // namespace
+
+std::span<const NamedPanel> create_file_panels() {
+    return kPanels;
+}
 
 void run_create_file(Program& program) {
     Display& d = program.display;

@@ -255,7 +255,22 @@ void help(Program& p) {
     (void)show_message_panel(p, kHelp);
 }
 
+constexpr NamedPanel kPanels[] = {
+    {"Add: no title or category", &kWarning},
+    {"Add: saved", &kSaved, PanelButtons::None},
+    {"Add: Erase", &kErase},
+    {"Add: Help", &kHelp},
+};
+
 }  // namespace
+
+std::span<const NamedPanel> add_idea_panels() {
+    return kPanels;
+}
+
+FieldCaption add_idea_date_caption() {
+    return {FontId::HelvNarrow8pt, kDateCaptionX, kDateCaptionY, kDateCaption, kFormRow, kFormCol};
+}
 
 void run_add_idea(Program& p) {
     Display& d = p.display;

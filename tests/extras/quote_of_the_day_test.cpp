@@ -36,7 +36,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 ExpectedText quotation_at(const std::string& text) {
-    return {kLines, kQuoteGround, FontId::HelvNarrow12, kLineX, kLineY, text};
+    return {kLines, kQuoteGround, FontId::HelvNarrow12, kLineX, kLineY, text, 12};
 }
 
 bool file_exists(const std::string& path) {

@@ -246,7 +246,7 @@ TEST(AddIdea, EscAndHelpStartANewPassThatKeepsTheTypedIdeaAndSetsTheDateAgain) {
         {"Help",
          [](AddFixture& f) {
              f.choose(kHelp);
-             f.expect_text({{217, 65, 580, 88},
+             f.expect_text({{217, 65, 580, 84},
                             15,
                             FontId::HelvNarrow18,
                             192 + 34,
@@ -378,7 +378,7 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
         f.presenter.then([&] { f.faults.fail_writes_after(0); });
         f.choose(kSave);
         f.expect_text(
-            {{82, 122, 440, 151},
+            {{82, 122, 440, 145},
              15,
              FontId::HelvNarrow12,
              94,
