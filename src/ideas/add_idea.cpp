@@ -89,13 +89,13 @@ constexpr MessagePanel kHelp{{6, 24, 41, 75}, PanelStyle::Plain, kHelpText, {}, 
 // When the active file cannot take ideas, or a save fails, a panel says so
 // instead of pretending all is well. The texts that name the file and the
 // reason are filled in when the panel is shown.
-constexpr CellRect kCannotOpenPanel{12, 16, 31, 56};
+constexpr CellRect kCannotOpenPanel{12, 16, 31, 60};
 constexpr std::string_view kCannotOpenText = "Sorry!  The active file cannot be used for ideas:";
 constexpr std::string_view kCannotOpenAdvice =
     "Please choose the File Icon from the main menu\rand select another idea file.";
 constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
 constexpr int kCannotOpenNameRoom = 280;
-constexpr PanelCell kCannotOpenButton{16, 15};
+constexpr PanelCell kCannotOpenButton{16, 17};
 
 constexpr CellRect kNotSavedPanel{6, 12, 29, 50};
 constexpr std::string_view kNotSavedText = "Sorry!  Your new idea has NOT been saved.";
@@ -153,17 +153,8 @@ bool open_active_file(Program& p) {
     const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(p), p.ideas);
     if (st == OpenStatus::Success)
         return true;
-    const Font& name_font = font(FontId::HelvNarrow8pt);
-    const PanelText texts[] = {
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, kCannotOpenText},
-        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
-         value_shown(end_that_fits(&name_font, without_filler_blanks(p.active_file), kCannotOpenNameRoom))},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36,
-         why_not_opened(st, p.active_card.last_problem())},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice},
-    };
-    const PanelFace faces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
-    (void)show_message_panel(p, {kCannotOpenPanel, PanelStyle::Message, texts, faces, kCannotOpenButton});
+    std::array<PanelText, 4> texts;
+    (void)show_message_panel(p, cannot_open_panel(p.active_file, st, p.active_card.last_problem(), texts));
     return false;
 }
 
@@ -263,6 +254,20 @@ constexpr NamedPanel kPanels[] = {
 };
 
 }  // namespace
+
+MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
+                               std::array<PanelText, 4>& texts) {
+    const Font& name_font = font(FontId::HelvNarrow8pt);
+    texts = {{
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, kCannotOpenText},
+        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
+         value_shown(end_that_fits(&name_font, without_filler_blanks(active_file), kCannotOpenNameRoom))},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, why_not_opened(status, problem)},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice},
+    }};
+    static constexpr PanelFace kFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
+    return {kCannotOpenPanel, PanelStyle::Message, texts, kFaces, kCannotOpenButton};
+}
 
 std::span<const NamedPanel> add_idea_panels() {
     return kPanels;

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <span>
+#include <string_view>
 
+#include "cards/card_file_status.h"
 #include "common/message_panel.h"
 #include "common/program.h"
+#include "platform/file_problem.h"
 
 namespace notionex {
 
@@ -15,5 +19,11 @@ void run_add_idea(Program& program);
 // The Add screen's fixed panels and the caption under its date fields, as drawn.
 std::span<const NamedPanel> add_idea_panels();
 FieldCaption add_idea_date_caption();
+
+// The panel that says why the active file cannot hold ideas: the end of its
+// name that fits and the reason for `status` and what lay behind it. The
+// texts are kept in `texts`.
+MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
+                               std::array<PanelText, 4>& texts);
 
 }  // namespace notionex
