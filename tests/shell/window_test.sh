@@ -1,140 +1,119 @@
-#!/ usr / bin / env bash
-#The real window under Xvfb : the program starts, takes keys, reaches the exit
-#icon and ends with status 0, and its window, scaled back to 640 x 350, shows
-#exactly the headless screenshots of the same states(the test waits for each
-#to show; it never sleeps a fixed time).
+#!/usr/bin/env bash
+# The real window under Xvfb: the program starts, takes keys, reaches the exit
+# icon and ends with status 0, and its window, scaled back to 640 x 350, shows
+# exactly the headless screenshots of the same states (the test waits for each
+# to show; it never sleeps a fixed time).
 #
-#window_test.sh NOTIONEX NOTIONEX_HEADLESS CLOSE_WINDOW
-set - euo pipefail program = $1 headless = $2 close_window = $3 work = $(mktemp - d) xvfb_pid = "" app_pid =
-    "" cleanup(){[-n "$app_pid"] && kill "$app_pid" 2 > / dev / null ||
-                 true[-n "$xvfb_pid"] && kill "$xvfb_pid" 2 > / dev / null ||
-                 true rm - rf "$work"} trap cleanup EXIT
-    fail() {
-    echo "window test: $*" > &2;
-    exit 1;
+#   window_test.sh NOTIONEX NOTIONEX_HEADLESS CLOSE_WINDOW
+set -euo pipefail
+program=$1
+headless=$2
+close_window=$3
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
 }
+trap cleanup EXIT
+fail() { echo "window test: $*" >&2; exit 1; }
 
-for
-    tool in Xvfb xdotool import convert compare;
-do
+for tool in Xvfb xdotool import convert compare; do
     command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
-#A private X server on the first free display number.
+# A private X server on the first free display number.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100);
-do
-    [-s "$work/display"] && break;
-sleep 0.1;
-done[-s "$work/display"] || fail "Xvfb did not start: $(cat " $work / xvfb.log ")" export DISPLAY =
-    ":$(head -n1 " $work / display ")"
-#The system's graphics and session-bus libraries that SDL loads keep memory for
-#the life of the process; under the sanitizers that would read as our leak.The
-#program's own code runs leak-checked in the headless tests.
-    export ASAN_OPTIONS = "${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+# The system's graphics and session-bus libraries that SDL loads keep memory for
+# the life of the process; under the sanitizers that would read as our leak. The
+# program's own code runs leak-checked in the headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-    NOTIONEX_HOME =
-        "$work/home"
-        "$program" > "$work/app.log" 2 > & 1 & app_pid = $ !window =
-            $(timeout 20 xdotool search-- sync-- name '^NOTIONEX$' | head - n1) || fail "no window appeared"
+NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
 
-#The window as it is now, scaled back to 640 x 350 by taking the centre pixel of
-#each design pixel's area (the window shows each design pixel as a block of
-# 2 x 2.74 window pixels), into $work / now.png.
-            capture(){import - window
-                          "$window"
-                          "$work/raw.png" 2 >
-                      / dev / null&& convert "$work/raw.png" - sample '640x350!' "$work/now.png" 2 >
-                      / dev / null}
-#How many pixels of the window differ from a headless screenshot.
-            differing_from(){capture || {echo unknown;
-return;
+# The window as it is now, scaled back to 640 x 350 by taking the centre pixel of
+# each design pixel's area (the window shows each design pixel as a block of
+# 2 x 2.74 window pixels), into $work/now.png.
+capture() {
+    import -window "$window" "$work/raw.png" 2>/dev/null &&
+        convert "$work/raw.png" -sample '640x350!' "$work/now.png" 2>/dev/null
 }
-compare - metric AE
-            "$work/now.png"
-            "$1" null : 2 >
-        &1 ||
-    true
+# How many pixels of the window differ from a headless screenshot.
+differing_from() {
+    capture || { echo unknown; return; }
+    compare -metric AE "$work/now.png" "$1" null: 2>&1 || true
 }
-#Waits(at most $2 seconds) until the window shows exactly the screenshot $1.
+# Waits (at most $2 seconds) until the window shows exactly the screenshot $1.
 wait_for_screen() {
     local shot=$1 seconds=$2 differing=unknown
-    for _ in $(seq $((seconds * 4)));
-    do
-        differing = $(differing_from "$shot")["${differing%% *}" = "0"] && return 0 sleep 0.25 done fail
-                    "the window never showed $(basename " $shot ") exactly ($differing pixels differ)"
+    for _ in $(seq $((seconds * 4))); do
+        differing=$(differing_from "$shot")
+        [ "${differing%% *}" = "0" ] && return 0
+        sleep 0.25
+    done
+    fail "the window never showed $(basename "$shot") exactly ($differing pixels differ)"
 }
 
-#The states the window must reach, taken headless : the main menu after the key
-#that ends the clock(no active file : the focus on File Mgr), then with the
-#focus moved to the exit icon.
+# The states the window must reach, taken headless: the main menu after the key
+# that ends the clock (no active file: the focus on File Mgr), then with the
+# focus moved to the exit icon.
 mkdir -p "$work/headless"
 printf 'key Enter\nshot menu\nkey Left\nshot exit_focus\n' >"$work/script.txt"
 "$headless" --dir "$work/headless" --shots "$work" "$work/script.txt" || [ $? -eq 3 ] || fail "headless run failed"
-#The two title screens pass on their own; then the main screen's clock runs:
-#its box is white.The clock 's time differs from the headless run' s, so only
-#the box is waited for.
+
+# The two title screens pass on their own; then the main screen's clock runs:
+# its box is white. The clock's time differs from the headless run's, so only
+# the box is waited for.
 pixel_is_white() {
-    capture &&
-        ["$(convert " $work /
-                now.png
-                " -format '%[fx:int(255*p{300,26}.r)],%[fx:int(255*p{300,26}.g)],%[fx:int(255*p{300,26}.b)]' info: 2>/dev/null)" =
-                "255,255,255"]
+    capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{300,26}.r)],%[fx:int(255*p{300,26}.g)],%[fx:int(255*p{300,26}.b)]' info: 2>/dev/null)" = "255,255,255" ]
 }
-for
-    _ in $(seq 240);
-do
-    pixel_is_white&& break;
-sleep 0.25;
-done pixel_is_white || fail "the main screen's clock never showed" xdotool key-- window
-    "$window" Return #ends the clock; the focus goes to File Mgr, which blinks
+for _ in $(seq 240); do pixel_is_white && break; sleep 0.25; done
+pixel_is_white || fail "the main screen's clock never showed"
+xdotool key --window "$window" Return  # ends the clock; the focus goes to File Mgr, which blinks
 wait_for_screen "$work/menu.png" 30
 echo "the window shows the headless screenshot exactly"
 
-#Left reaches the exit icon; Enter leaves through the closing screen.
+# Left reaches the exit icon; Enter leaves through the closing screen.
 xdotool key --window "$window" Left
 wait_for_screen "$work/exit_focus.png" 30
 xdotool key --window "$window" Return
-for _ in $(seq 100);
-do
-    kill - 0 "$app_pid" 2 > / dev / null || break;
-sleep 0.1;
-done kill - 0 "$app_pid" 2 > / dev / null&& fail "the program did not end after the exit icon" status =
-    0 wait "$app_pid" || status =
-        $ ? app_pid = ""["$status" - eq 0] || fail "exit status $status: $(cat " $work / app.log ")"
-#Closing the window ends the program the way the exit path does, with status 0.
-                                                                                         NOTIONEX_HOME =
-                          "$work/home"
-                          "$program" > "$work/app2.log" 2 > & 1 & app_pid = $ !window =
-                              $(timeout 20 xdotool search-- sync-- name '^NOTIONEX$' | head - n1) || fail
-                              "no window appeared the second time"
-#Once the first title screen shows(its blue ground), the program is taking events.
-                              shows_title() {
-    capture &&
-        ["$(convert " $work / now.png " -format '%[fx:int(255*p{40,200}.b)]' info: 2>/dev/null)" = "170"]
-}
-for
-    _ in $(seq 120);
-do
-    shows_title&& break;
-sleep 0.25; done
-shows_title || fail "the second run never showed its title screen"
-#As a window manager's close button does:
-"$close_window" "$window"
-for _ in $(seq 100);
-do
-    kill - 0 "$app_pid" 2 > / dev / null || break;
-sleep 0.1;
-done kill - 0 "$app_pid" 2 > / dev / null&& fail "the program did not end when its window was closed" status =
-    0 wait "$app_pid" || status =
-        $ ? app_pid = ""["$status" - eq 0] || fail "exit status $status after closing the window"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after the exit icon"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/app.log")"
 
-#Without a display the program says so in two lines and ends with 0.
-                      out = $(DISPLAY = SDL_VIDEODRIVER = x11 "$program" 2 > / dev / null) || fail
-                            "no-display run did not exit 0"
-                            ["$out" = "THE SCREEN DRIVER IS NOT PRESENT.
-                                      THIS PROGRAM CANNOT CONTINUE." ] || fail " unexpected no -
-                                      display message:$out "
-                                echo "window test passed"
+# Closing the window ends the program the way the exit path does, with status 0.
+NOTIONEX_HOME="$work/home" "$program" >"$work/app2.log" 2>&1 &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared the second time"
+# Once the first title screen shows (its blue ground), the program is taking events.
+shows_title() {
+    capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{40,200}.b)]' info: 2>/dev/null)" = "170" ]
+}
+for _ in $(seq 120); do shows_title && break; sleep 0.25; done
+shows_title || fail "the second run never showed its title screen"
+# As a window manager's close button does:
+"$close_window" "$window"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status after closing the window"
+
+# Without a display the program says so in two lines and ends with 0.
+out=$(DISPLAY= SDL_VIDEODRIVER=x11 "$program" 2>/dev/null) || fail "no-display run did not exit 0"
+[ "$out" = "THE SCREEN DRIVER IS NOT PRESENT.
+THIS PROGRAM CANNOT CONTINUE." ] || fail "unexpected no-display message: $out"
+echo "window test passed"
