@@ -20,16 +20,11 @@ bool FilePrinterPort::ready() {
     if (m_failed)
         return false;
     // Opened on first use and appended to, so earlier output is kept.
-<<<<<<< HEAD
-    FsStatus st = m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
+    FsStatus st = m_fs.open_any_kind(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
     if (st.is_ok())
         st = m_file->size(&m_end);
     if (!st.is_ok()) {
         m_reason = st.message();
-=======
-    if (!m_fs.open_any_kind(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file).is_ok() ||
-        !m_file->size(&m_end).is_ok()) {
->>>>>>> main
         m_file.reset();
         m_failed = true;
         return false;
