@@ -1,0 +1,33 @@
+// "More Edits?": asked after every edit of an idea taken from the list of all
+// ideas; YES shows the list again.
+#include <string_view>
+
+#include "common/common_lists.h"
+#include "common/message_panel.h"
+#include "ideas/edit_idea.h"
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+namespace {
+
+// The text's box and the `y/n` list in cells of the panel.
+constexpr PanelText kTexts[] = {
+    PanelText::in_cells({6, 4, 14, 27}, "\n\r\n\r\n\rMore Edits?\n\r\r"),
+};
+constexpr MessagePanel kMoreEdits{{9, 18, 24, 47}, PanelStyle::Plain, kTexts, {}, {11, 17}};
+
+}  // namespace
+
+const NamedPanel kMoreEditsPanel{"Edit: More Edits?", &kMoreEdits, PanelButtons::YesNo};
+
+void ask_more_edits(Program& p) {
+    Display& d = p.display;
+    (void)open_message_panel(d, kMoreEdits);
+    ObjectList yes_no = make_yes_no_list();
+    place_in_panel(d, yes_no, kMoreEdits.buttons.row, kMoreEdits.buttons.col);
+    run_screen_loop(d, yes_no, p.choice, DrawFirst::Yes);
+    close_message_panel(d, kMoreEdits);
+    d.flush();
+}
+
+}  // namespace notionex
