@@ -2,6 +2,8 @@
 // way the list of all ideas reaches it; and end to end through the main menu.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
@@ -450,6 +452,71 @@ TEST(EditIdea, APackThatFailsAfterTheDeleteSaysSoAndTheFileIsCorrect) {
     EXPECT_EQ(f.presenter.paused_ms, 0) << "the card-deleted panel";
     expected.erase(expected.begin() + 1);
     EXPECT_EQ(stored_cards(f.mem), expected);
+}
+
+// End to end through the main menu on a real data directory: the main menu's
+// clock, File Mgr, Select, the file starting with Q (QUILL.CRD).
+constexpr const char* kSelectQuill =
+    "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\n";
+constexpr const char* kExit = "key Enter\nchoose \"EXIT  \"\n";
+
+std::string retype_title_keys(const std::string& title) {
+    std::string keys = "choose IDEA_TITLE\nkey End\n";
+    for (int i = 0; i < 30; ++i)
+        keys += "key Backspace\n";
+    return keys + "type " + title + "\n";
+}
+
+TEST(EditIdea, EndToEndFromTheTextSearchOrTheListTheFileStaysWholeWithItsStamps) {
+    struct Case {
+        const char* what;
+        std::string keys;  // from the main menu to the main menu again
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        // From a text search the main menu comes back at once: the Enter that
+        // follows ends its clock, where "More Edits?" would have taken it.
+        {"revised after a text search",
+         "choose EDIT AN IDEA\nchoose Search by Title\nchoose IDEA_TITLE\ntype lisbon\nchoose Continue\n"
+         "choose CONTINUE\n" +
+             retype_title_keys("Lisbon in spring") + "choose ADD IDEA\n",
+         {"Notes", "Roses", "Repair cafe", "Lisbon in spring", "Soup"}},
+        {"deleted from the list",
+         "choose EDIT AN IDEA\nchoose Search from list\nkey Down\nkey Down\nchoose CONTINUE\n"
+         "choose DELETE IDEA\nchoose \"Yes, Delete\"\nchoose NO\n",
+         {"Notes", "Roses", "Lisbon", "Soup"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        const std::string path = dir.file("QUILL.CRD");
+        write_ideas(FileSystem::real(), path, kIdeas);
+        const auto stamps = [&] {
+            VirtualClock clock(testing::test_moment());
+            CardLayout layout = CardLayout::ideas();
+            CardFile file(FileSystem::real(), clock);
+            std::map<std::string, CardStamp> out;
+            EXPECT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+            for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
+                 pos = file.move(MoveMode::Next)) {
+                EXPECT_EQ(file.read(), CardStatus::Success);
+                EXPECT_EQ(file.read_stamp(&out[IdeaCard(layout).category()]), CardStatus::Success);
+            }
+            EXPECT_EQ(file.close(), CloseStatus::Success);
+            return out;
+        };
+        const auto stamps_before = stamps();
+        const auto r = testing::run_headless(std::string(kSelectQuill) + c.keys + kExit, dir.path());
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+
+        const auto check = testing::run_program({NOTIONEX_CRDTOOL, "check", path});
+        EXPECT_EQ(check.exit_code, 0) << check.output;
+        EXPECT_EQ(testing::titles_in(FileSystem::real(), path), c.titles);
+        // Every card that is left keeps its stamp, the revised one too.
+        const auto stamps_after = stamps();
+        for (const auto& [category, stamp] : stamps_after)
+            EXPECT_EQ(stamp, stamps_before.at(category)) << category;
+    }
 }
 
 }  // namespace
