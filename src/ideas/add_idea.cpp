@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "cards/card_text.h"
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
@@ -120,11 +119,6 @@ void draw_header(Program& p, uint32_t count) {
 
 // --- The choices --------------------------------------------------------------
 
-bool starts_with_text(std::span<const uint8_t> field) {
-    const uint8_t first = char_at(field, 1).value_or(0);
-    return first != 0 && first != ' ';
-}
-
 void show_not_saved(Program& p, CardStatus why) {
     const PanelText texts[] = {
         {FontId::HelvNarrow12, kNotSavedX, kNotSavedY, kNotSavedText},
@@ -137,7 +131,7 @@ void show_not_saved(Program& p, CardStatus why) {
 
 void save(Program& p) {
     IdeaCard card(p.ideas);
-    if (!starts_with_text(card.title_field()) || !starts_with_text(card.category_field())) {
+    if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
         (void)show_message_panel(p, kWarning);
         return;

@@ -12,8 +12,8 @@
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
 #include "platform/display/screen_loop.h"
+#include "printing/printing_flows.h"
 #include "shell/main_screen.h"
-#include "shell/pending_flows.h"
 
 namespace notionex {
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cards/card_layout.h"
+#include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
@@ -24,6 +25,7 @@
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
 #include "platform/display/screen_loop.h"
+#include "printing/printing_flows.h"
 
 namespace notionex {
 namespace {
@@ -79,12 +81,47 @@ const MessagePanel g_delete_question =
 const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
 const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFilesHelp}};
 
+// The Add screen's panel for an active file that cannot hold ideas, once for
+// every status and problem behind it, naming a long path.
+constexpr OpenStatus kFailedOpens[] = {
+    OpenStatus::NotFound,       OpenStatus::WriteFailed,      OpenStatus::NotCardFile,
+    OpenStatus::LayoutMismatch, OpenStatus::NoMemory,         OpenStatus::PasswordRefused,
+    OpenStatus::CannotCreate,   OpenStatus::WorkIndexMissing, OpenStatus::InUse,
+};
+constexpr FileProblem kProblems[] = {
+    FileProblem::None,     FileProblem::InUse,        FileProblem::CannotWriteFolder,
+    FileProblem::DiskFull, FileProblem::ReadOnlyFile, FileProblem::NotRegularFile,
+    FileProblem::Other};
+constexpr size_t kCannotOpenRows = std::size(kFailedOpens) * std::size(kProblems);
+
+std::span<const NamedPanel> cannot_open_panels() {
+    static std::array<std::array<PanelText, 4>, kCannotOpenRows> texts;
+    static std::array<MessagePanel, kCannotOpenRows> panels;
+    static std::array<std::string, kCannotOpenRows> names;
+    static std::array<NamedPanel, kCannotOpenRows> rows;
+    static const bool built = [] {
+        size_t i = 0;
+        for (const OpenStatus status : kFailedOpens)
+            for (const FileProblem problem : kProblems) {
+                panels[i] =
+                    cannot_open_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                                      status, problem, texts[i]);
+                names[i] = "Add: cannot open (" + std::string(to_string(status)) + ", " +
+                           std::to_string(static_cast<int>(problem)) + ")";
+                rows[i] = {names[i], &panels[i]};
+                ++i;
+            }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
-    add_idea_panels,        create_file_panels,
-    rename_file_panels,     select_file_panels,
-    no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
-    edit_idea_panels,       view_idea_panels,
-    finding_panels,         [] { return std::span<const NamedPanel>(kWorkingHelp); },
+    add_idea_panels,    create_file_panels,     rename_file_panels,
+    select_file_panels, no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
+    cannot_open_panels, printing_panels,        edit_idea_panels,
+    view_idea_panels,   finding_panels,         [] { return std::span<const NamedPanel>(kWorkingHelp); },
 };
 
 std::vector<NamedPanel> every_panel() {
