@@ -119,4 +119,13 @@ void close_message_panel(Display& display, const MessagePanel& panel);
 // which) and closes it.
 PanelLayout show_message_panel(Program& program, const MessagePanel& panel);
 
+// Opens and draws the panel, runs the caller's `buttons` (a question) at its
+// button cell on the program's choice, drawing them first, and closes it.
+void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
+
+// The window of the help behind the "?" over a column of the main screen, and
+// its ground: yellow, with a framed white box for the text.
+inline constexpr CellRect kColumnHelpWindow{4, 7, 41, 72};
+void draw_column_help_ground(Display& display);
+
 }  // namespace notionex

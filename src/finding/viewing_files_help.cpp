@@ -10,12 +10,6 @@ namespace notionex {
 namespace {
 
 // Pixels relative to the window.
-void draw_ground(Display& d) {
-    d.fill({2, 16, 525, 302}, Colour::Yellow);
-    d.frame({40, 31, 487, 277}, FrameStyle::One);
-    d.solid_box({41, 32, 486, 276});
-}
-
 void draw_picture(Display& d) {
     (void)d.draw_image("viewing_column", 50, 19, {50, 19, 133, 65});
 }
@@ -32,8 +26,9 @@ constexpr PanelFace kFaces[] = {{continue_face(kButton.row, kButton.col)}};
 
 }  // namespace
 
-const MessagePanel kViewingFilesHelp{{4, 7, 41, 72}, PanelStyle::Plain, kTexts,       kFaces,
-                                     kButton,        draw_ground,       draw_picture, " VIEWing idea files "};
+const MessagePanel kViewingFilesHelp{
+    kColumnHelpWindow, PanelStyle::Plain,       kTexts,       kFaces,
+    kButton,           draw_column_help_ground, draw_picture, " VIEWing idea files "};
 
 void run_viewing_files_help(Program& p) {
     (void)show_message_panel(p, kViewingFilesHelp);

@@ -163,13 +163,8 @@ void save(Program& p, const ObjectList& form) {
 }
 
 void delete_card(Program& p, const ObjectList& form) {
-    Display& d = p.display;
-    (void)open_message_panel(d, kDeleteQuestion);
     ObjectList question = make_delete_question_list();
-    place_in_panel(d, question, kDeleteQuestion.buttons.row, kDeleteQuestion.buttons.col);
-    run_screen_loop(d, question, p.choice, DrawFirst::Yes);
-    close_message_panel(d, kDeleteQuestion);
-    d.flush();
+    ask_in_panel(p, kDeleteQuestion, question);
     // "No - Don't Delete" or Esc: the card stays as it was typed.
     if (!p.choice.is(question, kYesDelete))
         return;
@@ -190,7 +185,7 @@ void delete_card(Program& p, const ObjectList& form) {
     const PackStatus packed = p.active_card.pack();
     p.ideas.clear_buffer();
     if (packed == PackStatus::Success)
-        show_timed(d, kDeleted, kDeletedPause);
+        show_timed(p.display, kDeleted, kDeletedPause);
     else
         show_failure(p, kNotPacked, {});
     // The idea is gone: the pass loop ends.

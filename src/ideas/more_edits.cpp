@@ -5,7 +5,6 @@
 #include "common/common_lists.h"
 #include "common/message_panel.h"
 #include "ideas/edit_idea.h"
-#include "platform/display/screen_loop.h"
 
 namespace notionex {
 namespace {
@@ -21,13 +20,8 @@ constexpr MessagePanel kMoreEdits{{9, 18, 24, 47}, PanelStyle::Plain, kTexts, {}
 const NamedPanel kMoreEditsPanel{"Edit: More Edits?", &kMoreEdits, PanelButtons::YesNo};
 
 void ask_more_edits(Program& p) {
-    Display& d = p.display;
-    (void)open_message_panel(d, kMoreEdits);
     ObjectList yes_no = make_yes_no_list();
-    place_in_panel(d, yes_no, kMoreEdits.buttons.row, kMoreEdits.buttons.col);
-    run_screen_loop(d, yes_no, p.choice, DrawFirst::Yes);
-    close_message_panel(d, kMoreEdits);
-    d.flush();
+    ask_in_panel(p, kMoreEdits, yes_no);
 }
 
 }  // namespace notionex

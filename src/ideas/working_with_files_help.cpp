@@ -8,12 +8,6 @@ namespace notionex {
 namespace {
 
 // Pixels relative to the window.
-void draw_ground(Display& d) {
-    d.fill({2, 16, 525, 302}, Colour::Yellow);
-    d.frame({40, 31, 487, 277}, FrameStyle::One);
-    d.solid_box({41, 32, 486, 276});
-}
-
 void draw_picture(Display& d) {
     (void)d.draw_image("ideas_column", 66, 24, {66, 24, 158, 82});
 }
@@ -32,8 +26,8 @@ constexpr PanelText kTexts[] = {
 
 // The Continue button's face is not filled.
 const MessagePanel kWorkingWithFilesHelp{
-    {4, 7, 41, 72}, PanelStyle::Plain, kTexts,       {},
-    {32, 49},       draw_ground,       draw_picture, " WORKing with idea files "};
+    {4, 7, 41, 72}, PanelStyle::Plain,       kTexts,       {},
+    {32, 49},       draw_column_help_ground, draw_picture, " WORKing with idea files "};
 
 void run_working_with_files_help(Program& p) {
     (void)show_message_panel(p, kWorkingWithFilesHelp);
