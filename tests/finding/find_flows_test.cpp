@@ -38,10 +38,11 @@ const std::vector<IdeaText> kIdeas = {
 // Empty when line i (1-based) of a list whose first line is at absolute cell
 // (first_row, col) shows `text`, one character a cell, each centred in its
 // cell, on white; else where it differs first.
-std::string list_line(const testing::Shot& shot, int first_row, int col, int i, std::string_view text) {
+std::string list_line(const testing::Shot& shot, int first_row, int col, int i, std::string_view text,
+                      int cells = 68) {
     const Font& f = font(FontId::System8x8);
     const int row = first_row + i - 1;
-    for (int c = 0; c < 68; ++c) {
+    for (int c = 0; c < cells; ++c) {
         const std::string_view ch = c < static_cast<int>(text.size()) ? text.substr(c, 1) : " ";
         const int offset = std::max(0, (kCellSize - f.glyph(static_cast<uint8_t>(ch[0])).advance) / 2);
         const std::string why =
@@ -127,6 +128,22 @@ TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
         text_mismatch(
             found, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "1"}),
         "");
+}
+
+// One match: the list's CONTINUE shows the card once on the view screen, and
+// its Continue goes straight back to the main menu (the exit icon is there).
+TEST(FindText, OneMatchIsViewedOnceAndTheMainMenuReturns) {
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
+    const auto r =
+        run_headless(std::string(kSelectQuill) +
+                         "choose SEARCH BY TITLE\nchoose Continue\nchoose IDEA_TITLE\ntype lisbon\n"
+                         "choose Continue\nchoose CONTINUE\nshot viewed\nchoose Continue\n" +
+                         kExit,
+                     dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    // The title field of the view screen.
+    EXPECT_EQ(list_line(load_shot(dir.file("viewed.png")), 16, 27, 1, "Lisbon", 37), "");
 }
 
 TEST(ListOfAllIdeas, AFileOfMoreCardsThanLinesShowsTheFirst300AndSaysSo) {

@@ -7,6 +7,7 @@
 
 #include "cards/card_file.h"
 #include "files/file_test_support.h"
+#include "finding/idea_files.h"
 #include "platform/memory_file_system.h"
 #include "printing/printing_test_support.h"
 
@@ -188,6 +189,42 @@ TEST(PrintingHeadless, AnOfflinePrinterShowsThePrinterErrorPanelAndAFileTakesThe
               std::string::npos)
         << page;
     EXPECT_EQ(std::count(page.begin(), page.end(), '\f'), 1);
+}
+
+}  // namespace
+}  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// Print Selected end to end: the chooser's Search by Title finds one of three
+// ideas, the view screen's "Print It!" prints it, and the printer receives that
+// card's page exactly as the report prints it from the card, and nothing else.
+TEST(PrintingHeadless, PrintSelectedThroughTheChooserPrintsExactlyTheChosenCard) {
+    testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(FileSystem::real(), path,
+                         {{"Books", "Notes", "June", {"first line"}},
+                          {"Garden", "Roses", "May"},
+                          {"Travel", "Lisbon", "July", {"tram 28", "the castle"}}});
+    const std::string printout = dir.file("printout.txt");
+    const auto r = testing::run_headless(
+        "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\n"
+        "choose PRINT SELECTED\nchoose Search by Title\nchoose IDEA_TITLE\ntype lisbon\nchoose Continue\n"
+        "choose CONTINUE\nchoose Continue\nchoose Print It!\n",
+        dir.path(), "1992-03-14 09:00:00", {"--printer", printout});
+    EXPECT_EQ(r.exit_code, 3) << r.output;
+
+    testing::PrintingFixture f;
+    CardFile file(FileSystem::real(), Clock::system());
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, f.program.ideas), OpenStatus::Success);
+    ASSERT_EQ(file.move(MoveMode::ToNumber, 3), 3u);
+    ASSERT_EQ(file.read(), CardStatus::Success);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    f.program.print_chosen = OnOff::On;
+    run_print_selected(f.program);
+    ASSERT_NE(f.port->bytes.find("Lisbon"), std::string::npos);
+    EXPECT_EQ(testing::read_file(printout), f.port->bytes);
 }
 
 }  // namespace
