@@ -29,6 +29,14 @@ ObjectList make_delete_question_list() {
     return list;
 }
 
+ObjectList make_draft_question_list() {
+    ObjectList list;
+    list.name = std::string(kDraftQuestionList);
+    list.objects.push_back(ScreenObject::button(std::string(kRestore), 0, 0, 9, 2, std::string(kRestore)));
+    list.objects.push_back(ScreenObject::button(std::string(kDiscard), 12, 0, 9, 2, std::string(kDiscard)));
+    return list;
+}
+
 void place_in_panel(const Display& display, ObjectList& list, int row, int col) {
     list.set_origin(display.origin_row() + row, display.origin_col() + col);
 }

@@ -33,6 +33,13 @@ inline constexpr std::string_view kDeleteQuestionList = "DELETE?";
 inline constexpr std::string_view kYesDelete = "Yes, Delete";
 inline constexpr std::string_view kDontDelete = "No - Don't Delete";
 
+// The question about a kept draft: "Restore" (row 0, column 0, 9 x 2) and
+// "Discard" (row 0, column 12, 9 x 2).
+ObjectList make_draft_question_list();
+inline constexpr std::string_view kDraftQuestionList = "DRAFT?";
+inline constexpr std::string_view kRestore = "Restore";
+inline constexpr std::string_view kDiscard = "Discard";
+
 // Places `list` at a cell (row, column) of the innermost open panel or window.
 void place_in_panel(const Display& display, ObjectList& list, int row, int col);
 

@@ -66,7 +66,7 @@ struct MessagePanel {
 };
 
 // The buttons a panel runs at its button cell.
-enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion };
+enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion, DraftQuestion };
 
 // A panel with a name to report it by, for the checks that hold every panel's
 // texts against the panel and its buttons.

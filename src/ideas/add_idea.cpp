@@ -2,6 +2,7 @@
 // end of the active file one idea after another until the user chooses Continue.
 #include "ideas/add_idea.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/date_box.h"
+#include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
 #include "platform/display/name_fit.h"
@@ -129,7 +131,7 @@ void show_not_saved(Program& p, CardStatus why) {
     (void)show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
 }
 
-void save(Program& p) {
+void save(Program& p, DraftKeeper& draft) {
     IdeaCard card(p.ideas);
     if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
@@ -146,6 +148,7 @@ void save(Program& p) {
         return;
     }
     (void)p.active_card.replace();
+    draft.drop();
     p.ideas.clear_buffer();
     (void)open_message_panel(p.display, kSaved);
     p.display.flush();
@@ -155,7 +158,8 @@ void save(Program& p) {
     p.choice = Choice::restart_focus();
 }
 
-void erase(Program& p) {
+void erase(Program& p, DraftKeeper& draft) {
+    draft.drop();
     p.ideas.clear_buffer();
     (void)show_message_panel(p, kErase);
     p.choice = Choice::restart_focus();
@@ -182,12 +186,20 @@ FieldCaption add_idea_date_caption() {
     return idea_card_date_caption(kFormRow, kFormCol);
 }
 
-void run_add_idea(Program& p) {
+namespace {
+
+// The Add screen, on an empty card or on one typed before (a restored draft,
+// shown as it was typed, its date fields included, until the first save).
+void run_add(Program& p, std::span<const uint8_t> typed) {
     Display& d = p.display;
     const CapturedDate date = capture_date(p.clock);
     p.ideas.clear_buffer();
     if (!open_active_file(p))
         return;
+    bool keep_typed_date = !typed.empty();
+    if (keep_typed_date)
+        std::copy(typed.begin(), typed.end(), p.ideas.buffer().begin());
+    DraftKeeper draft(p, DraftScreen::Add, keep_typed_date ? DraftOnDisk::Yes : DraftOnDisk::No);
 
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -196,26 +208,41 @@ void run_add_idea(Program& p) {
 
     ObjectList form = make_idea_form(p.ideas);
     while (!p.choice.is(form, idea_form::kContinue)) {
-        write_date(p, date);
+        if (!keep_typed_date)
+            write_date(p, date);
+        keep_typed_date = false;
+        draft.start_pass();
         const uint32_t count = p.active_card.count_and_position().count;
         (void)p.active_card.move(MoveMode::End);
         draw_header(p, count);
         draw_idea_card_area(d);
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes);
+        run_screen_loop(d, form, p.choice, DrawFirst::Yes, draft);
 
         if (p.choice.is(form, idea_form::kSave))
-            save(p);
+            save(p, draft);
         else if (p.choice.is(form, idea_form::kDelete))
-            erase(p);
+            erase(p, draft);
         else if (p.choice.is(form, idea_form::kHelp))
             help(p);
     }
 
+    // Left by Continue: what was typed and not saved goes with the screen.
+    draft.drop();
     d.close_window(kWindow);
     d.flush();
     (void)p.active_card.close();
+}
+
+}  // namespace
+
+void run_add_idea(Program& p) {
+    run_add(p, {});
+}
+
+void run_add_idea_typed(Program& p, std::span<const uint8_t> typed) {
+    run_add(p, typed);
 }
 
 }  // namespace notionex

@@ -15,6 +15,9 @@ namespace notionex {
 // to the end of the active file one idea after another until the user chooses
 // Continue. Needs an active file; closes it again before it returns.
 void run_add_idea(Program& program);
+// The Add screen on a card typed before (the `IDEAS` card buffer of a restored
+// draft, `typed`), every field as it was typed.
+void run_add_idea_typed(Program& program, std::span<const uint8_t> typed);
 
 // The Add screen's fixed panels and the caption under its date fields, as drawn.
 std::span<const NamedPanel> add_idea_panels();

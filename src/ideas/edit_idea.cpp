@@ -10,6 +10,7 @@
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/draft.h"
 #include "common/found_ideas.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
@@ -146,7 +147,7 @@ Choice continue_of(const ObjectList& form) {
 
 // --- The choices --------------------------------------------------------------
 
-void save(Program& p, const ObjectList& form) {
+void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     // Only an empty title is refused: the revision is found again by it.
     if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
         (void)show_message_panel(p, kNoTitle);
@@ -158,11 +159,12 @@ void save(Program& p, const ObjectList& form) {
         show_failure(p, kNotSaved, why_card_not_written(st));
         return;
     }
+    draft.drop();
     p.choice = continue_of(form);
     show_timed(p.display, kSaved, kSavedPause);
 }
 
-void delete_card(Program& p, const ObjectList& form) {
+void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     ObjectList question = make_delete_question_list();
     ask_in_panel(p, kDeleteQuestion, question);
     // "No - Don't Delete" or Esc: the card stays as it was typed.
@@ -182,6 +184,7 @@ void delete_card(Program& p, const ObjectList& form) {
     }
     // The card is gone from the index; packing gives back the room its record
     // took. A pack that fails leaves a correct file with that room unused.
+    draft.drop();
     const PackStatus packed = p.active_card.pack();
     p.ideas.clear_buffer();
     if (packed == PackStatus::Success)
@@ -225,7 +228,9 @@ FieldCaption edit_idea_date_caption() {
     return idea_card_date_caption(kFormRow, kFormCol);
 }
 
-void run_edit_chosen_idea(Program& p) {
+namespace {
+
+void run_edit(Program& p, DraftOnDisk on_disk) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -233,21 +238,24 @@ void run_edit_chosen_idea(Program& p) {
     d.flush();
 
     ObjectList form = make_idea_form(p.ideas);
+    DraftKeeper draft(p, DraftScreen::Edit, on_disk);
     while (!p.choice.is(form, idea_form::kContinue)) {
         draw_header(p);
         draw_idea_card_area(d);
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes);
+        run_screen_loop(d, form, p.choice, DrawFirst::Yes, draft);
 
         if (p.choice.is(form, idea_form::kSave))
-            save(p, form);
+            save(p, form, draft);
         else if (p.choice.is(form, idea_form::kDelete))
-            delete_card(p, form);
+            delete_card(p, form, draft);
         else if (p.choice.is(form, idea_form::kHelp))
             (void)show_message_panel(p, kHelp);
         // Esc or another key: another pass with the edits kept.
     }
+    // Left by Continue (or after a save or a delete): no draft stays.
+    draft.drop();
     d.close_window(kWindow);
     d.flush();
 
@@ -265,6 +273,16 @@ void run_edit_chosen_idea(Program& p) {
     }
     // The list of all ideas opens the file again and lists its cards anew.
     close_active_file(p);
+}
+
+}  // namespace
+
+void run_edit_chosen_idea(Program& p) {
+    run_edit(p, DraftOnDisk::No);
+}
+
+void run_edit_restored_idea(Program& p) {
+    run_edit(p, DraftOnDisk::Yes);
 }
 
 }  // namespace notionex

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "common/draft.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 
@@ -15,6 +16,10 @@ namespace notionex {
 // `Return to Main Menu` of `FOUND IDEAS` with the query snapshots released.
 // The active file is closed on return in every case.
 void run_edit_chosen_idea(Program& program);
+// The same on a card buffer that holds a restored draft (already on disk as the
+// draft, which stays until the revision is saved, the idea deleted or the
+// screen left by Continue).
+void run_edit_restored_idea(Program& program);
 
 // "More Edits?": the answer is left in `choice` (YES or NO of `y/n`, or
 // nothing on Esc).

@@ -11,6 +11,7 @@
 #include "platform/atomic_replace.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_file.h"
+#include "shell/draft_offer.h"
 #include "shell/main_menu.h"
 
 namespace notionex {
@@ -142,6 +143,7 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
             display.restore_pixels(strip, saved);
         }
         display.recolour_pair() = RecolourPair{14, 8, 0};
+        offer_draft(program);
         run_main_menu(program);
         (void)run_screen_file(display, fs, program.path("OVL0003.OVL"), 1);
         return RunEnd::Exited;

@@ -62,6 +62,9 @@ std::vector<PixelRect> buttons_of(const NamedPanel& row) {
         case PanelButtons::DeleteQuestion:
             list = make_delete_question_list();
             break;
+        case PanelButtons::DraftQuestion:
+            list = make_draft_question_list();
+            break;
     }
     std::vector<PixelRect> rects;
     const PanelCell at = row.panel->buttons;

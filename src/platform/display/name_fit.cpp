@@ -15,4 +15,11 @@ std::string_view end_that_fits(const Font* font, std::string_view text, int room
     return text;
 }
 
+std::string_view start_that_fits(const Font* font, std::string_view text, int room) {
+    if (font)
+        while (!text.empty() && text_width(*font, text) > room)
+            text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace notionex

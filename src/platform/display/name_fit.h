@@ -18,4 +18,8 @@ std::string_view without_filler_blanks(std::string_view text);
 // font, `text` as it is.
 std::string_view end_that_fits(const Font* font, std::string_view text, int room);
 
+// The start of `text` that fits `room` pixels in `font`, for a text whose
+// beginning says the most (a title).
+std::string_view start_that_fits(const Font* font, std::string_view text, int room);
+
 }  // namespace notionex

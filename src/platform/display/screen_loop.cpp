@@ -44,7 +44,8 @@ void draw_object(Display& d, const ObjectList& list, const ScreenObject& o, cons
 
 class ScreenLoop {
   public:
-    ScreenLoop(Display& d, ObjectList& list, Choice& choice) : m_d(d), m_list(list), m_choice(choice) {}
+    ScreenLoop(Display& d, ObjectList& list, Choice& choice, ScreenLoopWatcher* watcher)
+        : m_d(d), m_list(list), m_choice(choice), m_watcher(watcher) {}
 
     void run(DrawFirst draw_first) {
         for (const ScreenObject& o : m_list.objects)
@@ -59,6 +60,7 @@ class ScreenLoop {
         for (bool done = false; !done;) {
             mark();
             m_d.flush();
+            wait_while_idle();
             const InputEvent ev = m_d.wait_event();
             unmark();
             if (ev.type == InputEvent::Type::Click)
@@ -67,11 +69,25 @@ class ScreenLoop {
                 done = on_choose(ev);
             else if (ev.type == InputEvent::Type::Key)
                 done = on_key(ev.key);
+            if (m_watcher)
+                m_watcher->after_input();
         }
         m_d.flush();
     }
 
   private:
+    // Lets the watcher use the pauses between keys: each time no input comes
+    // within the time it asks for, it is told so.
+    void wait_while_idle() {
+        if (!m_watcher)
+            return;
+        for (int ms = m_watcher->idle_after_ms(); ms >= 0; ms = m_watcher->idle_after_ms()) {
+            if (m_d.wait_for_input(ms))
+                return;
+            m_watcher->idle();
+        }
+    }
+
     ScreenObject* focused() { return m_focus < m_list.objects.size() ? &m_list.objects[m_focus] : nullptr; }
 
     // Draws an object, as the field being edited when it is that.
@@ -229,6 +245,7 @@ class ScreenLoop {
     Display& m_d;
     ObjectList& m_list;
     Choice& m_choice;
+    ScreenLoopWatcher* m_watcher;
     std::vector<size_t> m_order;
     size_t m_focus = 0;
     std::vector<PixelRect> m_marks;
@@ -269,7 +286,14 @@ void draw_objects(Display& display, const ObjectList& list) {
 
 void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first) {
     DrawingScope scope(display);
-    ScreenLoop loop(display, list, choice);
+    ScreenLoop loop(display, list, choice, nullptr);
+    loop.run(draw_first);
+}
+
+void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first,
+                     ScreenLoopWatcher& watcher) {
+    DrawingScope scope(display);
+    ScreenLoop loop(display, list, choice, &watcher);
     loop.run(draw_first);
 }
 

@@ -24,4 +24,22 @@ void draw_objects(Display& display, const ObjectList& list);
 // straight into their bindings. Throws QuitRequested when the user quits.
 void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first);
 
+// Told what a screen loop does, for a screen that keeps what is typed
+// somewhere else as well.
+class ScreenLoopWatcher {
+  public:
+    virtual ~ScreenLoopWatcher() = default;
+    // After each key or click the loop has handled (a field may have changed).
+    virtual void after_input() = 0;
+    // How long the loop may wait for input before it calls idle(); negative:
+    // as long as it takes.
+    virtual int idle_after_ms() = 0;
+    // No input came within idle_after_ms().
+    virtual void idle() = 0;
+};
+
+// The screen loop with a watcher told about every input and every pause.
+void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first,
+                     ScreenLoopWatcher& watcher);
+
 }  // namespace notionex

@@ -1,0 +1,247 @@
+#include "common/draft.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/little_endian.h"
+
+namespace notionex {
+namespace {
+
+constexpr size_t kFixedSize = 26;  // up to the file name
+constexpr size_t kChecksumSize = 4;
+
+uint32_t crc32(std::span<const uint8_t> bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (const uint8_t b : bytes)
+        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void append_u8(std::vector<uint8_t>& out, int value) {
+    out.push_back(static_cast<uint8_t>(value));
+}
+
+void append_u32(std::vector<uint8_t>& out, uint32_t value) {
+    append_u16(out, static_cast<uint16_t>(value & 0xFFFF));
+    append_u16(out, static_cast<uint16_t>(value >> 16));
+}
+
+std::string in_dir(const std::string& dir, std::string_view name) {
+    return path_join(dir, std::string(name));
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_draft(const Draft& d) {
+    std::vector<uint8_t> out(kDraftSignature.begin(), kDraftSignature.end());
+    append_u16(out, kDraftVersion);
+    append_u8(out, static_cast<int>(d.screen));
+    append_u8(out, d.stamp ? 1 : 0);
+    const CardStamp stamp = d.stamp.value_or(CardStamp{});
+    out.insert(out.end(), stamp.bytes.begin(), stamp.bytes.end());
+    append_u16(out, static_cast<uint16_t>(d.when.year));
+    for (const int v : {d.when.month, d.when.day, d.when.hour, d.when.minute, d.when.second, 0})
+        append_u8(out, v);
+    const size_t name_size = std::min<size_t>(d.file.size(), 0xFFFF);
+    append_u16(out, static_cast<uint16_t>(name_size));
+    out.insert(out.end(), d.file.begin(), d.file.begin() + static_cast<std::ptrdiff_t>(name_size));
+    append_u16(out, static_cast<uint16_t>(d.card.size()));
+    out.insert(out.end(), d.card.begin(), d.card.end());
+    append_u32(out, crc32(out));
+    return out;
+}
+
+std::string_view to_string(DraftDecode result) {
+    switch (result) {
+        case DraftDecode::Ok:
+            return "whole";
+        case DraftDecode::TooShort:
+            return "too short";
+        case DraftDecode::BadSignature:
+            return "not a draft";
+        case DraftDecode::BadVersion:
+            return "of an unknown version";
+        case DraftDecode::BadChecksum:
+            return "damaged";
+        case DraftDecode::BadLength:
+            return "of a wrong length";
+        case DraftDecode::BadCard:
+            return "not of an idea card";
+    }
+    return "damaged";
+}
+
+DraftDecode decode_draft(std::span<const uint8_t> in, size_t card_size, Draft* out) {
+    if (in.size() < kFixedSize + 2 + kChecksumSize)
+        return DraftDecode::TooShort;
+    if (!std::equal(kDraftSignature.begin(), kDraftSignature.end(), in.begin()))
+        return DraftDecode::BadSignature;
+    if (load_u16(in, 4) != kDraftVersion)
+        return DraftDecode::BadVersion;
+    const size_t body = in.size() - kChecksumSize;
+    if (crc32(in.first(body)) != load_u32(in, body))
+        return DraftDecode::BadChecksum;
+    const size_t name_size = load_u16(in, 24);
+    if (kFixedSize + name_size + 2 > body)
+        return DraftDecode::BadLength;
+    const size_t card_at = kFixedSize + name_size + 2;
+    const size_t card_bytes = load_u16(in, kFixedSize + name_size);
+    if (card_at + card_bytes != body)
+        return DraftDecode::BadLength;
+    const uint8_t screen = in[6];
+    if (card_bytes != card_size || (screen != 1 && screen != 2) || in[7] > 1)
+        return DraftDecode::BadCard;
+
+    Draft d;
+    d.screen = static_cast<DraftScreen>(screen);
+    if (in[7] == 1) {
+        CardStamp stamp;
+        std::copy_n(in.begin() + 8, stamp.bytes.size(), stamp.bytes.begin());
+        d.stamp = stamp;
+    }
+    d.when.year = load_u16(in, 16);
+    d.when.month = in[18];
+    d.when.day = in[19];
+    d.when.hour = in[20];
+    d.when.minute = in[21];
+    d.when.second = in[22];
+    d.when.weekday = weekday_of(d.when.year, d.when.month, d.when.day);
+    d.file.assign(in.begin() + kFixedSize, in.begin() + static_cast<std::ptrdiff_t>(kFixedSize + name_size));
+    d.card.assign(in.begin() + static_cast<std::ptrdiff_t>(card_at),
+                  in.begin() + static_cast<std::ptrdiff_t>(body));
+    *out = std::move(d);
+    return DraftDecode::Ok;
+}
+
+FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft) {
+    const std::string temporary = in_dir(dir, kDraftTemporaryName);
+    const std::vector<uint8_t> bytes = encode_draft(draft);
+    {
+        std::unique_ptr<File> file;
+        if (FsStatus s = fs.open(temporary, OpenMode::CreateOrTruncate, Access::ReadWrite, &file); !s.is_ok())
+            return s;
+        if (FsStatus s = file->write_at(0, bytes); !s.is_ok()) {
+            file.reset();
+            (void)fs.remove(temporary);
+            return s;
+        }
+    }
+    FsStatus s = fs.replace(temporary, in_dir(dir, kDraftFileName));
+    if (!s.is_ok())
+        (void)fs.remove(temporary);
+    return s;
+}
+
+FsStatus sync_draft(FileSystem& fs, const std::string& dir) {
+    std::unique_ptr<File> file;
+    if (FsStatus s = fs.open(in_dir(dir, kDraftFileName), OpenMode::OpenExisting, Access::ReadWrite, &file);
+        !s.is_ok())
+        return s;
+    if (FsStatus s = file->sync(); !s.is_ok())
+        return s;
+    return fs.sync_directory(dir);
+}
+
+FsStatus remove_draft(FileSystem& fs, const std::string& dir) {
+    const std::string path = in_dir(dir, kDraftFileName);
+    if (!fs.file_exists(path))
+        return FsStatus::ok();
+    if (FsStatus s = fs.remove(path); !s.is_ok())
+        return s;
+    return fs.sync_directory(dir);
+}
+
+DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::string* why) {
+    const std::string path = in_dir(dir, kDraftFileName);
+    if (!fs.file_exists(path))
+        return DraftFound::None;
+    std::vector<uint8_t> bytes;
+    const FsStatus read = fs.read_whole_file(path, &bytes);
+    DraftDecode decoded = DraftDecode::TooShort;
+    if (read.is_ok()) {
+        decoded = decode_draft(bytes, CardLayout::ideas().buffer_size(), out);
+        if (decoded == DraftDecode::Ok)
+            return DraftFound::Found;
+    }
+    *why = read.is_ok() ? std::string(to_string(decoded)) : "unreadable (" + read.message() + ")";
+    if (!fs.replace(path, in_dir(dir, kDamagedDraftName)).is_ok())
+        (void)fs.remove(path);  // never offered again either way
+    return DraftFound::SetAside;
+}
+
+DraftKeeper::DraftKeeper(Program& p, DraftScreen screen, DraftOnDisk on_disk)
+    : m_p(p), m_screen(screen), m_on_disk(on_disk == DraftOnDisk::Yes) {
+    if (screen == DraftScreen::Edit) {
+        CardStamp stamp;
+        if (p.active_card.read_stamp(&stamp) == CardStatus::Success)
+            m_stamp = stamp;
+    }
+    const auto buffer = p.ideas.buffer();
+    m_last.assign(buffer.begin(), buffer.end());
+}
+
+DraftKeeper::~DraftKeeper() {
+    if (m_sync_due)
+        sync();
+}
+
+void DraftKeeper::start_pass() {
+    if (m_on_disk)
+        return;
+    const auto buffer = m_p.ideas.buffer();
+    m_last.assign(buffer.begin(), buffer.end());
+}
+
+void DraftKeeper::drop() {
+    m_sync_due.reset();
+    m_on_disk = false;
+    // A draft that cannot be removed is offered at the next start, where it
+    // can be discarded; it never changes an idea file by itself.
+    (void)remove_draft(m_p.fs, m_p.work_dir);
+}
+
+void DraftKeeper::after_input() {
+    const auto buffer = m_p.ideas.buffer();
+    if (!std::equal(buffer.begin(), buffer.end(), m_last.begin(), m_last.end())) {
+        m_last.assign(buffer.begin(), buffer.end());
+        Draft d{m_screen, m_p.active_file, m_stamp, m_p.clock.now(), m_last};
+        // Keeping a draft is a safeguard: a failure to write it never stops
+        // the typing, and the next change tries again.
+        if (write_draft(m_p.fs, m_p.work_dir, d).is_ok()) {
+            m_on_disk = true;
+            if (!m_sync_due)
+                m_sync_due = m_p.clock.monotonic_ms() + kDraftSyncMs;
+        }
+    }
+    if (m_sync_due && m_p.clock.monotonic_ms() >= *m_sync_due)
+        sync();
+}
+
+int DraftKeeper::idle_after_ms() {
+    if (!m_sync_due)
+        return -1;
+    const uint64_t now = m_p.clock.monotonic_ms();
+    return now >= *m_sync_due ? 0 : static_cast<int>(*m_sync_due - now);
+}
+
+void DraftKeeper::idle() {
+    sync();
+}
+
+void DraftKeeper::sync() {
+    m_sync_due.reset();
+    (void)sync_draft(m_p.fs, m_p.work_dir);
+}
+
+}  // namespace notionex

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cards/card_file_format.h"
+#include "common/program.h"
+#include "platform/clock.h"
+#include "platform/display/screen_loop.h"
+#include "platform/file_system.h"
+
+namespace notionex {
+
+// What was typed on the Add or the Edit screen and not saved, kept in the data
+// directory so that a killed program or a power cut does not lose it.
+
+enum class DraftScreen : uint8_t { Add = 1, Edit = 2 };
+
+struct Draft {
+    DraftScreen screen = DraftScreen::Add;
+    // The active file as the screens show it.
+    std::string file;
+    // Edit: the stamp of the card being edited; none when the card was not in
+    // the file yet.
+    std::optional<CardStamp> stamp;
+    // When it was last written.
+    DateTime when;
+    // The `IDEAS` card buffer as typed.
+    std::vector<uint8_t> card;
+    bool operator==(const Draft&) const = default;
+};
+
+// The draft file, little-endian:
+//   0   4   signature "NXDF"
+//   4   u16 version (1)
+//   6   u8  screen (1 Add, 2 Edit)
+//   7   u8  1 when the stamp is a card's, else 0
+//   8   8   the card's stamp (zeros without one)
+//   16  u16 year; 18 u8 month, 19 day, 20 hour, 21 minute, 22 second, 23 0
+//   24  u16 N, the file name's length; 26: N bytes of the name
+//   .   u16 B, the card buffer's length; then B bytes of the buffer
+//   .   u32 CRC-32 of every byte before it
+inline constexpr std::string_view kDraftSignature = "NXDF";
+inline constexpr uint16_t kDraftVersion = 1;
+inline constexpr std::string_view kDraftFileName = "DRAFT.NXD";
+// Written beside the draft and renamed over it; a leftover is removed at the next start.
+inline constexpr std::string_view kDraftTemporaryName = "DRAFT.NXD.~NX";
+// Where a draft that cannot be read is set aside (an older one is replaced).
+inline constexpr std::string_view kDamagedDraftName = "DRAFT.BAD";
+
+std::vector<uint8_t> encode_draft(const Draft& draft);
+
+enum class DraftDecode : uint8_t { Ok, TooShort, BadSignature, BadVersion, BadChecksum, BadLength, BadCard };
+std::string_view to_string(DraftDecode result);
+
+// Decodes a whole draft file. A card buffer of another size than
+// `card_size` is BadCard. On failure `*out` is unchanged.
+[[nodiscard]] DraftDecode decode_draft(std::span<const uint8_t> bytes, size_t card_size, Draft* out);
+
+// Writes the draft beside its place and renames it over, without syncing: a
+// killed process finds either the old or the new draft whole.
+[[nodiscard]] FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft);
+// Syncs the draft file and the directory, so it survives a power cut.
+[[nodiscard]] FsStatus sync_draft(FileSystem& fs, const std::string& dir);
+// Removes the draft (none there is no failure).
+[[nodiscard]] FsStatus remove_draft(FileSystem& fs, const std::string& dir);
+
+enum class DraftFound : uint8_t { None, Found, SetAside };
+
+// Reads the draft of the data directory. One that cannot be decoded is renamed
+// to kDamagedDraftName and SetAside is returned with the reason in `*why`;
+// it never changes anything else.
+[[nodiscard]] DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::string* why);
+
+// Keeps the draft of one Add or Edit screen while its loops run: after every
+// input that changed the card buffer the draft is written anew, and it is
+// synced within kDraftSyncMs of the first change not yet synced.
+inline constexpr int kDraftSyncMs = 2000;
+
+enum class DraftOnDisk : uint8_t { No, Yes };
+
+class DraftKeeper : public ScreenLoopWatcher {
+  public:
+    // For Edit the stamp is that of the active file's current card, if any.
+    // DraftOnDisk::Yes: the draft on disk already holds the buffer (restored).
+    DraftKeeper(Program& program, DraftScreen screen, DraftOnDisk on_disk = DraftOnDisk::No);
+    // Syncs a draft not yet synced (the program is closing).
+    ~DraftKeeper() override;
+    DraftKeeper(const DraftKeeper&) = delete;
+    DraftKeeper& operator=(const DraftKeeper&) = delete;
+
+    // The buffer as it stands is what the screen shows untouched (a new
+    // pass): nothing to keep until it changes, unless a draft is kept already.
+    void start_pass();
+    // The idea was saved, erased or deleted, or the screen is left: the
+    // draft goes.
+    void drop();
+
+    void after_input() override;
+    int idle_after_ms() override;
+    void idle() override;
+
+  private:
+    void sync();
+
+    Program& m_p;
+    DraftScreen m_screen;
+    std::optional<CardStamp> m_stamp;
+    bool m_on_disk = false;
+    std::vector<uint8_t> m_last;  // the buffer last written, or the untouched one
+    std::optional<uint64_t> m_sync_due;
+};
+
+}  // namespace notionex

@@ -1,0 +1,151 @@
+// The question about a draft kept from a run that did not end, and what its
+// answers do.
+#include "shell/draft_offer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cards/idea_card.h"
+#include "common/active_file.h"
+#include "common/common_lists.h"
+#include "ideas/add_idea.h"
+#include "ideas/edit_idea.h"
+#include "platform/display/font.h"
+#include "platform/display/name_fit.h"
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+namespace {
+
+// --- The panels (pixels relative to the panel) ------------------------------
+constexpr CellRect kPanel{9, 13, 32, 67};
+constexpr FontId kFont = FontId::HelvNarrow12;
+constexpr int kTextX = 20, kValueX = 90;
+constexpr int kHeadlineY = 18, kFirstValueY = 44, kValuePitch = 20, kAdviceY = 128;
+constexpr int kValueRoom = (kPanel.right - kPanel.left + 1) * kCellSize - kValueX - 12;
+constexpr std::string_view kHeadline = "What you typed and did not save was kept:";
+constexpr std::string_view kLabels[] = {"Screen:", "File:", "Title:", "When:"};
+constexpr std::string_view kAdvice =
+    "Restore puts it back on its screen as you typed it;\rDiscard throws it away.";
+constexpr PanelCell kButtons{19, 17};
+constexpr int kDiscardCol = 12;  // of the question list
+constexpr int kButtonCols = 9;
+
+constexpr std::string_view kAddScreen = "Add a New Idea";
+constexpr std::string_view kEditScreen = "Edit an Idea";
+
+constexpr std::string_view kSetAsideHeadline = "A kept draft could not be read: it is";
+constexpr std::string_view kSetAsideAdvice =
+    "It has been set aside as DRAFT.BAD.  No idea file\rwas changed.";
+constexpr PanelCell kSetAsideButton{15, 22};
+
+constexpr PixelRect face_of(PanelCell at, int col_in_list) {
+    const int col = at.col + col_in_list;
+    return {col * kCellSize - 4, at.row * kCellSize - 1, (col + kButtonCols) * kCellSize + 3,
+            at.row * kCellSize + 16};
+}
+
+std::string when_text(const DateTime& t) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d  %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return text;
+}
+
+std::string title_of(const Draft& d) {
+    CardLayout layout = CardLayout::ideas();
+    std::copy(d.card.begin(), d.card.end(), layout.buffer().begin());
+    return IdeaCard(layout).title();
+}
+
+// --- Restoring ----------------------------------------------------------------
+
+// The position of the card with `stamp` in the open active file; 0 when none has it.
+uint32_t position_of(Program& p, const CardStamp& stamp) {
+    const uint32_t count = p.active_card.count_and_position().count;
+    for (uint32_t pos = 1; pos <= count; ++pos) {
+        (void)p.active_card.move(MoveMode::ToNumber, pos);
+        CardStamp s;
+        if (p.active_card.read_stamp(&s) == CardStatus::Success && s == stamp)
+            return pos;
+    }
+    return 0;
+}
+
+void restore(Program& p, const Draft& d) {
+    p.active_file = d.file;
+    if (d.screen == DraftScreen::Edit && d.stamp) {
+        // A file that cannot be opened has said why in its panel; the draft
+        // stays for the next start.
+        if (!open_active_file(p))
+            return;
+        if (const uint32_t pos = position_of(p, *d.stamp); pos != 0) {
+            (void)p.active_card.move(MoveMode::ToNumber, pos);
+            if (p.active_card.read() == CardStatus::Success) {
+                std::copy(d.card.begin(), d.card.end(), p.ideas.buffer().begin());
+                p.card_count = p.active_card.count_and_position().count;
+                p.found_via = FoundVia::Nothing;
+                run_edit_restored_idea(p);
+                return;
+            }
+        }
+        // The card is gone: what was typed becomes a new idea.
+        close_active_file(p);
+    }
+    run_add_idea_typed(p, d.card);
+}
+
+}  // namespace
+
+MessagePanel draft_question(const Draft& d, DraftPanelTexts& h) {
+    const Font* f = &font(kFont);
+    h.values = {std::string(d.screen == DraftScreen::Edit ? kEditScreen : kAddScreen),
+                std::string(end_that_fits(f, without_filler_blanks(d.file), kValueRoom)),
+                std::string(start_that_fits(f, title_of(d), kValueRoom)), when_text(d.when)};
+    size_t n = 0;
+    h.texts[n++] = {kFont, kTextX, kHeadlineY, kHeadline};
+    for (size_t i = 0; i < std::size(kLabels); ++i) {
+        const int y = kFirstValueY + static_cast<int>(i) * kValuePitch;
+        h.texts[n++] = {kFont, kTextX, y, kLabels[i]};
+        h.texts[n++] = {kFont, kValueX, y, h.values[i]};
+    }
+    h.texts[n++] = {kFont, kTextX, kAdviceY, kAdvice};
+    h.faces = {
+        {{face_of(kButtons, 0), Colour::LightGreen}, {face_of(kButtons, kDiscardCol), Colour::LightRed}}};
+    return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), n), h.faces, kButtons};
+}
+
+MessagePanel draft_set_aside(std::string_view why, DraftPanelTexts& h) {
+    h.values[0] = std::string(why) + ".";
+    h.texts[0] = {kFont, kTextX, kHeadlineY, kSetAsideHeadline};
+    h.texts[1] = {kFont, kTextX, kHeadlineY + 20, h.values[0]};
+    h.texts[2] = {kFont, kTextX, kHeadlineY + 48, kSetAsideAdvice};
+    h.faces[0] = {continue_face(kSetAsideButton.row, kSetAsideButton.col)};
+    return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), 3),
+            std::span<const PanelFace>(h.faces.data(), 1), kSetAsideButton};
+}
+
+void offer_draft(Program& p) {
+    Draft draft;
+    std::string why;
+    DraftPanelTexts holder;
+    switch (find_draft(p.fs, p.work_dir, &draft, &why)) {
+        case DraftFound::None:
+            return;
+        case DraftFound::SetAside:
+            (void)show_message_panel(p, draft_set_aside(why, holder));
+            p.choice = Choice::nothing();
+            return;
+        case DraftFound::Found:
+            break;
+    }
+    ObjectList question = make_draft_question_list();
+    ask_in_panel(p, draft_question(draft, holder), question);
+    if (p.choice.is(question, kRestore))
+        restore(p, draft);
+    else if (p.choice.is(question, kDiscard))
+        (void)remove_draft(p.fs, p.work_dir);
+    p.choice = Choice::nothing();
+}
+
+}  // namespace notionex

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+
+#include "common/draft.h"
+#include "common/message_panel.h"
+#include "common/program.h"
+
+namespace notionex {
+
+// At start-up: a draft kept by an Add or Edit screen that did not end (the
+// program was killed, the power went) is named in a panel that offers
+// "Restore" and "Discard". Restore opens the same screen on the same file with
+// every field as typed (an edit on the card of the same stamp; when that card
+// is gone, as a new idea on the Add screen); Discard removes the draft; Esc
+// leaves it for the next start. A draft that cannot be read is set aside and
+// reported. The program's choice is left on nothing.
+void offer_draft(Program& program);
+
+// The question about `draft` and the panel about a draft set aside for
+// `why`, as drawn; the texts are kept in the holders.
+struct DraftPanelTexts {
+    std::array<std::string, 4> values;
+    std::array<PanelText, 10> texts;
+    std::array<PanelFace, 2> faces;
+};
+MessagePanel draft_question(const Draft& draft, DraftPanelTexts& holder);
+MessagePanel draft_set_aside(std::string_view why, DraftPanelTexts& holder);
+
+}  // namespace notionex

@@ -1,0 +1,201 @@
+// Drafts: what the Add and Edit screens keep of what was typed, and what the
+// next start makes of it, end to end on a real data directory.
+#include <gtest/gtest.h>
+
+#include "common/draft.h"
+
+#include <map>
+
+#include "cards/card_file.h"
+#include "cards/card_test_support.h"
+#include "cards/idea_card.h"
+#include "finding/idea_files.h"
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::IdeaText;
+using testing::write_ideas;
+
+const std::vector<IdeaText> kIdeas = {
+    {"Books", "Notes", "June"},   {"Garden", "Roses", "May"},  {"Business plans", "Repair cafe", "June"},
+    {"Travel", "Lisbon", "July"}, {"Cooking", "Soup", "June"},
+};
+
+// The main menu's clock, File Mgr, Select, the file starting with Q.
+constexpr const char* kSelectQuill =
+    "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\n";
+constexpr const char* kExit = "key Enter\nchoose \"EXIT  \"\n";
+// Add New, NO to the quotation, a title, a category and two lines of description.
+constexpr const char* kTypeOnAdd =
+    "choose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose Category\ntype Business\n"
+    "choose IDEA_TITLE\ntype Bicycle repair\nchoose IDEA_DESCRIPTION\ntype Tyres and chains\nkey Enter\n"
+    "type Saturdays only\n";
+// The list of all ideas, the third card, its title typed anew and a line added.
+std::string edit_third_card() {
+    std::string keys =
+        "choose EDIT AN IDEA\nchoose Search from list\nkey Down\nkey Down\nchoose CONTINUE\n"
+        "choose IDEA_TITLE\nkey End\n";
+    for (int i = 0; i < 30; ++i)
+        keys += "key Backspace\n";
+    return keys +
+           "type Repair cafe on Fridays\nchoose IDEA_DESCRIPTION\ntype Lamps\nkey Enter\ntype Toasters\n";
+}
+
+bool exists(const std::string& path) {
+    return FileSystem::real().file_exists(path);
+}
+
+struct StoredCard {
+    std::vector<uint8_t> bytes;
+    CardStamp stamp;
+};
+
+std::vector<StoredCard> cards_in(const std::string& path) {
+    VirtualClock clock(testing::test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    std::vector<StoredCard> out;
+    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
+         pos = file.move(MoveMode::Next)) {
+        StoredCard c;
+        EXPECT_EQ(file.read(), CardStatus::Success);
+        EXPECT_EQ(file.read_stamp(&c.stamp), CardStatus::Success);
+        c.bytes.assign(layout.buffer().begin(), layout.buffer().end());
+        out.push_back(c);
+    }
+    EXPECT_EQ(file.close(), CloseStatus::Success);
+    return out;
+}
+
+Draft draft_in(const std::string& dir) {
+    Draft d;
+    std::string why;
+    EXPECT_EQ(find_draft(FileSystem::real(), dir, &d, &why), DraftFound::Found) << why;
+    return d;
+}
+
+IdeaCard card_of(CardLayout& layout, const std::vector<uint8_t>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), layout.buffer().begin());
+    return IdeaCard(layout);
+}
+
+TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
+    testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    auto r = testing::run_headless(std::string(kSelectQuill) + kTypeOnAdd + "crash\n", dir.path());
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+    EXPECT_EQ(cards_in(path).size(), 5u) << "a draft never changes the idea file";
+
+    const Draft draft = draft_in(dir.path());
+    EXPECT_EQ(draft.screen, DraftScreen::Add);
+    EXPECT_NE(draft.file.find("QUILL.CRD"), std::string::npos) << draft.file;
+    CardLayout layout = CardLayout::ideas();
+    const IdeaCard typed = card_of(layout, draft.card);
+    EXPECT_EQ(typed.title(), "Bicycle repair");
+    EXPECT_EQ(typed.category(), "Business");
+    EXPECT_EQ(typed.description_lines(), (std::vector<std::string>{"Tyres and chains", "Saturdays only"}));
+
+    // The panel offers the draft; Restore and Save put exactly the typed card
+    // in the file, and the draft goes.
+    r = testing::run_headless(std::string("choose Restore\nchoose ADD IDEA\nchoose Continue\n") + kExit,
+                              dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto cards = cards_in(path);
+    ASSERT_EQ(cards.size(), 6u);
+    EXPECT_EQ(cards[5].bytes, draft.card);
+    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+}
+
+TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
+    testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    const auto before = cards_in(path);
+    auto r = testing::run_headless(std::string(kSelectQuill) + edit_third_card() + "crash\n", dir.path());
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+
+    const Draft draft = draft_in(dir.path());
+    EXPECT_EQ(draft.screen, DraftScreen::Edit);
+    ASSERT_TRUE(draft.stamp.has_value());
+    EXPECT_EQ(*draft.stamp, before[2].stamp);
+    CardLayout layout = CardLayout::ideas();
+    const IdeaCard typed = card_of(layout, draft.card);
+    EXPECT_EQ(typed.title(), "Repair cafe on Fridays");
+    EXPECT_EQ(typed.description_lines(), (std::vector<std::string>{"Lamps", "Toasters"}));
+
+    r = testing::run_headless(std::string("choose Restore\nchoose ADD IDEA\n") + kExit, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto after = cards_in(path);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[2].bytes, draft.card);
+    EXPECT_EQ(after[2].stamp, before[2].stamp);
+    for (const size_t other : {0u, 1u, 3u, 4u})
+        EXPECT_EQ(after[other].bytes, before[other].bytes) << other;
+    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+}
+
+TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
+    testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    auto r = testing::run_headless(std::string(kSelectQuill) + edit_third_card() + "crash\n", dir.path());
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+    const Draft draft = draft_in(dir.path());
+    // The file now holds two cards: the third, and its stamp, are gone.
+    write_ideas(FileSystem::real(), path, {kIdeas[0], kIdeas[1]});
+
+    r = testing::run_headless(std::string("choose Restore\nchoose ADD IDEA\nchoose Continue\n") + kExit,
+                              dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto after = cards_in(path);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[2].bytes, draft.card);
+}
+
+TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
+    const std::string cases[] = {
+        std::string(kSelectQuill) + kTypeOnAdd + "crash\n",
+        // Continue leaves the Add screen: what was typed goes with it.
+        std::string(kSelectQuill) + kTypeOnAdd + "choose Continue\ncrash\n",
+    };
+    for (const std::string& first : cases) {
+        SCOPED_TRACE(first);
+        testing::TempDir dir;
+        const std::string path = dir.file("QUILL.CRD");
+        write_ideas(FileSystem::real(), path, kIdeas);
+        auto r = testing::run_headless(first, dir.path());
+        ASSERT_EQ(r.exit_code, 70) << r.output;
+        if (exists(dir.file("DRAFT.NXD"))) {
+            r = testing::run_headless(std::string("choose Discard\n") + kExit, dir.path());
+            ASSERT_EQ(r.exit_code, 0) << r.output;
+        }
+        EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+        EXPECT_EQ(cards_in(path).size(), 5u);
+        // The next start offers nothing: the main menu takes the keys at once.
+        r = testing::run_headless(kExit, dir.path());
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+    }
+}
+
+TEST(Drafts, ADraftOfRandomBytesIsSetAsideAndTheProgramStarts) {
+    testing::TempDir dir;
+    std::string noise;
+    uint32_t x = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.push_back(static_cast<char>(x >> 24));
+    }
+    testing::write_file(dir.file("DRAFT.NXD"), noise);
+    // Continue closes the panel that reports it; then the main menu.
+    const auto r = testing::run_headless(std::string("choose Continue\n") + kExit, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+    EXPECT_EQ(testing::read_file(dir.file("DRAFT.BAD")), noise);
+}
+
+}  // namespace
+}  // namespace notionex
