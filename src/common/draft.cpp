@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kFixedSize = 26;  // up to the file name
 constexpr size_t kChecksumSize = 4;
 
-uint32_t crc32(std::span<const uint8_t> bytes) {
+}  // namespace
+
+uint32_t draft_checksum(std::span<const uint8_t> bytes) {
     static const std::array<uint32_t, 256> table = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t i = 0; i < 256; ++i) {
@@ -28,6 +30,8 @@ uint32_t crc32(std::span<const uint8_t> bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
+namespace {
+
 void append_u8(std::vector<uint8_t>& out, int value) {
     out.push_back(static_cast<uint8_t>(value));
 }
@@ -42,6 +46,14 @@ std::string in_dir(const std::string& dir, std::string_view name) {
 }
 
 }  // namespace
+
+bool Draft::operator==(const Draft& o) const {
+    const auto moment = [](const DateTime& t) {
+        return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
+    };
+    return screen == o.screen && file == o.file && stamp == o.stamp && moment(when) == moment(o.when) &&
+           card == o.card;
+}
 
 std::vector<uint8_t> encode_draft(const Draft& d) {
     std::vector<uint8_t> out(kDraftSignature.begin(), kDraftSignature.end());
@@ -58,7 +70,7 @@ std::vector<uint8_t> encode_draft(const Draft& d) {
     out.insert(out.end(), d.file.begin(), d.file.begin() + static_cast<std::ptrdiff_t>(name_size));
     append_u16(out, static_cast<uint16_t>(d.card.size()));
     out.insert(out.end(), d.card.begin(), d.card.end());
-    append_u32(out, crc32(out));
+    append_u32(out, draft_checksum(out));
     return out;
 }
 
@@ -90,7 +102,7 @@ DraftDecode decode_draft(std::span<const uint8_t> in, size_t card_size, Draft* o
     if (load_u16(in, 4) != kDraftVersion)
         return DraftDecode::BadVersion;
     const size_t body = in.size() - kChecksumSize;
-    if (crc32(in.first(body)) != load_u32(in, body))
+    if (draft_checksum(in.first(body)) != load_u32(in, body))
         return DraftDecode::BadChecksum;
     const size_t name_size = load_u16(in, 24);
     if (kFixedSize + name_size + 2 > body)
@@ -174,7 +186,7 @@ DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::s
         if (decoded == DraftDecode::Ok)
             return DraftFound::Found;
     }
-    *why = read.is_ok() ? std::string(to_string(decoded)) : "unreadable (" + read.message() + ")";
+    *why = read.is_ok() ? std::string(to_string(decoded)) : std::string(kUnreadableDraft);
     if (!fs.replace(path, in_dir(dir, kDamagedDraftName)).is_ok())
         (void)fs.remove(path);  // never offered again either way
     return DraftFound::SetAside;
@@ -214,11 +226,11 @@ void DraftKeeper::drop() {
 void DraftKeeper::after_input() {
     const auto buffer = m_p.ideas.buffer();
     if (!std::equal(buffer.begin(), buffer.end(), m_last.begin(), m_last.end())) {
-        m_last.assign(buffer.begin(), buffer.end());
-        Draft d{m_screen, m_p.active_file, m_stamp, m_p.clock.now(), m_last};
+        Draft d{m_screen, m_p.active_file, m_stamp, m_p.clock.now(), {buffer.begin(), buffer.end()}};
         // Keeping a draft is a safeguard: a failure to write it never stops
-        // the typing, and the next change tries again.
+        // the typing, and the next input tries again.
         if (write_draft(m_p.fs, m_p.work_dir, d).is_ok()) {
+            m_last = std::move(d.card);
             m_on_disk = true;
             if (!m_sync_due)
                 m_sync_due = m_p.clock.monotonic_ms() + kDraftSyncMs;

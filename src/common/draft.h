@@ -31,7 +31,8 @@ struct Draft {
     DateTime when;
     // The `IDEAS` card buffer as typed.
     std::vector<uint8_t> card;
-    bool operator==(const Draft&) const = default;
+    // Equal as stored: the time to the second, the weekday and hundredths left out.
+    bool operator==(const Draft& other) const;
 };
 
 // The draft file, little-endian:
@@ -53,9 +54,13 @@ inline constexpr std::string_view kDraftTemporaryName = "DRAFT.NXD.~NX";
 inline constexpr std::string_view kDamagedDraftName = "DRAFT.BAD";
 
 std::vector<uint8_t> encode_draft(const Draft& draft);
+// The CRC-32 (the zip and PNG one) a draft file ends with.
+uint32_t draft_checksum(std::span<const uint8_t> bytes);
 
 enum class DraftDecode : uint8_t { Ok, TooShort, BadSignature, BadVersion, BadChecksum, BadLength, BadCard };
 std::string_view to_string(DraftDecode result);
+// Why a draft file that could not even be read was set aside.
+inline constexpr std::string_view kUnreadableDraft = "unreadable";
 
 // Decodes a whole draft file. A card buffer of another size than
 // `card_size` is BadCard. On failure `*out` is unchanged.

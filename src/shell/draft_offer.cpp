@@ -8,6 +8,7 @@
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/idea_form.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
 #include "platform/display/font.h"
@@ -123,6 +124,41 @@ MessagePanel draft_set_aside(std::string_view why, DraftPanelTexts& h) {
     h.faces[0] = {continue_face(kSetAsideButton.row, kSetAsideButton.col)};
     return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), 3),
             std::span<const PanelFace>(h.faces.data(), 1), kSetAsideButton};
+}
+
+std::span<const NamedPanel> draft_panels() {
+    static constexpr DraftDecode kReasons[] = {DraftDecode::TooShort,   DraftDecode::BadSignature,
+                                               DraftDecode::BadVersion, DraftDecode::BadChecksum,
+                                               DraftDecode::BadLength,  DraftDecode::BadCard};
+    constexpr size_t kRows = 1 + std::size(kReasons) + 1;
+    static std::array<DraftPanelTexts, kRows> holders;
+    static std::array<MessagePanel, kRows> panels;
+    static std::array<std::string, kRows> names;
+    static std::array<NamedPanel, kRows> rows;
+    static const bool built = [] {
+        CardLayout layout = CardLayout::ideas();
+        IdeaCard card(layout);
+        const FieldDef* title = layout.find_field(idea_form::kTitle);
+        (void)card.set_title(std::string(title->data_size - 1u, 'W'));
+        Draft widest{DraftScreen::Edit,
+                     "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                     CardStamp{},
+                     {2026, 12, 22, 2, 23, 59, 59, 0},
+                     {layout.buffer().begin(), layout.buffer().end()}};
+        panels[0] = draft_question(widest, holders[0]);
+        names[0] = "Start: a kept draft";
+        rows[0] = {names[0], &panels[0], PanelButtons::DraftQuestion};
+        for (size_t i = 1; i < kRows; ++i) {
+            const std::string_view why =
+                i <= std::size(kReasons) ? to_string(kReasons[i - 1]) : kUnreadableDraft;
+            panels[i] = draft_set_aside(why, holders[i]);
+            names[i] = "Start: draft set aside (" + std::string(why) + ")";
+            rows[i] = {names[i], &panels[i]};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
 }
 
 void offer_draft(Program& p) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <span>
+#include <string>
 
 #include "common/draft.h"
 #include "common/message_panel.h"
@@ -26,5 +28,9 @@ struct DraftPanelTexts {
 };
 MessagePanel draft_question(const Draft& draft, DraftPanelTexts& holder);
 MessagePanel draft_set_aside(std::string_view why, DraftPanelTexts& holder);
+
+// Those panels with their widest contents (a long path, a title of wide
+// letters filling its field, each reason for setting a draft aside), as drawn.
+std::span<const NamedPanel> draft_panels();
 
 }  // namespace notionex

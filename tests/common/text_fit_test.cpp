@@ -26,6 +26,7 @@
 #include "ideas/working_with_files_help.h"
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
+#include "shell/draft_offer.h"
 
 namespace notionex {
 namespace {
@@ -125,6 +126,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     select_file_panels, no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
     cannot_open_panels, printing_panels,        edit_idea_panels,
     view_idea_panels,   finding_panels,         [] { return std::span<const NamedPanel>(kWorkingHelp); },
+    draft_panels,
 };
 
 std::vector<NamedPanel> every_panel() {

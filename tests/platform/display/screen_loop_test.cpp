@@ -327,5 +327,75 @@ TEST(DynamicArray, StoresNothingBeyondItsCapacity) {
     EXPECT_EQ(matches.at(1), 0);
 }
 
+// A presenter with no input waiting the first `quiet` times it is asked.
+class QuietPresenter : public QueuePresenter {
+  public:
+    explicit QuietPresenter(int quiet) : m_quiet(quiet) {}
+    bool wait_for_input(int ms) override {
+        waits.push_back(ms);
+        return m_quiet-- <= 0;
+    }
+    std::vector<int> waits;
+
+  private:
+    int m_quiet;
+};
+
+// Records what the loop tells it and what the field held each time.
+class RecordingWatcher : public ScreenLoopWatcher {
+  public:
+    explicit RecordingWatcher(const char* field) : m_field(field) {}
+    void after_input() override { seen.emplace_back(m_field); }
+    int idle_after_ms() override { return idle_ms; }
+    void idle() override {
+        ++idles;
+        idle_ms = -1;
+    }
+    std::vector<std::string> seen;
+    int idle_ms = -1;
+    int idles = 0;
+
+  private:
+    const char* m_field;
+};
+
+TEST(ScreenLoop, AWatcherSeesEveryInputAfterItIsAppliedAndThePausesItAsksFor) {
+    std::array<char, 8> value{};
+    ObjectList l;
+    l.name = "F";
+    l.objects.push_back(
+        ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{reinterpret_cast<uint8_t*>(value.data()), 5}));
+    l.objects.push_back(ScreenObject::button("OK", 0, 3, 6, 2, "OK"));
+    struct Case {
+        const char* what;
+        int quiet;    // waits that find no input
+        int idle_ms;  // what the watcher asks for at first
+        std::vector<int> waits;
+        int idles;
+    };
+    const Case cases[] = {
+        {"no pause asked for: the loop only waits for input", 5, -1, {}, 0},
+        {"input always waiting: a look before each, no idle", 0, 2000, {2000, 2000, 2000, 2000}, 0},
+        {"a pause that passes: idle, then no more pauses", 1, 2000, {2000}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        value.fill(0);
+        QuietPresenter p(c.quiet);
+        p.push_text("ab");
+        p.push(Key::Tab);
+        p.push(Key::Enter);
+        Display d(p);
+        RecordingWatcher w(value.data());
+        w.idle_ms = c.idle_ms;
+        Choice choice;
+        run_screen_loop(d, l, choice, DrawFirst::Yes, w);
+        EXPECT_TRUE(choice.is("F", "OK"));
+        EXPECT_EQ(w.seen, (std::vector<std::string>{"a", "ab", "ab", "ab"}));
+        EXPECT_EQ(p.waits, c.waits);
+        EXPECT_EQ(w.idles, c.idles);
+    }
+}
+
 }  // namespace
 }  // namespace notionex

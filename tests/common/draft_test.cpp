@@ -1,0 +1,229 @@
+// The draft file: its encoding, each way a damaged one is refused, setting it
+// aside, and the keeper that writes it while a screen runs.
+#include "common/draft.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cards/card_test_support.h"
+#include "cards/idea_card.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/little_endian.h"
+#include "platform/memory_file_system.h"
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+constexpr size_t kCard = 1820;
+
+Draft sample(DraftScreen screen) {
+    Draft d;
+    d.screen = screen;
+    d.file = "/home/someone/QUILL.CRD   ";
+    if (screen == DraftScreen::Edit) {
+        CardStamp s;
+        s.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
+        d.stamp = s;
+    }
+    d.when = {2026, 12, 22, 2, 10, 30, 5, 0};
+    d.card.assign(kCard, 0);
+    for (size_t i = 0; i < kCard; ++i)
+        d.card[i] = static_cast<uint8_t>(i * 7);
+    return d;
+}
+
+// The bytes with their checksum made right again after a change.
+std::vector<uint8_t> resealed(std::vector<uint8_t> bytes) {
+    const size_t body = bytes.size() - 4;
+    store_u32(bytes, body, draft_checksum(std::span<const uint8_t>(bytes).first(body)));
+    return bytes;
+}
+
+void put_file(FileSystem& fs, const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::unique_ptr<File> file;
+    ASSERT_TRUE(fs.open(path, OpenMode::CreateOrTruncate, Access::ReadWrite, &file).is_ok());
+    ASSERT_TRUE(file->write_at(0, bytes).is_ok());
+}
+
+TEST(DraftFile, EncodesAndDecodesBothScreens) {
+    for (const DraftScreen screen : {DraftScreen::Add, DraftScreen::Edit}) {
+        const Draft d = sample(screen);
+        const std::vector<uint8_t> bytes = encode_draft(d);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "NXDF");
+        EXPECT_EQ(load_u16(bytes, 4), 1);
+        EXPECT_EQ(bytes[6], static_cast<uint8_t>(screen));
+        EXPECT_EQ(load_u16(bytes, 24), d.file.size());
+        Draft back;
+        ASSERT_EQ(decode_draft(bytes, kCard, &back), DraftDecode::Ok);
+        EXPECT_EQ(back, d);
+    }
+}
+
+TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
+    const std::vector<uint8_t> good = encode_draft(sample(DraftScreen::Edit));
+    const size_t card_length_at = 26 + sample(DraftScreen::Edit).file.size();
+    struct Case {
+        const char* what;
+        std::function<std::vector<uint8_t>(std::vector<uint8_t>)> damage;
+        DraftDecode expected;
+    };
+    const Case cases[] = {
+        {"empty", [](auto) { return std::vector<uint8_t>{}; }, DraftDecode::TooShort},
+        {"cut short", [](auto b) { return std::vector<uint8_t>(b.begin(), b.begin() + 20); },
+         DraftDecode::TooShort},
+        {"another signature",
+         [](auto b) {
+             b[0] = 'X';
+             return resealed(b);
+         },
+         DraftDecode::BadSignature},
+        {"version 2",
+         [](auto b) {
+             b[4] = 2;
+             return resealed(b);
+         },
+         DraftDecode::BadVersion},
+        {"a byte of the card flipped",
+         [](auto b) {
+             b[500] ^= 0x10;
+             return b;
+         },
+         DraftDecode::BadChecksum},
+        {"the last byte lost",
+         [](auto b) {
+             b.pop_back();
+             return b;
+         },
+         DraftDecode::BadChecksum},
+        {"a name longer than the file",
+         [](auto b) {
+             store_u16(b, 24, 0xFFFF);
+             return resealed(b);
+         },
+         DraftDecode::BadLength},
+        {"a card length that does not end at the checksum",
+         [&](auto b) {
+             store_u16(b, card_length_at, kCard - 1);
+             return resealed(b);
+         },
+         DraftDecode::BadLength},
+        {"screen 3",
+         [](auto b) {
+             b[6] = 3;
+             return resealed(b);
+         },
+         DraftDecode::BadCard},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Draft out = sample(DraftScreen::Add);
+        EXPECT_EQ(decode_draft(c.damage(good), kCard, &out), c.expected);
+        EXPECT_EQ(out, sample(DraftScreen::Add)) << "left unchanged";
+    }
+    Draft out;
+    EXPECT_EQ(decode_draft(good, kCard + 2, &out), DraftDecode::BadCard) << "a card of another size";
+}
+
+TEST(DraftFile, ADamagedDraftIsSetAsideAndAWholeOneFound) {
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.create_directories("/d").is_ok());
+    const Draft d = sample(DraftScreen::Add);
+    Draft found;
+    std::string why;
+    EXPECT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::None);
+
+    ASSERT_TRUE(write_draft(fs, "/d", d).is_ok());
+    EXPECT_FALSE(fs.file_exists("/d/DRAFT.NXD.~NX"));
+    ASSERT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::Found);
+    EXPECT_EQ(found, d);
+
+    std::vector<uint8_t> bytes = encode_draft(d);
+    bytes[100] ^= 1;
+    put_file(fs, "/d/DRAFT.NXD", bytes);
+    EXPECT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::SetAside);
+    EXPECT_EQ(why, "damaged");
+    EXPECT_FALSE(fs.file_exists("/d/DRAFT.NXD"));
+    std::vector<uint8_t> aside;
+    ASSERT_TRUE(fs.read_whole_file("/d/DRAFT.BAD", &aside).is_ok());
+    EXPECT_EQ(aside, bytes);
+    EXPECT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::None) << "offered once";
+}
+
+struct KeeperFixture {
+    KeeperFixture() { (void)mem.create_directories("/d"); }
+    bool has_draft() { return mem.file_exists("/d/DRAFT.NXD"); }
+    void type_title(const std::string& title) { EXPECT_TRUE(IdeaCard(program.ideas).set_title(title)); }
+
+    MemoryFileSystem mem;
+    FaultInjectingFileSystem fs{mem};
+    testing::QueuePresenter presenter;
+    VirtualClock clock{testing::test_moment()};
+    Display display{presenter};
+    Program program{display, fs, clock, "/d"};
+};
+
+TEST(DraftKeeper, WritesEachChangeAndSyncsWithinTwoSecondsOfTheFirstUnsynced) {
+    KeeperFixture f;
+    f.program.active_file = "QUILL   .CRD";
+    DraftKeeper keeper(f.program, DraftScreen::Add);
+    keeper.start_pass();
+    keeper.after_input();
+    EXPECT_FALSE(f.has_draft()) << "nothing typed yet";
+    EXPECT_EQ(keeper.idle_after_ms(), -1);
+
+    f.type_title("B");
+    keeper.after_input();
+    ASSERT_TRUE(f.has_draft());
+    EXPECT_EQ(f.fs.calls(FsOp::Sync), 0u) << "renamed over, not synced, after a key";
+    EXPECT_EQ(keeper.idle_after_ms(), kDraftSyncMs);
+
+    // Typing on does not put the sync off.
+    f.clock.sleep_ms(1500);
+    f.type_title("Bi");
+    keeper.after_input();
+    EXPECT_EQ(keeper.idle_after_ms(), 500);
+    const uint64_t replaces = f.fs.calls(FsOp::Replace);
+    f.clock.sleep_ms(500);
+    keeper.after_input();
+    EXPECT_EQ(f.fs.calls(FsOp::Replace), replaces) << "no change, no write";
+    EXPECT_EQ(f.fs.calls(FsOp::Sync), 1u);
+    EXPECT_EQ(f.fs.calls(FsOp::SyncDirectory), 1u);
+    EXPECT_EQ(keeper.idle_after_ms(), -1);
+
+    // A pause syncs what was typed last.
+    f.type_title("Bik");
+    keeper.after_input();
+    keeper.idle();
+    EXPECT_EQ(f.fs.calls(FsOp::Sync), 2u);
+    Draft d;
+    std::string why;
+    ASSERT_EQ(find_draft(f.mem, "/d", &d, &why), DraftFound::Found);
+    EXPECT_EQ(d.file, "QUILL   .CRD");
+    EXPECT_FALSE(d.stamp.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(f.program.ideas.buffer().begin(), f.program.ideas.buffer().end()), d.card);
+
+    f.type_title("Bike");
+    keeper.after_input();
+    keeper.drop();
+    EXPECT_FALSE(f.has_draft());
+    EXPECT_EQ(keeper.idle_after_ms(), -1);
+}
+
+TEST(DraftKeeper, AFailedWriteNeverStopsTheScreenAndTheNextChangeTriesAgain) {
+    KeeperFixture f;
+    DraftKeeper keeper(f.program, DraftScreen::Add);
+    f.fs.fail(FsOp::Write, FsCode::NoSpace);
+    f.type_title("B");
+    keeper.after_input();
+    EXPECT_FALSE(f.has_draft());
+    EXPECT_FALSE(f.mem.file_exists("/d/DRAFT.NXD.~NX")) << "nothing half written is left";
+    EXPECT_EQ(keeper.idle_after_ms(), -1);
+    f.fs.clear();
+    keeper.after_input();
+    EXPECT_TRUE(f.has_draft()) << "the next input writes what the failed one did not";
+}
+
+}  // namespace
+}  // namespace notionex
