@@ -33,7 +33,7 @@ constexpr uint8_t kPaletteRgb[16][3] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-// The design surface is shown at a 4:3 shape, so a pixel is 1920/1400 times as
+// The screen surface is shown at a 4:3 shape, so a pixel is 1920/1400 times as
 // tall as it is wide; previews stretch rows by that factor.
 constexpr double kPixelAspect = 1920.0 / 1400.0;
 constexpr int kPreviewScale = 4;

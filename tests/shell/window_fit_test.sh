@@ -40,7 +40,7 @@ fits() {
         [ $((x + w + r)) -le 1366 ] && [ $((y + h + b)) -le 768 ] &&
         [ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ]
 }
-# The design pixel (x, y) as "r,g,b": the 4:3 picture is cut out of the
+# The screen pixel (x, y) as "r,g,b": the 4:3 picture is cut out of the
 # window (full screen adds bars beside it) and scaled back to 640 x 350.
 shot() {
     import -window "$window" "$work/raw.png" 2>/dev/null || return 1

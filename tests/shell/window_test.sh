@@ -41,7 +41,7 @@ app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
 
 # The window as it is now, scaled back to 640 x 350 by taking the centre pixel of
-# each design pixel's area (the window shows each design pixel as a block of
+# each screen pixel's area (the window shows each screen pixel as a block of
 # 2 x 2.74 window pixels), into $work/now.png.
 capture() {
     import -window "$window" "$work/raw.png" 2>/dev/null &&
