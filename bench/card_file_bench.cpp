@@ -14,6 +14,7 @@
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
 #include "cards/idea_card.h"
+#include "idea_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -48,37 +49,15 @@ const std::string& bench_dir() {
 // Writes a closed file of `kCards` cards at `name` and returns its path.
 std::string make_card_file(const std::string& name) {
     const std::string path = path_join(bench_dir(), name);
-    CardLayout layout = CardLayout::ideas();
-    CardFileContent content;
-    content.layout_block = layout.block();
-    content.record_size = static_cast<uint32_t>(layout.buffer_size());
-    content.count = kCards;
-    content.read_records = [&](uint32_t first, uint32_t n, std::span<uint8_t> out) {
-        for (uint32_t i = 0; i < n; ++i) {
-            layout.clear_buffer();
-            IdeaCard card(layout);
-            (void)card.set_title("idea number " + std::to_string(first + i + 1));
-            (void)card.set_category("benchmark");
-            (void)card.set_day_name("Tuesday");
-            (void)card.set_month_name("December");
-            card.set_day_no(22);
-            card.set_year(1992);
-            (void)card.set_description_lines({"a line of description", std::string(48, 'x')});
-            std::copy(layout.buffer().begin(), layout.buffer().end(),
-                      out.begin() + size_t{i} * layout.buffer_size());
-        }
-        return FsStatus::ok();
-    };
-    content.stamp = [](uint32_t i) {
-        CardStamp s;
-        s.set_word(1, static_cast<uint16_t>(i));
-        s.set_word(2, static_cast<uint16_t>(i >> 16));
-        return s;
-    };
-    if (!build_card_file(FileSystem::real(), nullptr, path, content, ReplaceExisting::Yes).ok()) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        std::exit(1);
-    }
+    bench::write_idea_file(path, kCards, [](uint32_t i, IdeaCard& card) {
+        (void)card.set_title("idea number " + std::to_string(i + 1));
+        (void)card.set_category("benchmark");
+        (void)card.set_day_name("Tuesday");
+        (void)card.set_month_name("December");
+        card.set_day_no(22);
+        card.set_year(1992);
+        (void)card.set_description_lines({"a line of description", std::string(48, 'x')});
+    });
     return path;
 }
 

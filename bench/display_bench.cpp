@@ -25,6 +25,7 @@ class NullPresenter : public Presenter {
     InputEvent wait_event() override { return InputEvent::of_key(make_key(Key::Enter)); }
     std::optional<InputEvent> poll_event() override { return InputEvent::of_key(make_key(Key::Enter)); }
     void pause_ms(int) override {}
+    bool wait_for_input(int) override { return true; }
     bool scripted() const override { return true; }
 };
 

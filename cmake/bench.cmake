@@ -5,4 +5,7 @@ file(GLOB NOTIONEX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_b
 if(NOTIONEX_BENCH_SOURCES)
     add_executable(notionex_bench ${NOTIONEX_BENCH_SOURCES})
     target_link_libraries(notionex_bench PRIVATE notionex_shell benchmark::benchmark benchmark::benchmark_main)
+    # The search benchmark runs crdtool as a child process.
+    target_compile_definitions(notionex_bench PRIVATE NOTIONEX_CRDTOOL="$<TARGET_FILE:crdtool>")
+    add_dependencies(notionex_bench crdtool)
 endif()

@@ -7,3 +7,14 @@ add_test(NAME window.real_window_under_xvfb
          COMMAND ${CMAKE_SOURCE_DIR}/tests/shell/window_test.sh $<TARGET_FILE:notionex>
                  $<TARGET_FILE:notionex-headless> $<TARGET_FILE:close_window>)
 set_tests_properties(window.real_window_under_xvfb PROPERTIES TIMEOUT 120)
+
+# The window on a 1366 x 768 screen with a window manager: it fits, F11 and
+# Alt+Enter toggle the full screen, Alt+Enter never acts as Enter.
+add_test(NAME window.fits_a_laptop_screen_and_toggles_full_screen
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/shell/window_fit_test.sh $<TARGET_FILE:notionex>)
+set_tests_properties(window.fits_a_laptop_screen_and_toggles_full_screen PROPERTIES TIMEOUT 120)
+
+# A machine with no display at all, the environment of a fresh start.
+add_test(NAME window.no_display_says_so_and_ends
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/shell/no_display_test.sh $<TARGET_FILE:notionex>)
+set_tests_properties(window.no_display_says_so_and_ends PROPERTIES TIMEOUT 30)

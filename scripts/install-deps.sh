@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
     clang libclang-rt-14-dev clang-format
     console-setup-linux
-    xvfb xdotool x11-apps imagemagick
+    xvfb xdotool x11-apps x11-utils imagemagick openbox
     desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base
 )
 

@@ -46,6 +46,8 @@ class QueuePresenter : public Presenter {
     }
     void attach(const FrameBuffer* fb) override { m_fb = fb; }
     void pause_ms(int ms) override { paused_ms += ms; }
+    // The next event (or the quit when the queue is dry) is always waiting.
+    bool wait_for_input(int) override { return true; }
     bool scripted() const override { return true; }
     void refuse_choice(const InputEvent&, const std::string& why) override { refused = why; }
 
@@ -75,6 +77,13 @@ struct RunResult {
 
 // Runs a program (argument vector, no shell) and waits for it.
 RunResult run_program(const std::vector<std::string>& argv);
+
+// Runs crdtool with these arguments and waits for it.
+RunResult run_crdtool(const std::vector<std::string>& args);
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 // Runs notionex-headless on a script text in `dir` with a fixed clock.
 RunResult run_headless(const std::string& script, const std::string& dir,

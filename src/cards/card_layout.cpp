@@ -259,6 +259,23 @@ CardLayout CardLayout::resource() {
     return layout_from(w.finish(976));
 }
 
+CardLayout CardLayout::placeholder(std::string_view name) {
+    CardLayout layout;
+    layout.m_block.assign(kHeaderSize, 0);
+    store_u16(layout.m_block, kKindOffset, kLayoutKind);
+    store_u16(layout.m_block, kTotalSizeOffset, static_cast<uint16_t>(kHeaderSize));
+    store_u16(layout.m_block, kBufferOffsetOffset, static_cast<uint16_t>(kHeaderSize));
+    store_u16(layout.m_block, kStaticListOffset, static_cast<uint16_t>(kHeaderSize));
+    store_u16(layout.m_block, kFieldDefsEndOffset, static_cast<uint16_t>(kHeaderSize));
+    put_name(std::span(layout.m_block).subspan(kNameOffset, kNameSize), name);
+    layout.m_placeholder = true;
+    return layout;
+}
+
+CardLayout CardLayout::ideas_temp() {
+    return placeholder("IDEAS_TEMP");
+}
+
 bool CardLayout::from_block(std::span<const uint8_t> block, CardLayout* out, std::string* reason) {
     if (block.size() < kHeaderSize) {
         *reason = "layout block shorter than its header";
@@ -315,6 +332,8 @@ bool CardLayout::from_block(std::span<const uint8_t> block, CardLayout* out, std
     out->m_block.assign(block.begin(), block.end());
     out->m_buffer.assign(buffer_size, 0);
     out->m_fields = std::move(fields);
+    out->m_placeholder = false;
+    out->m_attached = nullptr;
     return true;
 }
 

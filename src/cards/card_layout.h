@@ -9,6 +9,8 @@
 
 namespace notionex {
 
+class QuerySnapshots;
+
 // Object types of a field definition.
 inline constexpr uint8_t kFieldTypeInteger = 5;
 inline constexpr uint8_t kFieldTypeText = 7;
@@ -93,6 +95,13 @@ class CardLayout {
     static CardLayout quote();
     // The resource layout `RESOURCE `: one 15-line field.
     static CardLayout resource();
+    // A placeholder (indirect) layout: a header with `name`, no fields and no
+    // card buffer of its own, and a reference to a private copy of another
+    // layout that QuerySnapshots attaches and releases (none at first).
+    static CardLayout placeholder(std::string_view name);
+    // The placeholder `IDEAS_TEMP`, whose attached copy of `IDEAS` is the
+    // query snapshot of a text search.
+    static CardLayout ideas_temp();
 
     // Decodes a layout block as stored in a card file (exactly its L bytes).
     // On a block that is too short, whose counts or offsets point outside it,
@@ -136,10 +145,22 @@ class CardLayout {
     // Labels, positions and pictures do not count.
     bool matches(const CardLayout& file_layout) const;
 
+    bool is_placeholder() const { return m_placeholder; }
+    // The layout that operations taking a layout act on: a placeholder's
+    // attached copy (null while it has none), any other layout itself.
+    CardLayout* followed() { return m_placeholder ? m_attached : this; }
+    const CardLayout* followed() const { return m_placeholder ? m_attached : this; }
+
   private:
+    friend class QuerySnapshots;
+
     std::vector<uint8_t> m_block;
     std::vector<uint8_t> m_buffer;
     std::vector<FieldDef> m_fields;
+    bool m_placeholder = false;
+    // Owned by the QuerySnapshots that attached it; a copy of a placeholder
+    // shares the reference, but only the placeholder attached is cleared.
+    CardLayout* m_attached = nullptr;
 };
 
 }  // namespace notionex

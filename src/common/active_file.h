@@ -1,7 +1,12 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+
+#include "cards/card_file.h"
+#include "common/message_panel.h"
+#include "platform/file_problem.h"
 
 namespace notionex {
 
@@ -17,6 +22,22 @@ std::string host_file_name(std::string_view active_file_name, const std::string&
 
 // host_file_name of the program's active file; empty when no file is active.
 std::string active_file_path(const Program& program);
+
+// Opens the active file with the `IDEAS` layout, creating an empty one when no
+// file of that name exists. When the file cannot hold ideas (not an idea file,
+// damaged, not writable ...), a panel names the file and the reason, the handle
+// stays closed and the result is false (common/cannot_open_panel.cpp).
+[[nodiscard]] bool open_active_file(Program& program);
+
+// The panel open_active_file shows: the end of the file's name that fits and the
+// reason for `status` and what lay behind it. The texts are kept in `texts`.
+MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
+                               std::array<PanelText, 4>& texts);
+
+// The sentence a failure panel gives for what lay behind a failed open or
+// creation of the active file, when the user can act on it ("It is in use by
+// another program."); empty for a problem without one of its own.
+std::string_view problem_sentence(FileProblem problem);
 
 // Closes the active idea file if it is open (closing a closed file is harmless).
 void close_active_file(Program& program);

@@ -21,9 +21,10 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-PixelRect text_extent(const PanelText& t) {
+std::vector<PixelRect> line_extents(const PanelText& t) {
     const Font& f = font(t.font);
-    int width = 0, first = -1, last = -1, line = 0;
+    std::vector<PixelRect> lines;
+    int line = 0;
     size_t start = 0;
     for (size_t i = 0; i <= t.text.size(); ++i) {
         if (i < t.text.size() && t.text[i] != '\r')
@@ -33,18 +34,20 @@ PixelRect text_extent(const PanelText& t) {
             if (c != '\n')
                 line_text.push_back(c);
         if (!line_text.empty()) {
-            width = std::max(width, text_width(f, line_text));
-            if (first < 0)
-                first = line;
-            last = line;
+            const int y = t.y + line * f.height;
+            lines.push_back({t.x, y, t.x + text_width(f, line_text) - 1, y + f.height - 1});
         }
         ++line;
         start = i + 1;
     }
-    if (first < 0)
-        return {};
-    PixelRect r{t.x, t.y + first * f.height, t.x + width - 1, t.y + (last + 1) * f.height - 1};
-    if (t.clip == TextClip::ToBox)
+    return lines;
+}
+
+PixelRect text_extent(const PanelText& t) {
+    PixelRect r;
+    for (const PixelRect& line : line_extents(t))
+        r = unite(r, line);
+    if (t.clip == TextClip::ToBox && !r.empty())
         r = r.intersect(t.box.pixels());
     return r;
 }
@@ -76,7 +79,12 @@ PanelLayout layout_of(const MessagePanel& panel) {
 }
 
 PanelLayout open_message_panel(Display& d, const MessagePanel& panel) {
-    d.open_panel(panel.rect, panel.style);
+    if (panel.title.empty()) {
+        d.open_panel(panel.rect, panel.style);
+    } else {
+        d.open_window(panel.rect, panel.title);
+        d.invert_cells({0, 0, 1, panel.rect.cols() - 1});
+    }
     if (panel.under)
         panel.under(d);
     for (const PanelText& t : panel.texts)
@@ -89,7 +97,10 @@ PanelLayout open_message_panel(Display& d, const MessagePanel& panel) {
 }
 
 void close_message_panel(Display& d, const MessagePanel& panel) {
-    d.close_panel(panel.rect);
+    if (panel.title.empty())
+        d.close_panel(panel.rect);
+    else
+        d.close_window(panel.rect);
 }
 
 PanelLayout show_message_panel(Program& program, const MessagePanel& panel) {

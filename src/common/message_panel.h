@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/program.h"
 #include "platform/display/display.h"
@@ -59,7 +60,36 @@ struct MessagePanel {
     PanelCell buttons;             // the `Continue Button` list (or the caller's own list)
     PanelDrawing under = nullptr;  // before the texts: a ground, frames
     PanelDrawing over = nullptr;   // after the texts, before the faces: frames, arrows, marks
+    // A titled window instead of a panel: the title on its inverted title bar
+    // (rows 0-1). Empty: a panel of `style`.
+    std::string_view title = {};
 };
+
+// The buttons a panel runs at its button cell.
+enum class PanelButtons : uint8_t { None, Continue, YesNo };
+
+// A panel with a name to report it by, for the checks that hold every panel's
+// texts against the panel and its buttons.
+struct NamedPanel {
+    std::string_view name;
+    const MessagePanel* panel = nullptr;
+    PanelButtons buttons = PanelButtons::Continue;
+};
+
+// A caption line of blanks and words under a row of fields: its font and
+// top-left in pixels relative to the screen's window, and the cell of the window
+// where the fields' object list stands.
+struct FieldCaption {
+    FontId font = FontId::HelvNarrow8pt;
+    int x = 0, y = 0;
+    std::string_view text;
+    int list_row = 0, list_col = 0;
+};
+
+// The rectangle of each line of a text that has characters, in the panel's
+// pixels: from the text's left to the line's advance, one line pitch high. A
+// ToBox text's lines are given as laid out, before the box cuts them.
+std::vector<PixelRect> line_extents(const PanelText& text);
 
 // Where a panel was laid out, relative to the panel's top-left pixel.
 struct PanelLayout {

@@ -3,6 +3,7 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "platform/display/file_dialog.h"
+#include "platform/file_problem.h"
 
 namespace notionex {
 namespace {
@@ -33,11 +34,23 @@ StartFile check_start_file(FileSystem& fs, const std::string& path) {
     const std::string full = normalised_path(path);
     if (fs.directory_exists(full))
         return refused(StartFileStatus::Folder, "it is a folder, not an idea file");
-    if (!fs.file_exists(full))
-        return refused(StartFileStatus::Missing, "there is no such file");
+    // Opening tells a missing file from a device, a pipe or a socket (refused
+    // without blocking on them) and from one that may not be read.
     std::unique_ptr<File> file;
-    if (const FsStatus s = fs.open(full, OpenMode::OpenExisting, Access::ReadOnly, &file); !s.is_ok())
-        return refused(StartFileStatus::Unreadable, "it cannot be read: " + s.message());
+    if (const FsStatus s = fs.open(full, OpenMode::OpenExisting, Access::ReadOnly, &file); !s.is_ok()) {
+        switch (s.code()) {
+            case FsCode::NotFound:
+                return refused(StartFileStatus::Missing, "there is no such file");
+            case FsCode::NotRegularFile:
+                return refused(StartFileStatus::NotIdeaFile,
+                               "it is not a file but a device, a pipe or a socket");
+            default:
+                break;
+        }
+        const std::string_view problem = to_string(problem_of(s, FileRequest::OpenFile));
+        return refused(StartFileStatus::Unreadable,
+                       "it cannot be read: " + (problem.empty() ? s.message() : std::string(problem)));
+    }
     const CardLayout ideas = CardLayout::ideas();
     const CardFileImage image =
         read_card_file_image(fs, *file, full, &ideas, DamagedIndex::Refuse, /*errors=*/nullptr);

@@ -13,7 +13,7 @@ enum class StartFileStatus : uint8_t {
     Missing,      // no such file
     Folder,       // the name is a folder's
     Unreadable,   // the file cannot be opened for reading
-    NotIdeaFile,  // not a card file, one of another kind, damaged or protected
+    NotIdeaFile,  // not a card file, one of another kind, damaged or protected; a device or a pipe
 };
 
 struct StartFile {

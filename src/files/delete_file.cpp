@@ -24,18 +24,23 @@ constexpr PanelCell kYesNo{15, 11};
 
 }  // namespace
 
+MessagePanel delete_question(std::string_view delete_name, std::array<PanelText, 2>& texts) {
+    texts = {{
+        {FontId::HelvNarrow12, kQuestionX, kQuestionY, kQuestion},
+        {FontId::HelvNarrow12, kNameX, kNameY,
+         end_of_value(&font(FontId::HelvNarrow12), delete_name, kNameRoom)},
+    }};
+    return {kQuestionPanel, PanelStyle::Message, texts, {}, kYesNo};
+}
+
 void run_delete_file(Program& program) {
     Display& d = program.display;
     std::string delete_name;
     if (pick_file(program, kPickPattern, delete_name) != PickStatus::Chosen)
         return;
 
-    const PanelText texts[] = {
-        {FontId::HelvNarrow12, kQuestionX, kQuestionY, kQuestion},
-        {FontId::HelvNarrow12, kNameX, kNameY,
-         end_of_value(&font(FontId::HelvNarrow12), delete_name, kNameRoom)},
-    };
-    const MessagePanel question{kQuestionPanel, PanelStyle::Message, texts, {}, kYesNo};
+    std::array<PanelText, 2> texts;
+    const MessagePanel question = delete_question(delete_name, texts);
     (void)open_message_panel(d, question);
     ObjectList yes_no = make_yes_no_list();
     place_in_panel(d, yes_no, kYesNo.row, kYesNo.col);

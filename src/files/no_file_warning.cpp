@@ -2,6 +2,7 @@
 // idea file is active.
 #include "common/common_lists.h"
 #include "common/message_panel.h"
+#include "files/file_flows.h"
 #include "files/file_manager.h"
 
 namespace notionex {
@@ -24,7 +25,13 @@ constexpr PanelFace kFace[] = {{continue_face(16, 29)}};
 constexpr MessagePanel kWarning{{12, 16, 31, 56}, PanelStyle::Message, kText, kFace, {16, 29},
                                 nullptr,          draw_arrow};
 
+constexpr NamedPanel kPanels[] = {{"no-file warning", &kWarning}};
+
 }  // namespace
+
+std::span<const NamedPanel> no_file_warning_panels() {
+    return kPanels;
+}
 
 void show_no_file_warning(Program& program) {
     (void)show_message_panel(program, kWarning);

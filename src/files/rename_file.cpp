@@ -44,7 +44,13 @@ void ask_new_name(Program& program, ObjectList& get_name) {
     d.close_panel(kDialog);
 }
 
+constexpr NamedPanel kPanels[] = {{"RENAME: no name", &kNoName}, {"RENAME: name taken", &kNameTaken}};
+
 }  // namespace
+
+std::span<const NamedPanel> rename_file_panels() {
+    return kPanels;
+}
 
 void run_rename_file(Program& program) {
     FileNameForm form;

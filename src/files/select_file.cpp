@@ -15,7 +15,13 @@ constexpr PanelText kNothingSelectedText[] = {PanelText::in_cells(
 constexpr MessagePanel kNothingSelected{
     {7, 16, 32, 52}, PanelStyle::Message, kNothingSelectedText, {}, {22, 23}};
 
+constexpr NamedPanel kPanels[] = {{"SELECT: nothing selected", &kNothingSelected}};
+
 }  // namespace
+
+std::span<const NamedPanel> select_file_panels() {
+    return kPanels;
+}
 
 PickStatus run_select_file(Program& program) {
     if (pick_file(program, kIdeaFilePattern, program.active_file) == PickStatus::Chosen) {

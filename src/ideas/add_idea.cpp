@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "cards/card_text.h"
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/date_box.h"
+#include "common/idea_form.h"
 #include "common/message_panel.h"
-#include "ideas/idea_form.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 
@@ -87,45 +86,14 @@ constexpr PanelText kHelpText[] = {
      TextClip::ToPanel}};
 constexpr MessagePanel kHelp{{6, 24, 41, 75}, PanelStyle::Plain, kHelpText, {}, {33, 40}, draw_help_ground};
 
-// When the active file cannot take ideas, or a save fails, a panel says so
-// instead of pretending all is well. The texts that name the file and the
-// reason are filled in when the panel is shown.
-constexpr CellRect kCannotOpenPanel{12, 16, 31, 56};
-constexpr std::string_view kCannotOpenText = "Sorry!  The active file cannot be used for ideas:";
-constexpr std::string_view kCannotOpenAdvice =
-    "Please choose the File Icon from the main menu\rand select another idea file.";
-constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
-constexpr int kCannotOpenNameRoom = 280;
-constexpr PanelCell kCannotOpenButton{16, 15};
-
+// When a save fails, a panel says so instead of pretending all is well. The
+// text that names the reason is filled in when the panel is shown.
 constexpr CellRect kNotSavedPanel{6, 12, 29, 50};
 constexpr std::string_view kNotSavedText = "Sorry!  Your new idea has NOT been saved.";
 constexpr std::string_view kNotSavedAdvice =
     "What you typed is still there.  Make room on\rthe disk or check it, then choose Save again.";
 constexpr int kNotSavedX = 20, kNotSavedY = 30;
 constexpr PanelCell kNotSavedButton{17, 14};
-
-std::string_view why_not_opened(OpenStatus status) {
-    switch (status) {
-        case OpenStatus::NotCardFile:
-            return "It is not an idea file, or it is damaged.";
-        case OpenStatus::LayoutMismatch:
-            return "It is a card file of another kind, not an idea file.";
-        case OpenStatus::PasswordRefused:
-            return "It is protected by a password.";
-        case OpenStatus::CannotCreate:
-            return "It cannot be created, or not opened for writing.";
-        case OpenStatus::WriteFailed:
-            return "It could not be written: the disk may be full.";
-        case OpenStatus::NoMemory:
-            return "There is not enough memory to open it.";
-        case OpenStatus::NotFound:
-        case OpenStatus::WorkIndexMissing:
-        case OpenStatus::Success:
-            break;
-    }
-    return "It cannot be opened.";
-}
 
 std::string_view why_not_saved(CardStatus status) {
     switch (status) {
@@ -141,26 +109,6 @@ std::string_view why_not_saved(CardStatus status) {
             break;
     }
     return "The idea file is not open.";
-}
-
-// --- Start ------------------------------------------------------------------
-
-// Opens the active file; when it cannot hold ideas, says why and returns false.
-bool open_active_file(Program& p) {
-    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(p), p.ideas);
-    if (st == OpenStatus::Success)
-        return true;
-    const Font& name_font = font(FontId::HelvNarrow8pt);
-    const PanelText texts[] = {
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, kCannotOpenText},
-        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
-         value_shown(end_that_fits(&name_font, without_filler_blanks(p.active_file), kCannotOpenNameRoom))},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, why_not_opened(st)},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice},
-    };
-    const PanelFace faces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
-    (void)show_message_panel(p, {kCannotOpenPanel, PanelStyle::Message, texts, faces, kCannotOpenButton});
-    return false;
 }
 
 // --- One pass -----------------------------------------------------------------
@@ -205,11 +153,6 @@ void draw_card_area(Display& d) {
 
 // --- The choices --------------------------------------------------------------
 
-bool starts_with_text(std::span<const uint8_t> field) {
-    const uint8_t first = char_at(field, 1).value_or(0);
-    return first != 0 && first != ' ';
-}
-
 void show_not_saved(Program& p, CardStatus why) {
     const PanelText texts[] = {
         {FontId::HelvNarrow12, kNotSavedX, kNotSavedY, kNotSavedText},
@@ -222,7 +165,7 @@ void show_not_saved(Program& p, CardStatus why) {
 
 void save(Program& p) {
     IdeaCard card(p.ideas);
-    if (!starts_with_text(card.title_field()) || !starts_with_text(card.category_field())) {
+    if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
         (void)show_message_panel(p, kWarning);
         return;
@@ -256,7 +199,22 @@ void help(Program& p) {
     (void)show_message_panel(p, kHelp);
 }
 
+constexpr NamedPanel kPanels[] = {
+    {"Add: no title or category", &kWarning},
+    {"Add: saved", &kSaved, PanelButtons::None},
+    {"Add: Erase", &kErase},
+    {"Add: Help", &kHelp},
+};
+
 }  // namespace
+
+std::span<const NamedPanel> add_idea_panels() {
+    return kPanels;
+}
+
+FieldCaption add_idea_date_caption() {
+    return {FontId::HelvNarrow8pt, kDateCaptionX, kDateCaptionY, kDateCaption, kFormRow, kFormCol};
+}
 
 void run_add_idea(Program& p) {
     Display& d = p.display;

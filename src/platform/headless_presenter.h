@@ -42,6 +42,9 @@ class HeadlessPresenter : public Presenter {
     InputEvent wait_event() override;
     std::optional<InputEvent> poll_event() override;
     void pause_ms(int ms) override;
+    // The script's next line (or its end, a quit request) is always waiting:
+    // true at once, and no time passes.
+    bool wait_for_input(int) override { return true; }
     bool scripted() const override { return true; }
 
     // True once the program asked for input after the last script line.

@@ -21,6 +21,10 @@ class Presenter {
     virtual std::optional<InputEvent> poll_event() = 0;
     // Lets `ms` milliseconds pass (the window stays responsive; input is kept).
     virtual void pause_ms(int ms) = 0;
+    // Waits until input is waiting or `ms` milliseconds have passed, whichever
+    // comes first, without taking anything from the input; true when input is
+    // waiting (a quit request counts). Costs no processor time while it waits.
+    virtual bool wait_for_input(int ms) = 0;
     // True when input comes from a script rather than a person: screens that
     // only wait to be looked at then let their time pass without taking keys.
     virtual bool scripted() const { return false; }

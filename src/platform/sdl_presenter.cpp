@@ -3,25 +3,99 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
+#include "platform/display/image.h"
 #include "platform/display/palette.h"
 #include "platform/dos_charset.h"
+#include "platform/window_icon.h"
+#include "platform/window_layout.h"
 
 namespace notionex {
 namespace {
 
-// The window starts at twice the design width with the 4:3 shape.
-constexpr int kStartWidth = 1280;
-constexpr int kStartHeight = 960;
+// The video drivers that show a window to a person: the X and Wayland
+// desktops and the console's kernel mode setting. The others SDL has (an
+// offscreen surface, a dummy) would open a window nobody can see, and the
+// program would wait for keys for ever.
+constexpr std::string_view kShowingDrivers[] = {"x11", "wayland", "kmsdrm"};
 
-// The largest 4:3 rectangle that fits the window, centred.
-SDL_Rect picture_rect(SDL_Renderer* renderer) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    int pw = w, ph = w * 3 / 4;
-    if (ph > h)
-        ph = h, pw = h * 4 / 3;
-    return {(w - pw) / 2, (h - ph) / 2, pw, ph};
+// The picture the window's icon is made from: the index card with the bulb.
+constexpr std::string_view kIconImage = "ideas_column";
+
+bool is_showing_driver(std::string_view name) {
+    return std::find(std::begin(kShowingDrivers), std::end(kShowingDrivers), name) !=
+           std::end(kShowingDrivers);
+}
+
+// The drivers to try, in order: those named in SDL_VIDEODRIVER (a comma
+// separated list) when it is set, else every showing driver; either way only
+// showing drivers.
+std::vector<std::string> drivers_to_try() {
+    std::vector<std::string> names;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (!wanted || !*wanted) {
+        for (const auto name : kShowingDrivers)
+            names.emplace_back(name);
+        return names;
+    }
+    std::string_view rest = wanted;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        if (is_showing_driver(name))
+            names.emplace_back(name);
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+    }
+    return names;
+}
+
+// Wayland clients find their compositor through XDG_RUNTIME_DIR (or a socket
+// handed over in WAYLAND_SOCKET); without either there is none to find, and
+// the attempt would only print the library's complaint.
+bool wayland_reachable() {
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    const char* socket = SDL_getenv("WAYLAND_SOCKET");
+    return (runtime && *runtime) || (socket && *socket);
+}
+
+// Starts SDL's video with the first showing driver that works; false with a
+// reason when none does.
+bool start_video(std::string* error) {
+    *error = "no video driver that shows a window";
+    for (const std::string& name : drivers_to_try()) {
+        if (name == "wayland" && !wayland_reachable())
+            continue;
+        // The hint at override priority wins over SDL_VIDEODRIVER, so SDL tries
+        // exactly this driver and falls back to no other.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, name.c_str(), SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            return true;
+        *error = name + ": " + SDL_GetError();
+    }
+    return false;
+}
+
+// The usable area of the desktop the window opens on (without panels and docks).
+WindowRect usable_area() {
+    SDL_Rect r{0, 0, kPictureUnit.w, kPictureUnit.h};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0)
+        return {0, 0, kPictureUnit.w, kPictureUnit.h};
+    return {r.x, r.y, r.w, r.h};
+}
+
+void set_icon(SDL_Window* window) {
+    const Image* picture = find_image(kIconImage);
+    if (!picture)
+        return;
+    std::vector<uint32_t> pixels = window_icon(*picture, kWindowIconSize);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize,
+                                                           32, kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 std::optional<Key> key_of(const SDL_Keysym& k) {
@@ -80,70 +154,138 @@ std::optional<Key> key_of(const SDL_Keysym& k) {
     }
 }
 
+// F11 and Alt+Enter switch between the window and the full screen; they are
+// the window's own keys and never reach the program.
+bool is_fullscreen_key(const SDL_Keysym& k) {
+    if (k.sym == SDLK_F11)
+        return true;
+    return (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(std::string* error) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
+    if (!start_video(error))
         return nullptr;
-    }
+    // On X11 the window's frame buffer is the X server's shared memory: the
+    // picture is scaled into it by the program and only the changed part is
+    // sent. SDL would otherwise put an OpenGL texture between, whose driver
+    // (a software one on a machine without a graphics card) starts a worker
+    // thread a core. The other drivers have no such frame buffer of their own.
+    if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<SdlPresenter> p(new SdlPresenter());
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    p->m_window = SDL_CreateWindow("NOTIONEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
-                                   kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (p->m_window)
-        p->m_renderer = SDL_CreateRenderer(p->m_window, -1, SDL_RENDERER_ACCELERATED);
-    if (p->m_window && !p->m_renderer)
-        p->m_renderer = SDL_CreateRenderer(p->m_window, -1, SDL_RENDERER_SOFTWARE);
-    if (p->m_renderer)
-        p->m_texture = SDL_CreateTexture(p->m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                         kScreenWidth, kScreenHeight);
-    if (!p->m_texture) {
+    const WindowRect usable = usable_area();
+    const WindowRect start = opening_rect(usable, {});
+    p->m_window = SDL_CreateWindow("NOTIONEX", start.x, start.y, start.w, start.h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!p->m_window || !SDL_GetWindowSurface(p->m_window)) {
         *error = SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(p->m_window, kScreenWidth, kScreenWidth * 3 / 4);
+    set_icon(p->m_window);
+    SDL_SetWindowMinimumSize(p->m_window, std::min(start.w, kPictureUnit.w),
+                             std::min(start.h, kPictureUnit.h));
+    SDL_ShowWindow(p->m_window);
+    p->m_usable = usable;
+    p->m_opened = WindowSize{start.w, start.h};
+    p->fit_to_frame();
     SDL_StartTextInput();
     return p;
 }
 
 SdlPresenter::~SdlPresenter() {
-    if (m_texture)
-        SDL_DestroyTexture(m_texture);
-    if (m_renderer)
-        SDL_DestroyRenderer(m_renderer);
     if (m_window)
         SDL_DestroyWindow(m_window);
     SDL_Quit();
 }
 
 void SdlPresenter::present(const FrameBuffer& fb) {
+    // A frame equal to the one on show costs nothing: the program flushes far
+    // more often than the picture changes.
+    const std::optional<PixelRect> changed = changed_area(m_last, fb);
+    if (m_shown && !changed)
+        return;
     m_last = fb;
-    render();
+    if (!m_shown) {
+        redraw();
+        return;
+    }
+    const WindowRect drawn = scale_area(*changed);
+    if (drawn.w > 0 && drawn.h > 0) {
+        const SDL_Rect rect{drawn.x, drawn.y, drawn.w, drawn.h};
+        SDL_UpdateWindowSurfaceRects(m_window, &rect, 1);
+    }
 }
 
-void SdlPresenter::render() {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) == 0) {
-        uint32_t argb[16];
-        for (int i = 0; i < 16; ++i)
-            argb[i] = 0xFF000000u | (uint32_t{kPalette[i].r} << 16) | (uint32_t{kPalette[i].g} << 8) |
-                      kPalette[i].b;
-        for (int y = 0; y < kScreenHeight; ++y) {
-            auto* row =
-                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
-            const uint8_t* src = m_last.row(y);
-            for (int x = 0; x < kScreenWidth; ++x)
-                row[x] = argb[src[x] & 0x0F];
-        }
-        SDL_UnlockTexture(m_texture);
+WindowRect SdlPresenter::picture() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return picture_rect({w, h});
+}
+
+void SdlPresenter::redraw() {
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    if (!surface)
+        return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    m_shown = true;
+    (void)scale_area({0, 0, kScreenWidth - 1, kScreenHeight - 1});
+    SDL_UpdateWindowSurface(m_window);
+}
+
+WindowRect SdlPresenter::scale_area(const PixelRect& area) {
+    SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+    if (!surface || surface->format->BytesPerPixel != 4)
+        return {};
+    // The surface's own size: it is the one being drawn, even while a resize
+    // is on its way.
+    const WindowRect p = picture_rect({surface->w, surface->h});
+    const Span xs = shown_span(area.x1, area.x2, kScreenWidth, p.w);
+    const Span ys = shown_span(area.y1, area.y2, kScreenHeight, p.h);
+    const WindowRect drawn{p.x + xs.first, p.y + ys.first, xs.end - xs.first, ys.end - ys.first};
+    if (drawn.w <= 0 || drawn.h <= 0)
+        return {};
+    uint32_t colour[16];
+    for (int i = 0; i < 16; ++i)
+        colour[i] = SDL_MapRGB(surface->format, kPalette[i].r, kPalette[i].g, kPalette[i].b);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return {};
+    for (int j = ys.first; j < ys.end; ++j) {
+        const uint8_t* src = m_last.row(j * kScreenHeight / p.h);
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<size_t>(p.y + j) * surface->pitch) +
+                    p.x;
+        for (int i = xs.first; i < xs.end; ++i)
+            out[i] = colour[src[i * kScreenWidth / p.w] & 0x0F];
     }
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    const SDL_Rect dest = picture_rect(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, &dest);
-    SDL_RenderPresent(m_renderer);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    return drawn;
+}
+
+void SdlPresenter::fit_to_frame() {
+    if (!m_opened)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    if (!(WindowSize{w, h} == *m_opened) || (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN)) {
+        m_opened.reset();  // the user has sized the window: it stays as they made it
+        return;
+    }
+    WindowBorders b;
+    if (SDL_GetWindowBordersSize(m_window, &b.top, &b.left, &b.bottom, &b.right) != 0 ||
+        b.top + b.left + b.bottom + b.right == 0)
+        return;
+    m_opened.reset();
+    const WindowRect fitted = opening_rect(m_usable, b);
+    SDL_SetWindowSize(m_window, fitted.w, fitted.h);
+    SDL_SetWindowPosition(m_window, fitted.x, fitted.y);
+}
+
+void SdlPresenter::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SdlPresenter::translate(const SDL_Event& e) {
@@ -152,14 +294,20 @@ void SdlPresenter::translate(const SDL_Event& e) {
             m_queue.push_back(InputEvent::quit());
             break;
         case SDL_WINDOWEVENT:
+            fit_to_frame();
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 m_queue.push_back(InputEvent::quit());
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                render();
+            if (m_shown &&
+                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                redraw();
             break;
         case SDL_KEYDOWN:
-            if (auto k = key_of(e.key.keysym))
+            if (is_fullscreen_key(e.key.keysym)) {
+                if (!e.key.repeat)
+                    toggle_fullscreen();
+            } else if (auto k = key_of(e.key.keysym)) {
                 m_queue.push_back(InputEvent::of_key(make_key(*k)));
+            }
             break;
         case SDL_TEXTINPUT: {
             const std::string_view text = e.text.text;
@@ -177,18 +325,8 @@ void SdlPresenter::translate(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.button != SDL_BUTTON_LEFT)
                 break;
-            // Window coordinates to design pixels, through the renderer's output scale.
-            int ww = 0, wh = 0, ow = 0, oh = 0;
-            SDL_GetWindowSize(m_window, &ww, &wh);
-            SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-            const double sx = ww > 0 ? static_cast<double>(ow) / ww : 1.0;
-            const double sy = wh > 0 ? static_cast<double>(oh) / wh : 1.0;
-            const SDL_Rect dest = picture_rect(m_renderer);
-            const double px = e.button.x * sx - dest.x, py = e.button.y * sy - dest.y;
-            if (px < 0 || py < 0 || px >= dest.w || py >= dest.h)
-                break;
-            m_queue.push_back(InputEvent::click(static_cast<int>(px * kScreenWidth / dest.w),
-                                                static_cast<int>(py * kScreenHeight / dest.h)));
+            if (const auto at = design_point(e.button.x, e.button.y, picture()))
+                m_queue.push_back(InputEvent::click(at->first, at->second));
             break;
         }
         default:
@@ -221,16 +359,26 @@ std::optional<InputEvent> SdlPresenter::poll_event() {
     return ev;
 }
 
-void SdlPresenter::pause_ms(int ms) {
-    const uint32_t deadline = SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0));
+bool SdlPresenter::wait_until(uint32_t deadline, StopAtInput stop) {
     SDL_Event e;
     for (;;) {
+        if (stop == StopAtInput::Yes && !m_queue.empty())
+            return true;
         const int32_t left = static_cast<int32_t>(deadline - SDL_GetTicks());
         if (left <= 0)
-            break;
+            return !m_queue.empty();
+        // Sleeps in the window system's event wait until an event or the timeout.
         if (SDL_WaitEventTimeout(&e, left))
             translate(e);
     }
+}
+
+void SdlPresenter::pause_ms(int ms) {
+    (void)wait_until(SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0)), StopAtInput::No);
+}
+
+bool SdlPresenter::wait_for_input(int ms) {
+    return wait_until(SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0)), StopAtInput::Yes);
 }
 
 }  // namespace notionex

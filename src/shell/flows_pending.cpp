@@ -19,8 +19,10 @@ void run_printing_help(Program&) {}
 void run_print_all(Program&) {}
 void run_print_selected(Program&) {}
 void run_print_titles(Program&) {}
-// FIXME: the list of all ideas and the text search.
-void run_list_of_all_ideas(Program&) {}
-void run_text_search(Program&) {}
+// FIXME: the view screens " File you selected from the list " and " Item you
+// selected from the list " on the card in the `IDEAS` card buffer; until they
+// exist, taking a line views nothing and the list comes back.
+void run_view_match(Program&) {}
+void run_view_listed(Program&) {}
 
 }  // namespace notionex

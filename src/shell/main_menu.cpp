@@ -1,9 +1,11 @@
 #include "shell/main_menu.h"
 
 #include "common/active_file.h"
+#include "common/found_ideas.h"
 #include "extras/quote_of_the_day.h"
 #include "extras/resource_browser.h"
 #include "files/file_manager.h"
+#include "finding/find_flows.h"
 #include "help/help_map.h"
 #include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
@@ -31,7 +33,7 @@ void help(Program& program) {
 void edit_an_idea(Program& program) {
     program.edit_mode = OnOff::On;
     run_search_method_chooser(program);
-    if (program.choice.is("FOUND IDEAS", "CONTINUE") && program.edit_mode == OnOff::On)
+    if (program.choice.is(found_ideas::kList, found_ideas::kContinue) && program.edit_mode == OnOff::On)
         run_edit_chosen_idea(program);
     program.edit_mode = OnOff::Off;
 }
@@ -124,11 +126,8 @@ void dispatch(Program& program) {
 
 }  // namespace
 
-void reset_find_state(Program& program) {
-    // FIXME: release the search snapshots once the search engine exists.
-    program.ideas.clear_buffer();
-    close_active_file(program);
-    program.matches_found = OnOff::Off;
+void connect_found_idea_screens(Program& program) {
+    program.found_idea_screens = {run_view_match, run_view_listed, run_edit_chosen_idea};
 }
 
 void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&)) {
@@ -147,8 +146,9 @@ void run_with_renamed(Program& program, const char* stored, const char* working,
 
 void run_main_menu(Program& program) {
     ObjectList map_list = make_map_list();
+    connect_found_idea_screens(program);
     while (!program.choice.is(map::kList, map::kExit)) {
-        reset_find_state(program);
+        reset_for_main_menu(program);
         draw_main_screen(program);
         draw_active_file_box(program);
         run_screen_loop(program.display, map_list, program.choice, DrawFirst::No);

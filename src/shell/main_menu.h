@@ -5,13 +5,12 @@
 namespace notionex {
 
 // Runs the main menu until the exit icon is chosen: each cycle resets the find
-// state, draws the main screen with its clock, runs the screen loop on the main
+// state (reset_for_main_menu), draws the main screen with its clock, runs the screen loop on the main
 // menu and dispatches the choice to its flow. Closes the active file on the way out.
 void run_main_menu(Program& program);
 
-// The main menu's reset before every cycle: clears the idea forms and the find
-// state, and closes the active idea file.
-void reset_find_state(Program& program);
+// Gives the lists of found ideas the view and edit screens they call.
+void connect_found_idea_screens(Program& program);
 
 // Runs one flow that needs the quotation or resource file under its working name:
 // renames `stored` to `working` in the data directory, runs the flow and renames

@@ -1,6 +1,7 @@
 #include "shell/main_screen.h"
 
 #include <array>
+#include <optional>
 
 #include "common/date_box.h"
 #include "platform/display/name_fit.h"
@@ -149,28 +150,48 @@ void draw_header(Display& d) {
     d.flush();
 }
 
+// The clock's digits and AM/PM: the field is cleared first so each drawing
+// replaces the previous time.
+void draw_time(Display& d, const CapturedDate& now) {
+    d.solid_box({262, 25, 345, 36});
+    d.select_font(FontId::HelvNarrow12);
+    d.draw_number(265, 28, now.hour, NumberFormat::TwoDigits);
+    d.flush();
+    d.draw_text(280, 28, ":");
+    d.flush();
+    d.draw_number(286, 28, now.minute, NumberFormat::TwoDigits);
+    d.flush();
+    d.draw_text(301, 28, ":");
+    d.flush();
+    d.draw_number(310, 28, now.second, NumberFormat::TwoDigits);
+    d.flush();
+    d.select_font(FontId::HelvNormal8);
+    d.draw_text(328, 29, now.am_pm);
+    d.flush();
+}
+
+bool same_time(const CapturedDate& a, const CapturedDate& b) {
+    return a.hour == b.hour && a.minute == b.minute && a.second == b.second && a.am_pm == b.am_pm;
+}
+
+// Milliseconds until the clock's second next changes.
+int ms_to_next_second(Clock& clock) {
+    return 1000 - clock.now().hundredths * 10;
+}
+
 // Runs the clock until a key is pressed; the key is used up. The clock always
-// runs at least once.
+// runs at least once. The time is drawn when its second changes; between
+// passes the loop waits for input until the next second, so the wait costs no
+// processor time.
 void run_clock(Program& program) {
     Display& d = program.display;
+    std::optional<CapturedDate> shown;
     for (bool key_pressed = false; !key_pressed;) {
         const CapturedDate now = capture_date(program.clock);
-        // Clear the digits' field so each pass replaces the previous time.
-        d.solid_box({262, 25, 345, 36});
-        d.select_font(FontId::HelvNarrow12);
-        d.draw_number(265, 28, now.hour, NumberFormat::TwoDigits);
-        d.flush();
-        d.draw_text(280, 28, ":");
-        d.flush();
-        d.draw_number(286, 28, now.minute, NumberFormat::TwoDigits);
-        d.flush();
-        d.draw_text(301, 28, ":");
-        d.flush();
-        d.draw_number(310, 28, now.second, NumberFormat::TwoDigits);
-        d.flush();
-        d.select_font(FontId::HelvNormal8);
-        d.draw_text(328, 29, now.am_pm);
-        d.flush();
+        if (!shown || !same_time(*shown, now)) {
+            draw_time(d, now);
+            shown = now;
+        }
 
         const PollResult poll = d.poll_key(WithMouse::No);
 
@@ -187,6 +208,8 @@ void run_clock(Program& program) {
         d.flush();
 
         key_pressed = poll.key.scan != 0;
+        if (!key_pressed)
+            (void)d.wait_for_input(ms_to_next_second(program.clock));
     }
     program.choice = Choice::nothing();
 }

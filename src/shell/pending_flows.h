@@ -18,7 +18,7 @@ void run_printing_help(Program& program);            // printing/: "?" over the 
 void run_print_all(Program& program);                // printing/
 void run_print_selected(Program& program);           // printing/
 void run_print_titles(Program& program);             // printing/
-void run_list_of_all_ideas(Program& program);        // finding/: View List
-void run_text_search(Program& program);              // finding/: Find Text
+void run_view_match(Program& program);               // ideas/: a line taken from the match list
+void run_view_listed(Program& program);              // ideas/: a line taken from the list of all ideas
 
 }  // namespace notionex

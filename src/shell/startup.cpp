@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cards/card_file.h"
+#include "cards/card_file_leftovers.h"
 #include "common/active_file.h"
 #include "common/device_error_panel.h"
 #include "common/program.h"
@@ -61,7 +62,7 @@ void install_copy(FileSystem& fs, const std::string& from, const std::string& to
         return;
     AtomicReplace request;
     request.target = to;
-    request.temporary = [&](unsigned) { return to + ".~NX"; };
+    request.temporary = [&](unsigned) { return path_basename(to) + std::string(kCopySuffix); };
     (void)replace_atomically(fs, request, bytes);
 }
 
@@ -84,6 +85,9 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
             return false;
         }
     }
+    // Temporary files that a run which stopped left behind (a live program's
+    // are locked and stay).
+    (void)remove_leftovers(fs, dir);
     for (const auto& w : kWorkingNames) {
         const std::string working = path_join(dir, w.working);
         const std::string stored = path_join(dir, w.stored);

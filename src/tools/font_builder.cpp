@@ -60,31 +60,49 @@ constexpr std::array<std::string_view, static_cast<size_t>(Source::kCount)> kSou
 enum class Hinting { kAuto, kNative };
 
 // One font to build. The outline is scaled to `x_ppem` by `y_ppem` pixels per em:
-// the design surface's pixels are taller than wide, so the faces are rendered a
-// little wider than square to keep their shapes on screen. `baseline` is the row
+// the design surface's pixels are taller than wide, so the faces are rendered
+// wider than square to keep their shapes on screen. `baseline` is the row
 // (counted from the line's top) just below the baseline: rows 0..baseline-1 hold
 // everything above it, the rest of the line holds the descenders.
+//
+// `height` is the line pitch, and every glyph lies inside it. The pitches and
+// widths are measured against where the screens place their texts, not taken
+// from the nominal size in the font's name: the panels fit lines 9 pixels apart
+// for the 12s and 14 for the 18s, a frame drawn round two words of a message
+// must ring them, and a caption of blanks and words must put each word under its
+// field. So the 12s are 9 pixels high with wide small letters and 4-pixel
+// blanks, the 18s 14 pixels; the small 8-pixel faces keep their height and get a
+// 4-pixel blank and one more pixel between letters. The order of the sizes is
+// that of the names.
 struct FaceSpec {
     std::string_view name;
     int height;
     Source source;
     int y_ppem;
     int x_ppem;
+    int lower_x_ppem;  // x_ppem of small letters; 0 keeps x_ppem
     int baseline;
     int tracking;     // extra pixels added to every advance
+    int blank;        // advance of a blank in pixels; 0 keeps the outline font's own
     bool hand_drawn;  // glyphs come from the --pixels source where it has them
     Hinting hinting;
 };
 
 constexpr FaceSpec kFaces[] = {
-    {"Helv Narrow 12", 12, Source::kSansNarrow, 12, 13, 9, 0, false, Hinting::kAuto},
-    {"Helv Narrow 8pt", 8, Source::kSansNarrow, 8, 9, 6, 0, true, Hinting::kAuto},
-    {"Helv Narrow 18", 18, Source::kSansNarrow, 18, 21, 14, 0, false, Hinting::kAuto},
-    {"Helv 18pt Bold", 18, Source::kSansBold, 17, 19, 12, 0, false, Hinting::kAuto},
-    {"Helv Normal 16", 16, Source::kSans, 15, 17, 12, 0, false, Hinting::kAuto},
-    {"Helv Normal 8", 8, Source::kSans, 8, 9, 6, 1, true, Hinting::kAuto},
-    {"Tms Rmn Norm 12", 12, Source::kSerif, 12, 13, 9, 0, false, Hinting::kNative},
+    {"Helv Narrow 12", 9, Source::kSansNarrow, 9, 13, 19, 7, 0, 4, false, Hinting::kAuto},
+    {"Helv Narrow 8pt", 8, Source::kSansNarrow, 8, 9, 0, 6, 1, 4, true, Hinting::kAuto},
+    {"Helv Narrow 18", 14, Source::kSansNarrow, 14, 20, 24, 11, 0, 5, false, Hinting::kAuto},
+    {"Helv 18pt Bold", 14, Source::kSansBold, 14, 18, 20, 11, 0, 0, false, Hinting::kAuto},
+    {"Helv Normal 16", 12, Source::kSans, 12, 16, 18, 10, 0, 0, false, Hinting::kAuto},
+    {"Helv Normal 8", 8, Source::kSans, 8, 9, 0, 6, 1, 0, true, Hinting::kAuto},
+    {"Tms Rmn Norm 12", 9, Source::kSerif, 10, 13, 15, 7, 0, 4, false, Hinting::kNative},
 };
+
+// Small letters of the Latin alphabets (ASCII and Latin-1), which some faces
+// render wider than the capitals.
+bool is_small_letter(char32_t ch) {
+    return (ch >= U'a' && ch <= U'z') || (ch >= 0xDF && ch <= 0xFF && ch != 0xF7);
+}
 
 // Fallbacks, in order, for characters the face's own outline font lacks.
 std::vector<Source> fallbacks_for(Source source) {
@@ -481,7 +499,9 @@ class Builder {
     // Builds one face: 256 bitmaps, each fitted into the line height.
     std::vector<Bitmap> build(const FaceSpec& face, std::ostream& log) {
         std::vector<Bitmap> glyphs(256);
-        const Bitmap space = render_text_glyph(face, U' ', log).value_or(Bitmap{});
+        Bitmap space = render_text_glyph(face, U' ', log).value_or(Bitmap{});
+        if (face.blank > 0)
+            space.advance = face.blank;
         // Box-drawing cells are as wide as a digit, rounded up to an even width so
         // that shade patterns line up from one cell to the next.
         const Bitmap zero = render_text_glyph(face, U'0', log).value_or(Bitmap{});
@@ -503,10 +523,31 @@ class Builder {
                 m_missing = true;
             }
         }
+        restore_diaereses(glyphs);
         return glyphs;
     }
 
     bool missing() const { return m_missing; }
+
+    // At the smallest sizes the hinter can drop the two dots of a capital with a
+    // diaeresis, leaving a plain A or O. Such a capital is redrawn as its base
+    // letter with two dots on the row above it, when there is a row above it.
+    static void restore_diaereses(std::vector<Bitmap>& glyphs) {
+        constexpr std::pair<uint8_t, uint8_t> kCapitals[] = {{0x8E, 'A'}, {0x99, 'O'}, {0x9A, 'U'}};
+        for (const auto& [code, base_code] : kCapitals) {
+            const Bitmap& base = glyphs[base_code];
+            Bitmap& bm = glyphs[code];
+            if (base.rows() == 0 || bm.rows() == 0 || bm.top < base.top || base.top < 1)
+                continue;
+            Bitmap dotted = base;
+            std::vector<bool> dots(static_cast<size_t>(base.columns()), false);
+            dots[static_cast<size_t>(base.columns() / 4)] = true;
+            dots[static_cast<size_t>(base.columns() - 1 - base.columns() / 4)] = true;
+            dotted.ink.insert(dotted.ink.begin(), dots);
+            --dotted.top;
+            bm = dotted;
+        }
+    }
 
   private:
     // Renders a character from the face's font or its first fallback that has it,
@@ -530,8 +571,10 @@ class Builder {
             // The glyph at full size; a smaller one replaces it only when that fits.
             std::optional<Bitmap> full;
             std::optional<Bitmap> best;
+            const int face_x_ppem =
+                face.lower_x_ppem > 0 && is_small_letter(ch) ? face.lower_x_ppem : face.x_ppem;
             for (int y_ppem = face.y_ppem; y_ppem >= face.y_ppem * 2 / 3; --y_ppem) {
-                const int x_ppem = static_cast<int>(std::lround(double(face.x_ppem) * y_ppem / face.y_ppem));
+                const int x_ppem = static_cast<int>(std::lround(double(face_x_ppem) * y_ppem / face.y_ppem));
                 auto bm = file.render(ch, x_ppem, y_ppem, face.baseline, face.hinting);
                 if (!bm)
                     break;
@@ -584,7 +627,8 @@ std::string identifier_suffix(size_t index) {
 // Writes all faces as one C++ source file.
 // The fixed-pitch face that fields show their values in: every character fills
 // one 8 x 8 cell, so a field of N columns holds N characters.
-constexpr FaceSpec kFieldFace = {"System 8x8", 8, Source::kDejaVuMono, 8, 8, 7, 0, false, Hinting::kAuto};
+constexpr FaceSpec kFieldFace = {"System 8x8",  8, Source::kDejaVuMono, 8, 8, 0, 7, 0, 0, false,
+                                 Hinting::kAuto};
 
 // Reads a PC console font (PSF version 1, gzip-compressed or plain) with its
 // Unicode table; returns the 8 x 8 glyph of each Unicode character it has.

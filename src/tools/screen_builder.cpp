@@ -31,6 +31,7 @@ class NullPresenter : public Presenter {
     InputEvent wait_event() override { return InputEvent::quit(); }
     std::optional<InputEvent> poll_event() override { return std::nullopt; }
     void pause_ms(int) override {}
+    bool wait_for_input(int) override { return true; }
 };
 
 [[noreturn]] void fail(const std::string& where, const std::string& why) {

@@ -92,7 +92,7 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
                                    12,
                                    FontId::HelvNarrow12,
                                    x,
-                                   cancel.y1 + 2,
+                                   cancel.y1 + (cancel.height() - font->height) / 2,
                                    "   Cancel"};
         if (auto m = text_mismatch(fb, caption); !m.empty())
             problems.push_back(m);

@@ -247,19 +247,19 @@ TEST(FileManager, HelpOnFilingAndEscKeepTheUserInTheFileManager) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
     // The window's text starts at (29, 32) of the window (rows 5-39, columns 8-73).
     const auto shot = load_shot(dir.file("help.png"));
-    const int x = 8 * 8 + 29, y = 5 * 8 + 32;
-    EXPECT_EQ(text_mismatch(shot, {{x, y, 583, y + 11},
+    const int x = 8 * 8 + 29, y = 5 * 8 + 32, pitch = font(FontId::HelvNarrow12).height;
+    EXPECT_EQ(text_mismatch(shot, {{x, y, 583, y + pitch - 1},
                                    15,
                                    FontId::HelvNarrow12,
                                    x,
                                    y,
                                    "The FILE MANAGER feature of NOTIONEX allows you to create a "}),
               "");
-    EXPECT_EQ(text_mismatch(shot, {{x, y + 9 * 12, 583, y + 10 * 12 - 1},
+    EXPECT_EQ(text_mismatch(shot, {{x, y + 9 * pitch, 583, y + 10 * pitch - 1},
                                    15,
                                    FontId::HelvNarrow12,
                                    x,
-                                   y + 9 * 12,
+                                   y + 9 * pitch,
                                    "When you first start NOTIONEX, it will want to know which file"}),
               "");
 }

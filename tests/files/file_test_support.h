@@ -63,6 +63,7 @@ struct ExpectedText {
     FontId font;
     int x, y;
     std::string_view text;
+    int pitch = 0;  // pixels from one line to the next; 0 for the font's own
 };
 
 // The same text in a cell box (absolute cells), one character a cell in the
@@ -84,7 +85,16 @@ inline std::string text_mismatch(const std::function<int(int, int)>& at, const E
     scratch.fill(e.region, colour_of_entry(e.ground));
     scratch.select_font(e.font);
     scratch.set_clip(e.region);
-    scratch.draw_text(e.x, e.y, e.text);
+    if (e.pitch == 0) {
+        scratch.draw_text(e.x, e.y, e.text);
+    } else {
+        int y = e.y;
+        for (size_t start = 0; start <= e.text.size(); y += e.pitch) {
+            const size_t end = std::min(e.text.find('\r', start), e.text.size());
+            scratch.draw_text(e.x, y, e.text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     for (int y = e.region.y1; y <= e.region.y2; ++y)
         for (int x = e.region.x1; x <= e.region.x2; ++x)
             if (at(x, y) != scratch.frame_buffer().at(x, y))

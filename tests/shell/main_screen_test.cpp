@@ -88,6 +88,57 @@ TEST(MainScreen, ClockShowsTheTwelveHourTime) {
     EXPECT_GT(black, 20);
 }
 
+// A person who looks at the clock for a while before pressing Enter: the
+// keyboard stays empty for `idle_polls` polls. Waiting lets the clock's time
+// pass and records what the clock showed then.
+class IdleClockPresenter : public Presenter {
+  public:
+    IdleClockPresenter(VirtualClock& clock, int idle_polls) : m_clock(clock), m_idle_polls(idle_polls) {}
+    void attach(const FrameBuffer* fb) override { m_fb = fb; }
+    void present(const FrameBuffer&) override {}
+    InputEvent wait_event() override { return InputEvent::quit(); }
+    std::optional<InputEvent> poll_event() override {
+        if (m_idle_polls-- > 0)
+            return std::nullopt;
+        return InputEvent::of_key(make_key(Key::Enter));
+    }
+    void pause_ms(int ms) override { m_clock.sleep_ms(ms); }
+    bool wait_for_input(int ms) override {
+        waits.push_back(ms);
+        std::vector<uint8_t> digits;
+        for (int y = 25; y <= 37; ++y)
+            for (int x = 262; x <= 345; ++x)
+                digits.push_back(m_fb->at(x, y));
+        shown.push_back(digits);
+        m_clock.sleep_ms(ms);
+        return false;
+    }
+
+    std::vector<int> waits;                   // the milliseconds of each wait
+    std::vector<std::vector<uint8_t>> shown;  // the clock's pixels during each wait
+
+  private:
+    VirtualClock& m_clock;
+    int m_idle_polls;
+    const FrameBuffer* m_fb = nullptr;
+};
+
+TEST(MainScreen, ClockSleepsUntilTheNextSecondAndShowsEachSecondOnce) {
+    // 10:00:00.25; five polls of the keyboard find nothing, the sixth an Enter.
+    VirtualClock clock({2026, 12, 22, 2, 10, 0, 0, 25});
+    IdleClockPresenter presenter(clock, 5);
+    Display display(presenter);
+    presenter.attach(&display.frame_buffer());
+    Program program{display, FileSystem::real(), clock, "/nonexistent"};
+    draw_main_screen(program);
+    // Each idle pass sleeps until the next second, less the prompt's three
+    // 20 ms pauses: the loop wakes once a second and never spins.
+    EXPECT_EQ(presenter.waits, (std::vector<int>{690, 940, 940, 940, 940}));
+    // Every wait shows a new second.
+    for (size_t i = 1; i < presenter.shown.size(); ++i)
+        EXPECT_NE(presenter.shown[i], presenter.shown[i - 1]) << "wait " << i;
+}
+
 TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
     for (bool with_file : {false, true}) {
         MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});

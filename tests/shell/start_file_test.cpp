@@ -73,6 +73,12 @@ const StartCase kCases[] = {
          return d + "/FOLDER.CRD";
      },
      "it is a folder, not an idea file"},
+    {"a pipe (never waited on)",
+     [](const std::string& d) {
+         ::mkfifo((d + "/PIPE.CRD").c_str(), 0644);
+         return d + "/PIPE.CRD";
+     },
+     "it is not a file but a device, a pipe or a socket"},
 };
 
 TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
@@ -82,7 +88,9 @@ TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
         const std::string files = dir.file("files");
         ASSERT_EQ(::mkdir(files.c_str(), 0755), 0);
         const std::string path = c.make(files);
-        const std::string before = testing::exists(path) ? read_file(path) : "";
+        struct stat st {};
+        const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        const std::string before = regular ? read_file(path) : "";
 
         const auto r =
             run_headless("key Enter\nshot main\n", dir.path(), "2026-12-22 10:30:00", {"--open", path});

@@ -36,7 +36,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # program's own code runs leak-checked in the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-NOTIONEX_HOME="$work/home" SDL_VIDEODRIVER=x11 "$program" >"$work/app.log" 2>&1 &
+NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
 
@@ -94,7 +94,7 @@ app_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/app.log")"
 
 # Closing the window ends the program the way the exit path does, with status 0.
-NOTIONEX_HOME="$work/home" SDL_VIDEODRIVER=x11 "$program" >"$work/app2.log" 2>&1 &
+NOTIONEX_HOME="$work/home" "$program" >"$work/app2.log" 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared the second time"
 # Once the first title screen shows (its blue ground), the program is taking events.

@@ -441,6 +441,10 @@ PollResult Display::peek_key() {
     return result;
 }
 
+bool Display::wait_for_input(int ms) {
+    return m_pending.has_value() || m_presenter.wait_for_input(ms);
+}
+
 InputEvent Display::wait_event() {
     auto ev = next_pending(true);
     if (!ev || ev->type == InputEvent::Type::Quit)

@@ -137,6 +137,9 @@ class Display {
     PollResult peek_key();
     // Waits for the next input event; throws QuitRequested on a quit request.
     InputEvent wait_event();
+    // Waits until input is waiting or `ms` milliseconds have passed, taking
+    // nothing; true when input is waiting.
+    bool wait_for_input(int ms);
     // Puts an event back so the next wait_event returns it.
     void unget_event(const InputEvent& ev) { m_pending = ev; }
 

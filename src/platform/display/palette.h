@@ -29,6 +29,12 @@ inline constexpr std::array<Rgb, 16> kPalette = {{
     {0xFF, 0xFF, 0xFF},
 }};
 
+// A palette entry as one opaque 0xAARRGGBB value, as windows and icons take it.
+constexpr uint32_t argb_of(uint8_t entry) {
+    const Rgb c = kPalette[entry & 0x0F];
+    return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
 // The colours, named after the palette entry (0-15) they are.
 //
 // The design's screen Parts give colours as colour numbers 0-16: number n >= 1

@@ -15,7 +15,7 @@ bool FilePrinterPort::ready() {
     if (m_failed)
         return false;
     // Opened on first use and appended to, so earlier output is kept.
-    if (!m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file).is_ok() ||
+    if (!m_fs.open_any_kind(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file).is_ok() ||
         !m_file->size(&m_end).is_ok()) {
         m_file.reset();
         m_failed = true;

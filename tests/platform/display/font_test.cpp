@@ -16,9 +16,11 @@ struct FaceCase {
     int height;
 };
 
+// The line pitch of each face: what the screens' coordinates fit (lines of the
+// 12s 9 pixels apart, of the 18s 14), in the order of the sizes in the names.
 constexpr FaceCase kFaces[] = {
-    {"Helv Narrow 12", 12}, {"Helv Narrow 8pt", 8}, {"Helv Narrow 18", 18},  {"Helv 18pt Bold", 18},
-    {"Helv Normal 16", 16}, {"Helv Normal 8", 8},   {"Tms Rmn Norm 12", 12},
+    {"Helv Narrow 12", 9},  {"Helv Narrow 8pt", 8}, {"Helv Narrow 18", 14}, {"Helv 18pt Bold", 14},
+    {"Helv Normal 16", 12}, {"Helv Normal 8", 8},   {"Tms Rmn Norm 12", 9},
 };
 
 const Font& font_named(std::string_view name) {
@@ -101,7 +103,16 @@ constexpr WidthCase kWidths[] = {
     {"Helv Narrow 12", "You  must  give  me  a  TITLE and CATEGORY ", 200, 350},
     {"Helv Narrow 8pt", " Resources ", 30, 70},
     {"Helv Narrow 8pt", "Titles Only", 30, 73},
-    {"Helv Narrow 8pt", "(activate) ", 30, 52},
+    // "(activate) " at 167 before "file" at 219: its ink ends before "file" starts.
+    {"Helv Narrow 8pt", "(activate)", 30, 51},
+    // The frame (104,88)-(175,99) rings "File Icon" of the no-file warning's line
+    // "choose the File Icon from the main" drawn from x = 27.
+    {"Helv Narrow 12", "choose the ", 78, 84},
+    {"Helv Narrow 12", "choose the File Icon", 100, 147},
+    // "Total ideas in file: " at 78 before the file name at 228; "ACTIVE FILE:"
+    // on its white strip (75,14)-(166,23) drawn from x = 77.
+    {"Helv Narrow 12", "Total ideas in file: ", 80, 150},
+    {"Helv Narrow 12", "ACTIVE FILE:", 40, 89},
     {"Helv Normal 8", "AM", 8, 20},
     {"Helv Normal 16", "NOTIONEX", 60, 118},
     {"Helv 18pt Bold", "?", 6, 16},
@@ -250,7 +261,7 @@ TEST(FontTest, TextWidthIsTheSumOfTheAdvances) {
     }
 }
 
-// Every FontId names a compiled-in font of the design's name and height.
+// Every FontId names a compiled-in font of its name and line pitch.
 TEST(FontTest, EveryFontIdIsBuiltInUnderItsName) {
     struct Case {
         FontId id;
@@ -258,10 +269,10 @@ TEST(FontTest, EveryFontIdIsBuiltInUnderItsName) {
         int height;
     };
     constexpr Case kIds[] = {
-        {FontId::HelvNarrow12, "Helv Narrow 12", 12},  {FontId::HelvNarrow8pt, "Helv Narrow 8pt", 8},
-        {FontId::HelvNarrow18, "Helv Narrow 18", 18},  {FontId::Helv18ptBold, "Helv 18pt Bold", 18},
-        {FontId::HelvNormal16, "Helv Normal 16", 16},  {FontId::HelvNormal8, "Helv Normal 8", 8},
-        {FontId::TmsRmnNorm12, "Tms Rmn Norm 12", 12}, {FontId::System8x8, "System 8x8", 8},
+        {FontId::HelvNarrow12, "Helv Narrow 12", 9},  {FontId::HelvNarrow8pt, "Helv Narrow 8pt", 8},
+        {FontId::HelvNarrow18, "Helv Narrow 18", 14}, {FontId::Helv18ptBold, "Helv 18pt Bold", 14},
+        {FontId::HelvNormal16, "Helv Normal 16", 12}, {FontId::HelvNormal8, "Helv Normal 8", 8},
+        {FontId::TmsRmnNorm12, "Tms Rmn Norm 12", 9}, {FontId::System8x8, "System 8x8", 8},
     };
     static_assert(std::size(kIds) == kFontCount);
     for (const Case& c : kIds) {

@@ -277,6 +277,41 @@ TEST(ScreenLoop, DrawingAListShowsTheHighlightAndChangesNothing) {
     EXPECT_EQ(lines.top_line(), 11);
 }
 
+// Fields and lists are drawn in the 8 x 8 field face whatever font the screen
+// selected before, and leave the screen's font selected.
+TEST(ScreenLoop, FieldsAndListsDrawInTheFieldFaceWhateverFontIsSelected) {
+    std::array<uint8_t, 16> text{};
+    std::memcpy(text.data(), "Typing", 6);
+    std::array<uint8_t, 16 + 3 * 9> multi{};
+    ASSERT_TRUE(MultiLineText::set_lines(multi, {"first gj", "second"}, 3, 8));
+    ListField lines(10);
+    lines.assign_line(1, "RECIPES .CRD");
+    lines.assign_line(2, "\x18\x18\x18");
+    ObjectList l;
+    l.name = "F";
+    l.set_origin(2, 3);
+    l.objects.push_back(ScreenObject::text_field("T", 0, 0, 10, 1, TextBinding{text.data(), 10}));
+    l.objects.push_back(ScreenObject::multi_line("M", 0, 2, 9, 3, MultiLineBinding{multi, 3, 8}));
+    l.objects.push_back(ScreenObject::list_of("L", 0, 6, 14, 3, &lines));
+    const auto drawn_after = [&](FontId selected) {
+        QueuePresenter p;
+        Display d(p);
+        d.select_font(selected);
+        draw_objects(d, l);
+        EXPECT_EQ(d.font(), &font(selected));
+        return d.frame_buffer();
+    };
+    const FrameBuffer in_field_face = drawn_after(FontId::System8x8);
+    for (FontId other : {FontId::HelvNarrow18, FontId::HelvNarrow12, FontId::Helv18ptBold}) {
+        const FrameBuffer fb = drawn_after(other);
+        int differing = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                differing += fb.at(x, y) != in_field_face.at(x, y);
+        EXPECT_EQ(differing, 0) << font_name(other);
+    }
+}
+
 TEST(DynamicArray, StoresNothingBeyondItsCapacity) {
     DynamicArray<int16_t> matches(500);
     matches.assign(1, 7);

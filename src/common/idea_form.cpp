@@ -1,4 +1,4 @@
-#include "ideas/idea_form.h"
+#include "common/idea_form.h"
 
 #include <array>
 

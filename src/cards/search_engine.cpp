@@ -1,0 +1,299 @@
+#include "cards/search_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "cards/card_file.h"
+#include "cards/card_file_format.h"
+#include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
+
+namespace notionex {
+
+namespace {
+
+// Control characters up to this code end a text criterion (NUL, CR, LF ...).
+constexpr uint8_t kLastEndingControl = 13;
+
+// The first reads of a search; each further read may be twice as large, up
+// to the limits.
+constexpr uint32_t kFirstIndexEntries = 256;
+constexpr uint32_t kFirstRecords = 4;
+
+constexpr std::array<uint8_t, 256> make_fold_table() {
+    std::array<uint8_t, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        table[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return table;
+}
+// Case folding for A-Z only: every other byte (DOS letters 0x80 and up
+// included) stands for itself.
+constexpr std::array<uint8_t, 256> kFold = make_fold_table();
+
+// Sixteen bytes, handled at once where the machine can.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+
+Bytes16 splat(uint8_t b) {
+    Bytes16 v;
+    for (int i = 0; i < 16; ++i) {
+        v[i] = b;
+    }
+    return v;
+}
+
+Bytes16 load16(const uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A comparison's result (0xFF for each equal byte) as two words, byte 0 lowest.
+template <class Mask>
+std::array<uint64_t, 2> lanes(Mask mask) {
+    static_assert(sizeof(Mask) == 16);
+    std::array<uint64_t, 2> out;
+    std::memcpy(out.data(), &mask, sizeof mask);
+    return out;
+}
+
+// Reads up to `out.size()` bytes at `offset`; `*got` tells how many came.
+FsStatus read_some(File& file, uint64_t offset, std::span<uint8_t> out, DeviceErrorHandler* errors,
+                   size_t* got) {
+    *got = 0;
+    return run_with_retry(errors, [&] { return file.read_at(offset, out, got); });
+}
+
+}  // namespace
+
+SearchQuery::SearchQuery(const CardLayout& query) : m_record_size(query.buffer_size()) {
+    for (const FieldDef& f : query.fields()) {
+        if (f.is_button() || (f.type != kFieldTypeText && f.type != kFieldTypeInteger)) {
+            continue;
+        }
+        std::span<const uint8_t> data = query.field_data(f);
+        Criterion c;
+        c.offset = f.data_offset;
+        c.size = f.data_size;
+        if (f.type == kFieldTypeInteger) {
+            c.kind = Kind::Integer;
+            c.value = load_u16(data, 0);
+            if (c.value != 0) {
+                m_criteria.push_back(std::move(c));
+            }
+            continue;
+        }
+        c.kind = f.is_multi_line() ? Kind::MultiLineText : Kind::Text;
+        std::span<const uint8_t> text = c.kind == Kind::MultiLineText
+                                            ? data.subspan(std::min(data.size(), MultiLineText::kHeaderSize))
+                                            : data;
+        auto end = std::find_if(text.begin(), text.end(), [](uint8_t b) { return b <= kLastEndingControl; });
+        if (end == text.begin()) {
+            continue;
+        }
+        for (auto it = text.begin(); it != end; ++it) {
+            c.text.push_back(kFold[*it]);
+        }
+        m_criteria.push_back(std::move(c));
+    }
+}
+
+bool SearchQuery::text_matches(const Criterion& c, const uint8_t* text, size_t size) const {
+    const size_t m = c.text.size();
+    const uint8_t* pattern = c.text.data();
+    // The first and last characters are known to match at `start`.
+    auto middle_matches = [&](size_t start) {
+        for (size_t j = 1; j + 1 < m; ++j) {
+            if (kFold[text[start + j]] != pattern[j]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Sixteen candidate starts at a time: those whose first and last
+        // characters fit (a letter in either case) are checked in full, up
+        // to the text's NUL.
+        auto case_bit = [](uint8_t folded) { return uint8_t(folded >= 'a' && folded <= 'z' ? 0x20 : 0); };
+        const Bytes16 first = splat(pattern[0]);
+        const Bytes16 last = splat(pattern[m - 1]);
+        const Bytes16 first_case = splat(case_bit(pattern[0]));
+        const Bytes16 last_case = splat(case_bit(pattern[m - 1]));
+        for (; i + m - 1 + 16 <= size; i += 16) {
+            const Bytes16 a = load16(text + i);
+            const Bytes16 b = load16(text + i + m - 1);
+            std::array<uint64_t, 2> hits = lanes(((a | first_case) == first) & ((b | last_case) == last));
+            const std::array<uint64_t, 2> ends = lanes(a == 0);
+            if ((hits[0] | hits[1] | ends[0] | ends[1]) == 0) {
+                continue;
+            }
+            for (size_t half = 0; half < 2; ++half) {
+                if (ends[half] != 0) {
+                    // Only starts before the NUL count.
+                    hits[half] &= (ends[half] & (~ends[half] + 1)) - 1;
+                }
+                for (uint64_t h = hits[half]; h != 0;) {
+                    const int bit = std::countr_zero(h);
+                    if (middle_matches(i + half * 8 + static_cast<size_t>(bit / 8))) {
+                        return true;
+                    }
+                    h &= ~(uint64_t{0xFF} << (bit & ~7));
+                }
+                if (ends[half] != 0) {
+                    return false;
+                }
+            }
+        }
+    }
+    const void* nul = std::memchr(text + i, 0, size - i);
+    const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : size;
+    for (; i + m <= length; ++i) {
+        if (kFold[text[i]] == pattern[0] && kFold[text[i + m - 1]] == pattern[m - 1] && middle_matches(i)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SearchQuery::matches(std::span<const uint8_t> record) const {
+    for (const Criterion& c : m_criteria) {
+        const auto field = record.subspan(c.offset, c.size);
+        switch (c.kind) {
+            case Kind::Integer:
+                if (load_u16(field, 0) == c.value) {
+                    return true;
+                }
+                break;
+            case Kind::Text:
+                if (text_matches(c, field.data(), field.size())) {
+                    return true;
+                }
+                break;
+            case Kind::MultiLineText:
+                if (MultiLineText::line_count(field) != 0 &&
+                    text_matches(c, field.data() + MultiLineText::kHeaderSize,
+                                 field.size() - MultiLineText::kHeaderSize)) {
+                    return true;
+                }
+                break;
+        }
+    }
+    return false;
+}
+
+SearchStatus search_cards(const CardSource& source, const SearchQuery& query, uint32_t first, uint32_t* found,
+                          const SearchLimits& limits) {
+    if (first >= source.count) {
+        return SearchStatus::NoMatch;
+    }
+    const uint32_t r = source.record_size;
+    if (r == 0 || query.record_size() != r) {
+        return SearchStatus::Failed;
+    }
+    const uint32_t max_entries = std::max<uint32_t>(limits.index_entries, 1);
+    const uint32_t max_records = std::max<uint32_t>(limits.record_bytes / r, 1);
+    // Both buffers are had at once (and given back on return); only what a
+    // read needs of them is ever touched.
+    std::unique_ptr<uint8_t[]> entry_buffer;
+    std::unique_ptr<uint8_t[]> record_buffer;
+    try {
+        entry_buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t{max_entries} * kIndexEntrySize);
+        record_buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t{max_records} * r);
+    } catch (const std::bad_alloc&) {
+        return SearchStatus::NoMemory;
+    }
+
+    uint32_t entry_room = std::min(kFirstIndexEntries, max_entries);
+    uint32_t record_room = std::min(kFirstRecords, max_records);
+    for (uint32_t chunk_start = first; chunk_start < source.count;) {
+        // One read of index entries.
+        const uint32_t n = std::min(source.count - chunk_start, entry_room);
+        entry_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{entry_room} * 2, max_entries));
+        const std::span<uint8_t> entries(entry_buffer.get(), size_t{n} * kIndexEntrySize);
+        size_t got = 0;
+        FsStatus st = read_some(source.index, source.index_offset + uint64_t{chunk_start} * kIndexEntrySize,
+                                entries, source.errors, &got);
+        if (!st.is_ok() || got != entries.size()) {
+            return SearchStatus::Failed;
+        }
+        auto offset_of = [&](uint32_t i) { return load_u32(entries, size_t{i} * kIndexEntrySize); };
+
+        // Runs of neighbouring records, each in one read.
+        for (uint32_t i = 0; i < n;) {
+            const uint64_t at = offset_of(i);
+            uint32_t run = 1;
+            while (i + run < n && run < record_room && offset_of(i + run) == at + uint64_t{run} * r) {
+                ++run;
+            }
+            record_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{record_room} * 2, max_records));
+            std::span<uint8_t> records(record_buffer.get(), size_t{run} * r);
+            st = read_some(source.records, at, records, source.errors, &got);
+            if (!st.is_ok() && run > 1 && !(st.is_device_error() && source.errors != nullptr)) {
+                // Read them one by one, so that the cards before a bad spot
+                // are examined as they would be alone. (A device error the
+                // user was asked about and cancelled ends the search.)
+                run = 1;
+                records = records.first(r);
+                st = read_some(source.records, at, records, source.errors, &got);
+            }
+            if (!st.is_ok()) {
+                return SearchStatus::Failed;
+            }
+            for (uint32_t k = 0; k < run; ++k) {
+                if (got < size_t{k + 1} * r) {
+                    return SearchStatus::Failed;
+                }
+                if (query.matches(records.subspan(size_t{k} * r, r))) {
+                    *found = chunk_start + i + k;
+                    return SearchStatus::Found;
+                }
+            }
+            i += run;
+        }
+        chunk_start += n;
+    }
+    return SearchStatus::NoMatch;
+}
+
+SearchStatus find_next_match(CardFile& file, const CardLayout& query, SearchStart start, uint32_t* card) {
+    const CardLayout* criteria = query.followed();
+    if (criteria == nullptr) {
+        return SearchStatus::Failed;
+    }
+    try {
+        const SearchQuery prepared(*criteria);
+        if (!file.is_open()) {
+            return SearchStatus::NotOpen;
+        }
+        const CardCountAndPosition where = file.count_and_position();
+        const uint64_t first = uint64_t{where.position} - 1 + (start == SearchStart::AtCurrent ? 0 : 1);
+        if (first >= where.count) {
+            return SearchStatus::NoMatch;
+        }
+        const CardFileReadAccess access = file.read_access();
+        std::unique_ptr<File> work;
+        FsStatus st = run_with_retry(access.errors, [&] {
+            return access.fs->open(file.work_index_path(), OpenMode::OpenExisting, Access::ReadOnly, &work);
+        });
+        if (!st.is_ok()) {
+            return SearchStatus::Failed;
+        }
+        const CardSource source{*work, 0, *access.data, where.count, access.record_size, access.errors};
+        uint32_t index = 0;
+        const SearchStatus status = search_cards(source, prepared, static_cast<uint32_t>(first), &index);
+        if (status == SearchStatus::Found) {
+            (void)file.move(MoveMode::ToNumber, index + 1);
+            *card = index + 1;
+        }
+        return status;
+    } catch (const std::bad_alloc&) {
+        return SearchStatus::NoMemory;
+    }
+}
+
+}  // namespace notionex

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cards/card_layout.h"
+#include "platform/device_error_handler.h"
+#include "platform/file_system.h"
+
+namespace notionex {
+
+class CardFile;
+
+// Status bytes of find next match.
+enum class [[nodiscard]] SearchStatus : uint8_t{
+    Found = 1,
+    NoMatch = 2,   // no card at or after the start matches (or the start is at the end)
+    NoMemory = 3,  // no memory for the index or record buffer
+    Failed = 4,    // a read failed, the query is a placeholder without a copy, or it
+                   // does not fit the file's records
+    NotOpen = 8,
+};
+
+enum class SearchStart : uint8_t {
+    AtCurrent = 1,     // the current card is the first one looked at
+    AfterCurrent = 2,  // the search begins with the card after it
+};
+
+// The criteria of a query layout's card buffer, prepared for matching:
+//  - buttons are skipped; a text field whose first character (for a multi-line
+//    field the first character of its text) is a control character with a code
+//    up to 13, NUL included, is empty, and so is an integer field holding 0;
+//  - a text criterion ends at its first such control character (a multi-line
+//    criterion is its first line).
+// A card matches when any one criterion matches its field, tried in field
+// order: a text criterion when it occurs in the card's field text (up to its NUL,
+// never past the field's bytes), letters A-Z equal to a-z and every other byte
+// exactly; a multi-line field whose line count in the card is 0 never matches;
+// an integer criterion when the card's 16-bit value is equal.
+class SearchQuery {
+  public:
+    explicit SearchQuery(const CardLayout& query);
+
+    // The card record size the query was made for.
+    size_t record_size() const { return m_record_size; }
+    bool has_criteria() const { return !m_criteria.empty(); }
+    // `record` must be record_size() bytes long.
+    bool matches(std::span<const uint8_t> record) const;
+
+  private:
+    enum class Kind : uint8_t { Text, MultiLineText, Integer };
+    struct Criterion {
+        Kind kind = Kind::Text;
+        uint16_t offset = 0;        // of the field in the record
+        uint16_t size = 0;          // of the field
+        uint16_t value = 0;         // integer criteria
+        std::vector<uint8_t> text;  // text criteria, letters folded to lower case
+    };
+    // Whether the criterion occurs in the text of `size` bytes (up to its NUL).
+    bool text_matches(const Criterion& c, const uint8_t* text, size_t size) const;
+
+    size_t m_record_size = 0;
+    std::vector<Criterion> m_criteria;
+};
+
+// Where search_cards finds the cards: the card index as 12-byte entries (the
+// first four bytes the record's offset, little-endian) from `index_offset` in
+// `index`, and `count` records of `record_size` bytes in `records`.
+struct CardSource {
+    File& index;
+    uint64_t index_offset;
+    File& records;
+    uint32_t count;
+    uint32_t record_size;
+    DeviceErrorHandler* errors = nullptr;  // asked on device errors, as every card-file read
+};
+
+// The largest reads search_cards makes: index entries and bytes of
+// neighbouring records per read. Reads start small and grow up to these, so a
+// match near the start costs little and a long walk reads in big pieces.
+struct SearchLimits {
+    uint32_t index_entries = 16384;
+    uint32_t record_bytes = 1 << 20;
+};
+
+// Finds the first card at or after `first` (0-based) that matches `query`
+// and sets `*found` to its 0-based number. NoMatch when `first` is not below
+// the count (nothing is read); Failed when a read fails or comes up short at
+// a card that is to be examined, or the query's record size is not the
+// source's; NoMemory when the buffers cannot be had. Nothing is kept between
+// calls.
+SearchStatus search_cards(const CardSource& source, const SearchQuery& query, uint32_t first, uint32_t* found,
+                          const SearchLimits& limits = {});
+
+// Find next match: looks through the open `file` from its current card
+// (AtCurrent) or the one after it for the first card matching `query` (a
+// placeholder is followed to its attached copy), walking the work index file
+// and reading the records from the card file. On Found, `*card` is its
+// 1-based number and it becomes the current card (it is not read into the
+// card buffer). On every other status the current position is unchanged.
+// Failed for a placeholder without a copy (checked before the file is);
+// NotOpen for a closed file.
+SearchStatus find_next_match(CardFile& file, const CardLayout& query, SearchStart start, uint32_t* card);
+
+}  // namespace notionex

@@ -1,0 +1,74 @@
+// The list of all ideas: every card of the active file as a line, in card
+// order. For viewing, the list comes back after every viewed idea until
+// Return to Main Menu; for editing, each pass ends after one edit and the
+// answer yes to "More Edits?" rebuilds the list from the file.
+#include "cards/idea_card.h"
+#include "common/active_file.h"
+#include "common/common_lists.h"
+#include "common/found_ideas.h"
+#include "finding/find_flows.h"
+#include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
+
+namespace notionex {
+namespace {
+
+void call(Program& p, const Flow& screen) {
+    if (screen)
+        screen(p);
+}
+
+// YES of the `y/n` question, as the edit screen's "More Edits?" leaves it.
+Choice yes() {
+    const ObjectList yes_no = make_yes_no_list();
+    return Choice::object(yes_no.name, yes_no.objects.front().name);
+}
+
+// Fills the list from the file: a line for each card it has room for (the
+// cards past the last line are not read; the count says how many there are).
+void build_list(Program& p) {
+    p.card_count = p.active_card.count_and_position().count;
+    p.card_no = p.active_card.move(MoveMode::First);
+    const auto room = static_cast<uint32_t>(p.found_list.capacity());
+    while (p.card_no >= 1 && p.card_no <= p.card_count && p.all_list_line <= room) {
+        (void)p.active_card.read();
+        p.found_list.assign_line(static_cast<int>(p.all_list_line),
+                                 found_line(IdeaCard(p.ideas), kAllLineGap));
+        ++p.all_list_line;
+        p.card_no = p.active_card.move(MoveMode::Next);
+    }
+}
+
+}  // namespace
+
+void run_list_of_all_ideas(Program& p) {
+    p.found_via = FoundVia::List;
+    p.display.clear_screen();
+    p.display.flush();
+    p.choice = yes();
+    while (p.choice == yes()) {
+        p.found_list.clear();
+        p.leave_list = OnOff::Off;
+        p.all_list_line = 1;
+        p.card_no = 0;
+        // The edit screen closes the file after an edit; every pass opens it.
+        if (!open_active_file(p))
+            return;
+        build_list(p);
+
+        while (!p.choice.is(found_ideas::kList, found_ideas::kReturn) && p.leave_list == OnOff::Off) {
+            run_all_ideas_screen(p);
+            const bool returned = p.choice.is(found_ideas::kList, found_ideas::kReturn);
+            if (p.edit_mode == OnOff::On && !returned)
+                call(p, p.found_idea_screens.edit);
+            if (p.chosen_item != 0 && p.edit_mode == OnOff::Off)
+                call(p, p.found_idea_screens.view_listed);
+            else
+                p.leave_list = OnOff::On;
+            if (p.choice.is(found_ideas::kList, found_ideas::kReturn))
+                p.chosen_item = 0;
+        }
+    }
+}
+
+}  // namespace notionex

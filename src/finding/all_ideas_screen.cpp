@@ -1,0 +1,121 @@
+// " List of IDEAS in active file ": every card of the file, one line each.
+#include <string>
+#include <string_view>
+
+#include "common/active_file.h"
+#include "common/common_lists.h"
+#include "common/found_ideas.h"
+#include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
+#include "platform/display/name_fit.h"
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+namespace {
+
+// The window; pixels are relative to its top-left cell.
+constexpr CellRect kWindow{2, 2, 42, 77};
+constexpr std::string_view kWindowTitle = " List of IDEAS in active file ";
+constexpr CellRect kTitleBar{0, 0, 1, 75};
+constexpr PixelRect kBackground{2, 16, 605, 326};
+
+constexpr PixelRect kFileFrame{15, 199, 352, 216};
+constexpr PixelRect kFileBox{15, 199, 351, 215};
+constexpr PixelRect kFileGround{110, 203, 340, 212};
+constexpr PixelRect kCountFrame{15, 223, 248, 240};
+constexpr PixelRect kCountBox{15, 223, 247, 239};
+constexpr int kFileNameX = 112, kFileNameY = 204;
+constexpr int kCardCountX = 204, kCardCountY = 228;
+
+constexpr PanelText kTexts[] = {
+    {FontId::HelvNarrow12, 19, 204, "Active file:"},
+    {FontId::HelvNarrow12, 19, 228, "Total Items in this file:"},
+    {FontId::Helv18ptBold, 577, 250, "?"},
+    {FontId::HelvNarrow12, 379, 192, "Would you like to..."},
+    {FontId::HelvNarrow12, 471, 231, "OR"},
+};
+constexpr PixelRect kTextGrounds[] = {{378, 191, 520, 201}, {469, 229, 487, 239}, {575, 248, 593, 261}};
+constexpr PixelRect kQuestionFrame{367, 183, 600, 272};
+constexpr PixelRect kQuestionBox{367, 183, 599, 271};
+constexpr CellRect kScrollColumn{8, 70, 21, 71};
+constexpr PixelRect kScrollFrame{558, 62, 577, 177};
+constexpr PixelRect kReturnFace{396, 247, 571, 264};
+constexpr PixelRect kDisplayFace{421, 207, 538, 224};
+
+// When the file has more cards than the list has lines, two lines under the
+// count say so and point to the text search, which finds any card.
+constexpr FontId kNoteFont = FontId::HelvNarrow12;
+constexpr int kNoteX = 19, kNoteY = 250;
+constexpr std::string_view kNoteAdvice = "Use Find Text to find the ideas not listed.";
+
+void draw_file_box(Program& p) {
+    Display& d = p.display;
+    d.frame(kFileFrame, FrameStyle::One);
+    d.solid_box(kFileBox);
+    d.fill(kFileGround, Colour::White);
+    d.frame(kCountFrame, FrameStyle::One);
+    d.solid_box(kCountBox);
+    d.select_font(FontId::HelvNarrow8pt);
+    const auto saved_clip = d.clip();
+    d.set_clip(kFileGround);
+    // A long path shows its end, the file's own name.
+    d.draw_value(kFileNameX, kFileNameY,
+                 end_that_fits(d.font(), without_filler_blanks(p.active_file), kFileGround.x2 - kFileNameX));
+    d.restore_clip(saved_clip);
+}
+
+void draw_question(Display& d) {
+    d.frame(kQuestionFrame, FrameStyle::One);
+    d.solid_box(kQuestionBox);
+    for (const auto& r : kTextGrounds)
+        d.solid_box(r);
+    d.erase_cells(kScrollColumn);
+    d.frame(kScrollFrame, FrameStyle::One);
+    d.fill(kReturnFace, Colour::LightMagenta);
+    d.fill(kDisplayFace, Colour::LightCyan);
+}
+
+void draw_counts(Program& p) {
+    Display& d = p.display;
+    draw_texts(d, kTexts);
+    d.select_font(FontId::HelvNarrow12);
+    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
+    const std::string note =
+        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.card_count, "ideas");
+    if (!note.empty()) {
+        d.select_font(kNoteFont);
+        d.draw_text(kNoteX, kNoteY, note + "\r" + std::string(kNoteAdvice));
+    }
+    d.flush();
+}
+
+}  // namespace
+
+void run_all_ideas_screen(Program& p) {
+    Display& d = p.display;
+    d.open_window(kWindow, kWindowTitle);
+    d.invert_cells(kTitleBar);
+    d.fill(kBackground, Colour::Red);
+    draw_file_box(p);
+    draw_question(d);
+    draw_counts(p);
+    run_found_ideas_list(p);
+
+    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
+        p.chosen_item = 0;
+        p.leave_list = OnOff::Off;
+    } else {
+        // Line i is card i: the list is built in card order.
+        p.chosen_item = taken_line(p.found_list);
+        p.match_no = static_cast<uint32_t>(p.chosen_item);
+        if (p.match_no != 0) {
+            (void)p.active_card.move(MoveMode::ToNumber, p.match_no);
+            (void)p.active_card.read();
+        }
+    }
+    d.close_window(kWindow);
+    d.clear_screen();
+    d.flush();
+}
+
+}  // namespace notionex

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "common/program.h"
+
+namespace notionex {
+
+// The ways of finding an idea that the main menu and the search method chooser
+// call. Each opens the active file itself and leaves it open; the caller
+// closes it. The mode flags (`edit_mode`, `print_select_mode`) say what the
+// find serves; the outcome is in `choice`, `chosen_item`, `print_chosen` and
+// the card left in the `IDEAS` card buffer.
+
+// The text search: the query screen, a search run over the whole file, then
+// the match list, or the no-match panel that offers another search.
+void run_text_search(Program& program);
+
+// The list of all ideas of the active file, one line a card in card order.
+void run_list_of_all_ideas(Program& program);
+
+// The main menu's reset before every cycle: no matches found, the lists, the
+// `IDEAS` card buffer and the query snapshot's card buffer cleared, the active
+// file closed, the query snapshot released.
+void reset_for_main_menu(Program& program);
+
+// The search method chooser's reset: the lists and both card buffers cleared
+// and the active file closed; the snapshot stays.
+void reset_for_chooser(Program& program);
+
+}  // namespace notionex

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include "cards/card_file.h"
+#include "cards/search_engine.h"
+#include "common/message_panel.h"
+#include "common/program.h"
+
+namespace notionex {
+
+// The screens and steps of the two finds (finding/find_flows.h), one a file.
+
+// The query screen: the idea card in a window, its fields holding the
+// criteria in the `IDEAS` card buffer, shown until Continue is chosen; HELP
+// shows the search help window on the way.
+void run_query_screen(Program& program);
+
+// The " HELP WITH THE SEARCH " window, until Continue or Esc.
+void run_search_help(Program& program);
+extern const MessagePanel kSearchHelpWindow;
+
+// The engine a search run asks for the next match (find_next_match; a test
+// puts in one that fails on purpose).
+using FindNextMatch = std::function<SearchStatus(CardFile&, const CardLayout&, SearchStart, uint32_t*)>;
+
+// One search run: freezes the criteria of `IDEAS` into the query snapshot on
+// `IDEAS_TEMP` (a snapshot still attached stays the query), walks the whole
+// active file once and fills the match list and the found list in card
+// order, `matches_total` counting every match, also those that found no room.
+// Any status but Found ends the walk; what was found stays listed.
+void run_search(Program& program, const FindNextMatch& find = find_next_match);
+
+// The " Sorry, No Match To Your Query " window: "Search for another" empties
+// the criteria and lets go of the snapshot; "Return to the Main Menu" ends the
+// text search.
+void run_no_match_panel(Program& program);
+extern const MessagePanel kNoMatchWindow;
+inline constexpr std::string_view kTryAgainList = "TRY AGAIN";
+inline constexpr std::string_view kSearchForAnother = "Search for another";
+inline constexpr std::string_view kReturnToMenu = "Return";
+
+// The match list after a search run that found cards: shown again after each
+// viewed idea until Return to Main Menu (a single match is viewed once); for
+// editing, ends after one choice with `choice` = CONTINUE when a line was taken.
+void run_match_list(Program& program);
+void run_match_list_screen(Program& program);
+
+// One showing of " List of IDEAS in active file " over the built list.
+void run_all_ideas_screen(Program& program);
+
+}  // namespace notionex

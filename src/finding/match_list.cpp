@@ -1,0 +1,44 @@
+// The match list after a search run that found cards: the user takes a line,
+// sees the idea and comes back to the list, until Return to Main Menu. A
+// single match is shown once; for editing, the list ends after one choice.
+#include "common/found_ideas.h"
+#include "finding/find_screens.h"
+
+namespace notionex {
+namespace {
+
+void call(Program& p, const Flow& screen) {
+    if (screen)
+        screen(p);
+}
+
+// The find is over: the criteria and their snapshot go.
+void forget_the_query(Program& p) {
+    p.search_again = OnOff::Off;
+    p.ideas.clear_buffer();
+    if (CardLayout* snapshot = p.ideas_temp.followed())
+        snapshot->clear_buffer();
+    p.snapshots.release(p.ideas_temp);
+}
+
+}  // namespace
+
+void run_match_list(Program& p) {
+    do {
+        run_match_list_screen(p);
+        if (p.edit_mode == OnOff::Off) {
+            if (p.chosen_item != 0)
+                call(p, p.found_idea_screens.view_match);
+            // A card accepted for printing stays loaded for the report.
+            if (p.print_chosen != OnOff::On)
+                forget_the_query(p);
+            if (p.match_count <= 1)
+                p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+        }
+    } while (!p.choice.is(found_ideas::kList, found_ideas::kReturn));
+    p.found_list.clear();
+    if (p.edit_mode == OnOff::On && p.chosen_item != 0)
+        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kContinue));
+}
+
+}  // namespace notionex

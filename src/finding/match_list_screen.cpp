@@ -1,0 +1,104 @@
+// " List of items matching your query ": the found list of a search run, with
+// the card count of the file and the number of matches.
+#include <string>
+#include <string_view>
+
+#include "common/common_lists.h"
+#include "common/found_ideas.h"
+#include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+namespace {
+
+// The window; pixels are relative to its top-left cell.
+constexpr CellRect kWindow{1, 1, 42, 77};
+constexpr std::string_view kWindowTitle = " List of items matching your query ";
+constexpr CellRect kTitleBar{0, 0, 1, 76};
+constexpr PixelRect kBackground{2, 16, 613, 334};
+
+constexpr PanelText kTexts[] = {
+    {FontId::HelvNarrow12, 91, 222, "Total Items in file:"},
+    {FontId::HelvNarrow12, 92, 247, "Total Matches:"},
+    {FontId::Helv18ptBold, 540, 251, "?"},
+    {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
+    {FontId::HelvNarrow12, 403, 232, "OR"},
+};
+constexpr PixelRect kCountFrames[] = {{79, 216, 280, 235}, {79, 242, 280, 259}};
+constexpr PixelRect kCountBoxes[] = {{79, 216, 279, 234}, {79, 242, 279, 258}};
+constexpr int kCardCountX = 251, kCardCountY = 222;
+constexpr int kMatchCountX = 208, kMatchCountY = 248;
+// When the list could not take every match, a line under the counts says so.
+constexpr FontId kNoteFont = FontId::HelvNarrow12;
+constexpr int kNoteX = 79, kNoteY = 270;
+
+constexpr PixelRect kQuestionFrame{349, 187, 580, 269};
+constexpr PixelRect kQuestionBox{349, 187, 579, 268};
+constexpr PixelRect kDisplayFace{438, 208, 528, 223};
+constexpr PixelRect kReturnFace{398, 249, 569, 263};
+
+void draw_counts(Program& p) {
+    Display& d = p.display;
+    for (const auto& r : kCountFrames)
+        d.frame(r, FrameStyle::One);
+    for (const auto& r : kCountBoxes)
+        d.solid_box(r);
+    draw_texts(d, kTexts);
+    d.select_font(FontId::HelvNarrow12);
+    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
+    // Every match counts, also those the list had no room for.
+    d.draw_number(kMatchCountX, kMatchCountY, p.matches_total, NumberFormat::Plain);
+    const std::string note =
+        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.matches_total, "matches");
+    if (!note.empty()) {
+        d.select_font(kNoteFont);
+        d.draw_text(kNoteX, kNoteY, note);
+    }
+    d.flush();
+}
+
+void draw_question(Display& d) {
+    d.frame(kQuestionFrame, FrameStyle::One);
+    d.solid_box(kQuestionBox);
+    d.fill(kDisplayFace, Colour::LightCyan);
+    d.fill(kReturnFace, Colour::LightMagenta);
+    d.flush();
+}
+
+}  // namespace
+
+void run_match_list_screen(Program& p) {
+    Display& d = p.display;
+    d.clear_screen();
+    p.match_count = static_cast<uint32_t>(p.match_list.size());
+    d.open_window(kWindow, kWindowTitle);
+    d.invert_cells(kTitleBar);
+    d.fill(kBackground, Colour::Red);
+    draw_question(d);
+    draw_counts(p);
+    run_found_ideas_list(p);
+
+    // Whichever object was chosen, the highlighted line's card is loaded.
+    p.chosen_item = taken_line(p.found_list);
+    p.match_pos = static_cast<uint32_t>(p.chosen_item);
+    p.match_no = p.match_list.at(p.match_pos);
+    if (p.match_no != 0) {
+        load_card(p, p.match_no);
+    }
+    d.close_window(kWindow);
+    d.flush();
+
+    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
+        p.chosen_item = 0;
+        p.search_again = OnOff::Off;
+    }
+    if (p.edit_mode == OnOff::On && p.matches_found == OnOff::On) {
+        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+        p.search_again = OnOff::Off;
+    }
+    d.clear_screen();
+    d.flush();
+}
+
+}  // namespace notionex

@@ -1,0 +1,32 @@
+// The text search: criteria typed into the idea card, one run over the whole
+// active file, then the match list, or the no-match window that offers
+// another search.
+#include "common/active_file.h"
+#include "finding/find_flows.h"
+#include "finding/find_screens.h"
+
+namespace notionex {
+
+void run_text_search(Program& p) {
+    p.found_via = FoundVia::Title;
+    p.display.clear_screen();
+    p.display.flush();
+    // A file that cannot hold ideas is named with the reason, instead of
+    // being searched as if it were empty.
+    if (!open_active_file(p))
+        return;
+    p.ideas.clear_buffer();
+    p.found_list.clear();
+    p.search_again = OnOff::On;
+    while (p.search_again == OnOff::On) {
+        run_query_screen(p);
+        run_search(p);
+        if (p.matches_found == OnOff::On)
+            run_match_list(p);
+        else
+            run_no_match_panel(p);
+        p.found_list.clear();
+    }
+}
+
+}  // namespace notionex

@@ -1,0 +1,294 @@
+// Text that fits: every multi-line text the screens draw lies inside its panel
+// and clear of the panel's buttons, a frame drawn round words rings them, and
+// every word of a caption line lies under its field.
+//
+// A screen that draws a new panel exports it (as the flows below do) and adds it
+// to kPanelSources; a new caption over fields gets a row in kCaptions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cards/card_layout.h"
+#include "common/active_file.h"
+#include "common/common_lists.h"
+#include "common/idea_form.h"
+#include "common/message_panel.h"
+#include "files/file_flows.h"
+#include "files/file_test_support.h"
+#include "ideas/add_idea.h"
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+namespace {
+
+using testing::ExpectedText;
+using testing::QueuePresenter;
+using testing::text_mismatch;
+
+std::string describe(const PixelRect& r) {
+    return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + "," +
+           std::to_string(r.y2) + ")";
+}
+
+bool inside(const PixelRect& inner, const PixelRect& outer) {
+    return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
+}
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+    return !a.intersect(b).empty();
+}
+
+// The buttons a panel runs, in pixels relative to the panel.
+std::vector<PixelRect> buttons_of(const NamedPanel& row) {
+    ObjectList list;
+    switch (row.buttons) {
+        case PanelButtons::None:
+            return {};
+        case PanelButtons::Continue:
+            list = make_continue_button_list();
+            break;
+        case PanelButtons::YesNo:
+            list = make_yes_no_list();
+            break;
+    }
+    std::vector<PixelRect> rects;
+    const PanelCell at = row.panel->buttons;
+    for (const ScreenObject& o : list.objects) {
+        rects.push_back(
+            CellRect{at.row + o.y, at.col + o.x, at.row + o.y + o.height - 1, at.col + o.x + o.width - 1}
+                .pixels());
+    }
+    return rects;
+}
+
+// The panels of every screen built so far. A DELETE question names a long path,
+// as the picker hands it over with its filler.
+std::array<PanelText, 2> g_delete_texts;
+const MessagePanel g_delete_question =
+    delete_question("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD", g_delete_texts);
+const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
+
+// The Add screen's panel for an active file that cannot hold ideas, once for
+// every status and problem behind it, naming a long path.
+constexpr OpenStatus kFailedOpens[] = {
+    OpenStatus::NotFound,       OpenStatus::WriteFailed,      OpenStatus::NotCardFile,
+    OpenStatus::LayoutMismatch, OpenStatus::NoMemory,         OpenStatus::PasswordRefused,
+    OpenStatus::CannotCreate,   OpenStatus::WorkIndexMissing, OpenStatus::InUse,
+};
+constexpr FileProblem kProblems[] = {
+    FileProblem::None,     FileProblem::InUse,        FileProblem::CannotWriteFolder,
+    FileProblem::DiskFull, FileProblem::ReadOnlyFile, FileProblem::NotRegularFile,
+    FileProblem::Other};
+constexpr size_t kCannotOpenRows = std::size(kFailedOpens) * std::size(kProblems);
+
+std::span<const NamedPanel> cannot_open_panels() {
+    static std::array<std::array<PanelText, 4>, kCannotOpenRows> texts;
+    static std::array<MessagePanel, kCannotOpenRows> panels;
+    static std::array<std::string, kCannotOpenRows> names;
+    static std::array<NamedPanel, kCannotOpenRows> rows;
+    static const bool built = [] {
+        size_t i = 0;
+        for (const OpenStatus status : kFailedOpens)
+            for (const FileProblem problem : kProblems) {
+                panels[i] =
+                    cannot_open_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                                      status, problem, texts[i]);
+                names[i] = "Add: cannot open (" + std::string(to_string(status)) + ", " +
+                           std::to_string(static_cast<int>(problem)) + ")";
+                rows[i] = {names[i], &panels[i]};
+                ++i;
+            }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
+const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
+    add_idea_panels,    create_file_panels,     rename_file_panels,
+    select_file_panels, no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
+    cannot_open_panels,
+};
+
+std::vector<NamedPanel> every_panel() {
+    std::vector<NamedPanel> all;
+    for (const auto& source : kPanelSources)
+        for (const NamedPanel& p : source())
+            all.push_back(p);
+    return all;
+}
+
+// Inside the panel's two-pixel outline.
+PixelRect inner_of(const MessagePanel& panel) {
+    return {2, 2, panel.rect.cols() * kCellSize - 3, panel.rect.rows() * kCellSize - 3};
+}
+
+TEST(TextFit, EveryPanelTextLiesInsideItsPanelAndClearOfItsButtons) {
+    const std::vector<NamedPanel> panels = every_panel();
+    ASSERT_GE(panels.size(), 10u);
+    for (const NamedPanel& row : panels) {
+        SCOPED_TRACE(std::string(row.name));
+        const PixelRect inner = inner_of(*row.panel);
+        const std::vector<PixelRect> buttons = buttons_of(row);
+        for (const PixelRect& b : buttons)
+            EXPECT_TRUE(inside(b, inner)) << "button " << describe(b);
+        for (const PanelText& t : row.panel->texts) {
+            const std::vector<PixelRect> lines = line_extents(t);
+            EXPECT_FALSE(lines.empty());
+            for (const PixelRect& line : lines) {
+                EXPECT_TRUE(inside(line, inner))
+                    << "line " << describe(line) << " of \"" << t.text.substr(0, 30) << "\" leaves the panel "
+                    << describe(inner);
+                if (t.clip == TextClip::ToBox) {
+                    EXPECT_TRUE(inside(line, t.box.pixels()))
+                        << "line " << describe(line) << " is cut by its box " << describe(t.box.pixels());
+                }
+                for (const PixelRect& b : buttons) {
+                    EXPECT_FALSE(overlap(line, b))
+                        << "line " << describe(line) << " runs under the button " << describe(b);
+                }
+            }
+        }
+    }
+}
+
+// A frame drawn round words of a panel's text: the words' line and where they
+// begin in it.
+struct Ring {
+    std::string_view panel;
+    std::string_view words;
+    PixelRect frame;
+};
+
+constexpr Ring kRings[] = {
+    {"no-file warning", "File Icon", {104, 88, 175, 99}},
+};
+
+TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
+    const std::vector<NamedPanel> panels = every_panel();
+    for (const Ring& ring : kRings) {
+        SCOPED_TRACE(std::string(ring.panel));
+        const NamedPanel* found = nullptr;
+        for (const NamedPanel& p : panels)
+            found = p.name == ring.panel ? &p : found;
+        ASSERT_NE(found, nullptr);
+        bool seen = false;
+        for (const PanelText& t : found->panel->texts) {
+            const Font& f = font(t.font);
+            int line = 0;
+            size_t start = 0;
+            while (start <= t.text.size()) {
+                const size_t end = std::min(t.text.find('\r', start), t.text.size());
+                const std::string_view text = t.text.substr(start, end - start);
+                if (const size_t at = text.find(ring.words); at != std::string_view::npos) {
+                    const int x = t.x + text_width(f, text.substr(0, at));
+                    const int y = t.y + line * f.height;
+                    const PixelRect words{x, y, x + text_width(f, ring.words) - 1, y + f.height - 1};
+                    const PixelRect within{ring.frame.x1 + 1, ring.frame.y1 + 1, ring.frame.x2 - 1,
+                                           ring.frame.y2 - 1};
+                    EXPECT_TRUE(inside(words, within)) << describe(words) << " in " << describe(within);
+                    seen = true;
+                }
+                ++line;
+                start = end + 1;
+            }
+        }
+        EXPECT_TRUE(seen) << "no line holds \"" << ring.words << "\"";
+    }
+}
+
+// A caption line under fields: each phrase, in order, under the named field.
+struct CaptionRow {
+    std::string_view what;
+    FieldCaption caption;
+    std::function<ObjectList()> fields;
+    std::vector<std::pair<std::string_view, std::string_view>> phrases;  // phrase, field name
+};
+
+TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
+    CardLayout ideas = CardLayout::ideas();
+    const CaptionRow rows[] = {
+        {"Add: the date caption",
+         add_idea_date_caption(),
+         [&] { return make_idea_form(ideas); },
+         {{"day of week", idea_form::kDayName},
+          {"month", idea_form::kMonthName},
+          {"day", idea_form::kDayNo},
+          {"year", idea_form::kYear}}},
+    };
+    for (const CaptionRow& row : rows) {
+        SCOPED_TRACE(std::string(row.what));
+        const FieldCaption& c = row.caption;
+        const Font& f = font(c.font);
+        const ObjectList fields = row.fields();
+        size_t from = 0;
+        for (const auto& [phrase, field_name] : row.phrases) {
+            const size_t at = c.text.find(phrase, from);
+            ASSERT_NE(at, std::string_view::npos) << phrase;
+            from = at + phrase.size();
+            const int x1 = c.x + text_width(f, c.text.substr(0, at));
+            const int x2 = x1 + text_width(f, phrase) - 1;
+            const ScreenObject* field = nullptr;
+            for (const ScreenObject& o : fields.objects)
+                field = o.name == field_name ? &o : field;
+            ASSERT_NE(field, nullptr) << field_name;
+            const PixelRect under =
+                CellRect{c.list_row + field->y, c.list_col + field->x,
+                         c.list_row + field->y + field->height - 1, c.list_col + field->x + field->width - 1}
+                    .pixels();
+            EXPECT_GE(x1, under.x1) << phrase << " starts left of " << field_name << " " << describe(under);
+            EXPECT_LE(x2, under.x2) << phrase << " ends right of " << field_name << " " << describe(under);
+            EXPECT_GT(c.y, under.y2) << phrase << " is not below " << field_name;
+        }
+    }
+}
+
+// On the screen: every line of these panels shows in full, word for word, where
+// the layout puts it, with the panel's ground, faces and buttons drawn (the
+// marks drawn over the text, frames and arrows, are left out here; the rings
+// above hold the frames to their words).
+TEST(TextFit, PanelsShowEveryLineInFull) {
+    const std::vector<std::string_view> shown = {"Add: Erase", "Add: Help", "no-file warning",
+                                                 "DELETE question"};
+    for (const NamedPanel& row : every_panel()) {
+        if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
+            continue;
+        SCOPED_TRACE(std::string(row.name));
+        QueuePresenter presenter;
+        Display d(presenter);
+        d.fill(kScreenRect, Colour::Blue);
+        MessagePanel without_marks = *row.panel;
+        without_marks.over = nullptr;
+        (void)open_message_panel(d, without_marks);
+        ObjectList buttons =
+            row.buttons == PanelButtons::YesNo ? make_yes_no_list() : make_continue_button_list();
+        place_in_panel(d, buttons, row.panel->buttons.row, row.panel->buttons.col);
+        draw_objects(d, buttons);
+        const int dx = row.panel->rect.left * kCellSize, dy = row.panel->rect.top * kCellSize;
+        for (const PanelText& t : row.panel->texts) {
+            int line = 0;
+            size_t start = 0;
+            const Font& f = font(t.font);
+            while (start <= t.text.size()) {
+                const size_t end = std::min(t.text.find('\r', start), t.text.size());
+                const std::string_view text = t.text.substr(start, end - start);
+                if (!text.empty()) {
+                    const int x = t.x + dx, y = t.y + dy + line * f.height;
+                    const ExpectedText expected{
+                        {x, y, x + text_width(f, text) - 1, y + f.height - 1}, 15, t.font, x, y, text};
+                    EXPECT_EQ(text_mismatch(d.frame_buffer(), expected), "");
+                }
+                ++line;
+                start = end + 1;
+            }
+        }
+        close_message_panel(d, *row.panel);
+    }
+}
+
+}  // namespace
+}  // namespace notionex

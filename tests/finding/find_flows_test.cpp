@@ -1,0 +1,215 @@
+// The finds end to end through the main menu, with notionex-headless and key
+// scripts on idea files in a fresh data directory; and the lists' calls to the
+// view screen in-process.
+#include <gtest/gtest.h>
+
+#include "cards/idea_card.h"
+#include "common/found_ideas.h"
+#include "files/file_test_support.h"
+#include "finding/find_flows.h"
+#include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
+#include "finding/idea_files.h"
+#include "platform/memory_file_system.h"
+
+namespace notionex {
+namespace {
+
+using testing::cell_text;
+using testing::ExpectedText;
+using testing::IdeaText;
+using testing::load_shot;
+using testing::run_headless;
+using testing::TempDir;
+using testing::text_mismatch;
+using testing::write_ideas;
+
+// The main menu's clock, File Mgr, Select, the file starting with Q (QUILL.CRD),
+// then the clock of the main menu again.
+constexpr const char* kSelectQuill =
+    "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\n";
+constexpr const char* kExit = "key Enter\nchoose \"EXIT  \"\n";
+
+const std::vector<IdeaText> kIdeas = {
+    {"Books", "Notes", "June"},   {"Garden", "Roses", "May"},  {"Business plans", "Repair cafe", "June"},
+    {"Travel", "Lisbon", "July"}, {"Cooking", "Soup", "June"},
+};
+
+// Empty when line i (1-based) of a list whose first line is at absolute cell
+// (first_row, col) shows `text`, one character a cell, each centred in its
+// cell, on white; else where it differs first.
+std::string list_line(const testing::Shot& shot, int first_row, int col, int i, std::string_view text) {
+    const Font& f = font(FontId::System8x8);
+    const int row = first_row + i - 1;
+    for (int c = 0; c < 68; ++c) {
+        const std::string_view ch = c < static_cast<int>(text.size()) ? text.substr(c, 1) : " ";
+        const int offset = std::max(0, (kCellSize - f.glyph(static_cast<uint8_t>(ch[0])).advance) / 2);
+        const std::string why =
+            text_mismatch(shot, {CellRect{row, col + c, row, col + c}.pixels(), 15, FontId::System8x8,
+                                 (col + c) * kCellSize + offset, row * kCellSize, ch});
+        if (!why.empty())
+            return "column " + std::to_string(c) + ": " + why;
+    }
+    return {};
+}
+// The lines of the match list and of the list of all ideas.
+constexpr int kMatchRow = 9, kMatchCol = 3;
+constexpr int kAllRow = 10, kAllCol = 4;
+
+std::string line_of(const IdeaText& idea, int gap) {
+    CardLayout layout = CardLayout::ideas();
+    IdeaCard card(layout);
+    EXPECT_TRUE(card.set_category(idea.category));
+    EXPECT_TRUE(card.set_title(idea.title));
+    return found_line(card, gap);
+}
+
+TEST(FindText, ThreeMatchesAreListedInCardOrderOneLineEach) {
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
+    const auto r =
+        run_headless(std::string(kSelectQuill) +
+                         "choose SEARCH BY TITLE\nchoose MONTHVARIABLE\ntype jun\nchoose Continue\n"
+                         "shot list\nkey Down\nshot moved\nchoose Return to Main Menu\n" +
+                         kExit,
+                     dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto list = load_shot(dir.file("list.png"));
+    const auto moved = load_shot(dir.file("moved.png"));
+    // The first line is highlighted until Down moves the highlight on.
+    EXPECT_EQ(list_line(moved, kMatchRow, kMatchCol, 1, line_of(kIdeas[0], 5)), "");
+    EXPECT_EQ(list_line(list, kMatchRow, kMatchCol, 2, line_of(kIdeas[2], 5)), "");
+    EXPECT_EQ(list_line(list, kMatchRow, kMatchCol, 3, line_of(kIdeas[4], 5)), "");
+    EXPECT_EQ(
+        text_mismatch(list, {cell_text({kMatchRow + 3, kMatchCol, kMatchRow + 3, kMatchCol + 67}, "x").region,
+                             15, FontId::System8x8, 0, 0, ""}),
+        "")
+        << "a fourth line";
+    // Five cards, three matches (window at row 1, column 1).
+    EXPECT_EQ(
+        text_mismatch(
+            list, {{8 + 251, 8 + 220, 8 + 278, 8 + 233}, 15, FontId::HelvNarrow12, 8 + 251, 8 + 222, "5"}),
+        "");
+    EXPECT_EQ(
+        text_mismatch(
+            list, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "3"}),
+        "");
+}
+
+TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
+    const auto r = run_headless(std::string(kSelectQuill) +
+                                    "choose SEARCH BY TITLE\nchoose IDEA_TITLE\ntype zebra\nchoose Continue\n"
+                                    "shot sorry\nchoose Search for another\nshot again\n"
+                                    "choose IDEA_TITLE\ntype lis\nchoose Continue\nshot found\n"
+                                    "choose Return to Main Menu\n" +
+                                    kExit,
+                                dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    // The window at row 10, column 15.
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("sorry.png")), {{120 + 21, 80 + 34, 120 + 120, 80 + 50},
+                                                               15,
+                                                               FontId::HelvNarrow12,
+                                                               120 + 21,
+                                                               80 + 36,
+                                                               "Would you like to"}),
+              "");
+    // The title field of the query screen (window at row 3, column 9) is empty.
+    const PixelRect title_field = CellRect{16, 27, 16, 63}.pixels();
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("again.png")), {title_field, 15, FontId::System8x8, 0, 0, ""}),
+              "");
+    // The new criteria find the one card: its line, and one match.
+    const auto found = load_shot(dir.file("found.png"));
+    EXPECT_EQ(list_line(found, kMatchRow, kMatchCol, 2, ""), "");
+    EXPECT_EQ(
+        text_mismatch(
+            found, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "1"}),
+        "");
+}
+
+TEST(ListOfAllIdeas, AFileOfMoreCardsThanLinesShowsTheFirst300AndSaysSo) {
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), 350, [](uint32_t i, IdeaCard& card) {
+        EXPECT_TRUE(card.set_category("Cat " + std::to_string(i % 7)));
+        EXPECT_TRUE(card.set_title("Idea number " + std::to_string(i + 1)));
+    });
+    const auto r = run_headless(std::string(kSelectQuill) +
+                                    "choose SEARCH LIST\nshot first\nkey End\nshot last\n"
+                                    "choose Return to Main Menu\n" +
+                                    kExit,
+                                dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto first = load_shot(dir.file("first.png"));
+    const auto last = load_shot(dir.file("last.png"));
+    EXPECT_EQ(list_line(first, kAllRow, kAllCol, 2, line_of({"Cat 1", "Idea number 2"}, 7)), "");
+    // End highlights line 300, the last; 299 stands above it.
+    EXPECT_EQ(list_line(last, kAllRow, kAllCol, 13, line_of({"Cat 4", "Idea number 299"}, 7)), "");
+    // The window at row 2, column 2, on its red ground.
+    EXPECT_EQ(text_mismatch(first, {{16 + 14, 16 + 246, 16 + 344, 16 + 284},
+                                    4,
+                                    FontId::HelvNarrow12,
+                                    16 + 19,
+                                    16 + 250,
+                                    "Only 300 of 350 ideas listed.\rUse Find Text to find the "
+                                    "ideas not listed."}),
+              "");
+}
+
+// In-process: the lists call the view screen the shell gives them.
+struct FlowFixture {
+    FlowFixture() {
+        presenter.attach(&display.frame_buffer());
+        (void)mem.create_directories("/d");
+        program.active_file = "IDEAS   .CRD";
+        program.found_idea_screens.view_match = [this](Program& p) {
+            viewed.push_back(IdeaCard(p.ideas).title());
+        };
+        program.found_idea_screens.view_listed = program.found_idea_screens.view_match;
+    }
+    void choose(std::string_view object) { presenter.choose(std::string(object)); }
+
+    MemoryFileSystem mem;
+    testing::ScriptedPresenter presenter;
+    VirtualClock clock{DateTime{1992, 3, 14, 6, 9, 0, 0, 0}};
+    Display display{presenter};
+    Program program{display, mem, clock, "/d"};
+    std::vector<std::string> viewed;
+};
+
+TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
+    struct Case {
+        const char* title;  // the criterion
+        std::vector<std::string> keys;
+        std::vector<std::string> viewed;
+    };
+    const Case cases[] = {
+        {"lisbon", {"CONTINUE"}, {"Lisbon"}},
+        {"o", {"Down", "CONTINUE", "CONTINUE", "Return to Main Menu"}, {"Roses", "Roses"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        FlowFixture f;
+        write_ideas(f.mem, "/d/IDEAS.CRD", kIdeas);
+        f.choose("IDEA_TITLE");
+        f.presenter.text(c.title);
+        f.choose("Continue");
+        for (const std::string& k : c.keys) {
+            if (k == "Down")
+                f.presenter.key(Key::Down);
+            else
+                f.choose(k);
+        }
+        run_text_search(f.program);
+        EXPECT_EQ(f.viewed, c.viewed);
+        EXPECT_EQ(f.program.search_again, OnOff::Off);
+        EXPECT_EQ(f.program.snapshots.size(), 0u) << "the snapshot is let go after viewing";
+        EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
+        EXPECT_EQ(f.display.origin_depth(), 0u);
+        reset_for_main_menu(f.program);
+        EXPECT_FALSE(f.program.active_card.is_open());
+    }
+}
+
+}  // namespace
+}  // namespace notionex

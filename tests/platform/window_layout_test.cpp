@@ -1,0 +1,121 @@
+#include "platform/window_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/display/image.h"
+#include "platform/display/palette.h"
+#include "platform/window_icon.h"
+
+namespace notionex {
+namespace {
+
+struct OpeningCase {
+    const char* desktop;
+    WindowRect usable;
+    WindowBorders borders;
+    WindowRect expected;
+};
+
+TEST(WindowOpening, TheLargestFourToThreeSizeOrAWholeMultipleWhenThatCostsLittle) {
+    const OpeningCase cases[] = {
+        // A laptop: one times 640 x 480 would waste more than a third; 4:3 it is.
+        {"1366x768, no frame", {0, 0, 1366, 768}, {}, {171, 0, 1024, 768}},
+        {"1366x768, title bar 20, frame 1/5", {0, 0, 1366, 768}, {1, 20, 1, 5}, {188, 20, 990, 743}},
+        {"1366x768 less a 32 px top panel", {0, 32, 1366, 736}, {}, {192, 32, 981, 736}},
+        // Full HD: twice 640 x 480 fits and is within an eighth of the largest.
+        {"1920x1080 less a panel, title 30", {0, 27, 1920, 1053}, {0, 30, 0, 0}, {320, 88, 1280, 960}},
+        // 2560x1440: twice would be a third smaller than what fits, three times does not fit.
+        {"2560x1440, title 30", {0, 0, 2560, 1440}, {0, 30, 0, 0}, {340, 30, 1880, 1410}},
+        {"exactly 640x480", {0, 0, 640, 480}, {}, {0, 0, 640, 480}},
+        {"smaller than 640x480", {0, 0, 600, 400}, {}, {33, 0, 533, 400}},
+        {"a second monitor to the right", {1920, 0, 1366, 768}, {}, {2091, 0, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        const WindowRect r = opening_rect(c.usable, c.borders);
+        EXPECT_EQ(r, c.expected) << c.desktop << ": got " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        EXPECT_EQ(opening_size({c.usable.w, c.usable.h}, c.borders), (WindowSize{r.w, r.h})) << c.desktop;
+        // Picture and frame lie inside the usable area.
+        EXPECT_GE(r.x - c.borders.left, c.usable.x) << c.desktop;
+        EXPECT_GE(r.y - c.borders.top, c.usable.y) << c.desktop;
+        EXPECT_LE(r.x + r.w + c.borders.right, c.usable.x + c.usable.w) << c.desktop;
+        EXPECT_LE(r.y + r.h + c.borders.bottom, c.usable.y + c.usable.h) << c.desktop;
+        EXPECT_LE(std::abs(r.w * 3 - r.h * 4), 4) << c.desktop << " is not 4:3";
+    }
+}
+
+TEST(WindowPicture, LiesCentredAtFourToThreeAndMapsPointsToDesignPixels) {
+    // A wide window: black bars left and right.
+    EXPECT_EQ(picture_rect({1366, 768}), (WindowRect{171, 0, 1024, 768}));
+    // A tall window: bars above and below.
+    EXPECT_EQ(picture_rect({800, 900}), (WindowRect{0, 150, 800, 600}));
+
+    const WindowRect p{171, 0, 1024, 768};
+    EXPECT_EQ(design_point(171, 0, p), (std::pair{0, 0}));
+    EXPECT_EQ(design_point(171 + 1023.9, 767.9, p), (std::pair{639, 349}));
+    EXPECT_EQ(design_point(171 + 512, 384, p), (std::pair{320, 175}));
+    EXPECT_FALSE(design_point(170.9, 10, p)) << "left of the picture, on the bar";
+    EXPECT_FALSE(design_point(171 + 1024, 10, p)) << "right of the picture";
+    EXPECT_FALSE(design_point(300, 768, p)) << "below the picture";
+}
+
+TEST(WindowPicture, ShownSpansCoverExactlyTheWindowPixelsOfTheirDesignPixels) {
+    for (const int shown : {350, 480, 743, 768, 1080}) {
+        // Every window pixel belongs to the span of whichever design pixel it shows.
+        for (int i = 0; i < shown; ++i) {
+            const int v = i * 350 / shown;
+            const Span s = shown_span(v, v, 350, shown);
+            EXPECT_LE(s.first, i) << shown << " pixel " << i;
+            EXPECT_LT(i, s.end) << shown << " pixel " << i;
+        }
+        // Neighbouring design pixels meet without gap or overlap, and the whole
+        // axis spans the whole window.
+        for (int v = 0; v + 1 < 350; ++v)
+            EXPECT_EQ(shown_span(v, v, 350, shown).end, shown_span(v + 1, v + 1, 350, shown).first) << shown;
+        const Span all = shown_span(0, 349, 350, shown);
+        EXPECT_EQ(all.first, 0);
+        EXPECT_EQ(all.end, shown);
+    }
+}
+
+TEST(WindowFrames, TheChangedAreaIsTheSmallestBoxAroundEveryDifference) {
+    FrameBuffer before, after;
+    EXPECT_FALSE(changed_area(before, after)) << "equal frames need no drawing";
+    after.set(10, 20, 3);
+    EXPECT_EQ(changed_area(before, after), (PixelRect{10, 20, 10, 20}));
+    after.set(600, 5, 1);
+    after.set(0, 349, 7);
+    after.set(639, 100, 2);
+    EXPECT_EQ(changed_area(before, after), (PixelRect{0, 5, 639, 349}));
+}
+
+TEST(WindowIcon, ShowsTheDrawnPartOfThePictureOnATransparentSquare) {
+    const Image* picture = find_image("ideas_column");
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint32_t> icon = window_icon(*picture, kWindowIconSize);
+    ASSERT_EQ(icon.size(), static_cast<size_t>(kWindowIconSize * kWindowIconSize));
+    int opaque = 0, top = kWindowIconSize, bottom = -1, left = kWindowIconSize, right = -1;
+    for (int y = 0; y < kWindowIconSize; ++y) {
+        for (int x = 0; x < kWindowIconSize; ++x) {
+            const uint32_t px = icon[static_cast<size_t>(y) * kWindowIconSize + x];
+            if (px == 0)
+                continue;
+            EXPECT_EQ(px >> 24, 0xFFu) << "a drawn pixel is opaque";
+            bool in_palette = false;
+            for (uint8_t e = 0; e < 16; ++e)
+                in_palette = in_palette || px == argb_of(e);
+            EXPECT_TRUE(in_palette) << std::hex << px;
+            ++opaque;
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    EXPECT_GT(opaque, kWindowIconSize * kWindowIconSize / 8) << "the picture fills a good part of the icon";
+    // Scaled to fill the square along its longer side, centred along the other.
+    EXPECT_TRUE(left == 0 || top == 0);
+    EXPECT_TRUE(right == kWindowIconSize - 1 || bottom == kWindowIconSize - 1);
+    EXPECT_LE(std::abs(left - (kWindowIconSize - 1 - right)), 1);
+    EXPECT_LE(std::abs(top - (kWindowIconSize - 1 - bottom)), 1);
+}
+
+}  // namespace
+}  // namespace notionex

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The window on a 1366 x 768 laptop screen with a window manager under Xvfb: it
+# opens with its frame inside the screen and with its icon, F11 and Alt+Enter switch between
+# the window and the full screen, and Alt+Enter never acts as Enter: the
+# clock keeps running and the focused icon is not chosen.
+#
+#   window_fit_test.sh NOTIONEX
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/../../scripts/xvfb_session.sh"
+xvfb_session "window fit test" 1366x768 openbox xdotool xprop xwininfo import convert compare
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+# The window manager is ready once it has published the desktop's work area.
+for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep ' = ' >/dev/null && break; sleep 0.1; done
+xprop -root _NET_WORKAREA | grep ' = ' >/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
+sleep 0.5
+
+NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
+
+# "x y width height" of the window's picture area on the screen.
+client() {
+    xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+# "left right top bottom" of the frame the window manager put around it.
+frame() {
+    xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,
+}
+fullscreen() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+# The frame and the picture area lie inside the screen, and the picture area is 4:3.
+fits() {
+    local x y w h l r t b
+    read -r x y w h <<<"$(client)"
+    read -r l r t b <<<"$(frame)"
+    [ -n "$b" ] && [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] &&
+        [ $((x + w + r)) -le 1366 ] && [ $((y + h + b)) -le 768 ] &&
+        [ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ]
+}
+# The design pixel (x, y) as "r,g,b": the 4:3 picture is cut out of the
+# window (full screen adds bars beside it) and scaled back to 640 x 350.
+shot() {
+    import -window "$window" "$work/raw.png" 2>/dev/null || return 1
+    local w h pw ph
+    read -r w h <<<"$(identify -format '%w %h' "$work/raw.png")"
+    pw=$w ph=$((w * 3 / 4))
+    [ "$ph" -gt "$h" ] && ph=$h pw=$((h * 4 / 3))
+    convert "$work/raw.png" -gravity center -crop "${pw}x${ph}+0+0" +repage -filter point -resize '640x350!' "$1"
+}
+pixel() {
+    shot "$work/now.png" || return 1
+    convert "$work/now.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+wait_for() {  # wait_for SECONDS COMMAND...
+    local tries=$(($1 * 10))
+    shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
+clock_shows() { [ "$(pixel 300 26)" = "255,255,255" ] && [ "$(pixel 5 5)" = "0,0,170" ]; }
+clock_gone() { [ "$(pixel 300 26)" = "85,85,85" ]; }
+
+wait_for 10 fits || fail "the window does not fit the 1366x768 screen: $(client), frame $(frame); $(cat "$work/openbox.log")"
+read -r _ _ opened_w opened_h <<<"$(client)"
+echo "opened at ${opened_w}x${opened_h}, frame $(frame)"
+xprop -id "$window" _NET_WM_ICON | grep 'Icon (128 x 128)' >/dev/null || fail "the window has no icon"
+wait_for 60 clock_shows || fail "the main screen's clock never showed"
+
+# Alt+Enter on the clock: the full screen, and the clock goes on.
+xdotool key --window "$window" alt+Return
+wait_for 10 fullscreen || fail "Alt+Enter did not switch to the full screen"
+wait_for 10 eval '[ "$(client)" = "0 0 1366 768" ]' || fail "full screen is $(client)"
+sleep 1.5
+clock_shows || fail "Alt+Enter ended the clock as a key would"
+
+# Enter ends the clock; the focus is on File Mgr (no file is active).
+xdotool key --window "$window" Return
+wait_for 30 clock_gone || fail "Enter did not end the clock"
+sleep 1.5  # the File Mgr icon's blink
+shot "$work/menu-full.png"
+
+# Alt+Enter on the menu: back to the window; File Mgr is not chosen. Scaling
+# a window narrower than 1024 back to 640 x 350 loses some thin lines (about
+# 1% of the pixels); the file manager's screen would change nearly all.
+same_screen=11200
+xdotool key --window "$window" alt+Return
+wait_for 10 eval '! fullscreen' || fail "Alt+Enter did not leave the full screen"
+wait_for 10 fits || fail "the window back from full screen does not fit: $(client)"
+sleep 1.5
+shot "$work/menu-window.png"
+differing=$(compare -metric AE "$work/menu-full.png" "$work/menu-window.png" null: 2>&1 || true)
+[ "${differing%% *}" -le "$same_screen" ] 2>/dev/null ||
+    fail "the screen changed after Alt+Enter on the menu ($differing pixels differ): the focused icon was chosen"
+
+# F11 toggles the same way, both ways.
+xdotool key --window "$window" F11
+wait_for 10 fullscreen || fail "F11 did not switch to the full screen"
+wait_for 10 eval '[ "$(client)" = "0 0 1366 768" ]' || fail "full screen is $(client)"
+xdotool key --window "$window" F11
+wait_for 10 eval '! fullscreen' || fail "F11 did not leave the full screen"
+wait_for 10 eval '[ "$(client | cut -d" " -f3-)" = "$opened_w $opened_h" ]' ||
+    fail "the window came back at $(client), not ${opened_w}x${opened_h}"
+sleep 1
+shot "$work/menu-again.png"
+differing=$(compare -metric AE "$work/menu-window.png" "$work/menu-again.png" null: 2>&1 || true)
+[ "${differing%% *}" -le "$same_screen" ] 2>/dev/null || fail "F11 changed the screen ($differing pixels differ)"
+
+# Left reaches the exit icon; Enter leaves with status 0.
+xdotool key --window "$window" Left
+sleep 0.3
+xdotool key --window "$window" Return
+wait_for 10 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after the exit icon"
+status=0
+wait "$app_pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/app.log")"
+echo "window fit test passed"
