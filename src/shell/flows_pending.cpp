@@ -13,12 +13,6 @@ void run_view_only_reminder(Program&) {}
 void run_search_method_chooser(Program&) {}
 // FIXME: editing the chosen idea.
 void run_edit_chosen_idea(Program&) {}
-// FIXME: the printing help window.
-void run_printing_help(Program&) {}
-// FIXME: the three print reports.
-void run_print_all(Program&) {}
-void run_print_selected(Program&) {}
-void run_print_titles(Program&) {}
 // FIXME: the view screens " File you selected from the list " and " Item you
 // selected from the list " on the card in the `IDEAS` card buffer; until they
 // exist, taking a line views nothing and the list comes back.

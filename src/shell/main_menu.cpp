@@ -9,6 +9,7 @@
 #include "help/help_map.h"
 #include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
+#include "printing/printing_flows.h"
 #include "shell/main_screen.h"
 #include "shell/pending_flows.h"
 

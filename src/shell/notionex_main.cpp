@@ -14,6 +14,7 @@
 #include "common/start_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
 #include "shell/share_dir.h"
 #include "shell/startup.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
         std::printf("THIS PROGRAM CANNOT CONTINUE.\n");
         return 0;
     }
+    // $NOTIONEX_PRINTER names the printer; unset, the system's default queue.
+    options.printer = printer_named_by_environment();
     Clock& clock = Clock::system();
     if (!prepare_data_directory(fs, clock, options, &error))
         std::fprintf(stderr, "notionex: %s\n", error.c_str());

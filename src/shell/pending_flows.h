@@ -14,10 +14,6 @@ void run_viewing_files_help(Program& program);       // finding/: "?" over the v
 void run_view_only_reminder(Program& program);       // finding/: before View List and Find Text
 void run_search_method_chooser(Program& program);    // finding/: Edit and Print Selected
 void run_edit_chosen_idea(Program& program);         // ideas/: after a find for Edit
-void run_printing_help(Program& program);            // printing/: "?" over the printing column
-void run_print_all(Program& program);                // printing/
-void run_print_selected(Program& program);           // printing/
-void run_print_titles(Program& program);             // printing/
 void run_view_match(Program& program);               // ideas/: a line taken from the match list
 void run_view_listed(Program& program);              // ideas/: a line taken from the list of all ideas
 

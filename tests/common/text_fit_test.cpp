@@ -21,6 +21,7 @@
 #include "files/file_test_support.h"
 #include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
+#include "printing/printing_flows.h"
 
 namespace notionex {
 namespace {
@@ -111,7 +112,7 @@ std::span<const NamedPanel> cannot_open_panels() {
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     add_idea_panels,    create_file_panels,     rename_file_panels,
     select_file_panels, no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
-    cannot_open_panels,
+    cannot_open_panels, printing_panels,
 };
 
 std::vector<NamedPanel> every_panel() {

@@ -42,6 +42,15 @@ const ScreenCheck kResourceBrowser =
     shows_text({{406, 45, 498, 55}, 11, FontId::HelvNarrow12, 406, 45, "Resource No. :"});
 // The help map's Overview box label, on the map's light grey.
 const ScreenCheck kHelpMap = shows_text({{221, 72, 270, 78}, 7, FontId::HelvNarrow8pt, 221, 71, "Overview"});
+// The printing help window's "PRINTING OPTIONS:" (window at row 4, column 11,
+// its text at 51, 20 in lines of Helv Narrow 18; this is the second line).
+const int kHelp18 = notionex::font(FontId::HelvNarrow18).height;
+const ScreenCheck kPrintingHelp = shows_text({{128, 52 + kHelp18, 388, 51 + 2 * kHelp18},
+                                              15,
+                                              FontId::HelvNarrow18,
+                                              139,
+                                              52 + kHelp18,
+                                              "PRINTING OPTIONS:"});
 // A flow that is not built yet returns at once: the next cycle's main screen,
 // its clock running, is what the script sees.
 const ScreenCheck kMainMenuAgain = [](const testing::Shot& shot) -> std::string {
@@ -68,7 +77,7 @@ const Icon kIcons[] = {
     {"SEARCH LIST", "View List", kNoFileWarning},
     {"HELP", "Help", kHelpMap},
     {"FILES", "? over the idea column (not built yet)", kMainMenuAgain},
-    {"PRINT", "? over the printing column (not built yet)", kMainMenuAgain},
+    {"PRINT", "? over the printing column", kPrintingHelp},
     {"SEARCH", "? over the viewing column (not built yet)", kMainMenuAgain},
     {"INSPIRATIONS", "Quotes", kQuoteOfTheDay},
     {"RESOURCES", "Resources", kResourceBrowser},
