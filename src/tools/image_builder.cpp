@@ -152,6 +152,19 @@ std::string generate_source(const std::vector<ImageSource>& images) {
     return s.str();
 }
 
+// Writes `pixels` (rows top first, in the PNG_FORMAT_ `format`) as a PNG file.
+bool write_png(const std::string& path, int width, int height, png_uint_32 format,
+               const std::vector<uint8_t>& pixels) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = format;
+    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
+}
+
 // Writes the picture scaled up (kPreviewScale wide, stretched by the pixel
 // aspect tall) as an RGB PNG.
 bool write_preview(const ImageSource& image, const std::string& path) {
@@ -168,14 +181,7 @@ bool write_preview(const ImageSource& image, const std::string& path) {
                 &rgb[(static_cast<size_t>(oy) * static_cast<size_t>(out_w) + static_cast<size_t>(ox)) * 3]);
         }
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(out_w);
-    png.height = static_cast<png_uint_32>(out_h);
-    png.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return ok;
+    return write_png(path, out_w, out_h, PNG_FORMAT_RGB, rgb);
 }
 
 // Writes the picture as a square RGBA icon of `size` pixels: the drawing (every
@@ -215,14 +221,7 @@ bool write_icon(const ImageSource& image, int size, const std::string& path) {
             out[3] = 0xFF;
         }
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(size);
-    png.height = static_cast<png_uint_32>(size);
-    png.format = PNG_FORMAT_RGBA;
-    bool ok = png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return ok;
+    return write_png(path, size, size, PNG_FORMAT_RGBA, rgba);
 }
 
 }  // namespace
