@@ -60,7 +60,11 @@ class OfflinePrinterPort : public PrinterPort {
 // when the file cannot be written.
 class FilePrinterPort : public PrinterPort {
   public:
-    FilePrinterPort(FileSystem& fs, std::string path);
+    // What the file receives: the printer's own bytes (DOS character set), or
+    // the same text in UTF-8 for a file that people read with their editors.
+    enum class Text : uint8_t { RawBytes, Utf8 };
+
+    FilePrinterPort(FileSystem& fs, std::string path, Text text = Text::RawBytes);
 
     uint8_t status() override;
     uint8_t initialise() override { return status(); }
@@ -72,6 +76,7 @@ class FilePrinterPort : public PrinterPort {
 
     FileSystem& m_fs;
     std::string m_path;
+    Text m_text;
     std::unique_ptr<File> m_file;
     uint64_t m_end = 0;
     bool m_failed = false;
@@ -86,7 +91,7 @@ inline constexpr std::string_view kPrintoutFileName = "PRINTOUT.TXT";
 // $NOTIONEX_PRINTER, the headless runner from --printer):
 //   "offline"        a printer that is switched off;
 //   empty            the system's default print queue, or, without one,
-//                    PRINTOUT.TXT in `data_dir` (appended to);
+//                    PRINTOUT.TXT in `data_dir` (appended to, in UTF-8);
 //   a queue name     a print queue of the print service: any name without "/"
 //                    (a queue that is stopped, refuses jobs or is gone is not ready);
 //   a device path    a character device that takes the raw bytes;

@@ -30,6 +30,17 @@ TEST(PrinterPort, FileAppendsEveryByteAfterWhatWasThere) {
     EXPECT_EQ(testing::read_file(path), "old\r\nA line\r\n\f");
 }
 
+// PRINTOUT.TXT, where printing goes without a print queue, is read by people
+// in their editors: the same text in UTF-8, line and page breaks kept.
+TEST(PrinterPort, ThePrintoutFileTakesTheTextInUtf8) {
+    testing::TempDir dir;
+    const std::string path = dir.file("PRINTOUT.TXT");
+    FilePrinterPort port(FileSystem::real(), path, FilePrinterPort::Text::Utf8);
+    for (char c : std::string("Caf\x82\r\n\f\x9c 5\r\n"))
+        EXPECT_EQ(port.send(static_cast<uint8_t>(c)) & kTimeOut, 0);
+    EXPECT_EQ(testing::read_file(path), "Caf\xC3\xA9\r\n\f\xC2\xA3 5\r\n");
+}
+
 TEST(PrinterPort, FileThatCannotBeWrittenIsNotReady) {
     testing::TempDir dir;
     auto port = make_printer_port(FileSystem::real(), dir.file("no/such/folder/printer.txt"));
