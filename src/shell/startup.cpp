@@ -142,6 +142,7 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
             display.restore_pixels(strip, saved);
         }
         display.recolour_pair() = RecolourPair{14, 8, 0};
+        program.active_file = options.active_file;
         run_main_menu(program);
         (void)run_screen_file(display, fs, program.path("OVL0003.OVL"), 1);
         return RunEnd::Exited;

@@ -12,6 +12,9 @@ struct StartOptions {
     std::string work_dir;             // the data directory
     std::string share_dir;            // where the shipped files are
     std::string printer = "offline";  // the printer, as make_printer_port names it
+    // The active file to start with, once the screen files have been shown
+    // (an active file name as check_start_file gives it); empty: none.
+    std::string active_file;
 };
 
 enum class RunEnd : uint8_t {
@@ -27,8 +30,9 @@ enum class RunEnd : uint8_t {
 [[nodiscard]] bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options,
                                           std::string* error);
 
-// Runs the program on a presenter: the screen files, the main menu until the
-// exit icon, the closing screen. Every open card file is closed on every way out.
+// Runs the program on a presenter: the screen files, the main menu (with
+// options.active_file active) until the exit icon, the closing screen. Every open card file is closed on
+// every way out.
 RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options);
 
 // The data directory: $NOTIONEX_HOME if set, else ~/NOTIONEX.

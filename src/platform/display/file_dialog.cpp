@@ -78,36 +78,6 @@ bool is_hidden(const std::string& name) {
     return !name.empty() && name.front() == '.';
 }
 
-// An absolute path without ".", ".." or doubled slashes; a relative one is taken
-// from the process's current directory (only read, never changed).
-std::string normalised(const std::string& path) {
-    std::string full = path;
-    if (full.empty() || full.front() != '/') {
-        char buf[4096];
-        const char* cwd = ::getcwd(buf, sizeof buf);
-        full = path_join(cwd ? cwd : "/", full);
-    }
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= full.size()) {
-        size_t slash = full.find('/', pos);
-        if (slash == std::string::npos)
-            slash = full.size();
-        const std::string part = full.substr(pos, slash - pos);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        pos = slash + 1;
-    }
-    std::string out;
-    for (const auto& p : parts)
-        out += "/" + p;
-    return out.empty() ? "/" : out;
-}
-
 // True when `dir` is `root` or lies inside it.
 bool lies_in(const std::string& dir, const std::string& root) {
     if (root == "/")
@@ -137,8 +107,8 @@ class FileDialog {
           m_request(request),
           m_lines(static_cast<int>(dialog_entry_limit(request.work_area_bytes))) {
         for (const auto& drive : request.drives)
-            m_drives.push_back(normalised(drive));
-        m_dir = normalised(request.start_dir);
+            m_drives.push_back(normalised_path(drive));
+        m_dir = normalised_path(request.start_dir);
         if (m_drives.empty())
             m_drives.push_back(m_dir);
         // The drive the start directory lies on: the one that holds it most closely.
@@ -328,7 +298,7 @@ DialogListing list_dialog_entries(FileSystem& fs, const std::string& dir, std::s
         if (out.entries.size() < limit)
             out.entries.push_back({std::move(name), kind});
     };
-    if (normalised(dir) != "/")
+    if (normalised_path(dir) != "/")
         take(std::string(kParentEntryName), DialogEntryKind::Parent);
     for (const auto& e : found)
         if (e.is_directory && !is_hidden(e.name))
@@ -366,7 +336,7 @@ std::vector<std::string> dialog_drives(FileSystem& fs, const std::string& data_d
     for (const auto& c : candidates) {
         if (c.empty())
             continue;
-        const std::string dir = normalised(c);
+        const std::string dir = normalised_path(c);
         if (!fs.directory_exists(dir) || std::find(drives.begin(), drives.end(), dir) != drives.end())
             continue;
         drives.push_back(dir);
@@ -378,6 +348,34 @@ std::vector<std::string> default_dialog_drives(FileSystem& fs, const std::string
     const char* home = std::getenv("HOME");
     const char* user = std::getenv("USER");
     return dialog_drives(fs, data_dir, home ? home : "", user ? user : "");
+}
+
+std::string normalised_path(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full.front() != '/') {
+        char buf[4096];
+        const char* cwd = ::getcwd(buf, sizeof buf);
+        full = path_join(cwd ? cwd : "/", full);
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t slash = full.find('/', pos);
+        if (slash == std::string::npos)
+            slash = full.size();
+        const std::string part = full.substr(pos, slash - pos);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
 }
 
 std::string dialog_file_path(const std::string& dir, const std::string& name) {
