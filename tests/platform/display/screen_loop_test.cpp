@@ -244,12 +244,24 @@ TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     Display d(p);
     EXPECT_TRUE(run(d, l).is("L", "LIST"));
     EXPECT_EQ(lines.highlighted(), 8);
-    // A click moves the highlight to the line under the pointer without choosing.
+    // A click on a line highlights it and chooses the list, as Enter does.
     const PixelRect r = l.absolute_pixels(l.objects[0]);
     p.push_click(r.x1 + 5, r.y1 + 8 * 2 + 3);
-    p.push(Key::Esc);
-    EXPECT_TRUE(run(d, l).is_nothing());
+    EXPECT_TRUE(run(d, l).is("L", "LIST"));
     EXPECT_EQ(lines.highlighted(), lines.top_line() + 2);
+    // A click below the last line takes the focus and chooses nothing.
+    ListField few(300);
+    few.assign_line(1, "one");
+    few.assign_line(2, "two");
+    ObjectList s;
+    s.name = "S";
+    s.objects.push_back(ScreenObject::button("OK", 0, 0, 4, 2, "OK"));  // the focus starts here
+    s.objects.push_back(ScreenObject::list_of("LIST", 0, 3, 30, 5, &few));
+    const PixelRect fr = s.absolute_pixels(s.objects[1]);
+    p.push_click(fr.x1 + 5, fr.y1 + 8 * 3 + 3);
+    p.push(Key::Enter);
+    EXPECT_TRUE(run(d, s).is("S", "LIST")) << "the click took the focus to the list";
+    EXPECT_EQ(few.highlighted(), 1);
 }
 
 TEST(ScreenLoop, DrawingAListShowsTheHighlightAndChangesNothing) {
