@@ -17,6 +17,7 @@
 #include "common/idea_form.h"
 #include "common/message_panel.h"
 #include "files/file_flows.h"
+#include "files/file_operations.h"
 #include "files/file_test_support.h"
 #include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
@@ -71,9 +72,27 @@ const MessagePanel g_delete_question =
     delete_question("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD", g_delete_texts);
 const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
 
+// The file manager's failure panels, with a name longer than the panel and the
+// longest reason a failed CREATE gives.
+constexpr std::string_view kLongName = "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD";
+std::array<FileFailureTexts, 3> g_failure_texts;
+const MessagePanel g_failures[] = {
+    file_failure_panel(FileAction::Create, kLongName,
+                       "No file can be made in that folder (it may\rbe read-only).", g_failure_texts[0]),
+    file_failure_panel(FileAction::Rename, kLongName, "Permission denied.", g_failure_texts[1]),
+    file_failure_panel(FileAction::Delete, kLongName, "Permission denied.", g_failure_texts[2]),
+};
+const NamedPanel kFailures[] = {
+    {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
+
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
-    add_idea_panels,    create_file_panels,     rename_file_panels,
-    select_file_panels, no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
+    add_idea_panels,
+    create_file_panels,
+    rename_file_panels,
+    select_file_panels,
+    no_file_warning_panels,
+    [] { return std::span<const NamedPanel>(kDeleteQuestion); },
+    [] { return std::span<const NamedPanel>(kFailures); },
 };
 
 std::vector<NamedPanel> every_panel() {
@@ -215,7 +234,7 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
 // above hold the frames to their words).
 TEST(TextFit, PanelsShowEveryLineInFull) {
     const std::vector<std::string_view> shown = {"Add: Erase", "Add: Help", "no-file warning",
-                                                 "DELETE question"};
+                                                 "DELETE question", "CREATE failed"};
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
             continue;
