@@ -54,6 +54,7 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
         (void)close();
     }
     reset();
+    m_errors.set_file(path);
     m_recovery = RecoveryReport{};
     try {
         const bool exists = m_fs.file_exists(path);
@@ -97,7 +98,7 @@ OpenStatus CardFile::create_empty(const std::string& path, const CardLayout& lay
     content.count = 0;
     content.read_records = [](uint32_t, uint32_t, std::span<uint8_t>) { return FsStatus::ok(); };
     content.stamp = [](uint32_t) { return CardStamp{}; };
-    BuildResult built = build_card_file(m_fs, m_errors, path, content, replace);
+    BuildResult built = build_card_file(m_fs, m_errors.get(), path, content, replace);
     if (built.ok()) {
         return OpenStatus::Success;
     }
@@ -111,20 +112,22 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
                                        : OpenStatus::CannotCreate;
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
     auto open_data = [&] {
-        return run_with_retry(
-            m_errors, [&] { return m_fs.open(path, OpenMode::OpenExisting, Access::ReadWrite, &m_data); });
+        return run_with_retry(m_errors.get(), [&] {
+            return m_fs.open(path, OpenMode::OpenExisting, Access::ReadWrite, &m_data);
+        });
     };
     if (!open_data().is_ok()) {
         reset();
         return cannot_open;
     }
-    CardFileImage image = read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors);
+    CardFileImage image =
+        read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors.get());
     if (image.status == OpenStatus::Success && image.left_open) {
         // Left open by a program that stopped: write a whole file from what
         // survived, then open that.
         m_data.reset();
-        OpenStatus st =
-            recover_card_file(m_fs, m_clock, m_errors, path, expected, DamagedIndex::Refuse, &m_recovery);
+        OpenStatus st = recover_card_file(m_fs, m_clock, m_errors.get(), path, expected, DamagedIndex::Refuse,
+                                          &m_recovery);
         if (st != OpenStatus::Success) {
             reset();
             return st;
@@ -133,7 +136,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
             reset();
             return cannot_open;
         }
-        image = read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors);
+        image = read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors.get());
         if (image.status == OpenStatus::Success && image.left_open) {
             image.status = OpenStatus::NotCardFile;
         }
@@ -190,20 +193,20 @@ OpenStatus CardFile::make_work_index() {
         std::string name = path_join(dir, work_index_name(n));
         std::unique_ptr<File> work;
         FsStatus st = run_with_retry(
-            m_errors, [&] { return m_fs.open(name, OpenMode::CreateNew, Access::ReadWrite, &work); });
+            m_errors.get(), [&] { return m_fs.open(name, OpenMode::CreateNew, Access::ReadWrite, &work); });
         if (st.code() == FsCode::Exists || st.code() == FsCode::AccessDenied) {
             continue;
         }
         if (!st.is_ok()) {
             return OpenStatus::NotCardFile;
         }
-        st = run_with_retry(m_errors, [&] { return work->write_at(0, bytes); });
+        st = run_with_retry(m_errors.get(), [&] { return work->write_at(0, bytes); });
         if (st.is_ok()) {
-            st = run_with_retry(m_errors, [&] { return work->sync(); });
+            st = run_with_retry(m_errors.get(), [&] { return work->sync(); });
         }
         if (st.is_ok()) {
             // The header will name this file: its name must be durable first.
-            st = run_with_retry(m_errors, [&] { return m_fs.sync_directory(dir); });
+            st = run_with_retry(m_errors.get(), [&] { return m_fs.sync_directory(dir); });
         }
         work.reset();
         if (!st.is_ok()) {
@@ -222,7 +225,7 @@ FsStatus CardFile::write_work_index() {
     AtomicReplace request;
     request.target = m_work_path;
     request.temporary = [&](unsigned) { return m_work_path + ".NEW"; };
-    request.errors = m_errors;
+    request.errors = m_errors.get();
     // Once renamed, the new index is the one in use even if its directory entry
     // cannot be synced.
     return replace_atomically(m_fs, request, bytes).status;
@@ -233,9 +236,9 @@ FsStatus CardFile::write_header() {
     h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | (m_marked_open ? m_work_number : 0));
     std::array<uint8_t, kCardHeaderSize> bytes{};
     h.encode(bytes);
-    FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(0, bytes); });
+    FsStatus st = run_with_retry(m_errors.get(), [&] { return m_data->write_at(0, bytes); });
     if (st.is_ok()) {
-        st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+        st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
     }
     m_header_behind = !st.is_ok();
     return st;
@@ -264,9 +267,10 @@ FsStatus CardFile::write_record_at_end() {
         return FsStatus(FsCode::NoSpace, 0, "the card file is full");
     }
     auto record = m_layout->buffer();
-    FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(m_header.index_offset, record); });
+    FsStatus st =
+        run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, record); });
     if (st.is_ok()) {
-        st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+        st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
     }
     return st;
 }
@@ -321,13 +325,14 @@ CloseStatus CardFile::close() {
             reset();
             return CloseStatus::NoMemory;
         }
-        FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(m_header.index_offset, area); });
+        FsStatus st =
+            run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, area); });
         if (st.is_ok()) {
-            st = run_with_retry(m_errors,
+            st = run_with_retry(m_errors.get(),
                                 [&] { return m_data->truncate(m_header.index_offset + area.size()); });
         }
         if (st.is_ok()) {
-            st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+            st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
         }
         if (st.is_ok()) {
             m_marked_open = false;
@@ -392,7 +397,7 @@ CardStatus CardFile::read() {
         std::vector<uint8_t> record(m_record_size);
         size_t got = 0;
         FsStatus st = run_with_retry(
-            m_errors, [&] { return m_data->read_at(m_index[m_position].record_offset, record, &got); });
+            m_errors.get(), [&] { return m_data->read_at(m_index[m_position].record_offset, record, &got); });
         if (!st.is_ok() || got != record.size()) {
             return CardStatus::WriteIncomplete;
         }
@@ -516,9 +521,9 @@ PackStatus CardFile::pack() {
         content.layout_block = m_layout_block;
         content.record_size = m_record_size;
         content.count = static_cast<uint32_t>(m_index.size());
-        content.read_records = records_from(*m_data, m_index, m_record_size, m_errors);
+        content.read_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
         content.stamp = [this](uint32_t i) { return m_index[i].stamp; };
-        if (!build_card_file(m_fs, m_errors, m_path, content, ReplaceExisting::Yes).ok()) {
+        if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes).ok()) {
             return PackStatus::Failed;
         }
         // The packed file has taken the old one's place; its work index is
