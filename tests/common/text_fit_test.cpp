@@ -19,6 +19,7 @@
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_test_support.h"
+#include "finding/find_screens.h"
 #include "ideas/add_idea.h"
 #include "platform/display/screen_loop.h"
 
@@ -85,6 +86,11 @@ const MessagePanel g_failures[] = {
 const NamedPanel kFailures[] = {
     {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
 
+// The finding windows: the search help and the no-match window, which runs
+// buttons of its own.
+const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
+                                      {"no match", &kNoMatchWindow, PanelButtons::None}};
+
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     add_idea_panels,
     create_file_panels,
@@ -93,6 +99,8 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     no_file_warning_panels,
     [] { return std::span<const NamedPanel>(kDeleteQuestion); },
     [] { return std::span<const NamedPanel>(kFailures); },
+    filing_help_panels,
+    [] { return std::span<const NamedPanel>(kFindingWindows); },
 };
 
 std::vector<NamedPanel> every_panel() {
