@@ -53,7 +53,7 @@ foreach(layer ${NOTIONEX_LAYERS})
         endif()
     endforeach()
 endforeach()
-target_link_libraries(notionex_platform PUBLIC notionex_fonts notionex_images PNG::PNG)
+target_link_libraries(notionex_platform PUBLIC notionex_fonts notionex_images PNG::PNG Cups::Cups)
 
 # The SDL window, linked only by the window program.
 file(GLOB NOTIONEX_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/sdl_*.cpp)

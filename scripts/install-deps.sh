@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     console-setup-linux
     xvfb xdotool x11-apps x11-utils imagemagick openbox
+    cups printer-driver-cups-pdf libcups2-dev poppler-utils
 )
 
 missing=()

@@ -67,6 +67,12 @@ RunResult run_program(const std::vector<std::string>& argv) {
     return result;
 }
 
+RunResult run_crdtool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {NOTIONEX_CRDTOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv);
+}
+
 RunResult run_headless(const std::string& script, const std::string& dir, const std::string& clock,
                        const std::vector<std::string>& extra_args) {
     const std::string script_path = dir + "/.script-" + std::to_string(getpid()) + ".txt";

@@ -78,6 +78,13 @@ struct RunResult {
 // Runs a program (argument vector, no shell) and waits for it.
 RunResult run_program(const std::vector<std::string>& argv);
 
+// Runs crdtool with these arguments and waits for it.
+RunResult run_crdtool(const std::vector<std::string>& args);
+
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 // Runs notionex-headless on a script text in `dir` with a fixed clock.
 RunResult run_headless(const std::string& script, const std::string& dir,
                        const std::string& clock = "2026-12-22 10:30:00",

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 
+#include "cards/card_file_leftovers.h"
 #include "platform/atomic_replace.h"
 #include "platform/little_endian.h"
 
@@ -33,6 +35,8 @@ CardFile::~CardFile() {
 }
 
 void CardFile::reset() {
+    // The work index first: the card file's lock is the last to go.
+    m_work.reset();
     m_data.reset();
     m_path.clear();
     m_work_path.clear();
@@ -56,96 +60,130 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
     reset();
     m_errors.set_file(path);
     m_recovery = RecoveryReport{};
+    m_problem = FileProblem::None;
     try {
-        const bool exists = m_fs.file_exists(path);
+        // Leftovers of programs that stopped: beside the name, and beside the
+        // file it links to, where rebuilt files are made.
+        const std::string dir = path_dirname(path);
+        (void)remove_leftovers(m_fs, dir);
+        std::string target;
+        if (m_fs.resolve_links(path, &target).is_ok() && path_dirname(target) != dir) {
+            (void)remove_leftovers(m_fs, path_dirname(target));
+        }
         OpenStatus st = OpenStatus::Success;
         switch (mode) {
-            case CardOpenMode::Create:
+            case CardOpenMode::Create: {
+                // Replacing a file that another program has open would take it
+                // from under that program: refused like opening it.
+                std::unique_ptr<File> held;
+                FsStatus locked = m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
+                                                   LockKind::Exclusive, &held);
+                if (locked.code() == FsCode::InUse) {
+                    m_problem = FileProblem::InUse;
+                    return OpenStatus::InUse;
+                }
                 st = create_empty(path, layout, ReplaceExisting::Yes);
                 break;
+            }
             case CardOpenMode::CreateNew:
-                st = exists ? OpenStatus::CannotCreate : create_empty(path, layout, ReplaceExisting::No);
+                st = m_fs.file_exists(path) ? OpenStatus::CannotCreate
+                                            : create_empty(path, layout, ReplaceExisting::No);
                 break;
             case CardOpenMode::OpenOrCreate:
                 // Only a missing file is created: an existing one that cannot be
                 // read is reported, never replaced.
-                if (!exists) {
+                st = open_existing(path, layout, mode);
+                if (st == OpenStatus::NotFound) {
+                    m_problem = FileProblem::None;
                     st = create_empty(path, layout, ReplaceExisting::No);
                 }
                 break;
             case CardOpenMode::OpenExisting:
             case CardOpenMode::OpenWithFileLayout:
-                if (!exists) {
-                    st = OpenStatus::NotFound;
-                }
+                st = open_existing(path, layout, mode);
                 break;
         }
         if (st != OpenStatus::Success) {
-            return st;
+            reset();
         }
-        return open_existing(path, layout, mode);
+        return st;
     } catch (const std::bad_alloc&) {
         reset();
         return OpenStatus::NoMemory;
     }
 }
 
-OpenStatus CardFile::create_empty(const std::string& path, const CardLayout& layout,
-                                  ReplaceExisting replace) {
+OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace) {
     CardFileContent content;
     content.layout_block = layout.block();
     content.record_size = static_cast<uint32_t>(layout.buffer_size());
     content.count = 0;
     content.read_records = [](uint32_t, uint32_t, std::span<uint8_t>) { return FsStatus::ok(); };
     content.stamp = [](uint32_t) { return CardStamp{}; };
-    BuildResult built = build_card_file(m_fs, m_errors.get(), path, content, replace);
-    if (built.ok()) {
-        return OpenStatus::Success;
+    BuildResult built = build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes);
+    if (!built.ok()) {
+        m_problem = problem_of(built.status, FileRequest::MakeFile);
+        return built.step == ReplaceStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
     }
-    return built.step == ReplaceStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
+    return take_up(path, std::move(built.file), layout, &layout, false);
 }
 
 OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode) {
     const bool use_file_layout = mode == CardOpenMode::OpenWithFileLayout;
-    const OpenStatus cannot_open = mode == CardOpenMode::OpenExisting || use_file_layout
-                                       ? OpenStatus::NotFound
-                                       : OpenStatus::CannotCreate;
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
-    auto open_data = [&] {
-        return run_with_retry(m_errors.get(), [&] {
-            return m_fs.open(path, OpenMode::OpenExisting, Access::ReadWrite, &m_data);
-        });
-    };
-    if (!open_data().is_ok()) {
-        reset();
-        return cannot_open;
+    std::unique_ptr<File> data;
+    FsStatus st = run_with_retry(m_errors.get(), [&] {
+        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data);
+    });
+    if (!st.is_ok()) {
+        m_problem = problem_of(st, FileRequest::OpenFile);
+        if (st.code() == FsCode::NotFound) {
+            return OpenStatus::NotFound;
+        }
+        if (m_problem == FileProblem::InUse) {
+            return OpenStatus::InUse;
+        }
+        if (m_problem == FileProblem::NotRegularFile) {
+            return OpenStatus::NotCardFile;
+        }
+        return mode == CardOpenMode::OpenOrCreate ? OpenStatus::CannotCreate : OpenStatus::NotFound;
     }
     CardFileImage image =
-        read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors.get());
-    if (image.status == OpenStatus::Success && image.left_open) {
-        // Left open by a program that stopped: write a whole file from what
-        // survived, then open that.
-        m_data.reset();
-        OpenStatus st = recover_card_file(m_fs, m_clock, m_errors.get(), path, expected, DamagedIndex::Refuse,
-                                          &m_recovery);
-        if (st != OpenStatus::Success) {
-            reset();
-            return st;
-        }
-        if (!open_data().is_ok()) {
-            reset();
-            return cannot_open;
-        }
-        image = read_card_file_image(m_fs, *m_data, path, expected, DamagedIndex::Refuse, m_errors.get());
-        if (image.status == OpenStatus::Success && image.left_open) {
-            image.status = OpenStatus::NotCardFile;
-        }
-    }
+        read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors.get());
     if (image.status != OpenStatus::Success) {
-        reset();
         return image.status;
     }
+    if (!image.left_open) {
+        return take_up(path, std::move(data), layout, expected, use_file_layout, &image);
+    }
+    // Left open by a program that stopped (a live one would hold the lock we
+    // have): write a whole file from what survived, then take that up.
+    std::unique_ptr<File> rebuilt;
+    OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors.get(), path, *data, image,
+                                                  DamagedIndex::Refuse, &m_recovery, &rebuilt);
+    if (recovered != OpenStatus::Success) {
+        m_problem = m_recovery.problem;
+        return recovered;
+    }
+    data.reset();
+    return take_up(path, std::move(rebuilt), layout, expected, use_file_layout);
+}
 
+OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data, CardLayout& layout,
+                             const CardLayout* expected, bool use_file_layout, CardFileImage* given) {
+    CardFileImage read;
+    if (given == nullptr) {
+        read = read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors.get());
+        // A file just written whole that does not read back whole is damaged.
+        if (read.status == OpenStatus::Success && read.left_open) {
+            read.status = OpenStatus::NotCardFile;
+        }
+        if (read.status != OpenStatus::Success) {
+            return read.status;
+        }
+    }
+    CardFileImage& image = given != nullptr ? *given : read;
+    m_data = std::move(data);
     m_path = path;
     m_layout_block.assign(image.layout.block().begin(), image.layout.block().end());
     m_header = image.header;
@@ -158,7 +196,6 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     m_index = std::move(image.index);
     OpenStatus st = make_work_index();
     if (st != OpenStatus::Success) {
-        reset();
         return st;
     }
     if (use_file_layout) {
@@ -189,18 +226,29 @@ std::vector<uint8_t> CardFile::work_index_bytes() const {
 OpenStatus CardFile::make_work_index() {
     const std::vector<uint8_t> bytes = work_index_bytes();
     const std::string dir = path_dirname(m_path);
+    // The index is as private as the card file it belongs to.
+    FileAttributes attributes;
+    const bool has_attributes = m_fs.attributes(m_path, &attributes).is_ok();
     for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
         std::string name = path_join(dir, work_index_name(n));
         std::unique_ptr<File> work;
-        FsStatus st = run_with_retry(
-            m_errors.get(), [&] { return m_fs.open(name, OpenMode::CreateNew, Access::ReadWrite, &work); });
-        if (st.code() == FsCode::Exists || st.code() == FsCode::AccessDenied) {
+        FsStatus st = run_with_retry(m_errors.get(), [&] {
+            return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
+        });
+        // Taken by another program's work index, kept for a file left open,
+        // or not a file: the next number. (The leftovers were removed on open.)
+        if (st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||
+            st.code() == FsCode::NotRegularFile || st.code() == FsCode::InUse) {
             continue;
         }
         if (!st.is_ok()) {
+            m_problem = problem_of(st, FileRequest::MakeFile);
             return OpenStatus::NotCardFile;
         }
         st = run_with_retry(m_errors.get(), [&] { return work->write_at(0, bytes); });
+        if (st.is_ok() && has_attributes) {
+            (void)work->set_attributes(attributes);
+        }
         if (st.is_ok()) {
             st = run_with_retry(m_errors.get(), [&] { return work->sync(); });
         }
@@ -208,15 +256,17 @@ OpenStatus CardFile::make_work_index() {
             // The header will name this file: its name must be durable first.
             st = run_with_retry(m_errors.get(), [&] { return m_fs.sync_directory(dir); });
         }
-        work.reset();
         if (!st.is_ok()) {
             (void)m_fs.remove(name);
+            m_problem = problem_of(st, FileRequest::MakeFile);
             return OpenStatus::NotCardFile;
         }
+        m_work = std::move(work);
         m_work_path = std::move(name);
         m_work_number = static_cast<uint8_t>(n);
         return OpenStatus::Success;
     }
+    m_problem = FileProblem::Other;
     return OpenStatus::NotCardFile;
 }
 
@@ -224,11 +274,18 @@ FsStatus CardFile::write_work_index() {
     const std::vector<uint8_t> bytes = work_index_bytes();
     AtomicReplace request;
     request.target = m_work_path;
-    request.temporary = [&](unsigned) { return m_work_path + ".NEW"; };
+    request.temporary = [&](unsigned) {
+        return path_basename(m_work_path) + std::string(kWorkIndexUpdateSuffix);
+    };
+    request.keep_open = KeepOpen::Yes;
     request.errors = m_errors.get();
     // Once renamed, the new index is the one in use even if its directory entry
-    // cannot be synced.
-    return replace_atomically(m_fs, request, bytes).status;
+    // cannot be synced. It is locked before it takes the name, and kept open.
+    ReplaceResult replaced = replace_atomically(m_fs, request, bytes);
+    if (replaced.ok()) {
+        m_work = std::move(replaced.file);
+    }
+    return replaced.status;
 }
 
 FsStatus CardFile::write_header() {
@@ -276,14 +333,26 @@ FsStatus CardFile::write_record_at_end() {
 }
 
 CardStamp CardFile::new_stamp() {
+    CardStamp stamp = handle_stamp(m_position, current_record_offset(), m_header.card_count);
+    // Stamps are identities: two cards never share one.
+    while (
+        std::any_of(m_index.begin(), m_index.end(), [&](const IndexEntry& e) { return e.stamp == stamp; })) {
+        stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
+    }
+    return stamp;
+}
+
+CardStamp CardFile::handle_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before) const {
     const DateTime t = m_clock.now();
     std::array<uint8_t, kHandleRecordWords * 2> record{};
     store_u16(record, 0, 5);
     store_u16(record, 2, m_work_number);
-    store_u32(record, 4, current_record_offset());
-    store_u32(record, 8, m_position);
+    store_u32(record, 4, record_offset);
+    store_u32(record, 8, position);
+    CardFileHeader h = m_header;
+    h.card_count = count_before;
     std::array<uint8_t, kCardHeaderSize> header{};
-    m_header.encode(header);
+    h.encode(header);
     std::copy_n(header.begin(), 20, record.begin() + 12);
     store_u16(record, 32, static_cast<uint16_t>(m_header.flags | m_work_number));
     std::copy_n(m_work_path.begin(), std::min(m_work_path.size(), kWorkNameBytes), record.begin() + 34);
@@ -298,13 +367,7 @@ CardStamp CardFile::new_stamp() {
     for (size_t i = 0; i < words.size(); ++i) {
         words[i] = load_u16(record, i * 2);
     }
-    CardStamp stamp = make_card_stamp(words, m_header.card_count, t);
-    // Stamps are identities: two cards never share one.
-    while (
-        std::any_of(m_index.begin(), m_index.end(), [&](const IndexEntry& e) { return e.stamp == stamp; })) {
-        stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
-    }
-    return stamp;
+    return make_card_stamp(words, count_before, t);
 }
 
 uint32_t CardFile::current_record_offset() const {
@@ -342,7 +405,7 @@ CloseStatus CardFile::close() {
             result = CloseStatus::IndexNotWritten;
         }
     }
-    m_data.reset();
+    // Removed while its lock is held, so no other program takes it up first.
     if (result == CloseStatus::Success) {
         (void)m_fs.remove(m_work_path);
     }
@@ -511,29 +574,69 @@ CardStatus CardFile::read_stamp(CardStamp* out) const {
     return CardStatus::Success;
 }
 
+BuildResult CardFile::rebuild(std::span<const uint8_t> extra) {
+    const uint32_t old_count = static_cast<uint32_t>(m_index.size());
+    const uint32_t added = static_cast<uint32_t>(extra.size() / m_record_size);
+    // New cards' stamps, unlike each other and the old ones.
+    std::vector<CardStamp> stamps;
+    std::set<std::array<uint8_t, 8>> seen;
+    for (const auto& e : m_index) {
+        seen.insert(e.stamp.bytes);
+    }
+    for (uint32_t i = 0; i < added; ++i) {
+        const uint32_t offset = m_header.index_offset + i * m_record_size;
+        CardStamp stamp = handle_stamp(old_count + i, offset, old_count + i);
+        while (!seen.insert(stamp.bytes).second) {
+            stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
+        }
+        stamps.push_back(stamp);
+    }
+    const auto old_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
+    CardFileContent content;
+    content.layout_block = m_layout_block;
+    content.record_size = m_record_size;
+    content.count = old_count + added;
+    content.read_records = [&](uint32_t first, uint32_t n, std::span<uint8_t> out) {
+        // The old cards from the file, then the new ones.
+        const uint32_t from_file = first < old_count ? std::min(n, old_count - first) : 0;
+        FsStatus st = from_file > 0 ? old_records(first, from_file, out) : FsStatus::ok();
+        const size_t r = m_record_size;
+        for (uint32_t i = from_file; st.is_ok() && i < n; ++i) {
+            const auto record = extra.subspan((size_t{first} + i - old_count) * r, r);
+            std::copy(record.begin(), record.end(), out.begin() + static_cast<ptrdiff_t>(i * r));
+        }
+        return st;
+    };
+    content.stamp = [&](uint32_t i) { return i < old_count ? m_index[i].stamp : stamps[i - old_count]; };
+    BuildResult built =
+        build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::Yes);
+    if (!built.ok()) {
+        m_problem = problem_of(built.status, FileRequest::MakeFile);
+        return built;
+    }
+    // The new file has taken the old one's place, locked: the old work index
+    // is nobody's now (removed while still held).
+    const std::string path = m_path;
+    CardLayout* layout = m_layout;
+    (void)m_fs.remove(m_work_path);
+    std::unique_ptr<File> data = std::move(built.file);
+    reset();
+    if (take_up(path, std::move(data), *layout, layout, false) != OpenStatus::Success) {
+        reset();
+        built.status = FsStatus(FsCode::Other, 0, path + ": the new file cannot be opened again");
+    }
+    return built;
+}
+
 PackStatus CardFile::pack() {
     if (!is_open()) {
         return PackStatus::NotOpen;
     }
+    m_problem = FileProblem::None;
     try {
         const uint32_t remembered = m_position;
-        CardFileContent content;
-        content.layout_block = m_layout_block;
-        content.record_size = m_record_size;
-        content.count = static_cast<uint32_t>(m_index.size());
-        content.read_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
-        content.stamp = [this](uint32_t i) { return m_index[i].stamp; };
-        if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes).ok()) {
-            return PackStatus::Failed;
-        }
-        // The packed file has taken the old one's place; its work index is
-        // no longer anybody's.
-        const std::string path = m_path;
-        const std::string old_work = m_work_path;
-        CardLayout* layout = m_layout;
-        reset();
-        (void)m_fs.remove(old_work);
-        if (open_existing(path, *layout, CardOpenMode::OpenExisting) != OpenStatus::Success) {
+        BuildResult built = rebuild({});
+        if (!built.ok()) {
             return PackStatus::Failed;
         }
         (void)move(MoveMode::ToNumber, remembered + 1);
@@ -541,6 +644,25 @@ PackStatus CardFile::pack() {
         return PackStatus::Success;
     } catch (const std::bad_alloc&) {
         return PackStatus::Failed;
+    }
+}
+
+CardStatus CardFile::append_all(std::span<const uint8_t> records) {
+    if (!is_open()) {
+        return CardStatus::NotOpen;
+    }
+    m_problem = FileProblem::None;
+    if (records.size() % m_record_size != 0) {
+        return CardStatus::WriteIncomplete;
+    }
+    try {
+        if (!rebuild(records).ok()) {
+            return CardStatus::WriteIncomplete;
+        }
+        (void)move(MoveMode::End);
+        return CardStatus::Success;
+    } catch (const std::bad_alloc&) {
+        return CardStatus::NoMemory;
     }
 }
 

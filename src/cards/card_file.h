@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cards/card_layout.h"
 #include "platform/clock.h"
 #include "platform/device_error_handler.h"
+#include "platform/file_problem.h"
 #include "platform/file_system.h"
 
 namespace notionex {
@@ -44,6 +46,13 @@ struct CardCountAndPosition {
 // Every file request that fails with a device error (disk full, read-only
 // medium, media gone) is put to the DeviceErrorHandler, if any: TryAgain
 // repeats the request, Cancel makes the operation fail with its status.
+//
+// Other programs: while open, the handle holds an exclusive lock on the card
+// file and on its work index file, so a second handle, in this program or in
+// another, is refused (InUse) and never takes a live file for one left open.
+// A rebuilt file (pack, recovery) is locked before it takes the old one's
+// name, so the lock never lapses. Opening first removes the temporary files
+// that programs which stopped left in the folder (remove_leftovers).
 class CardFile {
   public:
     CardFile(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors = nullptr);
@@ -68,10 +77,12 @@ class CardFile {
     // A file left open is recovered first (see recover_card_file). A file
     // that is not a card file (NotCardFile), has another layout
     // (LayoutMismatch) or a password (PasswordRefused) is left byte for byte
-    // unchanged. NotCardFile also when the work index file cannot be made.
-    // On success the current card is the first (the end position when the
-    // file is empty) and the card buffer is unchanged (mode 5: cleared); on
-    // failure the handle is closed.
+    // unchanged. NotCardFile also when the work index file cannot be made, or
+    // the name is a folder, FIFO or device. InUse when another handle has the
+    // file open (Create: replacing it is refused as well). On success the
+    // current card is the first (the end position when the file is empty) and
+    // the card buffer is unchanged (mode 5: cleared); on failure the handle is
+    // closed and last_problem() says what lay behind the status.
     OpenStatus open(CardOpenMode mode, const std::string& path, CardLayout& layout);
 
     // Writes the index back behind the records, marks the file closed and
@@ -114,6 +125,17 @@ class CardFile {
     // old one stays open and unchanged) or, after the swap, cannot be opened
     // again (the handle is then closed, the file on disk is whole).
     PackStatus pack();
+    // Appends the cards in `records` (whole card buffers of the file's layout,
+    // one after another) behind the last card as one change: a complete new
+    // file with the old cards and the new ones is written beside the file and
+    // renamed over it, so after a crash either all of them are there or none.
+    // The end position is then current. NotOpen; NoMemory; WriteIncomplete
+    // when the new file cannot be written (the file is as it was), or when
+    // `records` is not a whole number of cards.
+    CardStatus append_all(std::span<const uint8_t> records);
+    // What lay behind the last failed open, pack or append_all in a user's
+    // terms (in use, folder not writable, disk full ...); None after success.
+    FileProblem last_problem() const { return m_problem; }
 
     // What the last successful open found (whether it had to recover the file).
     const RecoveryReport& last_recovery() const { return m_recovery; }
@@ -125,8 +147,15 @@ class CardFile {
     CardFileReadAccess read_access() const { return {m_data.get(), &m_fs, m_errors.get(), m_record_size}; }
 
   private:
-    OpenStatus create_empty(const std::string& path, const CardLayout& layout, ReplaceExisting replace);
+    OpenStatus create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace);
     OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
+    // Takes up the open, locked card file `data` (whose image is read from it
+    // afresh unless given) as this handle's file and makes its work index.
+    OpenStatus take_up(const std::string& path, std::unique_ptr<File> data, CardLayout& layout,
+                       const CardLayout* expected, bool use_file_layout, CardFileImage* image = nullptr);
+    // Writes the file anew with its cards and `extra` behind them, and takes
+    // the new file up in place of the old one.
+    BuildResult rebuild(std::span<const uint8_t> extra);
     OpenStatus make_work_index();
     std::vector<uint8_t> index_area() const;
     std::vector<uint8_t> work_index_bytes() const;  // the index area and the owner trailer
@@ -135,6 +164,8 @@ class CardFile {
     FsStatus mark_open();
     FsStatus write_record_at_end();
     CardStamp new_stamp();
+    // A stamp from the handle's state as it would be at `position`.
+    CardStamp handle_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before) const;
     void reset();
     uint32_t current_record_offset() const;
 
@@ -144,7 +175,8 @@ class CardFile {
     // the work file a request may be on.
     mutable DeviceErrorsFor m_errors;
 
-    std::unique_ptr<File> m_data;
+    std::unique_ptr<File> m_data;  // locked while open
+    std::unique_ptr<File> m_work;  // the work index file, locked, kept open
     std::string m_path;
     std::string m_work_path;
     uint8_t m_work_number = 0;
@@ -159,6 +191,7 @@ class CardFile {
     bool m_needs_write_back = false;  // the header on disk may name it: close must write back
     bool m_header_behind = false;     // the last header write failed
     RecoveryReport m_recovery;
+    FileProblem m_problem = FileProblem::None;
 };
 
 }  // namespace notionex

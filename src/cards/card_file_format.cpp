@@ -73,3 +73,32 @@ std::string temporary_card_file_name(unsigned n) {
 }
 
 }  // namespace notionex
+
+namespace notionex {
+
+unsigned work_index_number(std::string_view name) {
+    constexpr std::string_view kPrefix = "~LW~";
+    if (name.size() < kPrefix.size() + 1 || name.size() > kPrefix.size() + 2 || !name.starts_with(kPrefix))
+        return 0;
+    unsigned number = 0;
+    for (size_t i = name.size(); i-- > kPrefix.size();) {
+        const char c = name[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return 0;
+        number = number * 16 + static_cast<unsigned>(digit);
+    }
+    // "~LW~10" is 1 written with a needless digit: not a name this program gives.
+    return number <= kCardFlagWorkFileMask && work_index_name(number) == name ? number : 0;
+}
+
+bool is_temporary_card_file_name(std::string_view name) {
+    constexpr std::string_view kPrefix = "~LC~";
+    if (!name.starts_with(kPrefix) || name.size() == kPrefix.size())
+        return false;
+    const std::string_view digits = name.substr(kPrefix.size());
+    return digits.substr(0, digits.size() - 1).find_first_not_of('9') == std::string_view::npos &&
+           digits.back() >= '1' && digits.back() <= '9';
+}
+
+}  // namespace notionex

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace notionex {
 
@@ -107,5 +108,15 @@ std::string work_index_name(unsigned number);
 // The n-th (0-based) name tried for a temporary card file: "~LC~1" ...
 // "~LC~9", "~LC~91" ... "~LC~99", "~LC~991", ...
 std::string temporary_card_file_name(unsigned n);
+
+// The work index file's next version is written as its name + ".NEW" and
+// renamed over it.
+inline constexpr std::string_view kWorkIndexUpdateSuffix = ".NEW";
+
+// The number n of a work index file name (work_index_name(n), n = 1 ... 255),
+// 0 for any other name.
+unsigned work_index_number(std::string_view name);
+// True for a name temporary_card_file_name gives.
+bool is_temporary_card_file_name(std::string_view name);
 
 }  // namespace notionex

@@ -15,6 +15,8 @@ namespace {
 constexpr uint32_t kRecordsPerChunk = 256;
 // Temporary names tried before giving up.
 constexpr unsigned kTemporaryNameTries = 32;
+// The largest file that 32-bit offsets span.
+constexpr uint64_t kMaxCardFileSize = 0xFFFFFFFFull;
 
 FsStatus read_exact(File& file, uint64_t offset, std::span<uint8_t> out, DeviceErrorHandler* errors) {
     size_t got = 0;
@@ -74,9 +76,12 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, const st
                             DeviceErrorHandler* errors, std::vector<IndexEntry>* out) {
     std::unique_ptr<File> work;
     FsStatus st = run_with_retry(errors, [&] {
-        return fs.open(image.work_index_path, OpenMode::OpenExisting, Access::ReadOnly, &work);
+        return fs.open_locked(image.work_index_path, OpenMode::OpenExisting, Access::ReadOnly,
+                              LockKind::Shared, &work);
     });
     if (!st.is_ok()) {
+        if (st.code() == FsCode::InUse)
+            return "the work index file is in use by another program";
         return st.code() == FsCode::NotFound ? "the work index file is missing" : st.message();
     }
     uint64_t size = 0;
@@ -157,9 +162,9 @@ CardFileImage refuse(CardFileImage image, OpenStatus status, std::string reason)
 
 }  // namespace
 
-bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) {
-    if (record.size() != layout.buffer_size() || all_zero(record)) {
-        return false;
+std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record) {
+    if (record.size() != layout.buffer_size()) {
+        return "a record of the wrong size";
     }
     for (const auto& f : layout.fields()) {
         if (f.is_button()) {
@@ -167,15 +172,54 @@ bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) 
         }
         auto data = record.subspan(f.data_offset, f.data_size);
         if (f.is_multi_line()) {
-            if (MultiLineText::line_count(data) > f.max_lines ||
-                !has_nul(data.subspan(MultiLineText::kHeaderSize))) {
-                return false;
+            if (const uint16_t lines = MultiLineText::line_count(data); lines > f.max_lines) {
+                return "a field with more lines than it can hold (" + f.name + ": " + std::to_string(lines) +
+                       ", at most " + std::to_string(f.max_lines) + ")";
+            }
+            if (!has_nul(data.subspan(MultiLineText::kHeaderSize))) {
+                return "a field without its end (" + f.name + " has no NUL)";
             }
         } else if (f.type == kFieldTypeText && !has_nul(data)) {
-            return false;
+            return "a field without its end (" + f.name + " has no NUL)";
         }
     }
-    return true;
+    return {};
+}
+
+bool mend_card(const CardLayout& layout, std::span<uint8_t> record) {
+    bool changed = false;
+    for (const auto& f : layout.fields()) {
+        if (f.is_button() || record.size() != layout.buffer_size()) {
+            continue;
+        }
+        auto data = record.subspan(f.data_offset, f.data_size);
+        if (f.is_multi_line()) {
+            if (MultiLineText::line_count(data) > f.max_lines) {
+                // The lines the text holds, as far as the field allows.
+                const auto text = data.subspan(MultiLineText::kHeaderSize);
+                const auto end = std::find(text.begin(), text.end(), uint8_t{0});
+                const size_t present =
+                    end == text.begin()
+                        ? 0
+                        : 1 + size_t(std::count(text.begin(), end, MultiLineText::kLineSeparator));
+                store_u16(data, MultiLineText::kLineCountOffset,
+                          static_cast<uint16_t>(std::min<size_t>(present, f.max_lines)));
+                changed = true;
+            }
+            data = data.subspan(MultiLineText::kHeaderSize);
+        } else if (f.type != kFieldTypeText) {
+            continue;
+        }
+        if (!has_nul(data)) {
+            data.back() = 0;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) {
+    return record.size() == layout.buffer_size() && !all_zero(record) && card_fault(layout, record).empty();
 }
 
 CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string& path,
@@ -188,6 +232,11 @@ CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string
     }
     if (image.file_size < kCardHeaderSize) {
         return refuse(std::move(image), OpenStatus::NotCardFile, "shorter than a card file header");
+    }
+    // Every offset in a card file is 32-bit: past 4 GB they would wrap.
+    if (image.file_size > kMaxCardFileSize) {
+        return refuse(std::move(image), OpenStatus::NotCardFile,
+                      "larger than 4 GB, which no card file can be");
     }
     std::array<uint8_t, kCardHeaderSize> header_bytes{};
     st = read_exact(file, 0, header_bytes, errors);
@@ -343,20 +392,18 @@ std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
 }
 
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
-                            const CardFileContent& content, ReplaceExisting replace) {
+                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open) {
     AtomicReplace request;
     request.target = target;
-    request.temporary = [dir = path_dirname(target)](unsigned n) {
-        return path_join(dir, temporary_card_file_name(n));
-    };
+    request.temporary = temporary_card_file_name;
     request.tries = kTemporaryNameTries;
-    request.naming = TemporaryName::FirstFree;
     request.replace = replace;
+    request.keep_open = keep_open;
     request.errors = errors;
     return replace_atomically(fs, request, [&](const WriteAt& write) {
         const uint64_t start = kCardLayoutBlockOffset + content.layout_block.size();
         const uint64_t records_end = start + uint64_t{content.record_size} * content.count;
-        if (records_end > 0xFFFFFFFFull - index_area_size(content.count, 0, 0)) {
+        if (records_end > kMaxCardFileSize - index_area_size(content.count, 0, 0)) {
             return FsStatus(FsCode::NoSpace, EFBIG, "the card file would pass 4 GB");
         }
         CardFileHeader header;
@@ -418,22 +465,57 @@ OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* e
                              RecoveryReport* report) {
     *report = RecoveryReport{};
     std::unique_ptr<File> file;
-    FsStatus st = run_with_retry(
-        errors, [&] { return fs.open(path, OpenMode::OpenExisting, Access::ReadOnly, &file); });
+    FsStatus st = run_with_retry(errors, [&] {
+        return fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &file);
+    });
     if (!st.is_ok()) {
-        report->detail = st.message();
-        return OpenStatus::NotFound;
+        report->problem = problem_of(st, FileRequest::OpenFile);
+        report->detail =
+            report->problem == FileProblem::Other ? st.message() : std::string(to_string(report->problem));
+        return st.code() == FsCode::InUse                       ? OpenStatus::InUse
+               : report->problem == FileProblem::NotRegularFile ? OpenStatus::NotCardFile
+                                                                : OpenStatus::NotFound;
     }
     CardFileImage image = read_card_file_image(fs, *file, path, expected, damaged, errors);
+    if (image.status != OpenStatus::Success) {
+        report->was_left_open = image.left_open;
+        report->detail = image.reason;
+        return image.status;
+    }
+    return recover_open_card_file(fs, clock, errors, path, *file, image, damaged, report, nullptr);
+}
+
+OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
+                                  const std::string& path, File& file, const CardFileImage& image,
+                                  DamagedIndex damaged, RecoveryReport* report,
+                                  std::unique_ptr<File>* rebuilt) {
+    *report = RecoveryReport{};
     report->was_left_open = image.left_open;
     report->source = image.index_source;
     report->cards = static_cast<uint32_t>(image.index.size());
     report->work_index_path = image.work_index_path;
-    if (image.status != OpenStatus::Success) {
-        report->detail = image.reason;
-        return image.status;
+
+    // A repair also makes every card whole that check would call inconsistent.
+    const auto read_records = records_from(file, image.index, image.record_size(), errors);
+    if (damaged == DamagedIndex::RebuildFromRecords) {
+        std::vector<uint8_t> chunk;
+        for (uint32_t first = 0; first < image.index.size(); first += kRecordsPerChunk) {
+            const uint32_t n =
+                std::min<uint32_t>(kRecordsPerChunk, static_cast<uint32_t>(image.index.size()) - first);
+            chunk.resize(size_t{n} * image.record_size());
+            FsStatus st = read_records(first, n, chunk);
+            if (!st.is_ok()) {
+                report->detail = st.message();
+                return OpenStatus::NotCardFile;
+            }
+            for (uint32_t i = 0; i < n; ++i) {
+                auto record = std::span(chunk).subspan(size_t{i} * image.record_size(), image.record_size());
+                report->mended += !card_fault(image.layout, record).empty();
+            }
+        }
     }
-    if (!image.left_open && image.index_source == IndexSource::DataFile && image.warnings.empty()) {
+    if (!image.left_open && image.index_source == IndexSource::DataFile && image.warnings.empty() &&
+        report->mended == 0) {
         report->detail = "the file is whole";
         return OpenStatus::Success;
     }
@@ -461,19 +543,32 @@ OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* e
     content.layout_block = image.layout.block();
     content.record_size = image.record_size();
     content.count = static_cast<uint32_t>(image.index.size());
-    content.read_records = records_from(*file, image.index, image.record_size(), errors);
+    content.read_records = [&](uint32_t first, uint32_t n, std::span<uint8_t> out) {
+        FsStatus st = read_records(first, n, out);
+        for (uint32_t i = 0; st.is_ok() && report->mended != 0 && i < n; ++i) {
+            (void)mend_card(image.layout, out.subspan(size_t{i} * image.record_size(), image.record_size()));
+        }
+        return st;
+    };
     content.stamp = [&](uint32_t i) { return stamps[i]; };
-    BuildResult built = build_card_file(fs, errors, path, content, ReplaceExisting::Yes);
+    BuildResult built = build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
+                                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No);
     if (!built.ok()) {
-        report->detail = "writing the repaired file failed: " + built.status.message();
+        report->problem = problem_of(built.status, FileRequest::MakeFile);
+        report->detail = "writing the repaired file failed: " +
+                         (report->problem == FileProblem::Other ? built.status.message()
+                                                                : std::string(to_string(report->problem)));
         return OpenStatus::WriteFailed;
     }
     report->rewritten = true;
+    if (rebuilt != nullptr) {
+        *rebuilt = std::move(built.file);
+    }
     // The old work index is ours only when it was used; a damaged or foreign
-    // one is left where it is.
+    // one is left where it is, and so is one that another program holds.
     if (image.index_source == IndexSource::WorkIndex) {
-        (void)fs.remove(image.work_index_path);
-        (void)fs.remove(image.work_index_path + ".NEW");
+        (void)fs.remove_unheld(image.work_index_path);
+        (void)fs.remove_unheld(image.work_index_path + std::string(kWorkIndexUpdateSuffix));
     }
     switch (image.index_source) {
         case IndexSource::WorkIndex:
@@ -486,8 +581,13 @@ OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* e
                              " cards found; deleted cards may have come back";
             break;
         case IndexSource::DataFile:
-            report->detail = "rewrote the file (" + image.warnings.front() + ")";
+            report->detail = image.warnings.empty() ? "rewrote the file"
+                                                    : "rewrote the file (" + image.warnings.front() + ")";
             break;
+    }
+    if (report->mended != 0) {
+        report->detail += "; made " + std::to_string(report->mended) +
+                          (report->mended == 1 ? " card" : " cards") + " whole whose fields had no end";
     }
     return OpenStatus::Success;
 }

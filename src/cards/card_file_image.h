@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/atomic_replace.h"
 #include "platform/clock.h"
 #include "platform/device_error_handler.h"
+#include "platform/file_problem.h"
 #include "platform/file_system.h"
 
 namespace notionex {
@@ -60,15 +62,28 @@ struct CardFileImage {
 // with NotCardFile, or with RebuildFromRecords rebuilt like a left-open one.
 //
 // Counts, offsets and sizes are checked against the file's size before
-// anything is read or allocated, so no file can make this read outside it.
+// anything is read or allocated, so no file can make this read outside it. A
+// file larger than 4 GB, which 32-bit offsets cannot span, is refused. A work
+// index file that another program holds locked is not its (a live program's
+// work index cannot belong to a file that nobody has open) and is not used.
 CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string& path,
                                    const CardLayout* expected, DamagedIndex damaged,
                                    DeviceErrorHandler* errors);
 
+// What is wrong with a card's record, or "" when it is whole: every text field
+// NUL-terminated inside its width; every multi-line field with a line count no
+// larger than its maximum and a NUL inside its text. Check and repair judge
+// cards by this one rule.
+std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record);
+
+// Makes a card whole by the rule above, changing as little as it can: a text
+// without its NUL loses its last character to it, a line count above the
+// maximum becomes the number of lines the text holds (at most the maximum).
+// Returns true when anything changed.
+bool mend_card(const CardLayout& layout, std::span<uint8_t> record);
+
 // The rule by which a record slot is taken for a card when the index has to be
-// rebuilt: not all zero bytes; every text field NUL-terminated inside its
-// width; every multi-line field with a line count no larger than its maximum
-// and a NUL inside its text.
+// rebuilt: not all zero bytes, and whole (card_fault).
 bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record);
 
 // The content of a complete card file to write.
@@ -90,8 +105,10 @@ using BuildResult = ReplaceResult;
 // there only with ReplaceExisting::Yes) and syncs the directory, by
 // replace_atomically. On failure the temporary file is removed and `target` is
 // as it was.
+// With KeepOpen::Yes the result holds the new file, open and locked.
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
-                            const CardFileContent& content, ReplaceExisting replace);
+                            const CardFileContent& content, ReplaceExisting replace,
+                            KeepOpen keep_open = KeepOpen::No);
 
 // Record source for build_card_file: the records of `index` read from `file`,
 // neighbouring records in one read.
@@ -108,20 +125,33 @@ struct RecoveryReport {
     bool was_left_open = false;
     IndexSource source = IndexSource::DataFile;
     uint32_t cards = 0;
+    uint32_t mended = 0;  // cards made whole (mend_card)
     std::string work_index_path;
-    std::string detail;  // a sentence for the user
+    std::string detail;                       // a sentence for the user
+    FileProblem problem = FileProblem::None;  // why it failed, when it did
 };
 
 // Makes the card file at `path` whole again when it was left open (and, with
-// RebuildFromRecords, when its index is damaged): the cards found (see
-// read_card_file_image) are written into a complete new file beside it,
-// which is synced and renamed over the old one; then the old work index file
-// is removed. A whole file is left alone. Refused files (no signature, other
-// layout, password) are left byte for byte unchanged and their status is
+// RebuildFromRecords, when its index is damaged or a card is not whole, see
+// mend_card): the cards found (see read_card_file_image) are written into a
+// complete new file beside it, which is synced and renamed over the old one;
+// then the old work index file is removed. A whole file is left alone. The file
+// is locked throughout: one that another program has open is refused with
+// InUse, since it is not left open but in use. Refused files (no signature,
+// other layout, password) are left byte for byte unchanged and their status is
 // returned; if writing fails, returns WriteFailed and the old file is as it
-// was.
+// was. `report->problem` then says why, in a user's terms.
 OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
                              const std::string& path, const CardLayout* expected, DamagedIndex damaged,
                              RecoveryReport* report);
+
+// The same for a file that the caller holds open and locked in `file`, where
+// read_card_file_image found `image` (with status Success). With `rebuilt`,
+// a rewritten file is handed back open and locked in it (it stays empty when
+// nothing had to be written).
+OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
+                                  const std::string& path, File& file, const CardFileImage& image,
+                                  DamagedIndex damaged, RecoveryReport* report,
+                                  std::unique_ptr<File>* rebuilt);
 
 }  // namespace notionex

@@ -17,6 +17,7 @@ enum class [[nodiscard]] OpenStatus : uint8_t{
     PasswordRefused = 7,   // the file has a password
     CannotCreate = 8,      // the file cannot be created, or it exists (mode 4)
     WorkIndexMissing = 9,  // kept for completeness; a lost work index is rebuilt instead
+    InUse = 10,            // another program (or another handle) has the file open
 };
 
 enum class [[nodiscard]] CardStatus : uint8_t{

@@ -33,6 +33,15 @@ std::string IdeaCard::category() const {
     return field_text(field(kCategoryOffset, kCategorySize));
 }
 
+bool IdeaCard::has_title_and_category() const {
+    const auto starts_with_text = [](std::span<const uint8_t> text) {
+        const uint8_t first = char_at(text, 1).value_or(0);
+        return first != 0 && first != ' ';
+    };
+    return starts_with_text(field(kTitleOffset, kTitleSize)) &&
+           starts_with_text(field(kCategoryOffset, kCategorySize));
+}
+
 uint16_t IdeaCard::description_line_count() const {
     return MultiLineText::line_count(field(kDescriptionOffset, kDescriptionSize));
 }
@@ -42,7 +51,7 @@ std::string IdeaCard::description_line(uint32_t n) const {
 }
 
 std::vector<std::string> IdeaCard::description_lines() const {
-    return MultiLineText::lines(field(kDescriptionOffset, kDescriptionSize));
+    return MultiLineText::lines(field(kDescriptionOffset, kDescriptionSize), kDescriptionMaxLines);
 }
 
 bool IdeaCard::set_day_name(std::string_view text) {

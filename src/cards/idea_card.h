@@ -54,9 +54,14 @@ class IdeaCard {
     uint16_t year() const;
     std::string title() const;
     std::string category() const;
+    // Whether the card can be found again: its title and its category each
+    // begin with a character that is neither a blank nor the end of the text.
+    // The Add screen saves no card without them, and an import takes none.
+    bool has_title_and_category() const;
     uint16_t description_line_count() const;
     // Line n (1-based); empty beyond the line count.
     std::string description_line(uint32_t n) const;
+    // Lines 1 .. line count, at most 35 whatever the count says.
     std::vector<std::string> description_lines() const;
 
     // Setters return false, changing nothing, when the text does not fit its

@@ -41,4 +41,22 @@ void close_active_file(Program& program) {
         (void)program.active_card.close();
 }
 
+std::string_view problem_sentence(FileProblem problem) {
+    switch (problem) {
+        case FileProblem::InUse:
+            return "It is in use by another program.";
+        case FileProblem::CannotWriteFolder:
+            return "NOTIONEX cannot write in this folder.";
+        case FileProblem::DiskFull:
+            return "The disk is full.";
+        case FileProblem::NotRegularFile:
+            return "It is a folder, a device or a pipe, not a file.";
+        case FileProblem::ReadOnlyFile:
+        case FileProblem::None:
+        case FileProblem::Other:
+            break;
+    }
+    return {};
+}
+
 }  // namespace notionex

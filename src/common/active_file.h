@@ -1,7 +1,12 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
+
+#include "cards/card_file.h"
+#include "common/message_panel.h"
+#include "platform/file_problem.h"
 
 namespace notionex {
 
@@ -25,6 +30,16 @@ std::string active_file_path(const Program& program);
 // damaged, not writable ...), a panel names the file and the reason, the handle
 // stays closed and the result is false (common/cannot_open_panel.cpp).
 [[nodiscard]] bool open_active_file(Program& program);
+
+// The panel open_active_file shows: the end of the file's name that fits and the
+// reason for `status` and what lay behind it. The texts are kept in `texts`.
+MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
+                               std::array<PanelText, 4>& texts);
+
+// The sentence a failure panel gives for what lay behind a failed open or
+// creation of the active file, when the user can act on it ("It is in use by
+// another program."); empty for a problem without one of its own.
+std::string_view problem_sentence(FileProblem problem);
 
 // Closes the active idea file if it is open (closing a closed file is harmless).
 void close_active_file(Program& program);

@@ -1,6 +1,7 @@
 // Opening the active file for a flow that works on its ideas, and the panel that
 // says why when the file cannot hold ideas, instead of going on as if it were
 // empty.
+#include <array>
 #include <string_view>
 
 #include "common/active_file.h"
@@ -13,15 +14,17 @@ namespace {
 
 // The texts that name the file and the reason are filled in when the panel is
 // shown (pixels relative to the panel).
-constexpr CellRect kCannotOpenPanel{12, 16, 31, 56};
+constexpr CellRect kCannotOpenPanel{12, 16, 31, 60};
 constexpr std::string_view kCannotOpenText = "Sorry!  The active file cannot be used for ideas:";
 constexpr std::string_view kCannotOpenAdvice =
     "Please choose the File Icon from the main menu\rand select another idea file.";
 constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
 constexpr int kCannotOpenNameRoom = 280;
-constexpr PanelCell kCannotOpenButton{16, 15};
+constexpr PanelCell kCannotOpenButton{16, 17};
 
-std::string_view why_not_opened(OpenStatus status) {
+std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
+    if (const std::string_view sentence = problem_sentence(problem); !sentence.empty())
+        return sentence;
     switch (status) {
         case OpenStatus::NotCardFile:
             return "It is not an idea file, or it is damaged.";
@@ -35,6 +38,8 @@ std::string_view why_not_opened(OpenStatus status) {
             return "It could not be written: the disk may be full.";
         case OpenStatus::NoMemory:
             return "There is not enough memory to open it.";
+        case OpenStatus::InUse:
+            return "It is in use by another program.";
         case OpenStatus::NotFound:
         case OpenStatus::WorkIndexMissing:
         case OpenStatus::Success:
@@ -45,20 +50,26 @@ std::string_view why_not_opened(OpenStatus status) {
 
 }  // namespace
 
+MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
+                               std::array<PanelText, 4>& texts) {
+    const Font& name_font = font(FontId::HelvNarrow8pt);
+    texts = {{
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, kCannotOpenText},
+        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
+         value_shown(end_that_fits(&name_font, without_filler_blanks(active_file), kCannotOpenNameRoom))},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, why_not_opened(status, problem)},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice},
+    }};
+    static constexpr PanelFace kFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
+    return {kCannotOpenPanel, PanelStyle::Message, texts, kFaces, kCannotOpenButton};
+}
+
 bool open_active_file(Program& p) {
     const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(p), p.ideas);
     if (st == OpenStatus::Success)
         return true;
-    const Font& name_font = font(FontId::HelvNarrow8pt);
-    const PanelText texts[] = {
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, kCannotOpenText},
-        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
-         value_shown(end_that_fits(&name_font, without_filler_blanks(p.active_file), kCannotOpenNameRoom))},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, why_not_opened(st)},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice},
-    };
-    const PanelFace faces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
-    (void)show_message_panel(p, {kCannotOpenPanel, PanelStyle::Message, texts, faces, kCannotOpenButton});
+    std::array<PanelText, 4> texts;
+    (void)show_message_panel(p, cannot_open_panel(p.active_file, st, p.active_card.last_problem(), texts));
     return false;
 }
 

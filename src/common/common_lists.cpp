@@ -13,9 +13,19 @@ ObjectList make_continue_button_list() {
 
 ObjectList make_yes_no_list() {
     ObjectList list;
-    list.name = "y/n";
-    list.objects.push_back(ScreenObject::button("YES", 0, 0, 5, 2, "YES"));
-    list.objects.push_back(ScreenObject::button("NO", 6, 0, 4, 2, "NO"));
+    list.name = std::string(kYesNoList);
+    list.objects.push_back(ScreenObject::button(std::string(kYes), 0, 0, 5, 2, std::string(kYes)));
+    list.objects.push_back(ScreenObject::button(std::string(kNo), 6, 0, 4, 2, std::string(kNo)));
+    return list;
+}
+
+ObjectList make_delete_question_list() {
+    ObjectList list;
+    list.name = std::string(kDeleteQuestionList);
+    list.objects.push_back(
+        ScreenObject::button(std::string(kYesDelete), 0, 0, 13, 2, std::string(kYesDelete)));
+    list.objects.push_back(
+        ScreenObject::button(std::string(kDontDelete), 15, 0, 19, 2, std::string(kDontDelete)));
     return list;
 }
 

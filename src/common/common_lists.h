@@ -22,6 +22,16 @@ constexpr PixelRect continue_face(int row, int col) {
 
 // The YES/NO question list: YES (row 0, column 0, 5 x 2) and NO (row 0, column 6, 4 x 2).
 ObjectList make_yes_no_list();
+inline constexpr std::string_view kYesNoList = "y/n";
+inline constexpr std::string_view kYes = "YES";
+inline constexpr std::string_view kNo = "NO";
+
+// The `DELETE?` question list of the edit screen: "Yes, Delete" (row 0, column 0,
+// 13 x 2) and "No - Don't Delete" (row 0, column 15, 19 x 2).
+ObjectList make_delete_question_list();
+inline constexpr std::string_view kDeleteQuestionList = "DELETE?";
+inline constexpr std::string_view kYesDelete = "Yes, Delete";
+inline constexpr std::string_view kDontDelete = "No - Don't Delete";
 
 // Places `list` at a cell (row, column) of the innermost open panel or window.
 void place_in_panel(const Display& display, ObjectList& list, int row, int col);

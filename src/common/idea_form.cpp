@@ -37,6 +37,15 @@ constexpr std::array<Label, 8> kLabels = {{
 constexpr FontId kLabelFont = FontId::HelvNarrow12;
 constexpr std::string_view kContinueCaption = " Continue";
 
+// The card area, in pixels relative to the window.
+constexpr PixelRect kCardFrames[] = {{84, 58, 536, 325}, {85, 59, 536, 325}, {86, 60, 536, 325}};
+constexpr PixelRect kCardBox{87, 61, 535, 324};
+constexpr PixelRect kButtonRowFrames[] = {{97, 256, 525, 319}, {94, 254, 522, 317}};
+constexpr FontId kDateCaptionFont = FontId::HelvNarrow8pt;
+constexpr std::string_view kDateCaption = " day of week             month           day    year";
+constexpr int kDateCaptionX = 206, kDateCaptionY = 90;
+constexpr PixelRect kContinueFace{412, 279, 515, 296};
+
 const Image* picture_for(std::string_view object) {
     for (const auto& p : kPictures)
         if (p.object == object)
@@ -82,6 +91,38 @@ void draw_idea_form_labels(Display& d, const ObjectList& form) {
     for (const auto& label : kLabels)
         d.draw_text(x0 + label.col * kCellSize, y0 + label.row * kCellSize, label.text);
     d.flush();
+}
+
+void draw_idea_card_area(Display& d) {
+    for (const auto& r : kCardFrames)
+        d.frame(r, FrameStyle::One);
+    d.solid_box(kCardBox);
+    for (const auto& r : kButtonRowFrames)
+        d.frame(r, FrameStyle::Two);
+    d.select_font(kDateCaptionFont);
+    d.draw_text(kDateCaptionX, kDateCaptionY, kDateCaption);
+    d.fill(kContinueFace, Colour::LightGreen);
+    d.flush();
+}
+
+FieldCaption idea_card_date_caption(int list_row, int list_col) {
+    return {kDateCaptionFont, kDateCaptionX, kDateCaptionY, kDateCaption, list_row, list_col};
+}
+
+std::string_view why_card_not_written(CardStatus status) {
+    switch (status) {
+        case CardStatus::WriteIncomplete:
+            return "The card could not be written: the disk may be\rfull, write-protected or gone.";
+        case CardStatus::NoMemory:
+            return "There was not enough memory.";
+        case CardStatus::ChangeNotAllowed:
+            return "The file's password does not allow changes.";
+        case CardStatus::NotOpen:
+        case CardStatus::NoCurrentCard:
+        case CardStatus::Success:
+            break;
+    }
+    return "The idea file is not open.";
 }
 
 }  // namespace notionex

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "cards/card_file_status.h"
 #include "cards/card_layout.h"
+#include "common/message_panel.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_objects.h"
 
@@ -35,5 +37,18 @@ ObjectList make_idea_form(CardLayout& layout);
 // Draws the card's labels and the captions under its pictures at their cells
 // relative to the list's origin. The screen loop draws the objects themselves.
 void draw_idea_form_labels(Display& display, const ObjectList& form);
+
+// The card under the form as the Add and Edit screens draw it in their window
+// (pixels relative to the window): three frames round the white card, the two
+// frames of the button row, the caption under the date fields and the face of
+// the Continue button.
+void draw_idea_card_area(Display& display);
+
+// That caption under the date fields, for a form placed at cell (list_row,
+// list_col) of the window.
+FieldCaption idea_card_date_caption(int list_row, int list_col);
+
+// Why a card could not be written or removed, for the panel that says so.
+std::string_view why_card_not_written(CardStatus status);
 
 }  // namespace notionex

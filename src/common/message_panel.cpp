@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/common_lists.h"
+#include "platform/display/screen_loop.h"
 
 namespace notionex {
 namespace {
@@ -108,6 +109,21 @@ PanelLayout show_message_panel(Program& program, const MessagePanel& panel) {
     run_continue_button(program, panel.buttons.row, panel.buttons.col);
     close_message_panel(program.display, panel);
     return layout;
+}
+
+void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons) {
+    Display& d = program.display;
+    (void)open_message_panel(d, panel);
+    place_in_panel(d, buttons, panel.buttons.row, panel.buttons.col);
+    run_screen_loop(d, buttons, program.choice, DrawFirst::Yes);
+    close_message_panel(d, panel);
+    d.flush();
+}
+
+void draw_column_help_ground(Display& d) {
+    d.fill({2, 16, 525, 302}, Colour::Yellow);
+    d.frame({40, 31, 487, 277}, FrameStyle::One);
+    d.solid_box({41, 32, 486, 276});
 }
 
 }  // namespace notionex

@@ -66,7 +66,7 @@ struct MessagePanel {
 };
 
 // The buttons a panel runs at its button cell.
-enum class PanelButtons : uint8_t { None, Continue, YesNo };
+enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion };
 
 // A panel with a name to report it by, for the checks that hold every panel's
 // texts against the panel and its buttons.
@@ -118,5 +118,14 @@ void close_message_panel(Display& display, const MessagePanel& panel);
 // on the program's choice (Continue and Esc both close it; the choice tells
 // which) and closes it.
 PanelLayout show_message_panel(Program& program, const MessagePanel& panel);
+
+// Opens and draws the panel, runs the caller's `buttons` (a question) at its
+// button cell on the program's choice, drawing them first, and closes it.
+void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
+
+// The window of the help behind the "?" over a column of the main screen, and
+// its ground: yellow, with a framed white box for the text.
+inline constexpr CellRect kColumnHelpWindow{4, 7, 41, 72};
+void draw_column_help_ground(Display& display);
 
 }  // namespace notionex

@@ -2,7 +2,9 @@
 // full-screen window until the user answers NO to "More?".
 #include "extras/quote_of_the_day.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "cards/card_file.h"
 #include "common/common_lists.h"
@@ -52,13 +54,14 @@ void show_quotation(Display& d, CardLayout& layout, CardFile& file, uint16_t car
 
     d.erase_cells(kTextArea);
     d.frame(kTextFrame, FrameStyle::One);
-    std::span<const uint8_t> field;
+    // The line count comes from the file: no more lines are drawn than the
+    // field holds (7), whatever it says.
+    std::vector<std::string> lines;
     if (const FieldDef* f = layout.find_field(kQuoteField))
-        field = layout.field_data(*f);
-    const uint16_t lines = MultiLineText::line_count(field);
-    for (uint16_t i = 1; i <= lines; ++i) {
+        lines = MultiLineText::lines(layout.field_data(*f), f->max_lines);
+    for (size_t i = 0; i < lines.size(); ++i) {
         d.select_font(FontId::HelvNarrow12);
-        d.draw_value(kLineX, kFirstLineY + kLineStep * (i - 1), MultiLineText::line(field, i));
+        d.draw_value(kLineX, kFirstLineY + kLineStep * static_cast<int>(i), lines[i]);
         d.flush();
     }
 }

@@ -60,7 +60,9 @@ constexpr MessagePanel kAlreadyExists{
     {11, 21, 30, 53}, PanelStyle::Message, kAlreadyExistsText, {}, {15, 18}};
 
 // Why an idea file could not be made, for the failure panel.
-std::string creation_failure(OpenStatus status) {
+std::string creation_failure(OpenStatus status, FileProblem problem) {
+    if (const std::string_view sentence = problem_sentence(problem); !sentence.empty())
+        return std::string(sentence);
     switch (status) {
         case OpenStatus::CannotCreate:
             return "No file can be made in that folder (it may\rbe read-only).";
@@ -97,7 +99,8 @@ bool create_idea_file(Program& program, const std::string& name) {
     const OpenStatus st = program.active_card.open(CardOpenMode::OpenOrCreate,
                                                    host_file_name(name, program.work_dir), program.ideas);
     if (st != OpenStatus::Success) {
-        show_file_failure(program, FileAction::Create, name, creation_failure(st));
+        show_file_failure(program, FileAction::Create, name,
+                          creation_failure(st, program.active_card.last_problem()));
         return false;
     }
     program.active_file = name;

@@ -17,6 +17,28 @@ void run_text_search(Program& program);
 // The list of all ideas of the active file, one line a card in card order.
 void run_list_of_all_ideas(Program& program);
 
+// The idea a find of the search method chooser handed back. When a card was
+// chosen it is the current card of the active file, which is left open, and
+// it is read into the `IDEAS` card buffer (with whatever the user typed over
+// it on a view screen).
+struct ChosenIdea {
+    FoundVia via = FoundVia::Nothing;  // the method the user took
+    uint32_t card_no = 0;              // the chosen card's number in the file; 0: none
+    OnOff print_chosen = OnOff::Off;   // a view screen accepted it for printing
+    bool chosen() const { return card_no != 0; }
+};
+
+// The search method chooser, for Edit and Print Selected (the mode flags say
+// which): starts from the chooser's reset, asks for the method until one is
+// chosen (with its help on the way) and runs that find.
+ChosenIdea run_search_method_chooser(Program& program);
+
+// " VIEWing idea files ": how viewing finds ideas, until Continue or Esc.
+void run_viewing_files_help(Program& program);
+
+// The reminder before a view-only find that changes made there are not saved.
+void run_view_only_reminder(Program& program);
+
 // The main menu's reset before every cycle: no matches found, the lists, the
 // `IDEAS` card buffer and the query snapshot's card buffer cleared, the active
 // file closed, the query snapshot released.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string_view>
 
 #include "cards/card_file.h"
 #include "cards/search_engine.h"
@@ -19,6 +21,28 @@ void run_query_screen(Program& program);
 // The " HELP WITH THE SEARCH " window, until Continue or Esc.
 void run_search_help(Program& program);
 extern const MessagePanel kSearchHelpWindow;
+
+// The `Searcher` list of the search method chooser: its name and its icons.
+namespace searcher {
+inline constexpr std::string_view kList = "Searcher";
+inline constexpr std::string_view kByTitle = "Search by Title";
+inline constexpr std::string_view kFromList = "Search from list";
+inline constexpr std::string_view kHelp = "help";
+}  // namespace searcher
+
+// The " Search Help " window of the chooser that explains the two methods,
+// until Continue or Esc.
+void run_chooser_help(Program& program);
+extern const MessagePanel kChooserHelpWindow;
+
+// The view-only reminder and " VIEWing idea files ", as drawn.
+extern const MessagePanel kViewOnlyReminder;
+extern const MessagePanel kViewingFilesHelp;
+
+// The chooser's window, its help window, the view-only reminder and
+// " VIEWing idea files ", for the checks that hold each text inside its
+// window.
+std::span<const NamedPanel> finding_panels();
 
 // The engine a search run asks for the next match (find_next_match; a test
 // puts in one that fails on purpose).

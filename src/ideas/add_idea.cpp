@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "cards/card_text.h"
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
@@ -35,12 +34,6 @@ constexpr int kFileNameX = 228, kFileNameY = 32;
 constexpr PixelRect kCountFrame{18, 27, 76, 43};
 constexpr int kCountRow = 4, kCountCol = 3;
 
-constexpr PixelRect kCardFrames[] = {{84, 58, 536, 325}, {85, 59, 536, 325}, {86, 60, 536, 325}};
-constexpr PixelRect kCardBox{87, 61, 535, 324};
-constexpr PixelRect kButtonRowFrames[] = {{97, 256, 525, 319}, {94, 254, 522, 317}};
-constexpr std::string_view kDateCaption = " day of week             month           day    year";
-constexpr int kDateCaptionX = 206, kDateCaptionY = 90;
-constexpr PixelRect kContinueFace{412, 279, 515, 296};
 constexpr int kFormRow = 5, kFormCol = 10;
 
 // --- Panels (pixels relative to the panel) ----------------------------------
@@ -96,22 +89,6 @@ constexpr std::string_view kNotSavedAdvice =
 constexpr int kNotSavedX = 20, kNotSavedY = 30;
 constexpr PanelCell kNotSavedButton{17, 14};
 
-std::string_view why_not_saved(CardStatus status) {
-    switch (status) {
-        case CardStatus::WriteIncomplete:
-            return "The card could not be written: the disk may be\rfull, write-protected or gone.";
-        case CardStatus::NoMemory:
-            return "There was not enough memory.";
-        case CardStatus::ChangeNotAllowed:
-            return "The file's password does not allow changes.";
-        case CardStatus::NotOpen:
-        case CardStatus::NoCurrentCard:
-        case CardStatus::Success:
-            break;
-    }
-    return "The idea file is not open.";
-}
-
 // --- One pass -----------------------------------------------------------------
 
 void write_date(Program& p, const CapturedDate& date) {
@@ -140,29 +117,12 @@ void draw_header(Program& p, uint32_t count) {
     d.flush();
 }
 
-void draw_card_area(Display& d) {
-    for (const auto& r : kCardFrames)
-        d.frame(r, FrameStyle::One);
-    d.solid_box(kCardBox);
-    for (const auto& r : kButtonRowFrames)
-        d.frame(r, FrameStyle::Two);
-    d.select_font(FontId::HelvNarrow8pt);
-    d.draw_text(kDateCaptionX, kDateCaptionY, kDateCaption);
-    d.fill(kContinueFace, Colour::LightGreen);
-    d.flush();
-}
-
 // --- The choices --------------------------------------------------------------
-
-bool starts_with_text(std::span<const uint8_t> field) {
-    const uint8_t first = char_at(field, 1).value_or(0);
-    return first != 0 && first != ' ';
-}
 
 void show_not_saved(Program& p, CardStatus why) {
     const PanelText texts[] = {
         {FontId::HelvNarrow12, kNotSavedX, kNotSavedY, kNotSavedText},
-        {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 24, why_not_saved(why)},
+        {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 24, why_card_not_written(why)},
         {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 64, kNotSavedAdvice},
     };
     const PanelFace faces[] = {{continue_face(kNotSavedButton.row, kNotSavedButton.col)}};
@@ -171,7 +131,7 @@ void show_not_saved(Program& p, CardStatus why) {
 
 void save(Program& p) {
     IdeaCard card(p.ideas);
-    if (!starts_with_text(card.title_field()) || !starts_with_text(card.category_field())) {
+    if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
         (void)show_message_panel(p, kWarning);
         return;
@@ -219,7 +179,7 @@ std::span<const NamedPanel> add_idea_panels() {
 }
 
 FieldCaption add_idea_date_caption() {
-    return {FontId::HelvNarrow8pt, kDateCaptionX, kDateCaptionY, kDateCaption, kFormRow, kFormCol};
+    return idea_card_date_caption(kFormRow, kFormCol);
 }
 
 void run_add_idea(Program& p) {
@@ -240,7 +200,7 @@ void run_add_idea(Program& p) {
         const uint32_t count = p.active_card.count_and_position().count;
         (void)p.active_card.move(MoveMode::End);
         draw_header(p, count);
-        draw_card_area(d);
+        draw_idea_card_area(d);
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
         run_screen_loop(d, form, p.choice, DrawFirst::Yes);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <array>
 #include <span>
+#include <string_view>
 
+#include "cards/card_file_status.h"
 #include "common/message_panel.h"
 #include "common/program.h"
+#include "platform/file_problem.h"
 
 namespace notionex {
 

@@ -7,8 +7,24 @@ namespace {
 
 // A failure to create under this name means the name is not free: try the next.
 bool name_not_free(const FsStatus& st) {
-    return st.code() == FsCode::AccessDenied || st.code() == FsCode::IsDirectory ||
-           st.code() == FsCode::Exists;
+    return st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||
+           st.code() == FsCode::NotRegularFile || st.code() == FsCode::InUse;
+}
+
+// Makes the temporary file exclusively and locks it. A file left under the
+// name by a program that stopped (nobody holds its lock) is removed first;
+// one that a program is writing, or anything but a file, keeps the name.
+FsStatus create_temporary(FileSystem& fs, DeviceErrorHandler* errors, const std::string& temp,
+                          std::unique_ptr<File>* file) {
+    const auto create = [&] {
+        return run_with_retry(errors, [&] {
+            return fs.open_locked(temp, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, file);
+        });
+    };
+    FsStatus st = create();
+    if (st.code() == FsCode::Exists && fs.remove_unheld(temp).is_ok())
+        st = create();
+    return st;
 }
 
 }  // namespace
@@ -16,46 +32,54 @@ bool name_not_free(const FsStatus& st) {
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  const std::function<FsStatus(const WriteAt& write)>& write) {
     DeviceErrorHandler* errors = request.errors;
+    std::string target;
+    FsStatus st = run_with_retry(errors, [&] { return fs.resolve_links(request.target, &target); });
+    if (!st.is_ok())
+        return {st, ReplaceStep::Create, nullptr};
+    // The old file's permissions and owner pass to the new one; a new file gets
+    // the usual ones.
+    FileAttributes attributes;
+    if (!fs.attributes(target, &attributes).is_ok())
+        attributes = FileAttributes{};
+
+    const std::string dir = path_dirname(target);
     std::unique_ptr<File> file;
     std::string temp;
-    FsStatus st;
-    if (request.naming == TemporaryName::Owned) {
-        temp = request.temporary(0);
-        st = run_with_retry(
-            errors, [&] { return fs.open(temp, OpenMode::CreateOrTruncate, Access::ReadWrite, &file); });
-    } else {
-        for (unsigned n = 0; n < request.tries; ++n) {
-            temp = request.temporary(n);
-            st = run_with_retry(errors,
-                                [&] { return fs.open(temp, OpenMode::CreateNew, Access::ReadWrite, &file); });
-            if (st.is_ok() || !name_not_free(st))
-                break;
-        }
+    for (unsigned n = 0; n < request.tries; ++n) {
+        temp = path_join(dir, request.temporary(n));
+        st = create_temporary(fs, errors, temp, &file);
+        if (st.is_ok() || !name_not_free(st))
+            break;
     }
     if (!st.is_ok())
-        return {st, ReplaceStep::Create};
+        return {st, ReplaceStep::Create, nullptr};
 
     const auto fail = [&](FsStatus why, ReplaceStep step) {
-        file.reset();
+        // Removed while its lock is still held, so no other program takes it up.
         (void)fs.remove(temp);
-        return ReplaceResult{std::move(why), step};
+        file.reset();
+        return ReplaceResult{std::move(why), step, nullptr};
     };
     st = write([&](uint64_t offset, std::span<const uint8_t> bytes) {
         return run_with_retry(errors, [&] { return file->write_at(offset, bytes); });
     });
+    // Where the system refuses the permissions (a file system without them),
+    // the file keeps the private ones it was made with.
+    if (st.is_ok())
+        (void)file->set_attributes(attributes);
     if (st.is_ok())
         st = run_with_retry(errors, [&] { return file->sync(); });
     if (!st.is_ok())
         return fail(std::move(st), ReplaceStep::Write);
-    file.reset();
+    if (request.keep_open == KeepOpen::No)
+        file.reset();
     st = run_with_retry(errors, [&] {
-        return request.replace == ReplaceExisting::Yes ? fs.replace(temp, request.target)
-                                                       : fs.rename(temp, request.target);
+        return request.replace == ReplaceExisting::Yes ? fs.replace(temp, target) : fs.rename(temp, target);
     });
     if (!st.is_ok())
         return fail(std::move(st), ReplaceStep::Move);
-    (void)run_with_retry(errors, [&] { return fs.sync_directory(path_dirname(request.target)); });
-    return {FsStatus::ok(), ReplaceStep::None};
+    (void)run_with_retry(errors, [&] { return fs.sync_directory(dir); });
+    return {FsStatus::ok(), ReplaceStep::None, std::move(file)};
 }
 
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,

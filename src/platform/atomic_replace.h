@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/device_error_handler.h"
 #include "platform/file_system.h"
@@ -15,18 +17,22 @@ namespace notionex {
 // renamed to the target and the directory synced. Start-up's copies of the
 // shipped files, the card file's work index and every rebuilt card file are
 // written this way.
+//
+// What the user set up is kept: a target that is a symbolic link is replaced
+// where the link points (the temporary file is made beside that file, and the
+// link stays), and the new file takes over the old one's permission bits and,
+// where the system allows, its owner.
+//
+// Temporary files are made exclusively (never through a link, never over a
+// file that is there), private to their owner until they are complete, and
+// locked for as long as they are written, so that a program cleaning up can
+// tell a file being written from one left by a program that stopped.
+
+// The temporary name of a plain copy put in place beside its target: TARGET.~NX.
+inline constexpr std::string_view kCopySuffix = ".~NX";
 
 enum class ReplaceExisting : uint8_t { No, Yes };
-
-// How the temporary file beside the target is named.
-enum class TemporaryName : uint8_t {
-    // The first of the names, truncated if it is there: the caller owns it.
-    Owned,
-    // The first of the names that can be created anew: a name that is taken (or
-    // refused, or a folder) is skipped, never truncated, since another program
-    // may be writing its own file under it right now.
-    FirstFree,
-};
+enum class KeepOpen : uint8_t { No, Yes };
 
 // The step at which writing failed.
 enum class ReplaceStep : uint8_t { None, Create, Write, Move };
@@ -34,17 +40,23 @@ enum class ReplaceStep : uint8_t { None, Create, Write, Move };
 struct ReplaceResult {
     FsStatus status;
     ReplaceStep step = ReplaceStep::None;
+    // With KeepOpen::Yes: the new file, open for reading and writing, still
+    // holding its exclusive lock, which the rename carried over to the target.
+    std::unique_ptr<File> file;
     bool ok() const { return status.is_ok(); }
 };
 
 struct AtomicReplace {
     std::string target;
-    // The n-th temporary name (a full path beside the target), n = 0, 1, ...
+    // The n-th temporary name (a name without a folder: the file is made in
+    // the folder of the file the target really is), n = 0, 1, ...
     std::function<std::string(unsigned n)> temporary;
-    unsigned tries = 1;  // how many names FirstFree tries
-    TemporaryName naming = TemporaryName::Owned;
+    // How many names are tried. A name that is taken is skipped; a file left
+    // under it that no program holds is removed and the name used.
+    unsigned tries = 1;
     // No: the move fails with Exists when the target is there.
     ReplaceExisting replace = ReplaceExisting::Yes;
+    KeepOpen keep_open = KeepOpen::No;
     // Asked about every device error on the way (null: each fails at once).
     DeviceErrorHandler* errors = nullptr;
 };
@@ -54,11 +66,11 @@ struct AtomicReplace {
 using WriteAt = std::function<FsStatus(uint64_t offset, std::span<const uint8_t> bytes)>;
 
 // Creates the temporary file, lets `write` fill it (its failure fails the whole),
-// syncs it, closes it, moves it over the target and syncs the directory. The
-// directory sync is the last step: its failure is not reported, since the
-// rename has happened and the file is whole under one of the two names. On
-// failure at any earlier step the temporary file is removed (when it was made)
-// and the target is as it was; the result names the step.
+// gives it the old file's attributes, syncs it, moves it over the target and
+// syncs the directory. The directory sync is the last step: its failure is not
+// reported, since the rename has happened and the file is whole under one of
+// the two names. On failure at any earlier step the temporary file is removed
+// (when it was made) and the target is as it was; the result names the step.
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  const std::function<FsStatus(const WriteAt& write)>& write);
 

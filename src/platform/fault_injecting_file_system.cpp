@@ -26,6 +26,10 @@ int errno_for(FsCode code) {
             return ENOTDIR;
         case FsCode::IsDirectory:
             return EISDIR;
+        case FsCode::InUse:
+            return EWOULDBLOCK;
+        case FsCode::NotRegularFile:
+            return ENXIO;
         case FsCode::Other:
             return EINVAL;
     }
@@ -73,6 +77,21 @@ class FaultInjectingFile : public File {
         return st.is_ok() ? m_base->sync() : st;
     }
 
+    FsStatus lock(LockKind kind) override {
+        FsStatus st = m_fs.check(FsOp::Lock, m_path);
+        return st.is_ok() ? m_base->lock(kind) : st;
+    }
+
+    FsStatus identity(FileIdentity* out) override {
+        FsStatus st = m_fs.check(FsOp::Stat, m_path);
+        return st.is_ok() ? m_base->identity(out) : st;
+    }
+
+    FsStatus set_attributes(const FileAttributes& attributes) override {
+        FsStatus st = m_fs.check(FsOp::SetAttributes, m_path);
+        return st.is_ok() ? m_base->set_attributes(attributes) : st;
+    }
+
   private:
     FaultInjectingFileSystem& m_fs;
     std::unique_ptr<File> m_base;
@@ -103,7 +122,19 @@ void FaultInjectingFileSystem::clear() {
 }
 
 FsStatus FaultInjectingFileSystem::injected(FsCode code, const std::string& path) {
+    if (code == FsCode::InUse || code == FsCode::NotRegularFile) {
+        const char* what = code == FsCode::InUse ? "in use by another program" : "not a regular file";
+        return FsStatus(code, errno_for(code), "injected fault on " + path + ": " + what);
+    }
     return FsStatus::from_errno(errno_for(code), "injected fault on " + path);
+}
+
+FsStatus FaultInjectingFileSystem::wrap(const std::string& path, FsStatus opened, std::unique_ptr<File> base,
+                                        std::unique_ptr<File>* out) {
+    if (opened.is_ok()) {
+        *out = std::make_unique<FaultInjectingFile>(*this, std::move(base), path);
+    }
+    return opened;
 }
 
 FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
@@ -159,16 +190,23 @@ FsStatus FaultInjectingFileSystem::check_write(const std::string& path, size_t s
 
 FsStatus FaultInjectingFileSystem::open(const std::string& path, OpenMode mode, Access access,
                                         std::unique_ptr<File>* out) {
+    return open_through(&FileSystem::open, path, mode, access, out);
+}
+
+FsStatus FaultInjectingFileSystem::open_any_kind(const std::string& path, OpenMode mode, Access access,
+                                                 std::unique_ptr<File>* out) {
+    return open_through(&FileSystem::open_any_kind, path, mode, access, out);
+}
+
+FsStatus FaultInjectingFileSystem::open_through(OpenCall call, const std::string& path, OpenMode mode,
+                                                Access access, std::unique_ptr<File>* out) {
     FsStatus st = check(FsOp::Open, path);
     if (!st.is_ok()) {
         return st;
     }
     std::unique_ptr<File> base;
-    st = m_base.open(path, mode, access, &base);
-    if (st.is_ok()) {
-        *out = std::make_unique<FaultInjectingFile>(*this, std::move(base), path);
-    }
-    return st;
+    st = (m_base.*call)(path, mode, access, &base);
+    return wrap(path, std::move(st), std::move(base), out);
 }
 
 FsStatus FaultInjectingFileSystem::remove(const std::string& path) {
@@ -199,6 +237,21 @@ FsStatus FaultInjectingFileSystem::create_directories(const std::string& path) {
 FsStatus FaultInjectingFileSystem::list_directory(const std::string& path, std::vector<DirEntry>* out) {
     FsStatus st = check(FsOp::ListDirectory, path);
     return st.is_ok() ? m_base.list_directory(path, out) : st;
+}
+
+FsStatus FaultInjectingFileSystem::identity(const std::string& path, FileIdentity* out) {
+    FsStatus st = check(FsOp::Stat, path);
+    return st.is_ok() ? m_base.identity(path, out) : st;
+}
+
+FsStatus FaultInjectingFileSystem::attributes(const std::string& path, FileAttributes* out) {
+    FsStatus st = check(FsOp::Stat, path);
+    return st.is_ok() ? m_base.attributes(path, out) : st;
+}
+
+FsStatus FaultInjectingFileSystem::resolve_links(const std::string& path, std::string* out) {
+    FsStatus st = check(FsOp::Stat, path);
+    return st.is_ok() ? m_base.resolve_links(path, out) : st;
 }
 
 }  // namespace notionex

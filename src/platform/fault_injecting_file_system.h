@@ -26,8 +26,11 @@ enum class FsOp : uint8_t {
     SyncDirectory,
     CreateDirectories,
     ListDirectory,
+    Lock,           // File::lock
+    Stat,           // identities, attributes and links of paths and files
+    SetAttributes,  // File::set_attributes
 };
-inline constexpr size_t kFsOpCount = 12;
+inline constexpr size_t kFsOpCount = 15;
 
 // Forwards every call to another FileSystem and fails the calls a test asks
 // for, with the code it asks for, until cleared: so a test can fill the disk,
@@ -61,6 +64,8 @@ class FaultInjectingFileSystem : public FileSystem {
     uint64_t injected_failures() const { return m_injected; }
 
     FsStatus open(const std::string& path, OpenMode mode, Access access, std::unique_ptr<File>* out) override;
+    FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
+                           std::unique_ptr<File>* out) override;
     FsStatus remove(const std::string& path) override;
     FsStatus rename(const std::string& from, const std::string& to) override;
     FsStatus replace(const std::string& from, const std::string& to) override;
@@ -69,6 +74,9 @@ class FaultInjectingFileSystem : public FileSystem {
     bool directory_exists(const std::string& path) override { return m_base.directory_exists(path); }
     FsStatus create_directories(const std::string& path) override;
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override;
+    FsStatus identity(const std::string& path, FileIdentity* out) override;
+    FsStatus attributes(const std::string& path, FileAttributes* out) override;
+    FsStatus resolve_links(const std::string& path, std::string* out) override;
 
     // Used by the files the wrapper hands out: the fault for this call, if any.
     FsStatus check(FsOp op, const std::string& path);
@@ -85,7 +93,13 @@ class FaultInjectingFileSystem : public FileSystem {
     };
 
     static FsStatus injected(FsCode code, const std::string& path);
+    FsStatus wrap(const std::string& path, FsStatus opened, std::unique_ptr<File> base,
+                  std::unique_ptr<File>* out);
     bool applies(const std::string& path) const { return !m_filter || m_filter(path); }
+    // Opens through the base's open or open_any_kind, failing it first if asked.
+    using OpenCall = FsStatus (FileSystem::*)(const std::string&, OpenMode, Access, std::unique_ptr<File>*);
+    FsStatus open_through(OpenCall call, const std::string& path, OpenMode mode, Access access,
+                          std::unique_ptr<File>* out);
 
     FileSystem& m_base;
     std::array<Rule, kFsOpCount> m_rules{};

@@ -1,5 +1,7 @@
 #include "platform/file_system.h"
 
+#include "platform/file_problem.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -78,6 +80,80 @@ FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_
         return s;
     out->resize(got);
     return FsStatus::ok();
+}
+
+FsStatus FileSystem::open_locked(const std::string& path, OpenMode mode, Access access, LockKind kind,
+                                 std::unique_ptr<File>* out) {
+    // A few tries: each retry means that another program renamed a file over
+    // the name at that very moment.
+    constexpr int kTries = 8;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::unique_ptr<File> file;
+        FsStatus st = open(path, mode, access, &file);
+        if (!st.is_ok())
+            return st;
+        st = file->lock(kind);
+        if (!st.is_ok())
+            return st;
+        FileIdentity mine, named;
+        st = file->identity(&mine);
+        if (!st.is_ok())
+            return st;
+        st = identity(path, &named);
+        if (st.is_ok() && named == mine) {
+            *out = std::move(file);
+            return FsStatus::ok();
+        }
+        if (!st.is_ok() && st.code() != FsCode::NotFound)
+            return st;
+    }
+    return FsStatus(FsCode::InUse, 0, path + ": in use by another program (it keeps being replaced)");
+}
+
+FsStatus FileSystem::remove_unheld(const std::string& path) {
+    std::unique_ptr<File> file;
+    FsStatus st = open_locked(path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &file);
+    return st.is_ok() ? remove(path) : st;
+}
+
+FileProblem problem_of(const FsStatus& status, FileRequest request) {
+    switch (status.code()) {
+        case FsCode::Ok:
+            return FileProblem::None;
+        case FsCode::InUse:
+            return FileProblem::InUse;
+        case FsCode::NoSpace:
+            return FileProblem::DiskFull;
+        case FsCode::ReadOnlyFs:
+            return FileProblem::CannotWriteFolder;
+        case FsCode::AccessDenied:
+            return request == FileRequest::MakeFile ? FileProblem::CannotWriteFolder
+                                                    : FileProblem::ReadOnlyFile;
+        case FsCode::IsDirectory:
+        case FsCode::NotRegularFile:
+            return FileProblem::NotRegularFile;
+        default:
+            return FileProblem::Other;
+    }
+}
+
+std::string_view to_string(FileProblem problem) {
+    switch (problem) {
+        case FileProblem::InUse:
+            return "in use by another program";
+        case FileProblem::CannotWriteFolder:
+            return "cannot write in this folder";
+        case FileProblem::DiskFull:
+            return "the disk is full";
+        case FileProblem::ReadOnlyFile:
+            return "the file cannot be written";
+        case FileProblem::NotRegularFile:
+            return "not a file but a folder, a device or a pipe";
+        case FileProblem::None:
+        case FileProblem::Other:
+            break;
+    }
+    return {};
 }
 
 std::string path_join(const std::string& dir, const std::string& name) {

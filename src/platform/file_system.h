@@ -20,6 +20,8 @@ enum class FsCode : uint8_t {
     IoError,       // the device failed, or removable media went away (a device error)
     NotDirectory,
     IsDirectory,
+    InUse,           // another open file holds a lock on it: another program has it open
+    NotRegularFile,  // a FIFO, device or socket, which is never opened as a file
     Other,
 };
 
@@ -49,6 +51,28 @@ class [[nodiscard]] FsStatus {
     std::string m_message;
 };
 
+// Advisory locks between the programs that open the same file: any number of
+// Shared locks, or one Exclusive lock. A lock belongs to the open file, not to
+// the process, so a second open in the same process is refused alike.
+enum class LockKind : uint8_t { Shared, Exclusive };
+
+// Which file an open file or a path stands for (device and inode on the host).
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// What a replacing file takes over from the file it replaces: permission bits
+// and owner. A new file's are the default ones (0666 less the umask).
+struct FileAttributes {
+    uint32_t mode = 0666;
+    bool subject_to_umask = true;  // false: `mode` as it stands
+    bool has_owner = false;        // uid and gid known (changing them may be refused)
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+};
+
 // An open file, read and written at explicit offsets.
 class File {
   public:
@@ -61,11 +85,22 @@ class File {
     virtual FsStatus truncate(uint64_t length) = 0;
     // Makes everything written so far durable (fsync).
     virtual FsStatus sync() = 0;
+    // Takes a lock without waiting: InUse when another open file holds one that
+    // conflicts. Held until this File is destroyed. Where the host's file system
+    // has no locks, every lock is granted.
+    virtual FsStatus lock(LockKind kind) = 0;
+    virtual FsStatus identity(FileIdentity* out) = 0;
+    // Sets the permission bits and, where allowed, the owner (a refused change of
+    // owner is no failure).
+    virtual FsStatus set_attributes(const FileAttributes& attributes) = 0;
 };
 
 enum class OpenMode : uint8_t {
-    OpenExisting,      // fail with NotFound when missing
-    CreateNew,         // fail with Exists when present
+    OpenExisting,  // fail with NotFound when missing
+    // Fail with Exists when the name is taken, by a file, a folder or a link
+    // (never followed). The new file is readable and writable by its owner only
+    // until set_attributes says otherwise: temporary files are made this way.
+    CreateNew,
     CreateOrTruncate,  // make an empty file either way
     OpenOrCreate,      // open, creating an empty file only when none exists
 };
@@ -84,8 +119,14 @@ class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
+    // Opens regular files only: a folder gives IsDirectory, a FIFO, device or
+    // socket NotRegularFile, at once (such a file is never waited for).
     virtual FsStatus open(const std::string& path, OpenMode mode, Access access,
                           std::unique_ptr<File>* out) = 0;
+    // Like open, but devices and FIFOs are opened too (and may block): for the
+    // printer port, which may be a device.
+    virtual FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
+                                   std::unique_ptr<File>* out) = 0;
     virtual FsStatus remove(const std::string& path) = 0;
     // Renames, failing with Exists when `to` is taken (a user's rename never replaces a file).
     virtual FsStatus rename(const std::string& from, const std::string& to) = 0;
@@ -99,6 +140,28 @@ class FileSystem {
     virtual FsStatus create_directories(const std::string& path) = 0;
     // Lists a directory's entries, "." and ".." left out, in no particular order.
     virtual FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) = 0;
+    // The file a path stands for now (links followed); NotFound when none.
+    virtual FsStatus identity(const std::string& path, FileIdentity* out) = 0;
+    // The permission bits and owner of an existing file (links followed).
+    virtual FsStatus attributes(const std::string& path, FileAttributes* out) = 0;
+    // The path with symbolic links at its end followed to the file they name
+    // (a missing file: the path itself), so that a file can be replaced where it
+    // really lies. Fails on a loop of links.
+    virtual FsStatus resolve_links(const std::string& path, std::string* out) = 0;
+
+    // Opens and locks a file without waiting. The lock is only granted on the
+    // file that the name stands for afterwards: when the name was given to
+    // another file in between (a rename over it), the open is tried again. On
+    // failure (InUse: another open file holds a conflicting lock) `out` is
+    // left empty.
+    [[nodiscard]] FsStatus open_locked(const std::string& path, OpenMode mode, Access access, LockKind kind,
+                                       std::unique_ptr<File>* out);
+    // Removes a file that no open file holds a lock on, locking it itself while
+    // it removes it, so that no program can take it up in between. InUse when
+    // another open file holds it; a folder, FIFO or device is never removed
+    // (IsDirectory, NotRegularFile). A link at the name is removed, not what it
+    // points to.
+    [[nodiscard]] FsStatus remove_unheld(const std::string& path);
 
     // Reads a whole file (at most `limit` bytes: a larger one fails with Other,
     // "file too large"), through open, size and read_at above.

@@ -11,6 +11,14 @@ class MemoryFile : public File {
   public:
     MemoryFile(std::shared_ptr<MemoryFileSystem::Node> node, Access access, std::string path)
         : m_node(std::move(node)), m_access(access), m_path(std::move(path)) {}
+    ~MemoryFile() override {
+        if (m_lock == Held::Shared)
+            --m_node->shared_locks;
+        else if (m_lock == Held::Exclusive)
+            m_node->exclusive_lock = false;
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
 
     FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) override {
         const auto& data = m_node->data;
@@ -53,10 +61,44 @@ class MemoryFile : public File {
         return FsStatus::ok();
     }
 
+    FsStatus lock(LockKind kind) override {
+        const Held wanted = kind == LockKind::Exclusive ? Held::Exclusive : Held::Shared;
+        if (m_lock == wanted)
+            return FsStatus::ok();
+        // Others' locks: what the node holds less this file's own.
+        const int other_shared = m_node->shared_locks - (m_lock == Held::Shared ? 1 : 0);
+        const bool other_exclusive = m_node->exclusive_lock && m_lock != Held::Exclusive;
+        if (other_exclusive || (wanted == Held::Exclusive && other_shared > 0))
+            return FsStatus(FsCode::InUse, EWOULDBLOCK, m_path + ": in use by another program");
+        if (m_lock == Held::Shared)
+            --m_node->shared_locks;
+        else if (m_lock == Held::Exclusive)
+            m_node->exclusive_lock = false;
+        if (wanted == Held::Shared)
+            ++m_node->shared_locks;
+        else
+            m_node->exclusive_lock = true;
+        m_lock = wanted;
+        return FsStatus::ok();
+    }
+
+    FsStatus identity(FileIdentity* out) override {
+        *out = {0, m_node->id};
+        return FsStatus::ok();
+    }
+
+    FsStatus set_attributes(const FileAttributes& a) override {
+        m_node->mode = (a.subject_to_umask ? a.mode & ~0022u : a.mode) & 07777;
+        return FsStatus::ok();
+    }
+
   private:
+    enum class Held : uint8_t { None, Shared, Exclusive };
+
     std::shared_ptr<MemoryFileSystem::Node> m_node;
     Access m_access;
     std::string m_path;
+    Held m_lock = Held::None;
 };
 
 }  // namespace
@@ -98,11 +140,17 @@ bool MemoryFileSystem::parent_exists(const std::string& norm) const {
     return m_directories.count(path_dirname(norm)) != 0;
 }
 
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::new_node() {
+    auto node = std::make_shared<Node>();
+    node->id = m_next_id++;
+    return node;
+}
+
 FsStatus MemoryFileSystem::open(const std::string& path, OpenMode mode, Access access,
                                 std::unique_ptr<File>* out) {
     std::string norm = normalise(path);
     if (m_directories.count(norm) != 0) {
-        return FsStatus::from_errno(EISDIR, "open " + path);
+        return FsStatus::from_errno(mode == OpenMode::CreateNew ? EEXIST : EISDIR, "open " + path);
     }
     auto it = m_files.find(norm);
     if (it == m_files.end()) {
@@ -112,7 +160,9 @@ FsStatus MemoryFileSystem::open(const std::string& path, OpenMode mode, Access a
         if (!parent_exists(norm)) {
             return FsStatus::from_errno(ENOENT, "open " + path);
         }
-        it = m_files.emplace(norm, std::make_shared<Node>()).first;
+        it = m_files.emplace(norm, new_node()).first;
+        if (mode == OpenMode::CreateNew)
+            it->second->mode = 0600;
     } else if (mode == OpenMode::CreateNew) {
         return FsStatus::from_errno(EEXIST, "open " + path);
     } else if (mode == OpenMode::CreateOrTruncate) {
@@ -206,6 +256,34 @@ FsStatus MemoryFileSystem::list_directory(const std::string& path, std::vector<D
     return FsStatus::ok();
 }
 
+FsStatus MemoryFileSystem::identity(const std::string& path, FileIdentity* out) {
+    auto it = m_files.find(normalise(path));
+    if (it == m_files.end()) {
+        return FsStatus::from_errno(ENOENT, "stat " + path);
+    }
+    *out = {0, it->second->id};
+    return FsStatus::ok();
+}
+
+FsStatus MemoryFileSystem::attributes(const std::string& path, FileAttributes* out) {
+    auto it = m_files.find(normalise(path));
+    if (it == m_files.end()) {
+        return FsStatus::from_errno(ENOENT, "stat " + path);
+    }
+    *out = FileAttributes{it->second->mode, false, false, 0, 0};
+    return FsStatus::ok();
+}
+
+FsStatus MemoryFileSystem::resolve_links(const std::string& path, std::string* out) {
+    *out = path;
+    return FsStatus::ok();
+}
+
+uint32_t MemoryFileSystem::mode_of(const std::string& path) const {
+    auto it = m_files.find(normalise(path));
+    return it == m_files.end() ? 0 : it->second->mode;
+}
+
 std::vector<uint8_t> MemoryFileSystem::contents(const std::string& path) const {
     auto it = m_files.find(normalise(path));
     return it == m_files.end() ? std::vector<uint8_t>{} : it->second->data;
@@ -214,7 +292,7 @@ std::vector<uint8_t> MemoryFileSystem::contents(const std::string& path) const {
 void MemoryFileSystem::set_contents(const std::string& path, std::vector<uint8_t> bytes) {
     std::string norm = normalise(path);
     (void)create_directories(path_dirname(norm));
-    auto node = std::make_shared<Node>();
+    auto node = new_node();
     node->data = std::move(bytes);
     node->synced = node->data;
     m_files[norm] = std::move(node);
@@ -229,8 +307,13 @@ void MemoryFileSystem::drop_unsynced_data() {
 std::unique_ptr<MemoryFileSystem> MemoryFileSystem::snapshot() const {
     auto copy = std::make_unique<MemoryFileSystem>();
     copy->m_directories = m_directories;
+    copy->m_next_id = m_next_id;
     for (const auto& [name, node] : m_files) {
-        copy->m_files[name] = std::make_shared<Node>(*node);
+        auto c = std::make_shared<Node>(*node);
+        // What a restart finds: no program holds a lock any more.
+        c->shared_locks = 0;
+        c->exclusive_lock = false;
+        copy->m_files[name] = std::move(c);
     }
     return copy;
 }

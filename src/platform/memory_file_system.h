@@ -16,7 +16,9 @@ namespace notionex {
 // Directory changes (create, rename, remove) count as durable at once.
 //
 // Paths are normalised ("a//b/./c" is "a/b/c"); the directories "/" and "."
-// always exist. Relative and absolute paths are separate trees.
+// always exist. Relative and absolute paths are separate trees. There are no
+// links, FIFOs or devices. Locks are kept as the host keeps them: per open
+// file, released when it is destroyed; a snapshot holds none.
 class MemoryFileSystem : public FileSystem {
   public:
     MemoryFileSystem();
@@ -28,6 +30,10 @@ class MemoryFileSystem : public FileSystem {
     std::unique_ptr<MemoryFileSystem> snapshot() const;
 
     FsStatus open(const std::string& path, OpenMode mode, Access access, std::unique_ptr<File>* out) override;
+    FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
+                           std::unique_ptr<File>* out) override {
+        return open(path, mode, access, out);
+    }
     FsStatus remove(const std::string& path) override;
     FsStatus rename(const std::string& from, const std::string& to) override;
     FsStatus replace(const std::string& from, const std::string& to) override;
@@ -36,6 +42,12 @@ class MemoryFileSystem : public FileSystem {
     bool directory_exists(const std::string& path) override;
     FsStatus create_directories(const std::string& path) override;
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override;
+    FsStatus identity(const std::string& path, FileIdentity* out) override;
+    FsStatus attributes(const std::string& path, FileAttributes* out) override;
+    FsStatus resolve_links(const std::string& path, std::string* out) override;
+
+    // The permission bits of a file (0 when there is none).
+    uint32_t mode_of(const std::string& path) const;
 
     // The whole content of a file (empty when there is none).
     std::vector<uint8_t> contents(const std::string& path) const;
@@ -50,14 +62,21 @@ class MemoryFileSystem : public FileSystem {
     struct Node {
         std::vector<uint8_t> data;
         std::vector<uint8_t> synced;
+        uint64_t id = 0;
+        uint32_t mode = 0644;
+        // The locks that open files hold on it.
+        int shared_locks = 0;
+        bool exclusive_lock = false;
     };
 
   private:
     static std::string normalise(const std::string& path);
     bool parent_exists(const std::string& norm) const;
+    std::shared_ptr<Node> new_node();
 
     std::map<std::string, std::shared_ptr<Node>> m_files;
     std::set<std::string> m_directories;
+    uint64_t m_next_id = 1;
 };
 
 }  // namespace notionex

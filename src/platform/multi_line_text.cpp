@@ -78,7 +78,14 @@ std::string MultiLineText::line(std::span<const uint8_t> field, uint32_t n) {
 }
 
 std::vector<std::string> MultiLineText::lines(std::span<const uint8_t> field) {
-    return split(text_of(field), line_count(field), kWhole);
+    return lines(field, kWhole);
+}
+
+std::vector<std::string> MultiLineText::lines(std::span<const uint8_t> field, size_t max_lines) {
+    const auto text = text_of(field);
+    // n lines need n - 1 separators and a NUL: more cannot be in the text.
+    const size_t count = std::min({size_t{line_count(field)}, max_lines, text.size() + 1});
+    return split(text, count, kWhole);
 }
 
 bool MultiLineText::set_lines(std::span<uint8_t> field, const std::vector<std::string>& lines,

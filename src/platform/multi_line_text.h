@@ -35,8 +35,11 @@ class MultiLineText {
     // Line n (1-based) as stored (DOS text): empty when n is 0 or exceeds the
     // line count, or the text ends before it.
     static std::string line(std::span<const uint8_t> field, uint32_t n);
-    // Lines 1 .. line count.
+    // Lines 1 .. line count, but never more than the text's bytes could
+    // separate, so no count read from a file makes this run long.
     static std::vector<std::string> lines(std::span<const uint8_t> field);
+    // The same, and no more than `max_lines`, the field's maximum.
+    static std::vector<std::string> lines(std::span<const uint8_t> field, size_t max_lines);
 
     // Stores `lines` (no CR or NUL inside them) and sets the line count and the
     // maximum word. When there are more than `max_lines` lines, a line is

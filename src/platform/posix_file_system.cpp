@@ -3,16 +3,43 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/file_system.h"
 
 namespace notionex {
 
 namespace {
+
+// The longest chain of symbolic links followed, as the kernel does.
+constexpr int kMaxLinks = 40;
+
+FileIdentity identity_of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// Why a file that is there is not opened: a folder, or something that is not a
+// regular file at all.
+FsStatus refuse_kind(const struct stat& st, const std::string& path) {
+    if (S_ISDIR(st.st_mode))
+        return FsStatus::from_errno(EISDIR, "open " + path);
+    const char* kind = S_ISFIFO(st.st_mode)                         ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                    : "no regular file";
+    return FsStatus(FsCode::NotRegularFile, 0, "open " + path + ": " + kind + ", not a file");
+}
+
+mode_t current_umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
 
 class PosixFile : public File {
   public:
@@ -85,44 +112,69 @@ class PosixFile : public File {
         return FsStatus::ok();
     }
 
+    FsStatus lock(LockKind kind) override {
+        // flock locks belong to the open file description, so two opens in one
+        // process exclude each other like two programs do.
+        const int op = (kind == LockKind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+        while (::flock(m_fd, op) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EWOULDBLOCK)
+                return FsStatus(FsCode::InUse, EWOULDBLOCK, m_path + ": in use by another program");
+            // A file system without locks (some network and FUSE ones): the
+            // file is used without one rather than not at all.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+                return FsStatus::ok();
+            return FsStatus::from_errno(errno, "lock " + m_path);
+        }
+        return FsStatus::ok();
+    }
+
+    FsStatus identity(FileIdentity* out) override {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return FsStatus::from_errno(errno, "stat " + m_path);
+        *out = identity_of(st);
+        return FsStatus::ok();
+    }
+
+    FsStatus set_attributes(const FileAttributes& a) override {
+        if (a.has_owner) {
+            struct stat st {};
+            // Giving a file away, or to a group one is not in, is refused to
+            // ordinary users: the file then keeps ours, which is no failure.
+            if (::fstat(m_fd, &st) == 0 && (st.st_uid != a.uid || st.st_gid != a.gid))
+                (void)::fchown(m_fd, a.uid, a.gid);
+        }
+        const mode_t mode = static_cast<mode_t>(a.mode) & (a.subject_to_umask ? ~current_umask() : 07777);
+        if (::fchmod(m_fd, mode & 07777) != 0)
+            return FsStatus::from_errno(errno, "chmod " + m_path);
+        return FsStatus::ok();
+    }
+
   private:
     int m_fd;
     std::string m_path;
 };
 
+enum class RegularOnly : uint8_t { No, Yes };
+
 class PosixFileSystem : public FileSystem {
   public:
     FsStatus open(const std::string& path, OpenMode mode, Access access,
                   std::unique_ptr<File>* out) override {
-        int flags = O_CLOEXEC | (access == Access::ReadOnly ? O_RDONLY : O_RDWR);
-        switch (mode) {
-            case OpenMode::OpenExisting:
-                break;
-            case OpenMode::CreateNew:
-                flags |= O_CREAT | O_EXCL;
-                break;
-            case OpenMode::CreateOrTruncate:
-                flags |= O_CREAT | O_TRUNC;
-                break;
-            case OpenMode::OpenOrCreate:
-                flags |= O_CREAT;
-                break;
-        }
-        int fd;
-        do {
-            fd = ::open(path.c_str(), flags, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            return FsStatus::from_errno(errno, "open " + path);
-        }
-        // A directory opened read-only is not a file.
+        // A FIFO or a device is refused before it is opened (opening one may
+        // wait or have effects of its own), and again after, in case the name
+        // changed in between; O_NONBLOCK keeps a FIFO from blocking even then.
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return FsStatus::from_errno(EISDIR, "open " + path);
-        }
-        *out = std::make_unique<PosixFile>(fd, path);
-        return FsStatus::ok();
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && mode != OpenMode::CreateNew)
+            return refuse_kind(st, path);
+        return open_file(path, mode, access, RegularOnly::Yes, out);
+    }
+
+    FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
+                           std::unique_ptr<File>* out) override {
+        return open_file(path, mode, access, RegularOnly::No, out);
     }
 
     FsStatus remove(const std::string& path) override {
@@ -233,6 +285,92 @@ class PosixFileSystem : public FileSystem {
         if (err != 0) {
             return FsStatus::from_errno(err, "list " + path);
         }
+        return FsStatus::ok();
+    }
+
+    FsStatus identity(const std::string& path, FileIdentity* out) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return FsStatus::from_errno(errno, "stat " + path);
+        *out = identity_of(st);
+        return FsStatus::ok();
+    }
+
+    FsStatus attributes(const std::string& path, FileAttributes* out) override {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            return FsStatus::from_errno(errno, "stat " + path);
+        out->mode = st.st_mode & 07777;
+        out->subject_to_umask = false;
+        out->has_owner = true;
+        out->uid = st.st_uid;
+        out->gid = st.st_gid;
+        return FsStatus::ok();
+    }
+
+    FsStatus resolve_links(const std::string& path, std::string* out) override {
+        std::string p = path;
+        for (int n = 0; n <= kMaxLinks; ++n) {
+            struct stat st {};
+            if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+                *out = p;
+                return FsStatus::ok();
+            }
+            char target[PATH_MAX];
+            const ssize_t len = ::readlink(p.c_str(), target, sizeof target);
+            if (len < 0)
+                return FsStatus::from_errno(errno, "read link " + p);
+            if (static_cast<size_t>(len) >= sizeof target)
+                return FsStatus::from_errno(ENAMETOOLONG, "read link " + p);
+            const std::string to(target, static_cast<size_t>(len));
+            p = to.front() == '/' ? to : path_join(path_dirname(p), to);
+        }
+        return FsStatus::from_errno(ELOOP, "resolve " + path);
+    }
+
+  private:
+    FsStatus open_file(const std::string& path, OpenMode mode, Access access, RegularOnly regular_only,
+                       std::unique_ptr<File>* out) {
+        int flags = O_CLOEXEC | (access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+        mode_t permissions = 0666;
+        if (regular_only == RegularOnly::Yes)
+            flags |= O_NONBLOCK;
+        switch (mode) {
+            case OpenMode::OpenExisting:
+                break;
+            case OpenMode::CreateNew:
+                // O_EXCL never follows a link at the name; O_NOFOLLOW says so again.
+                flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+                permissions = 0600;
+                break;
+            case OpenMode::CreateOrTruncate:
+                flags |= O_CREAT | O_TRUNC;
+                break;
+            case OpenMode::OpenOrCreate:
+                flags |= O_CREAT;
+                break;
+        }
+        int fd;
+        do {
+            fd = ::open(path.c_str(), flags, permissions);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            return FsStatus::from_errno(errno, "open " + path);
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return FsStatus::from_errno(err, "open " + path);
+        }
+        // A directory opened read-only is not a file; nor, here, is a FIFO or a device.
+        if (S_ISDIR(st.st_mode) || (regular_only == RegularOnly::Yes && !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            return refuse_kind(st, path);
+        }
+        if (regular_only == RegularOnly::Yes)
+            (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        *out = std::make_unique<PosixFile>(fd, path);
         return FsStatus::ok();
     }
 };

@@ -1,6 +1,6 @@
 // notionex-headless: the program on an in-memory display, driven by a key script.
 //
-//   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|offline]
+//   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|QUEUE|DEVICE|offline]
 //                     [--shots DIR] SCRIPT
 //
 // Exit status: 0 when the script reaches the exit icon, 3 when the script is
@@ -31,7 +31,7 @@ int usage(const char* why) {
     std::fprintf(stderr, "notionex-headless: %s\n", why);
     std::fprintf(stderr,
                  "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
-                 "[--printer FILE|offline] [--shots DIR] SCRIPT\n");
+                 "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] SCRIPT\n");
     return 2;
 }
 
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
                 return usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
         } else if (arg == "--printer") {
             if (!value(&printer))
-                return usage("--printer needs FILE or offline");
+                return usage("--printer needs FILE, QUEUE, DEVICE or offline");
         } else if (arg == "--shots") {
             if (!value(&shots))
                 return usage("--shots needs a directory");

@@ -8,9 +8,12 @@
 #include "finding/find_flows.h"
 #include "help/help_map.h"
 #include "ideas/add_idea.h"
+#include "ideas/edit_idea.h"
+#include "ideas/view_idea.h"
+#include "ideas/working_with_files_help.h"
 #include "platform/display/screen_loop.h"
+#include "printing/printing_flows.h"
 #include "shell/main_screen.h"
-#include "shell/pending_flows.h"
 
 namespace notionex {
 namespace {
@@ -46,8 +49,8 @@ void print_all(Program& program) {
 
 void print_selected(Program& program) {
     program.print_select_mode = OnOff::On;
-    run_search_method_chooser(program);
-    if (program.print_chosen == OnOff::On && program.chosen_item != 0)
+    const ChosenIdea chosen = run_search_method_chooser(program);
+    if (chosen.print_chosen == OnOff::On && chosen.chosen())
         run_print_selected(program);
     close_active_file(program);
     program.print_select_mode = OnOff::Off;

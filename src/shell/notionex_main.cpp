@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
 #include "shell/share_dir.h"
 #include "shell/startup.h"
@@ -25,6 +26,8 @@ int main() {
     StartOptions options;
     options.work_dir = default_data_directory();
     options.share_dir = shipped_files_directory(NOTIONEX_SHARE_DIR);
+    // $NOTIONEX_PRINTER names the printer; unset, the system's default queue.
+    options.printer = printer_named_by_environment();
     FileSystem& fs = FileSystem::real();
     Clock& clock = Clock::system();
     if (!prepare_data_directory(fs, clock, options, &error))

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cards/card_file.h"
+#include "cards/card_file_leftovers.h"
 #include "common/active_file.h"
 #include "common/device_error_panel.h"
 #include "common/program.h"
@@ -61,7 +62,7 @@ void install_copy(FileSystem& fs, const std::string& from, const std::string& to
         return;
     AtomicReplace request;
     request.target = to;
-    request.temporary = [&](unsigned) { return to + ".~NX"; };
+    request.temporary = [&](unsigned) { return path_basename(to) + std::string(kCopySuffix); };
     (void)replace_atomically(fs, request, bytes);
 }
 
@@ -84,6 +85,9 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
             return false;
         }
     }
+    // Temporary files that a run which stopped left behind (a live program's
+    // are locked and stay).
+    (void)remove_leftovers(fs, dir);
     for (const auto& w : kWorkingNames) {
         const std::string working = path_join(dir, w.working);
         const std::string stored = path_join(dir, w.stored);
@@ -124,7 +128,7 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
     // again. Made before the program, whose card files it must outlive.
     DeviceErrorPanel device_errors(display);
     Program program(display, fs, clock, options.work_dir);
-    program.printer = make_printer_port(fs, options.printer);
+    program.printer = make_printer_port(fs, options.printer, options.work_dir);
     program.device_errors = &device_errors;
     program.active_card.set_device_error_handler(&device_errors);
     try {

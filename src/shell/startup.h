@@ -11,7 +11,7 @@ namespace notionex {
 struct StartOptions {
     std::string work_dir;             // the data directory
     std::string share_dir;            // where the shipped files are
-    std::string printer = "offline";  // the printer port: a file that takes its bytes, or "offline"
+    std::string printer = "offline";  // the printer, as make_printer_port names it
 };
 
 enum class RunEnd : uint8_t {

@@ -3,8 +3,12 @@
 // as the program.
 //
 // Exit codes: 0 done (check: the file is whole); 1 the file is damaged, left
-// open or refused, or the input was refused; 2 the command line was wrong.
+// open, in use by another program or refused, or the input was refused; 2 the
+// command line was wrong.
 // find: 0 cards match, 1 none does, 2 wrong criteria or an unreadable file.
+//
+// Every command locks the file as the program does (reading: shared, writing:
+// exclusive), so none of them works on a file that the program has open.
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -22,13 +26,16 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/card_text.h"
+#include "cards/idea_card.h"
 #include "cards/search_engine.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
+#include "platform/file_problem.h"
 #include "platform/file_system.h"
 #include "platform/little_endian.h"
 #include "platform/memory_file_system.h"
 #include "platform/multi_line_text.h"
+#include "platform/unicode_names.h"
 
 namespace notionex {
 namespace {
@@ -36,6 +43,12 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// What an import reads at most: more is refused before anything is parsed.
+constexpr size_t kMaxImportBytes = size_t{16} << 20;
+constexpr size_t kMaxImportCards = 65535;
+// Faults told of one by one before the rest are only counted.
+constexpr size_t kMaxFaultsShown = 20;
 
 using Json = nlohmann::ordered_json;
 
@@ -65,11 +78,29 @@ struct OpenedImage {
     CardFileImage image;
 };
 
+// Why a request on `path` failed, for a message: the plain words for what a
+// user can act on, else the system's reason.
+std::string reason(const FsStatus& st, FileRequest request) {
+    if (st.code() == FsCode::NotFound) {
+        return "no such file";
+    }
+    const std::string_view words = to_string(problem_of(st, request));
+    return words.empty() ? st.message() : std::string(words);
+}
+
+std::string problem_words(FileProblem problem, std::string_view otherwise) {
+    const std::string_view words = to_string(problem);
+    return std::string(words.empty() ? otherwise : words);
+}
+
+// Opens a card file for reading, with a shared lock: a file that another
+// program has open is refused.
 std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error) {
     OpenedImage out;
-    FsStatus st = FileSystem::real().open(path, OpenMode::OpenExisting, Access::ReadOnly, &out.file);
+    FsStatus st = FileSystem::real().open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
+                                                 LockKind::Shared, &out.file);
     if (!st.is_ok()) {
-        *error = path + ": " + (st.code() == FsCode::NotFound ? std::string("no such file") : st.message());
+        *error = path + ": " + reason(st, FileRequest::OpenFile);
         return std::nullopt;
     }
     out.image = read_card_file_image(FileSystem::real(), *out.file, path, nullptr, damaged, nullptr);
@@ -97,10 +128,22 @@ std::vector<std::pair<std::string, const FieldDef*>> json_fields(const CardLayou
         }
         return out;
     }
+    // Other layouts: the field names, which are DOS text of a file's own
+    // choosing, as UTF-8; an empty name becomes "field N", and names that come
+    // twice get " (2)", " (3)" ..., so every field has a key of its own.
+    const auto taken = [&](const std::string& key) {
+        return std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
+    };
     for (const auto& f : layout.fields()) {
-        if (!f.is_button()) {
-            out.emplace_back(f.name, &f);
+        if (f.is_button()) {
+            continue;
         }
+        std::string key = f.name.empty() ? "field " + std::to_string(out.size() + 1) : dos_to_utf8(f.name);
+        const std::string base = key;
+        for (int n = 2; taken(key); ++n) {
+            key = base + " (" + std::to_string(n) + ")";
+        }
+        out.emplace_back(std::move(key), &f);
     }
     return out;
 }
@@ -112,7 +155,7 @@ Json field_value(const CardLayout& layout, const FieldDef& f) {
     }
     if (f.is_multi_line()) {
         std::string text;
-        auto lines = MultiLineText::lines(data);
+        auto lines = MultiLineText::lines(data, f.max_lines);
         for (size_t i = 0; i < lines.size(); ++i) {
             if (i > 0) {
                 text += '\n';
@@ -372,7 +415,10 @@ int cmd_export(const std::string& path, const std::string& format) {
     // The same text as the whole array written with an indent of 2, one card
     // at a time.
     auto json_card = [&](size_t n, std::span<const uint8_t> record) {
-        std::string text = card_json(layout, fields, record).dump(2);
+        // Every text was made UTF-8 before; should one not be, it is mended
+        // rather than the export given up.
+        std::string text =
+            card_json(layout, fields, record).dump(2, ' ', false, Json::error_handler_t::replace);
         std::string out = n == 1 ? "[\n  " : ",\n  ";
         for (char c : text) {
             out += c;
@@ -432,28 +478,38 @@ int cmd_export(const std::string& path, const std::string& format) {
 }
 
 // Converts UTF-8 input to DOS text that a user could have typed; on failure
-// says why.
+// says which character (counted from 1) is refused, by its Unicode name, and why.
 bool to_dos(const std::string& utf8, std::string* dos, std::string* why) {
-    size_t bad = 0;
-    if (!utf8_to_dos(utf8, dos, &bad)) {
-        size_t pos = bad;
-        char32_t ch = next_utf8(utf8, &pos);
-        char code[32];
+    dos->clear();
+    size_t pos = 0;
+    for (size_t n = 1; pos < utf8.size(); ++n) {
+        const size_t start = pos;
+        const char32_t ch = next_utf8(utf8, &pos);
+        const std::string which = "character " + std::to_string(n);
         if (ch == 0xFFFFFFFF) {
-            *why = "is not valid UTF-8";
-        } else {
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
-            *why = "holds \"" + utf8.substr(bad, pos - bad) + "\" (" + code + "), which has no DOS form";
-        }
-        return false;
-    }
-    for (unsigned char c : *dos) {
-        if (!is_typeable_dos(c)) {
-            char code[32];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(unicode_from_dos(c)));
-            *why = std::string("holds the control character ") + code + ", which cannot be stored";
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X",
+                          static_cast<unsigned>(static_cast<uint8_t>(utf8[start])));
+            *why = which + " is not valid UTF-8 (byte " + byte + ")";
             return false;
         }
+        // The character itself is shown only when it is visible.
+        const std::string shown =
+            ch < 0x20 || (ch >= 0x7F && ch < 0xA0)
+                ? describe_character(ch)
+                : "\"" + utf8.substr(start, pos - start) + "\" (" + describe_character(ch) + ")";
+        const std::optional<uint8_t> code = dos_from_unicode(ch);
+        if (!code) {
+            *why = which + ", " + shown + ", has no DOS form";
+            return false;
+        }
+        if (!is_typeable_dos(*code)) {
+            *why = ch == *code ? which + ", " + shown + ", is a control character, which cannot be stored"
+                               : which + ", " + shown + ", is what DOS shows for the control code " +
+                                     std::to_string(*code) + ", which cannot be stored";
+            return false;
+        }
+        dos->push_back(static_cast<char>(*code));
     }
     return true;
 }
@@ -542,36 +598,107 @@ std::vector<std::string> fill_card(CardLayout& layout, const Json& card) {
     return faults;
 }
 
-int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name) {
-    std::string text;
-    if (from == "-") {
-        std::ostringstream s;
-        s << std::cin.rdbuf();
-        text = s.str();
-    } else {
-        std::ifstream in(from, std::ios::binary);
-        if (!in) {
-            return fail(from + ": cannot be read");
+// Reads at most kMaxImportBytes of `from` (a file, or - for standard input).
+bool read_import(const std::string& from, std::string* text, std::string* error) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (from != "-") {
+        file.open(from, std::ios::binary);
+        if (!file) {
+            *error = from + ": cannot be read";
+            return false;
         }
-        std::ostringstream s;
-        s << in.rdbuf();
-        text = s.str();
+        in = &file;
     }
-    Json cards = Json::parse(text, nullptr, false);
-    if (cards.is_discarded()) {
-        return fail(from + ": not valid JSON");
+    text->clear();
+    char chunk[65536];
+    while (*in && text->size() <= kMaxImportBytes) {
+        in->read(chunk, sizeof chunk);
+        text->append(chunk, static_cast<size_t>(in->gcount()));
     }
-    if (!cards.is_array()) {
-        return fail(from + ": expected a JSON array of cards");
+    if (in->bad()) {
+        *error = from + ": cannot be read";
+        return false;
+    }
+    if (text->size() > kMaxImportBytes) {
+        *error = from + ": more than " + std::to_string(kMaxImportBytes >> 20) + " MiB; nothing imported";
+        return false;
+    }
+    return true;
+}
+
+// The cards of an import, checked one by one as the parser finishes each, so
+// that no more than one card's JSON is held at a time.
+struct ImportedCards {
+    std::vector<uint8_t> records;  // the card buffers, one after another
+    size_t count = 0;
+    std::vector<std::string> faults;
+    size_t faults_not_shown = 0;
+    bool root_is_array = true;
+};
+
+ImportedCards parse_cards(const std::string& text, CardLayout& layout, bool* valid_json) {
+    ImportedCards in;
+    const bool ideas = is_idea_layout(layout);
+    bool first = true;
+    const auto take = [&](const Json& card) {
+        ++in.count;
+        if (in.count > kMaxImportCards) {
+            return;
+        }
+        std::vector<std::string> faults = fill_card(layout, card);
+        if (faults.empty() && ideas && !IdeaCard(layout).has_title_and_category()) {
+            faults.push_back(
+                "has no title or no category (each must begin with a character other than a blank, as on the "
+                "Add screen)");
+        }
+        for (auto& fault : faults) {
+            if (in.faults.size() < kMaxFaultsShown) {
+                in.faults.push_back("card " + std::to_string(in.count) + ": " + fault);
+            } else {
+                ++in.faults_not_shown;
+            }
+        }
+        if (faults.empty()) {
+            in.records.insert(in.records.end(), layout.buffer().begin(), layout.buffer().end());
+        }
+    };
+    Json::parser_callback_t callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (first) {
+            first = false;
+            in.root_is_array = event == Json::parse_event_t::array_start;
+        }
+        if (!in.root_is_array || depth != 1) {
+            return true;
+        }
+        // An element of the top array is complete: take it and drop it.
+        if (event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end ||
+            event == Json::parse_event_t::value) {
+            take(parsed);
+            return false;
+        }
+        return true;
+    };
+    const Json rest = Json::parse(text, callback, false);
+    *valid_json = !rest.is_discarded();
+    if (!rest.is_discarded() && !rest.is_array()) {
+        in.root_is_array = false;
+    }
+    return in;
+}
+
+int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name) {
+    std::string text, error;
+    if (!read_import(from, &text, &error)) {
+        return fail(error);
     }
 
     CardLayout layout;
     const bool exists = FileSystem::real().file_exists(path);
     if (exists) {
-        std::string error;
         auto opened = read_image(path, DamagedIndex::Refuse, &error);
         if (!opened) {
-            return fail(error);
+            return fail(error + "; nothing imported");
         }
         if (opened->image.status != OpenStatus::Success) {
             return fail(path + ": " + opened->image.reason + " (" +
@@ -587,16 +714,26 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
     }
 
     // Every card is checked before anything is written.
-    std::vector<std::vector<uint8_t>> records;
-    bool refused = false;
-    for (size_t i = 0; i < cards.size(); ++i) {
-        for (const auto& fault : fill_card(layout, cards[i])) {
-            std::cerr << "crdtool: card " << i + 1 << ": " << fault << "\n";
-            refused = true;
-        }
-        records.emplace_back(layout.buffer().begin(), layout.buffer().end());
+    bool valid_json = false;
+    ImportedCards cards = parse_cards(text, layout, &valid_json);
+    text.clear();
+    if (!valid_json) {
+        return fail(from + ": not valid JSON; nothing imported");
     }
-    if (refused) {
+    if (!cards.root_is_array) {
+        return fail(from + ": expected a JSON array of cards; nothing imported");
+    }
+    if (cards.count > kMaxImportCards) {
+        return fail(from + ": " + std::to_string(cards.count) + " cards, at most " +
+                    std::to_string(kMaxImportCards) + " are imported at once; nothing imported");
+    }
+    for (const auto& fault : cards.faults) {
+        std::cerr << "crdtool: " << fault << "\n";
+    }
+    if (cards.faults_not_shown != 0) {
+        std::cerr << "crdtool: and " << cards.faults_not_shown << " more faults\n";
+    }
+    if (!cards.faults.empty()) {
         return fail("nothing imported");
     }
 
@@ -604,26 +741,27 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
     OpenStatus st =
         file.open(exists ? CardOpenMode::OpenWithFileLayout : CardOpenMode::OpenOrCreate, path, layout);
     if (st != OpenStatus::Success) {
-        return fail(path + ": cannot be opened (" + std::string(to_string(st)) + "); nothing imported");
+        return fail(path + ": cannot be opened (" + problem_words(file.last_problem(), to_string(st)) +
+                    "); nothing imported");
     }
     if (file.last_recovery().rewritten) {
         std::cerr << "crdtool: " << path
                   << " was left open and has been recovered: " << file.last_recovery().detail << "\n";
     }
-    for (size_t i = 0; i < records.size(); ++i) {
-        std::copy(records[i].begin(), records[i].end(), layout.buffer().begin());
-        file.move(MoveMode::End);
-        if (file.append() != CardStatus::Success) {
-            (void)file.close();
-            return fail("card " + std::to_string(i + 1) + " could not be saved (" + std::to_string(i) +
-                        " cards were imported before it)");
-        }
+    // All cards in one change: a new file with the old cards and the new ones
+    // takes the old one's place, so they appear together or not at all.
+    const CardStatus appended = file.append_all(cards.records);
+    if (appended != CardStatus::Success) {
+        const FileProblem problem = file.last_problem();
+        (void)file.close();
+        return fail(path + ": the cards could not be saved (" +
+                    problem_words(problem, "the new file could not be written") + "); nothing imported");
     }
     const uint32_t total = file.count_and_position().count;
     if (file.close() != CloseStatus::Success) {
         return fail(path + ": the index could not be written back; crdtool repair restores the file");
     }
-    std::cout << "imported " << records.size() << " cards into " << path << " (" << total << " cards now)\n";
+    std::cout << "imported " << cards.count << " cards into " << path << " (" << total << " cards now)\n";
     return kExitOk;
 }
 
@@ -724,8 +862,8 @@ int cmd_check(const std::string& path) {
         size_t got = 0;
         if (!opened->file->read_at(im.index[i].record_offset, record, &got).is_ok() || got != record.size()) {
             faults.push_back("card " + std::to_string(i + 1) + " cannot be read");
-        } else if (!looks_like_card(im.layout, record)) {
-            faults.push_back("card " + std::to_string(i + 1) + " has a field without its end");
+        } else if (std::string fault = card_fault(im.layout, record); !fault.empty()) {
+            faults.push_back("card " + std::to_string(i + 1) + " has " + fault);
         }
     }
     if (!faults.empty()) {
@@ -744,8 +882,10 @@ int cmd_repair(const std::string& path) {
     OpenStatus st = recover_card_file(FileSystem::real(), Clock::system(), nullptr, path, nullptr,
                                       DamagedIndex::RebuildFromRecords, &report);
     if (st != OpenStatus::Success) {
-        return fail(path + ": " + report.detail + " (" + std::string(to_string(st)) +
-                    "); the file is unchanged");
+        const std::string why = st == OpenStatus::InUse
+                                    ? std::string(to_string(st))
+                                    : report.detail + " (" + std::string(to_string(st)) + ")";
+        return fail(path + ": " + why + "; the file is unchanged");
     }
     if (!report.rewritten) {
         std::cout << path << ": nothing to repair: the file is whole\n";
@@ -763,8 +903,9 @@ int main(int argc, char** argv) {
     CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
     app.require_subcommand(1);
     app.footer(
-        "Exit codes: 0 done (check: whole), 1 damaged, left open or refused, 2 wrong command line.\n"
+        "Exit codes: 0 done (check: whole), 1 damaged, left open, in use or refused, 2 wrong command line.\n"
         "find: 0 cards match, 1 none does, 2 wrong criteria or a file it cannot read.\n"
+        "A file that another program (NOTIONEX) has open is in use: it is neither read nor changed.\n"
         "Texts are UTF-8 outside and the DOS character set inside the file.");
     std::string path, format = "json", from, layout = "ideas";
 
@@ -807,7 +948,11 @@ int main(int argc, char** argv) {
     }
     exp->add_option("--format", format, "json (default), csv or md")
         ->check(CLI::IsMember({"json", "csv", "md"}));
-    imp->add_option("--from", from, "JSON file of cards, - for standard input")->required();
+    imp->add_option(
+           "--from", from,
+           "JSON array of cards (at most 16 MiB and 65,535 cards), - for standard input; the cards are "
+           "added together or, if one is refused or a write fails, not at all")
+        ->required();
     imp->add_option("--layout", layout, "layout of a new file: ideas (default), quote or resource")
         ->check(CLI::IsMember({"ideas", "quote", "resource"}));
     try {

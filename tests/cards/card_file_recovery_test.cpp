@@ -121,11 +121,11 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
         ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
         EXPECT_EQ(file.last_recovery().source, IndexSource::Records);
         ASSERT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_TRUE(fs->contents(kWork) == bytes) << "a work index that is not ours is left alone";
         Titles titles = titles_in(*fs, kPath);
         for (const auto& t : kLive) {
             EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t << " was lost";
         }
-        EXPECT_TRUE(fs->contents(kWork) == bytes) << "a work index that is not ours is left alone";
     }
 }
 

@@ -177,15 +177,15 @@ TEST_F(CardFileTest, PackAfterDeletingCardThreeOfFive) {
 }
 
 // Another run of the program may be building a file of its own under the first
-// temporary name in the same directory: pack takes the next free name.
+// temporary name in the same directory (it holds the file's lock): pack takes
+// the next free name.
 TEST_F(CardFileTest, PackLeavesATakenTemporaryNameAlone) {
     const std::string taken = std::string("/cards/") + temporary_card_file_name(0);
-    {
-        std::unique_ptr<File> other;
-        ASSERT_TRUE(fs.open(taken, OpenMode::CreateNew, Access::ReadWrite, &other).is_ok());
-        const uint8_t busy[4] = {'b', 'u', 's', 'y'};
-        ASSERT_TRUE(other->write_at(0, busy).is_ok());
-    }
+    std::unique_ptr<File> other;
+    ASSERT_TRUE(
+        fs.open_locked(taken, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &other).is_ok());
+    const uint8_t busy[4] = {'b', 'u', 's', 'y'};
+    ASSERT_TRUE(other->write_at(0, busy).is_ok());
     open_new({"c1", "c2"});
     file.move(MoveMode::First);
     ASSERT_EQ(file.remove(), CardStatus::Success);
@@ -342,7 +342,12 @@ TEST_F(CardFileTest, WorkIndexNamesSkipTakenOnes) {
     EXPECT_EQ(temporary_card_file_name(9), "~LC~91");
     EXPECT_EQ(temporary_card_file_name(18), "~LC~991");
 
+    // Held by another program that has a card file open here.
     fs.set_contents("/cards/~LW~1", {1, 2, 3});
+    std::unique_ptr<File> held;
+    ASSERT_TRUE(
+        fs.open_locked("/cards/~LW~1", OpenMode::OpenExisting, Access::ReadOnly, LockKind::Shared, &held)
+            .is_ok());
     open_new({"a"});
     EXPECT_EQ(file.work_index_path(), "/cards/~LW~2");
     CardLayout other_layout = CardLayout::ideas();

@@ -245,7 +245,9 @@ TEST_F(FindNextMatchTest, EveryOtherStatusLeavesThePositionAlone) {
         {"a query of another layout", SearchStatus::Failed, [](FindNextMatchTest&) {}, &quote},
         {"a record cannot be read", SearchStatus::Failed,
          [](FindNextMatchTest& t) {
-             t.fs.set_path_filter([](const std::string& p) { return p == "/IDEAS.CRD"; });
+             // Every file but the work index: a handle that made the file reads it
+             // under the name it was written beside.
+             t.fs.set_path_filter([](const std::string& p) { return p.find("~LW~") == std::string::npos; });
              t.fs.fail(FsOp::Read, FsCode::IoError);
          },
          nullptr},

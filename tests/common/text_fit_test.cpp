@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cards/card_layout.h"
+#include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
@@ -21,7 +22,11 @@
 #include "files/file_test_support.h"
 #include "finding/find_screens.h"
 #include "ideas/add_idea.h"
+#include "ideas/edit_idea.h"
+#include "ideas/view_idea.h"
+#include "ideas/working_with_files_help.h"
 #include "platform/display/screen_loop.h"
+#include "printing/printing_flows.h"
 
 namespace notionex {
 namespace {
@@ -55,6 +60,9 @@ std::vector<PixelRect> buttons_of(const NamedPanel& row) {
         case PanelButtons::YesNo:
             list = make_yes_no_list();
             break;
+        case PanelButtons::DeleteQuestion:
+            list = make_delete_question_list();
+            break;
     }
     std::vector<PixelRect> rects;
     const PanelCell at = row.panel->buttons;
@@ -72,6 +80,43 @@ std::array<PanelText, 2> g_delete_texts;
 const MessagePanel g_delete_question =
     delete_question("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD", g_delete_texts);
 const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
+const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFilesHelp}};
+
+// The Add screen's panel for an active file that cannot hold ideas, once for
+// every status and problem behind it, naming a long path.
+constexpr OpenStatus kFailedOpens[] = {
+    OpenStatus::NotFound,       OpenStatus::WriteFailed,      OpenStatus::NotCardFile,
+    OpenStatus::LayoutMismatch, OpenStatus::NoMemory,         OpenStatus::PasswordRefused,
+    OpenStatus::CannotCreate,   OpenStatus::WorkIndexMissing, OpenStatus::InUse,
+};
+constexpr FileProblem kProblems[] = {
+    FileProblem::None,     FileProblem::InUse,        FileProblem::CannotWriteFolder,
+    FileProblem::DiskFull, FileProblem::ReadOnlyFile, FileProblem::NotRegularFile,
+    FileProblem::Other};
+constexpr size_t kCannotOpenRows = std::size(kFailedOpens) * std::size(kProblems);
+
+std::span<const NamedPanel> cannot_open_panels() {
+    static std::array<std::array<PanelText, 4>, kCannotOpenRows> texts;
+    static std::array<MessagePanel, kCannotOpenRows> panels;
+    static std::array<std::string, kCannotOpenRows> names;
+    static std::array<NamedPanel, kCannotOpenRows> rows;
+    static const bool built = [] {
+        size_t i = 0;
+        for (const OpenStatus status : kFailedOpens)
+            for (const FileProblem problem : kProblems) {
+                panels[i] =
+                    cannot_open_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                                      status, problem, texts[i]);
+                names[i] = "Add: cannot open (" + std::string(to_string(status)) + ", " +
+                           std::to_string(static_cast<int>(problem)) + ")";
+                rows[i] = {names[i], &panels[i]};
+                ++i;
+            }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
 
 // The file manager's failure panels, with a name longer than the panel and the
 // longest reason a failed CREATE gives.
@@ -98,6 +143,12 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     select_file_panels,
     no_file_warning_panels,
     [] { return std::span<const NamedPanel>(kDeleteQuestion); },
+    cannot_open_panels,
+    printing_panels,
+    edit_idea_panels,
+    view_idea_panels,
+    finding_panels,
+    [] { return std::span<const NamedPanel>(kWorkingHelp); },
     [] { return std::span<const NamedPanel>(kFailures); },
     filing_help_panels,
     [] { return std::span<const NamedPanel>(kFindingWindows); },
@@ -155,6 +206,9 @@ struct Ring {
 
 constexpr Ring kRings[] = {
     {"no-file warning", "File Icon", {104, 88, 175, 99}},
+    {"View: item from the list", "REMEMBER,", {37, 245, 110, 257}},
+    {"View: match from the search", "REMEMBER,", {37, 245, 110, 257}},
+    {"view-only reminder", "Please keep in mind, SELECTing files", {32, 47, 384, 167}},
 };
 
 TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
@@ -208,6 +262,13 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
           {"month", idea_form::kMonthName},
           {"day", idea_form::kDayNo},
           {"year", idea_form::kYear}}},
+        {"Edit: the date caption",
+         edit_idea_date_caption(),
+         [&] { return make_idea_form(ideas); },
+         {{"day of week", idea_form::kDayName},
+          {"month", idea_form::kMonthName},
+          {"day", idea_form::kDayNo},
+          {"year", idea_form::kYear}}},
     };
     for (const CaptionRow& row : rows) {
         SCOPED_TRACE(std::string(row.what));
@@ -241,8 +302,22 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
 // marks drawn over the text, frames and arrows, are left out here; the rings
 // above hold the frames to their words).
 TEST(TextFit, PanelsShowEveryLineInFull) {
-    const std::vector<std::string_view> shown = {"Add: Erase", "Add: Help", "no-file warning",
-                                                 "DELETE question", "CREATE failed"};
+    const std::vector<std::string_view> shown = {"Add: Erase",
+                                                 "Add: Help",
+                                                 "no-file warning",
+                                                 "DELETE question",
+                                                 "Edit: no title",
+                                                 "Edit: DELETE? question",
+                                                 "Edit: deleted",
+                                                 "Edit: Help",
+                                                 "Edit: More Edits?",
+                                                 "Edit: revision not saved",
+                                                 "Edit: deleted, not packed",
+                                                 "Search Help",
+                                                 "view-only reminder",
+                                                 "VIEWing idea files",
+                                                 "WORKing with idea files",
+                                                 "CREATE failed"};
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
             continue;
@@ -253,8 +328,9 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         MessagePanel without_marks = *row.panel;
         without_marks.over = nullptr;
         (void)open_message_panel(d, without_marks);
-        ObjectList buttons =
-            row.buttons == PanelButtons::YesNo ? make_yes_no_list() : make_continue_button_list();
+        ObjectList buttons = row.buttons == PanelButtons::YesNo            ? make_yes_no_list()
+                             : row.buttons == PanelButtons::DeleteQuestion ? make_delete_question_list()
+                                                                           : make_continue_button_list();
         place_in_panel(d, buttons, row.panel->buttons.row, row.panel->buttons.col);
         draw_objects(d, buttons);
         const int dx = row.panel->rect.left * kCellSize, dy = row.panel->rect.top * kCellSize;

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "extras/quote_of_the_day.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
+#include "platform/little_endian.h"
 #include "platform/memory_file_system.h"
 #include "platform/multi_line_text.h"
 
@@ -47,15 +49,19 @@ struct QuoteFixture {
         presenter.attach(&display.frame_buffer());
         (void)fs.create_directories("/d");
     }
-    // A QUOTER.CRD whose every card holds `lines`.
-    void write_quotations(const std::vector<std::string>& lines, int cards) {
+    // A QUOTER.CRD whose every card holds `lines` (and, when given, says in
+    // its line-count word that it holds `line_count` lines).
+    void write_quotations(const std::vector<std::string>& lines, int cards,
+                          std::optional<uint16_t> line_count = std::nullopt) {
         CardLayout layout = CardLayout::quote();
         CardFile file(fs, clock);
         ASSERT_EQ(file.open(CardOpenMode::Create, "/d/QUOTER.CRD", layout), OpenStatus::Success);
         for (int i = 0; i < cards; ++i) {
             layout.clear_buffer();
-            ASSERT_TRUE(
-                MultiLineText::set_lines(layout.field_data(*layout.find_field("QUOTE")), lines, 7, 61));
+            const auto field = layout.field_data(*layout.find_field("QUOTE"));
+            ASSERT_TRUE(MultiLineText::set_lines(field, lines, 7, 61));
+            if (line_count)
+                store_u16(field, MultiLineText::kLineCountOffset, *line_count);
             (void)file.move(MoveMode::End);
             ASSERT_EQ(file.append(), CardStatus::Success);
         }
@@ -93,6 +99,29 @@ TEST(QuoteOfTheDay, ShowsSevenLinesTwelvePixelsApartAndBlinksTheIcon) {
         EXPECT_EQ(fb.at(x, y), 1);
     EXPECT_EQ(f.display.origin_depth(), 0u);
     EXPECT_EQ(testing::work_files(f.fs), std::vector<std::string>{});
+}
+
+// The line count is read from the file: whatever it says, no more lines are
+// drawn than the text and the field hold, and the window is shown and ends.
+TEST(QuoteOfTheDay, LineCountsFromTheFileNeverDriveTheDrawingPastTheField) {
+    const std::vector<std::string> lines = {"one", "two", "three", "four", "five", "six", "seven"};
+    const struct {
+        uint16_t line_count;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {0, {}}, {3, {"one", "two", "three"}}, {7, lines}, {0xFFFE, lines}, {0xFFFF, lines},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line_count);
+        QuoteFixture f;
+        f.write_quotations(lines, 202, c.line_count);
+        std::string mismatch = "not shown";
+        f.presenter.then(
+            [&] { mismatch = text_mismatch(f.display.frame_buffer(), quotation_at(joined(c.shown))); });
+        f.answer_no();
+        run_quote_of_the_day(f.program);
+        EXPECT_EQ(mismatch, "");
+    }
 }
 
 TEST(QuoteOfTheDay, YesAndEscShowAnotherQuotationOnlyNoEnds) {

@@ -67,12 +67,12 @@ std::string line_of(const IdeaText& idea, int gap) {
 TEST(FindText, ThreeMatchesAreListedInCardOrderOneLineEach) {
     TempDir dir;
     write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
-    const auto r =
-        run_headless(std::string(kSelectQuill) +
-                         "choose SEARCH BY TITLE\nchoose MONTHVARIABLE\ntype jun\nchoose Continue\n"
-                         "shot list\nkey Down\nshot moved\nchoose Return to Main Menu\n" +
-                         kExit,
-                     dir.path());
+    const auto r = run_headless(
+        std::string(kSelectQuill) +
+            "choose SEARCH BY TITLE\nchoose Continue\nchoose MONTHVARIABLE\ntype jun\nchoose Continue\n"
+            "shot list\nkey Down\nshot moved\nchoose Return to Main Menu\n" +
+            kExit,
+        dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const auto list = load_shot(dir.file("list.png"));
     const auto moved = load_shot(dir.file("moved.png"));
@@ -99,13 +99,14 @@ TEST(FindText, ThreeMatchesAreListedInCardOrderOneLineEach) {
 TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
     TempDir dir;
     write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
-    const auto r = run_headless(std::string(kSelectQuill) +
-                                    "choose SEARCH BY TITLE\nchoose IDEA_TITLE\ntype zebra\nchoose Continue\n"
-                                    "shot sorry\nchoose Search for another\nshot again\n"
-                                    "choose IDEA_TITLE\ntype lis\nchoose Continue\nshot found\n"
-                                    "choose Return to Main Menu\n" +
-                                    kExit,
-                                dir.path());
+    const auto r = run_headless(
+        std::string(kSelectQuill) +
+            "choose SEARCH BY TITLE\nchoose Continue\nchoose IDEA_TITLE\ntype zebra\nchoose Continue\n"
+            "shot sorry\nchoose Search for another\nshot again\n"
+            "choose IDEA_TITLE\ntype lis\nchoose Continue\nshot found\n"
+            "choose Return to Main Menu\n" +
+            kExit,
+        dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.output;
     // The window at row 10, column 15.
     EXPECT_EQ(text_mismatch(load_shot(dir.file("sorry.png")), {{120 + 21, 80 + 34, 120 + 120, 80 + 50},
@@ -135,7 +136,7 @@ TEST(ListOfAllIdeas, AFileOfMoreCardsThanLinesShowsTheFirst300AndSaysSo) {
         EXPECT_TRUE(card.set_title("Idea number " + std::to_string(i + 1)));
     });
     const auto r = run_headless(std::string(kSelectQuill) +
-                                    "choose SEARCH LIST\nshot first\nkey End\nshot last\n"
+                                    "choose SEARCH LIST\nchoose Continue\nshot first\nkey End\nshot last\n"
                                     "choose Return to Main Menu\n" +
                                     kExit,
                                 dir.path());

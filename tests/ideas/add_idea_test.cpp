@@ -285,6 +285,15 @@ TEST(AddIdea, AMissingActiveFileIsCreatedEmptyEvenWithoutASave) {
 }
 
 TEST(AddIdea, AnActiveFileThatCannotHoldIdeasIsReportedAndNothingIsAdded) {
+    const auto make_idea_file = [](AddFixture& f) {
+        CardLayout ideas = CardLayout::ideas();
+        CardFile file(f.mem, f.clock);
+        ASSERT_EQ(file.open(CardOpenMode::Create, kPath, ideas), OpenStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    };
+    // Another handle that has the file open while the screen tries to.
+    std::unique_ptr<CardFile> holder;
+    CardLayout held = CardLayout::ideas();
     struct Case {
         const char* what;
         std::function<void(AddFixture&)> prepare;
@@ -311,6 +320,32 @@ TEST(AddIdea, AnActiveFileThatCannotHoldIdeasIsReportedAndNothingIsAdded) {
              f.faults.fail(FsOp::Open, FsCode::AccessDenied);
          },
          "It cannot be created, or not opened for writing."},
+        // What the user can act on is said as it is, not as a damaged file.
+        {"in use by another program",
+         [&](AddFixture& f) {
+             make_idea_file(f);
+             holder = std::make_unique<CardFile>(f.mem, f.clock);
+             ASSERT_EQ(holder->open(CardOpenMode::OpenExisting, kPath, held), OpenStatus::Success);
+         },
+         "It is in use by another program."},
+        {"a folder that cannot be written",
+         [&](AddFixture& f) {
+             make_idea_file(f);
+             f.faults.set_path_filter([](const std::string& p) { return p.starts_with("/d/~LW~"); });
+             f.faults.fail(FsOp::Open, FsCode::AccessDenied);
+         },
+         "NOTIONEX cannot write in this folder."},
+        {"a disk too full for the work index",
+         [&](AddFixture& f) {
+             make_idea_file(f);
+             f.program.active_card.set_device_error_handler(nullptr);
+             f.faults.set_path_filter([](const std::string& p) { return p.starts_with("/d/~LW~"); });
+             f.faults.fail(FsOp::Open, FsCode::NoSpace);
+         },
+         "The disk is full."},
+        {"a folder under the file's name",
+         [](AddFixture& f) { ASSERT_TRUE(f.mem.create_directories(kPath).is_ok()); },
+         "It is a folder, a device or a pipe, not a file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -327,6 +362,7 @@ TEST(AddIdea, AnActiveFileThatCannotHoldIdeasIsReportedAndNothingIsAdded) {
         f.presenter.key(Key::Enter);
         // Nothing more is queued: had the screen gone on, it would have quit.
         EXPECT_NO_THROW(run_add_idea(f.program));
+        holder.reset();
         EXPECT_EQ(f.mem.contents(kPath), before);
         EXPECT_EQ(f.display.origin_depth(), 0u);
         EXPECT_EQ(testing::work_files(f.mem), std::vector<std::string>{});

@@ -18,11 +18,10 @@ struct Disk {
         (void)mem.create_directories("/d");
         mem.set_contents("/d/T", kOld);
     }
-    AtomicReplace request(TemporaryName naming = TemporaryName::Owned) const {
+    AtomicReplace request() const {
         AtomicReplace r;
         r.target = "/d/T";
-        r.temporary = [](unsigned n) { return "/d/T.tmp" + std::to_string(n); };
-        r.naming = naming;
+        r.temporary = [](unsigned n) { return "T.tmp" + std::to_string(n); };
         r.tries = 3;
         return r;
     }
@@ -73,20 +72,38 @@ TEST(AtomicReplace, AFailedStepLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
 }
 
-TEST(AtomicReplace, FirstFreeSkipsTakenNamesAndNeverTruncatesThem) {
+TEST(AtomicReplace, HeldNamesAreSkippedNeverTruncatedAndLeftoversReused) {
     Disk disk;
+    // A file that another open file is writing keeps its name and content.
     disk.mem.set_contents("/d/T.tmp0", {'b', 'u', 's', 'y'});
-    const ReplaceResult r = replace_atomically(disk.fs, disk.request(TemporaryName::FirstFree), kNew);
-    ASSERT_TRUE(r.ok());
+    std::unique_ptr<File> writer;
+    ASSERT_TRUE(
+        disk.mem
+            .open_locked("/d/T.tmp0", OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &writer)
+            .is_ok());
+    const ReplaceResult r = replace_atomically(disk.fs, disk.request(), kNew);
+    ASSERT_TRUE(r.ok()) << r.status.message();
     EXPECT_EQ(disk.mem.contents("/d/T.tmp0"), (std::vector<uint8_t>{'b', 'u', 's', 'y'}));
     EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
-    // With every name taken, nothing is made.
-    for (const char* name : {"/d/T.tmp1", "/d/T.tmp2"})
+    // A file left under a name by a program that stopped is removed and the
+    // name used: the names never run out.
+    disk.mem.set_contents("/d/T.tmp1", {'o', 'l', 'd'});
+    ASSERT_TRUE(replace_atomically(disk.fs, disk.request(), kOld).ok());
+    EXPECT_EQ(disk.mem.file_names(), (std::vector<std::string>{"/d/T", "/d/T.tmp0"}));
+    EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
+    // With every name held, nothing is made.
+    std::vector<std::unique_ptr<File>> holders;
+    for (const char* name : {"/d/T.tmp1", "/d/T.tmp2"}) {
         disk.mem.set_contents(name, {'x'});
-    const ReplaceResult taken = replace_atomically(disk.fs, disk.request(TemporaryName::FirstFree), kOld);
+        ASSERT_TRUE(disk.mem
+                        .open_locked(name, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive,
+                                     &holders.emplace_back())
+                        .is_ok());
+    }
+    const ReplaceResult taken = replace_atomically(disk.fs, disk.request(), kNew);
     EXPECT_EQ(taken.step, ReplaceStep::Create);
     EXPECT_EQ(taken.status.code(), FsCode::Exists);
-    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+    EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
 }
 
 TEST(AtomicReplace, WithoutReplaceTheMoveRefusesAnExistingTarget) {

@@ -42,6 +42,25 @@ const ScreenCheck kResourceBrowser =
     shows_text({{406, 45, 498, 55}, 11, FontId::HelvNarrow12, 406, 45, "Resource No. :"});
 // The help map's Overview box label, on the map's light grey.
 const ScreenCheck kHelpMap = shows_text({{221, 72, 270, 78}, 7, FontId::HelvNarrow8pt, 221, 71, "Overview"});
+// The first line of " WORKing with idea files " and of " VIEWing idea files "
+// (windows at row 4, column 7, on white).
+const ScreenCheck kWorkingHelp = shows_text({{134, 109, 334, 118},
+                                             15,
+                                             FontId::HelvNarrow18,
+                                             134,
+                                             109,
+                                             "When you want to ADD a new idea, or EDIT an"});
+const ScreenCheck kViewingHelp = shows_text(
+    {{134, 99, 334, 108}, 15, FontId::HelvNarrow18, 134, 99, "There may be times when you wish simply to"});
+// The printing help window's "PRINTING OPTIONS:" (window at row 4, column 11,
+// its text at 51, 20 in lines of Helv Narrow 18; this is the second line).
+const int kHelp18 = notionex::font(FontId::HelvNarrow18).height;
+const ScreenCheck kPrintingHelp = shows_text({{128, 52 + kHelp18, 388, 51 + 2 * kHelp18},
+                                              15,
+                                              FontId::HelvNarrow18,
+                                              139,
+                                              52 + kHelp18,
+                                              "PRINTING OPTIONS:"});
 // A flow that is not built yet returns at once: the next cycle's main screen,
 // its clock running, is what the script sees.
 const ScreenCheck kMainMenuAgain = [](const testing::Shot& shot) -> std::string {
@@ -67,9 +86,9 @@ const Icon kIcons[] = {
     {"SEARCH BY TITLE", "Find Text", kNoFileWarning},
     {"SEARCH LIST", "View List", kNoFileWarning},
     {"HELP", "Help", kHelpMap},
-    {"FILES", "? over the idea column (not built yet)", kMainMenuAgain},
-    {"PRINT", "? over the printing column (not built yet)", kMainMenuAgain},
-    {"SEARCH", "? over the viewing column (not built yet)", kMainMenuAgain},
+    {"FILES", "? over the idea column", kWorkingHelp},
+    {"PRINT", "? over the printing column", kPrintingHelp},
+    {"SEARCH", "? over the viewing column", kViewingHelp},
     {"INSPIRATIONS", "Quotes", kQuoteOfTheDay},
     {"RESOURCES", "Resources", kResourceBrowser},
     {"FILEr", "File Mgr", kFileManager},

@@ -1,17 +1,22 @@
 // crdtool end to end: the real program on files in a temporary directory.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "../cards/card_test_support.h"
 #include "cards/card_file.h"
+#include "platform/dos_charset.h"
+#include "platform/little_endian.h"
 #include "test_support.h"
 
 namespace notionex {
 namespace {
 
 using testing::append_titles;
+using testing::contains;
 using testing::read_file;
 using testing::RunResult;
 using testing::TempDir;
@@ -19,13 +24,7 @@ using testing::test_moment;
 using testing::write_file;
 
 RunResult crdtool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {NOTIONEX_CRDTOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testing::run_program(argv);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+    return testing::run_crdtool(args);
 }
 
 class CrdtoolTest : public ::testing::Test {
@@ -78,7 +77,7 @@ TEST_F(CrdtoolTest, ImportThenExportRoundTrips) {
     const std::string bytes = read_file(at("IDEAS.CRD"));
     EXPECT_EQ(static_cast<uint8_t>(bytes[26 + 3748 + 25 + 3]), 0x82);
 
-    import("IDEAS.CRD", R"([{"title": "Third"}])");
+    import("IDEAS.CRD", R"([{"title": "Third", "category": "Misc"}])");
     r = crdtool({"list", at("IDEAS.CRD")});
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_TRUE(contains(r.output, "    1  Monday, January 6, 1992")) << r.output;
@@ -107,25 +106,41 @@ TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"title": "0123456789012345678901234567890123456789"})",
+        {R"({"title": "0123456789012345678901234567890123456789", "category": "c"})",
          "card 2: field title: 40 characters, at most 37"},
-        {R"({"category": "Price in €"})",
-         "card 2: field category: holds \"€\" (U+20AC), which has no DOS form"},
+        {R"({"title": "t", "category": "Price in €"})",
+         "card 2: field category: character 10, \"€\" (U+20AC EURO SIGN), has no DOS form"},
+        {R"({"title": "“Quoted”", "category": "c"})",
+         "card 2: field title: character 1, \"“\" (U+201C LEFT DOUBLE QUOTATION MARK), has no DOS form"},
         {R"({"weekday": "Wednesdays"})", "card 2: field weekday: 10 characters, at most 9"},
         {R"({"day": 32})", "card 2: field day: must be a whole number from 1 to 31"},
         {R"({"year": "1992"})", "card 2: field year: must be a whole number"},
         {R"({"title": 7})", "card 2: field title: must be a text"},
         {R"({"titel": "x"})", "card 2: has no field \"titel\""},
-        {R"({"title": "a☺b"})", "card 2: field title: holds the control character U+263A"},
+        // A character that the DOS set shows for a control code, and control
+        // characters themselves, are named for what they are.
+        {R"({"title": "a☺b", "category": "c"})",
+         "card 2: field title: character 2, \"☺\" (U+263A WHITE SMILING FACE), is what DOS shows for the "
+         "control code 1, which cannot be stored"},
+        {R"({"title": "a\tb", "category": "c"})",
+         "card 2: field title: character 2, U+0009 CHARACTER TABULATION, is a control character, which "
+         "cannot "
+         "be stored"},
+        {R"({"title": "t", "category": "c", "description": "ok\nx\u001B[1m"})",
+         "card 2: field description, line 2: character 2, U+001B ESCAPE, is a control character"},
         {R"({"description": "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n21\n22\n23\n24\n25\n26\n27\n28\n29\n30\n31\n32\n33\n34\n35\n36"})",
          "card 2: field description: 36 lines, at most 35 fit"},
         {R"({"description": "ok\n0123456789012345678901234567890123456789012345678"})",
          "card 2: field description, line 2: 49 characters, at most 48 fit"},
         {R"("just text")", "card 2: is not a JSON object"},
+        // The Add screen saves no idea without a title and a category.
+        {R"({"title": "No category"})", "card 2: has no title or no category"},
+        {R"({"title": " Blank first", "category": "c"})", "card 2: has no title or no category"},
+        {R"({"title": "t", "category": ""})", "card 2: has no title or no category"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.card);
-        write_file(at("bad.json"), std::string(R"([{"title": "fine"}, )") + c.card + "]");
+        write_file(at("bad.json"), std::string(R"([{"title": "fine", "category": "ok"}, )") + c.card + "]");
         RunResult r = crdtool({"import", at("NEW.CRD"), "--from", at("bad.json")});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_TRUE(contains(r.output, c.message)) << r.output;
@@ -137,6 +152,30 @@ TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
     RunResult r = crdtool({"import", at("IDEAS.CRD"), "--from", at("bad.json")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(read_file(at("IDEAS.CRD")), before);
+}
+
+// An import reads no more than it says it does, however much is offered.
+TEST_F(CrdtoolTest, ImportReadsAtMostItsLimit) {
+    std::string many = "[";
+    for (int i = 0; i < 65536; ++i) {
+        many += i ? ",{}" : "{}";
+    }
+    write_file(at("many.json"), many + "]");
+    const struct {
+        std::string from;
+        const char* message;
+    } cases[] = {
+        {"/dev/zero", "/dev/zero: more than 16 MiB; nothing imported"},
+        {at("many.json"), "65536 cards, at most 65535 are imported at once; nothing imported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        RunResult r = crdtool({"import", at("NEW.CRD"), "--from", c.from});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(contains(r.output, c.message)) << r.output.substr(0, 400);
+        EXPECT_FALSE(FileSystem::real().file_exists(at("NEW.CRD")));
+    }
+    EXPECT_TRUE(contains(crdtool({"import", "--help"}).output, "at most 16 MiB and 65,535 cards"));
 }
 
 TEST_F(CrdtoolTest, CheckInfoAndRepairOfALeftOpenFile) {
@@ -191,10 +230,16 @@ TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
     no_marker[26 + 3748 + 2 * 1820 + 24] = 0;
     std::string bad_text = bytes;
     std::fill_n(bad_text.begin() + 26 + 3748 + 25, 38, 'x');
+    std::string many_lines = bytes;
+    many_lines[26 + 3748 + 89 + 6] = 36;
     const Case cases[] = {
         {"signature", no_signature, "damaged: no card file signature"},
         {"index", no_marker, "damaged: the index has no end markers"},
-        {"text without NUL", bad_text, "inconsistent: card 1 has a field without its end"},
+        {"text without NUL", bad_text,
+         "inconsistent: card 1 has a field without its end (IDEA_TITLE has no NUL)"},
+        {"too many lines", many_lines,
+         "inconsistent: card 1 has a field with more lines than it can hold (IDEA_DESCRIPTION: 36, at most "
+         "35)"},
         {"not a card file", "hello", "damaged: shorter than a card file header"},
     };
     for (const auto& c : cases) {
@@ -205,6 +250,25 @@ TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
         EXPECT_TRUE(contains(r.output, c.check_says)) << r.output;
         EXPECT_EQ(read_file(at("D.CRD")), c.content) << "check never writes";
     }
+    // Check and repair agree on what is whole: repair makes whole what check
+    // calls inconsistent, with as little change as it can.
+    std::string too_many_lines = bytes;
+    too_many_lines[26 + 3748 + 89 + 6] = static_cast<char>(0xFF);
+    too_many_lines[26 + 3748 + 89 + 7] = static_cast<char>(0xFF);
+    for (const std::string& damaged : {bad_text, too_many_lines}) {
+        write_file(at("D.CRD"), damaged);
+        RunResult r = crdtool({"repair", at("D.CRD")});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_TRUE(contains(r.output, "made 1 card whole")) << r.output;
+        r = crdtool({"check", at("D.CRD")});
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        r = crdtool({"export", at("D.CRD")});
+        auto json = nlohmann::json::parse(r.output);
+        EXPECT_EQ(json[1]["title"], "Only a title") << "the other card is untouched";
+    }
+    EXPECT_EQ(nlohmann::json::parse(crdtool({"export", at("D.CRD")}).output)[0]["description"],
+              "first line\nsecond, with ½")
+        << "the line count is cut to the lines the text holds";
     // Repair rebuilds a damaged index from the records but refuses a foreign file.
     write_file(at("D.CRD"), no_marker);
     RunResult r = crdtool({"repair", at("D.CRD")});
@@ -218,6 +282,24 @@ TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
     EXPECT_EQ(crdtool({"list", at("missing.CRD")}).exit_code, 1);
 }
 
+// Every offset in a card file is 32-bit: a file past 4 GB (here a sparse one,
+// a whole card file followed by a hole) is refused rather than read with
+// offsets that wrap, and repair leaves it as it is.
+TEST_F(CrdtoolTest, FilesPastFourGigabytesAreRefusedAndLeftAlone) {
+    import("BIG.CRD", kCards);
+    const off_t huge = off_t{1} << 32;
+    ASSERT_EQ(::truncate(at("BIG.CRD").c_str(), huge), 0);
+    for (const char* command : {"check", "repair", "list"}) {
+        SCOPED_TRACE(command);
+        RunResult r = crdtool({command, at("BIG.CRD")});
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_TRUE(contains(r.output, "larger than 4 GB")) << r.output;
+        struct stat st {};
+        ASSERT_EQ(::stat(at("BIG.CRD").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, huge);
+    }
+}
+
 TEST_F(CrdtoolTest, OtherLayoutsUseTheirFieldNames) {
     write_file(at("q.json"), R"([{"QUOTE": "To be,\nor not to be."}])");
     RunResult r = crdtool({"import", at("QUOTER.CRD"), "--from", at("q.json"), "--layout", "quote"});
@@ -228,6 +310,68 @@ TEST_F(CrdtoolTest, OtherLayoutsUseTheirFieldNames) {
               nlohmann::json::parse(R"([{"QUOTE": "To be,\nor not to be."}])"));
     r = crdtool({"info", at("QUOTER.CRD")});
     EXPECT_TRUE(contains(r.output, "layout:        \"QUOTE \" (450-byte cards")) << r.output;
+}
+
+bool is_utf8(const std::string& s) {
+    for (size_t pos = 0; pos < s.size();) {
+        if (next_utf8(s, &pos) == 0xFFFFFFFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A card file of a layout of its own whose field names are DOS text with
+// bytes of 0x80 and more, a control code, none at all, and one name twice.
+TEST_F(CrdtoolTest, OddFieldNamesExportAsUtf8InEveryFormat) {
+    const CardLayout ideas = CardLayout::ideas();
+    std::vector<uint8_t> block(ideas.block().begin(), ideas.block().end());
+    // Two more buffer bytes: no longer the idea layout, so the names count.
+    store_u16(block, 4, static_cast<uint16_t>(load_u16(block, 4) + 2));
+    const auto rename = [&](int field, const std::string& name) {
+        const size_t at = CardLayout::kHeaderSize + size_t(field) * 48 + 18;
+        std::fill_n(block.begin() + static_cast<ptrdiff_t>(at), 22, 0);
+        std::copy(name.begin(), name.end(), block.begin() + static_cast<ptrdiff_t>(at));
+    };
+    rename(1, "T\x88te");          // DAYVARIABLE: "Tête"
+    rename(2, "");                 // MONTHVARIABLE
+    rename(3, "T\x88te");          // DAY_NO, the same name again
+    rename(5, "a,\"b\"\x01\xAB");  // IDEA_TITLE: a comma, quotes, a control code, ½
+    CardLayout layout;
+    std::string why;
+    ASSERT_TRUE(CardLayout::from_block(block, &layout, &why)) << why;
+    {
+        VirtualClock clock(test_moment());
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::Create, at("ODD.CRD"), layout), OpenStatus::Success);
+        layout.clear_buffer();
+        const std::string title = "Caf\x82 \xE1";  // "Café ß"
+        std::copy(title.begin(), title.end(), layout.buffer().begin() + 25);
+        ASSERT_EQ(file.append(), CardStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    const char* keys[] = {"Tête",      "field 2",          "Tête (2)", "YEARNO",
+                          "a,\"b\"☺½", "IDEA_DESCRIPTION", "Category"};
+    for (const char* format : {"json", "csv", "md"}) {
+        SCOPED_TRACE(format);
+        RunResult r = crdtool({"export", at("ODD.CRD"), "--format", format});
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_TRUE(is_utf8(r.output)) << r.output;
+        EXPECT_TRUE(contains(r.output, "Café ß")) << r.output;
+        if (std::string(format) == "json") {
+            auto json = nlohmann::ordered_json::parse(r.output);
+            std::vector<std::string> found;
+            for (const auto& [key, value] : json.at(0).items()) {
+                found.push_back(key);
+            }
+            EXPECT_EQ(found, std::vector<std::string>(std::begin(keys), std::end(keys)));
+            EXPECT_EQ(json[0]["a,\"b\"☺½"], "Café ß");
+        } else if (std::string(format) == "csv") {
+            EXPECT_EQ(r.output.substr(0, r.output.find("\r\n")),
+                      "Tête,field 2,Tête (2),YEARNO,\"a,\"\"b\"\"☺½\",IDEA_DESCRIPTION,Category");
+            EXPECT_TRUE(contains(r.output, "\r\n,,0,0,Café ß,,\r\n")) << r.output;
+        }
+    }
 }
 
 TEST_F(CrdtoolTest, CommandLineMistakes) {
@@ -246,7 +390,8 @@ TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
       {"weekday": "Monday", "month": "January", "day": 6, "year": 1992, "title": "Café au lait, \"strong\"",
        "category": "Food", "description": "first line\nsecond, with ½"},
       {"title": "Only a title", "category": "Misc"},
-      {"month": "May", "year": 2001, "title": "*stars* and [links] #1", "description": "\nafter an empty line"}
+      {"month": "May", "year": 2001, "title": "*stars* and [links] #1", "category": "Art",
+       "description": "\nafter an empty line"}
     ])");
     struct Case {
         std::vector<std::string> args;
@@ -256,7 +401,7 @@ TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
         {{"list"},
          "    1  Monday, January 6, 1992        Food                       Café au lait, \"strong\"\n"
          "    2                                 Misc                       Only a title\n"
-         "    3  May, 2001                                                 *stars* and [links] #1\n"},
+         "    3  May, 2001                      Art                        *stars* and [links] #1\n"},
         {{"export"},
          "[\n  {\n    \"weekday\": \"Monday\",\n    \"month\": \"January\",\n    \"day\": 6,\n    \"year\": "
          "1992,\n"
@@ -265,17 +410,17 @@ TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
          "  {\n    \"weekday\": \"\",\n    \"month\": \"\",\n    \"day\": 0,\n    \"year\": 0,\n"
          "    \"title\": \"Only a title\",\n    \"category\": \"Misc\",\n    \"description\": \"\"\n  },\n"
          "  {\n    \"weekday\": \"\",\n    \"month\": \"May\",\n    \"day\": 0,\n    \"year\": 2001,\n"
-         "    \"title\": \"*stars* and [links] #1\",\n    \"category\": \"\",\n"
+         "    \"title\": \"*stars* and [links] #1\",\n    \"category\": \"Art\",\n"
          "    \"description\": \"\\nafter an empty line\"\n  }\n]\n"},
         {{"export", "--format", "csv"},
          "weekday,month,day,year,title,category,description\r\n"
          "Monday,January,6,1992,\"Café au lait, \"\"strong\"\"\",Food,\"first line\nsecond, with ½\"\r\n"
          ",,0,0,Only a title,Misc,\r\n"
-         ",May,0,2001,*stars* and [links] #1,,\"\nafter an empty line\"\r\n"},
+         ",May,0,2001,*stars* and [links] #1,Art,\"\nafter an empty line\"\r\n"},
         {{"export", "--format", "md"},
          "# IDEAS.CRD\n\n## 1. Café au lait, \"strong\"\n\n*Monday, January 6, 1992* · Category: Food\n\n"
          "first line  \nsecond, with ½\n\n## 2. Only a title\n\nCategory: Misc\n\n"
-         "## 3. \\*stars\\* and \\[links\\] \\#1\n\n*May, 2001* · Category: \n\n  \nafter an empty line\n"},
+         "## 3. \\*stars\\* and \\[links\\] \\#1\n\n*May, 2001* · Category: Art\n\n  \nafter an empty line\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : ""));
@@ -293,8 +438,9 @@ TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
 
 TEST_F(CrdtoolTest, FindPrintsTheMatchingCardNumbers) {
     import("IDEAS.CRD", kCards);
-    import("IDEAS.CRD",
-           R"([{"month": "May", "year": 1990, "title": "third", "description": "one\nsome YES"}])");
+    import(
+        "IDEAS.CRD",
+        R"([{"month": "May", "year": 1990, "title": "third", "category": "Art", "description": "one\nsome YES"}])");
     write_file(at("q.json"), R"([{"QUOTE": "To be"}])");
     ASSERT_EQ(crdtool({"import", at("QUOTER.CRD"), "--from", at("q.json"), "--layout", "quote"}).exit_code,
               0);
@@ -316,7 +462,9 @@ TEST_F(CrdtoolTest, FindPrintsTheMatchingCardNumbers) {
         {{}, 1, ""},
         {{"--day", "0"}, 2, "field day: must be a whole number from 1 to 31"},
         {{"--year", "abc"}, 2, "--year"},
-        {{"--title", "Price in €"}, 2, "field title: holds \"€\" (U+20AC), which has no DOS form"},
+        {{"--title", "Price in €"},
+         2,
+         "field title: character 10, \"€\" (U+20AC EURO SIGN), has no DOS form"},
         {{"--title", std::string(38, 'x')}, 2, "field title: 38 characters, at most 37 fit"},
         {{"--colour", "red"}, 2, "--colour"},
     };

@@ -1,5 +1,11 @@
 #include "platform/printer/printer_port.h"
 
+#include <cstdlib>
+#include <span>
+
+#include "platform/printer/cups_printer_port.h"
+#include "platform/printer/device_printer_port.h"
+
 namespace notionex {
 
 namespace {
@@ -7,7 +13,8 @@ constexpr uint8_t kReady = printer_status::kNotBusy | printer_status::kSelected;
 constexpr uint8_t kNotReady = printer_status::kTimeOut | printer_status::kIoError;
 }  // namespace
 
-FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path) : m_fs(fs), m_path(std::move(path)) {}
+FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path, Text text)
+    : m_fs(fs), m_path(std::move(path)), m_text(text) {}
 
 bool FilePrinterPort::ready() {
     if (m_file)
@@ -15,8 +22,11 @@ bool FilePrinterPort::ready() {
     if (m_failed)
         return false;
     // Opened on first use and appended to, so earlier output is kept.
-    if (!m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file).is_ok() ||
-        !m_file->size(&m_end).is_ok()) {
+    FsStatus st = m_fs.open_any_kind(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
+    if (st.is_ok())
+        st = m_file->size(&m_end);
+    if (!st.is_ok()) {
+        m_reason = st.message();
         m_file.reset();
         m_failed = true;
         return false;
@@ -31,17 +41,38 @@ uint8_t FilePrinterPort::status() {
 uint8_t FilePrinterPort::send(uint8_t byte) {
     if (!ready())
         return kNotReady;
-    const uint8_t one[1] = {byte};
-    if (!m_file->write_at(m_end, one).is_ok())
+    const char one = static_cast<char>(byte);
+    const std::string bytes = m_text == Text::Utf8 ? print_text_in_utf8({&one, 1}) : std::string(1, one);
+    const std::span<const uint8_t> out(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (const FsStatus st = m_file->write_at(m_end, out); !st.is_ok()) {
+        m_reason = st.message();
         return kNotReady;
-    ++m_end;
+    }
+    m_end += bytes.size();
     return kReady;
 }
 
-std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where) {
-    if (where.empty() || where == "offline")
+std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,
+                                               const std::string& data_dir) {
+    if (where == "offline")
         return std::make_unique<OfflinePrinterPort>();
+    if (where.empty()) {
+        if (auto queue = default_print_queue())
+            return std::make_unique<CupsPrinterPort>(*queue);
+        return std::make_unique<FilePrinterPort>(fs, path_join(data_dir, std::string(kPrintoutFileName)),
+                                                 FilePrinterPort::Text::Utf8);
+    }
+    // A queue that is gone is still asked for: the printer check then says it is not ready.
+    if (where.find('/') == std::string::npos)
+        return std::make_unique<CupsPrinterPort>(where);
+    if (is_character_device(where))
+        return std::make_unique<DevicePrinterPort>(where);
     return std::make_unique<FilePrinterPort>(fs, where);
+}
+
+std::string printer_named_by_environment() {
+    const char* name = std::getenv("NOTIONEX_PRINTER");
+    return name ? std::string(name) : std::string();
 }
 
 }  // namespace notionex

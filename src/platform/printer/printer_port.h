@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -21,6 +22,9 @@ inline constexpr uint8_t kNotBusy = 0x80;
 // The printer port: reports its status, can be initialised, and takes bytes one at
 // a time. Reports are written through it, never to a printer directly, so tests
 // and the headless runner see every byte.
+//
+// A report is one job: begin_job names it, end_job hands what was sent on to
+// the printer. Ports that print byte by byte need neither.
 class PrinterPort {
   public:
     virtual ~PrinterPort() = default;
@@ -31,6 +35,17 @@ class PrinterPort {
     // Sends one byte; returns the status afterwards (time-out or I/O error when it
     // could not be taken).
     virtual uint8_t send(uint8_t byte) = 0;
+    // Why the port last reported a time-out or an I/O error, in a few words;
+    // empty when it does not know.
+    virtual std::string reason() const { return {}; }
+
+    // Starts a job named `name` (what a print queue shows).
+    virtual void begin_job(std::string_view /*name*/) {}
+    // Ends the job: what was sent is printed. Returns the status afterwards; on a
+    // time-out or I/O error the job is kept, so end_job may be called again, or
+    // dropped with cancel_job.
+    virtual uint8_t end_job() { return printer_status::kNotBusy | printer_status::kSelected; }
+    virtual void cancel_job() {}
 };
 
 // A printer that is switched off: busy, with a time-out, whatever is done.
@@ -45,23 +60,47 @@ class OfflinePrinterPort : public PrinterPort {
 // when the file cannot be written.
 class FilePrinterPort : public PrinterPort {
   public:
-    FilePrinterPort(FileSystem& fs, std::string path);
+    // What the file receives: the printer's own bytes (DOS character set), or
+    // the same text in UTF-8 for a file that people read with their editors.
+    enum class Text : uint8_t { RawBytes, Utf8 };
+
+    FilePrinterPort(FileSystem& fs, std::string path, Text text = Text::RawBytes);
 
     uint8_t status() override;
     uint8_t initialise() override { return status(); }
     uint8_t send(uint8_t byte) override;
+    std::string reason() const override { return m_reason; }
 
   private:
     bool ready();
 
     FileSystem& m_fs;
     std::string m_path;
+    Text m_text;
     std::unique_ptr<File> m_file;
     uint64_t m_end = 0;
     bool m_failed = false;
+    std::string m_reason;
 };
 
-// The port the headless runner's --printer option names: "offline", or a file.
-std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where);
+// Where printing goes when nothing names a printer: the file that takes the
+// reports then, in the data directory.
+inline constexpr std::string_view kPrintoutFileName = "PRINTOUT.TXT";
+
+// The port a printer name stands for (the window program takes it from
+// $NOTIONEX_PRINTER, the headless runner from --printer):
+//   "offline"        a printer that is switched off;
+//   empty            the system's default print queue, or, without one,
+//                    PRINTOUT.TXT in `data_dir` (appended to, in UTF-8);
+//   a queue name     a print queue of the print service: any name without "/"
+//                    (a queue that is stopped, refuses jobs or is gone is not ready);
+//   a device path    a character device that takes the raw bytes;
+//   any other path   a file the raw bytes are appended to (a file in the
+//                    current folder is named "./NAME").
+std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,
+                                               const std::string& data_dir = {});
+
+// $NOTIONEX_PRINTER, or empty when it is not set.
+std::string printer_named_by_environment();
 
 }  // namespace notionex

@@ -3,8 +3,11 @@
 // been reported as done. The kill test stops it with SIGKILL at random moments.
 //
 // Usage: card_kill_helper FILE SEED FIRST_ID
-// Lines written: "A id" (card id appended), "R id version", "D id", "P", "C".
-// Card titles are "c<id> v<version>".
+// Before each step it writes what it starts: "o" (the first open, which
+// recovers a file left open), "a id", "r id version", "d id", "p", "c"
+// (close and open again); after it, what was done: "O", "A id" (card id
+// appended), "R id version", "D id", "P", "C". Card titles are
+// "c<id> v<version>".
 
 #include <unistd.h>
 
@@ -51,9 +54,11 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
     std::mt19937 rng(seed);
     CardLayout layout = CardLayout::ideas();
     CardFile file(FileSystem::real(), Clock::system());
+    report("o");
     if (file.open(CardOpenMode::OpenOrCreate, path, layout) != OpenStatus::Success) {
         return 2;
     }
+    report("O");
     for (;;) {
         const uint32_t count = file.count_and_position().count;
         const unsigned roll = rng() % 100;
@@ -62,6 +67,7 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
         if (roll < 35 || count == 0) {
             file.move(MoveMode::ToNumber, rng() % (count + 2));
             fill(layout, next_id, 1);
+            report("a " + std::to_string(next_id));
             if (file.append() != CardStatus::Success) {
                 return 5;
             }
@@ -72,6 +78,7 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
             if (file.read() != CardStatus::Success || !parse(IdeaCard(layout).title(), &id, &version)) {
                 return 6;
             }
+            report("d " + std::to_string(id));
             if (file.remove() != CardStatus::Success) {
                 return 7;
             }
@@ -83,16 +90,19 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
                 return 8;
             }
             fill(layout, id, version + 1);
+            report("r " + std::to_string(id) + " " + std::to_string(version + 1));
             if (file.replace() != CardStatus::Success) {
                 return 9;
             }
             report("R " + std::to_string(id) + " " + std::to_string(version + 1));
         } else if (roll < 90) {
+            report("p");
             if (file.pack() != PackStatus::Success) {
                 return 10;
             }
             report("P");
         } else {
+            report("c");
             if (file.close() != CloseStatus::Success ||
                 file.open(CardOpenMode::OpenOrCreate, path, layout) != OpenStatus::Success) {
                 return 11;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace notionex {
+
+// Temporary files that programs working on card files make beside them, and
+// that a program which stopped leaves behind:
+//   ~LW~n       the work index file of an open card file (n = 1 ... 255)
+//   ~LW~n.NEW   the next version of a work index file, being written
+//   ~LC~n       a card file being built (a new file, a pack, a recovery)
+//   NAME.~NX    a copy of a shipped file being put in place
+// Each is locked by the program that writes or uses it.
+
+// True for the names above.
+bool is_leftover_name(const std::string& name);
+
+struct LeftoverSweep {
+    std::vector<std::string> removed;  // paths
+    std::vector<std::string> kept;     // held by a live program, still needed, or not a file
+};
+
+// Removes from `dir` the temporary files that no live program holds (their
+// lock tells) and that no card file left open still needs (a work index file
+// whose number the header of a card file in `dir` names). A folder, FIFO or
+// device under such a name is left alone. Best effort: what cannot be looked at
+// or removed stays.
+LeftoverSweep remove_leftovers(FileSystem& fs, const std::string& dir);
+
+}  // namespace notionex

@@ -1,0 +1,270 @@
+// The edit screen: the chosen idea in the card layout of the Add screen, saved
+// back in its place, deleted, or left unchanged with Continue.
+#include "ideas/edit_idea.h"
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "cards/card_text.h"
+#include "cards/idea_card.h"
+#include "common/active_file.h"
+#include "common/common_lists.h"
+#include "common/found_ideas.h"
+#include "common/idea_form.h"
+#include "common/message_panel.h"
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+namespace {
+
+// --- The window and its card ------------------------------------------------
+// Pixels are relative to the window's top-left cell.
+constexpr CellRect kWindow{1, 3, 42, 76};
+constexpr std::string_view kWindowTitle = "  This title matched your query ";
+constexpr CellRect kTitleBar{0, 0, 1, 73};
+constexpr PixelRect kBackground{2, 16, 589, 334};
+constexpr Colour kBackgroundColour = Colour::LightCyan;
+
+constexpr PixelRect kHeaderFrame{15, 23, 278, 48};
+constexpr PixelRect kHeaderBox{16, 24, 277, 47};
+constexpr std::string_view kCountLabel = "Total ideas in active file:";
+constexpr int kCountLabelX = 17, kCountLabelY = 32;
+constexpr int kCountRow = 4, kCountCol = 28;
+// The header's cells, recoloured with the display's current colour pair.
+constexpr CellRect kRecoloured{3, 2, 5, 26};
+constexpr int kFormRow = 5, kFormCol = 10;
+
+// --- Panels (pixels relative to the panel) ----------------------------------
+constexpr PanelText kNoTitleText[] = {
+    {FontId::HelvNarrow12, 42, 63,
+     "You  must  give  me  a  TITLE\r\rfor  this  idea,  otherwise  I\r\rwon't  be  able  to  find  "
+     "it!\r\rType   in   a  title,  then  try\r\rsaving  again.        Thanks."}};
+constexpr PanelFace kNoTitleFace[] = {{{92, 151, 179, 168}, Colour::LightGreen}};
+constexpr MessagePanel kNoTitle{{11, 22, 33, 57}, PanelStyle::Message, kNoTitleText, kNoTitleFace, {19, 12}};
+
+constexpr PanelText kSavedText[] = {
+    {FontId::HelvNarrow18, 51, 50, "As you requested, your\r\rrevision has been saved !"}};
+// No button: it closes by itself after a pause.
+constexpr MessagePanel kSaved{{6, 12, 29, 50}, PanelStyle::Message, kSavedText, {}, {}};
+constexpr int kSavedPause = 1300;
+
+constexpr PanelText kDeleteText[] = {
+    {FontId::HelvNarrow18, 76, 42, "You have selected DELETE.\rAre you sure this is what\ryou want to do?"}};
+constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, Colour::LightGreen},
+                                      {{156, 103, 315, 120}, Colour::LightRed}};
+constexpr MessagePanel kDeleteQuestion{
+    {11, 20, 27, 62}, PanelStyle::Message, kDeleteText, kDeleteFaces, {13, 5}};
+
+constexpr PanelText kDeletedText[] = {
+    {FontId::HelvNarrow18, 41, 29, "As you requested, the\r\rfile has been deleted.\r\rIt is gone forever."}};
+constexpr MessagePanel kDeleted{{10, 21, 33, 56}, PanelStyle::Plain, kDeletedText, {}, {}};
+constexpr int kDeletedPause = 1000;
+
+constexpr PanelText kHelpText[] = {
+    {FontId::HelvNarrow18, 34, 23,
+     "A few tips for moving around on \rthis screen:\r  \r  1.  Use the TAB and Arrow keys\r      to move "
+     "between objects.  \r  \r  2.  Use the Esc key to return to\r      the 1st line (date).\r\r  3.  Pressing "
+     "the Return (Enter) key\r      while on an object, performs\r      the indicated function, or \r      "
+     "saves the data on the line you\r      have typed."}};
+constexpr PanelFace kHelpFace[] = {{{276, 231, 363, 248}, Colour::LightGreen}};
+constexpr MessagePanel kHelp{{8, 25, 40, 73}, PanelStyle::Plain, kHelpText, kHelpFace, {29, 35}};
+
+// A save, a delete or a pack that failed says so instead of its confirmation;
+// the text naming the reason is filled in when the panel is shown.
+constexpr CellRect kFailurePanel{10, 14, 28, 64};
+constexpr int kFailureX = 20, kFailureY = 22;
+constexpr PanelCell kFailureButton{15, 20};
+
+struct Failure {
+    std::string_view name;
+    std::string_view headline;
+    std::string_view advice;
+};
+constexpr Failure kNotSaved{"Edit: revision not saved", "Sorry!  Your revision has NOT been saved.",
+                            "The file still holds the idea as it was, and what\ryou typed is still on "
+                            "the card.  Choose Save again."};
+constexpr Failure kNotDeleted{"Edit: not deleted", "Sorry!  The idea has NOT been deleted.",
+                              "It is still in the file, as it was."};
+constexpr Failure kNotPacked{"Edit: deleted, not packed", "The idea has been deleted, but the file could",
+                             "not be packed.  The other ideas are all there; the\rroom the deleted idea "
+                             "took is given back by the\rnext delete."};
+
+constexpr PanelText kNothingText[] = {
+    {FontId::HelvNarrow12, kFailureX, kFailureY,
+     "There is no idea to delete: this card has not\rbeen saved in the file.\r\rNothing has been "
+     "deleted."}};
+constexpr PanelFace kNothingFace[] = {{continue_face(kFailureButton.row, kFailureButton.col)}};
+constexpr MessagePanel kNothingToDelete{kFailurePanel, PanelStyle::Message, kNothingText, kNothingFace,
+                                        kFailureButton};
+
+// The failure panel: the headline, the reason (none for a pack, whose
+// advice goes on from the headline) and the advice.
+MessagePanel failure_panel(const Failure& f, std::string_view reason, std::array<PanelText, 3>& texts,
+                           std::array<PanelFace, 1>& face) {
+    size_t n = 0;
+    texts[n++] = {FontId::HelvNarrow12, kFailureX, kFailureY, f.headline};
+    if (!reason.empty())
+        texts[n++] = {FontId::HelvNarrow12, kFailureX, kFailureY + 24, reason};
+    texts[n++] = {FontId::HelvNarrow12, kFailureX, kFailureY + (reason.empty() ? 14 : 56), f.advice};
+    face = {{{continue_face(kFailureButton.row, kFailureButton.col)}}};
+    return {kFailurePanel, PanelStyle::Message, std::span<const PanelText>(texts.data(), n), face,
+            kFailureButton};
+}
+
+void show_failure(Program& p, const Failure& f, std::string_view reason) {
+    std::array<PanelText, 3> texts;
+    std::array<PanelFace, 1> face;
+    (void)show_message_panel(p, failure_panel(f, reason, texts, face));
+}
+
+// --- One pass -----------------------------------------------------------------
+
+void draw_header(Program& p) {
+    Display& d = p.display;
+    d.frame(kHeaderFrame, FrameStyle::One);
+    d.solid_box(kHeaderBox);
+    d.select_font(FontId::HelvNarrow12);
+    d.draw_text(kCountLabelX, kCountLabelY, kCountLabel);
+    d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, p.card_count, NumberFormat::Plain);
+    d.recolour_cells(d.origin_row() + kRecoloured.top, d.origin_col() + kRecoloured.left, kRecoloured.cols(),
+                     kRecoloured.rows());
+    d.flush();
+}
+
+void show_timed(Display& d, const MessagePanel& panel, int pause) {
+    (void)open_message_panel(d, panel);
+    d.flush();
+    d.pause(pause);
+    close_message_panel(d, panel);
+    d.flush();
+}
+
+Choice continue_of(const ObjectList& form) {
+    return Choice::object(form.name, std::string(idea_form::kContinue));
+}
+
+// --- The choices --------------------------------------------------------------
+
+void save(Program& p, const ObjectList& form) {
+    // Only an empty title is refused: the revision is found again by it.
+    if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
+        (void)show_message_panel(p, kNoTitle);
+        return;
+    }
+    // The card keeps its place and stamp; at the end position it is appended.
+    const CardStatus st = p.active_card.replace();
+    if (st != CardStatus::Success) {
+        show_failure(p, kNotSaved, why_card_not_written(st));
+        return;
+    }
+    p.choice = continue_of(form);
+    show_timed(p.display, kSaved, kSavedPause);
+}
+
+void delete_card(Program& p, const ObjectList& form) {
+    ObjectList question = make_delete_question_list();
+    ask_in_panel(p, kDeleteQuestion, question);
+    // "No - Don't Delete" or Esc: the card stays as it was typed.
+    if (!p.choice.is(question, kYesDelete))
+        return;
+
+    const CardCountAndPosition at = p.active_card.count_and_position();
+    if (at.position == 0 || at.position > at.count) {
+        // No card of the file is on the screen (the end position): there is
+        // nothing to delete, and the file is left alone.
+        (void)show_message_panel(p, kNothingToDelete);
+        return;
+    }
+    if (const CardStatus st = p.active_card.remove(); st != CardStatus::Success) {
+        show_failure(p, kNotDeleted, why_card_not_written(st));
+        return;
+    }
+    // The card is gone from the index; packing gives back the room its record
+    // took. A pack that fails leaves a correct file with that room unused.
+    const PackStatus packed = p.active_card.pack();
+    p.ideas.clear_buffer();
+    if (packed == PackStatus::Success)
+        show_timed(p.display, kDeleted, kDeletedPause);
+    else
+        show_failure(p, kNotPacked, {});
+    // The idea is gone: the pass loop ends.
+    p.choice = continue_of(form);
+}
+
+// The panels that name a failure, with the longest reason, for the checks.
+std::array<PanelText, 3> g_not_saved_texts, g_not_deleted_texts, g_not_packed_texts;
+std::array<PanelFace, 1> g_not_saved_face, g_not_deleted_face, g_not_packed_face;
+
+}  // namespace
+
+std::span<const NamedPanel> edit_idea_panels() {
+    static const MessagePanel not_saved = failure_panel(
+        kNotSaved, why_card_not_written(CardStatus::WriteIncomplete), g_not_saved_texts, g_not_saved_face);
+    static const MessagePanel not_deleted =
+        failure_panel(kNotDeleted, why_card_not_written(CardStatus::WriteIncomplete), g_not_deleted_texts,
+                      g_not_deleted_face);
+    static const MessagePanel not_packed =
+        failure_panel(kNotPacked, {}, g_not_packed_texts, g_not_packed_face);
+    static const NamedPanel panels[] = {
+        {"Edit: no title", &kNoTitle},
+        {"Edit: saved", &kSaved, PanelButtons::None},
+        {"Edit: DELETE? question", &kDeleteQuestion, PanelButtons::DeleteQuestion},
+        {"Edit: deleted", &kDeleted, PanelButtons::None},
+        {"Edit: Help", &kHelp},
+        {"Edit: nothing to delete", &kNothingToDelete},
+        {kNotSaved.name, &not_saved},
+        {kNotDeleted.name, &not_deleted},
+        {kNotPacked.name, &not_packed},
+        kMoreEditsPanel,
+    };
+    return panels;
+}
+
+FieldCaption edit_idea_date_caption() {
+    return idea_card_date_caption(kFormRow, kFormCol);
+}
+
+void run_edit_chosen_idea(Program& p) {
+    Display& d = p.display;
+    d.open_window(kWindow, kWindowTitle);
+    d.invert_cells(kTitleBar);
+    d.fill(kBackground, kBackgroundColour);
+    d.flush();
+
+    ObjectList form = make_idea_form(p.ideas);
+    while (!p.choice.is(form, idea_form::kContinue)) {
+        draw_header(p);
+        draw_idea_card_area(d);
+        place_in_panel(d, form, kFormRow, kFormCol);
+        draw_idea_form_labels(d, form);
+        run_screen_loop(d, form, p.choice, DrawFirst::Yes);
+
+        if (p.choice.is(form, idea_form::kSave))
+            save(p, form);
+        else if (p.choice.is(form, idea_form::kDelete))
+            delete_card(p, form);
+        else if (p.choice.is(form, idea_form::kHelp))
+            (void)show_message_panel(p, kHelp);
+        // Esc or another key: another pass with the edits kept.
+    }
+    d.close_window(kWindow);
+    d.flush();
+
+    if (p.found_via == FoundVia::List)
+        ask_more_edits(p);
+    if (!p.choice.is(kYesNoList, kYes)) {
+        p.leave_list = OnOff::Off;
+        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+        p.snapshots.release(p.ideas);
+        p.snapshots.release(p.ideas_temp);
+        close_active_file(p);
+        d.clear_screen();
+        d.flush();
+        return;
+    }
+    // The list of all ideas opens the file again and lists its cards anew.
+    close_active_file(p);
+}
+
+}  // namespace notionex

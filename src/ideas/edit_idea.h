@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+
+#include "common/message_panel.h"
+#include "common/program.h"
+
+namespace notionex {
+
+// The edit screen on the chosen idea: the current card of the open active file,
+// already read into the `IDEAS` card buffer. The user changes it and saves the
+// revision in its place, deletes the idea, or leaves with Continue. Found from
+// the list of all ideas, "More Edits?" follows; YES leaves `choice` on YES of
+// `y/n` (the list is built again), every other end leaves it on
+// `Return to Main Menu` of `FOUND IDEAS` with the query snapshots released.
+// The active file is closed on return in every case.
+void run_edit_chosen_idea(Program& program);
+
+// "More Edits?": the answer is left in `choice` (YES or NO of `y/n`, or
+// nothing on Esc).
+void ask_more_edits(Program& program);
+extern const NamedPanel kMoreEditsPanel;
+
+// The edit screen's panels (those that name a failure with its longest reason)
+// and the caption under its date fields, as drawn.
+std::span<const NamedPanel> edit_idea_panels();
+FieldCaption edit_idea_date_caption();
+
+}  // namespace notionex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/message_panel.h"
+#include "common/program.h"
+#include "platform/display/screen_objects.h"
+
+namespace notionex {
+
+// What the two view-only card screens share (ideas/view_card.cpp): the card in
+// the `IDEAS` card buffer in a window with a note that nothing is saved, and
+// the `printit` question when the find serves Print Selected.
+
+// The `printit` list: "Print It!" (row 0, column 12, 11 x 2) and "Main Menu"
+// (row 4, column 0, 35 x 2, captioned "  Don't Print - Return to List").
+ObjectList make_printit_list();
+inline constexpr std::string_view kPrintItList = "printit";
+inline constexpr std::string_view kPrintIt = "Print It!";
+inline constexpr std::string_view kDontPrint = "Main Menu";
+
+// Where the window stands (absolute cells) and the `printit` list in it.
+inline constexpr CellRect kViewWindow{2, 4, 41, 75};
+inline constexpr PanelCell kPrintItCell{31, 34};
+
+// A card screen: its title and note (a panel over the window, titled, for the
+// checks that hold the note inside it), the box under the note, and what
+// "Print It!" sets.
+struct ViewCardScreen {
+    const MessagePanel* note = nullptr;
+    PixelRect note_box;
+    void (*print_it)(Program&) = nullptr;
+};
+
+// Shows the card, lets the user move over it (what is typed stays in the card
+// buffer, never in the file), asks `printit` when printing is offered and
+// calls `print_it` on "Print It!".
+void run_view_card(Program& program, const ViewCardScreen& screen);
+
+// The notes of the two screens, each with its window.
+extern const NamedPanel kViewListedNote;
+extern const NamedPanel kViewMatchNote;
+
+}  // namespace notionex

@@ -1,0 +1,38 @@
+// "  File you selected from the list ": a card taken from the match list of a
+// text search, shown for viewing only.
+#include <string>
+#include <string_view>
+
+#include "common/found_ideas.h"
+#include "ideas/view_card.h"
+#include "ideas/view_idea.h"
+
+namespace notionex {
+namespace {
+
+// Pixels relative to the window.
+constexpr PanelText kNoteText[] = {
+    {FontId::HelvNarrow12, 39, 248,
+     "REMEMBER, this screen is for\rviewing only.  Use \"EDIT\" from\rthe Main Menu to change data.\rChanges "
+     "you make here WILL NOT\rBE SAVED!"}};
+constexpr MessagePanel kNote{kViewWindow, PanelStyle::Plain, kNoteText, {},
+                             {},          nullptr,           nullptr,   "  File you selected from the list "};
+
+void print_it(Program& p) {
+    p.print_chosen = OnOff::On;
+    p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+    p.search_again = OnOff::Off;
+}
+
+constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, print_it};
+
+}  // namespace
+
+const NamedPanel kViewMatchNote{"View: match from the search", &kNote, PanelButtons::None};
+
+void run_view_match(Program& p) {
+    p.display.clear_screen();
+    run_view_card(p, kScreen);
+}
+
+}  // namespace notionex

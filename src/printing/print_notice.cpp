@@ -1,0 +1,159 @@
+// The printer check and the "please wait" notice that every report shows while
+// its pages are sent.
+#include "printing/print_notice.h"
+
+#include "common/active_file.h"
+#include "common/device_error_panel.h"
+#include "printing/printing_flows.h"
+
+namespace notionex {
+
+namespace {
+
+// The notice: anchor line 10, rows -11 to +11, columns 12-69.
+constexpr int kNoticeAnchor = 10, kNoticeTop = -11, kNoticeBottom = 11, kNoticeLeft = 12, kNoticeRight = 69;
+constexpr int kTextX = 51, kTextY = 57;
+constexpr std::string_view kNoticeText =
+    "Please wait while your ideas are being \rprinted.  You may stop this process at any\rtime by "
+    "pressing escape.  However, any \rinformation in your printer's buffered \rmemory will continue to "
+    "be printed.";
+
+// The recolour rectangle (cells relative to the notice) and the frame round the
+// text, for each report. The report of all ideas recolours before it draws its
+// frame; the other two frame first, so their frame is recoloured with the rest.
+struct NoticeLook {
+    CellRect recolour;
+    PixelRect frame;
+    bool frame_first;
+    std::string_view job;
+};
+constexpr NoticeLook kLooks[] = {
+    {{6, 5, 17, 53}, {31, 47, 427, 140}, false, "Print All"},
+    {{6, 4, 17, 52}, {31, 47, 424, 142}, true, "Print Selected"},
+    {{6, 4, 17, 53}, {31, 47, 430, 142}, true, "Print Titles Only"},
+};
+// The titles-only report sets the pair before its notice; the others use it unchanged.
+constexpr uint8_t kTitlesColourA = 0, kTitlesColourB = 14;
+
+const NoticeLook& look_of(Report report) {
+    return kLooks[static_cast<size_t>(report)];
+}
+
+CellRect notice_cells() {
+    return Display::anchored(kNoticeAnchor, kNoticeTop, kNoticeLeft, kNoticeBottom, kNoticeRight);
+}
+
+void recolour(Display& d, const CellRect& relative) {
+    d.recolour_cells(d.origin_row() + relative.top, d.origin_col() + relative.left, relative.cols(),
+                     relative.rows());
+}
+
+constexpr PanelText kNoticeTexts[] = {{FontId::HelvNarrow18, kTextX, kTextY, kNoticeText}};
+
+void draw_notice(Display& d, Report report) {
+    const NoticeLook& look = look_of(report);
+    (void)open_message_panel(d, print_notice_panel());
+    if (look.frame_first)
+        d.frame(look.frame, FrameStyle::One);
+    recolour(d, look.recolour);
+    if (!look.frame_first)
+        d.frame(look.frame, FrameStyle::One);
+    d.flush();
+}
+
+bool failed(uint8_t status) {
+    return (status & (printer_status::kTimeOut | printer_status::kIoError)) != 0;
+}
+
+// Stands in for a program without a printer.
+OfflinePrinterPort g_no_printer;
+
+PrinterPort& port_of(Program& p) {
+    return p.printer ? *p.printer : g_no_printer;
+}
+
+}  // namespace
+
+const MessagePanel& print_notice_panel() {
+    static const MessagePanel panel{notice_cells(), PanelStyle::Notice, kNoticeTexts, {}, {}};
+    return panel;
+}
+
+PrinterStatus check_printer(PrinterPort& port) {
+    uint8_t status = port.status();
+    if (!(status & printer_status::kNotBusy))
+        return PrinterStatus::NotReady;
+    if (failed(status)) {
+        status = port.initialise();
+        return failed(status) ? PrinterStatus::NotReady : PrinterStatus::Ready;
+    }
+    return PrinterStatus::Ready;
+}
+
+std::string print_job_name(Report report, std::string_view file) {
+    std::string name = "NOTIONEX " + std::string(look_of(report).job);
+    if (!file.empty())
+        name += " - " + std::string(file.substr(file.find_last_of('/') + 1));
+    return name;
+}
+
+void print_active_file(Program& program, Report report, FilePages pages) {
+    PrintSession session(program, report);
+    if (session.ready()) {
+        (void)program.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(program), program.ideas);
+        pages(session.line(), program.active_card, program.ideas,
+              [&session] { return session.stop_requested(); });
+        session.finish();
+    }
+    close_active_file(program);
+}
+
+PrintSession::PrintSession(Program& program, Report report)
+    : m_program(program), m_line(port_of(program), [&display = program.display](std::string_view reason) {
+          return ask_about_device_error(display, reason);
+      }) {
+    Display& d = program.display;
+    if (report == Report::Titles) {
+        d.recolour_pair().a = kTitlesColourA;
+        d.recolour_pair().b = kTitlesColourB;
+    }
+    if (check_printer(port_of(program)) == PrinterStatus::NotReady) {
+        show_printer_error_panel(program);
+        return;
+    }
+    m_ready = true;
+    draw_notice(d, report);
+    m_notice_open = true;
+    m_line.begin_job(print_job_name(report, active_file_path(program)));
+}
+
+PrintSession::~PrintSession() {
+    if (m_ready)
+        port_of(m_program).cancel_job();
+    close_notice();
+}
+
+void PrintSession::close_notice() {
+    if (!m_notice_open)
+        return;
+    close_message_panel(m_program.display, print_notice_panel());
+    m_program.display.flush();
+    m_notice_open = false;
+}
+
+bool PrintSession::stop_requested() {
+    Display& d = m_program.display;
+    if (d.peek_key().key.key != Key::Esc)
+        return false;
+    (void)d.poll_key(WithMouse::No);
+    return true;
+}
+
+void PrintSession::finish() {
+    if (m_ready)
+        m_line.end_job();
+    close_notice();
+    m_ready = false;
+}
+
+}  // namespace notionex

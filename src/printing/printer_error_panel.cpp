@@ -1,0 +1,58 @@
+// The panel a report shows instead of printing when the printer is not ready.
+#include "common/common_lists.h"
+#include "common/message_panel.h"
+#include "printing/printing_flows.h"
+
+namespace notionex {
+
+namespace {
+
+// Anchor line 14, rows -15 to +13, columns 18-63.
+constexpr int kAnchor = 14, kTop = -15, kBottom = 13, kLeft = 18, kRight = 63;
+constexpr PanelText kText[] = {{FontId::HelvNarrow18, 46, 57,
+                                "I am unable to communicate with\ryour printer.  Check the following\rthen "
+                                "try again.  Is the printer:\r\r1.  Out of paper?\r2.  Plugged in?\r3.  "
+                                "On-line?\r4.  Using the right printer driver?"}};
+constexpr PixelRect kFrame{31, 49, 344, 214};
+// Black text drawn on white becomes black on yellow.
+constexpr uint8_t kColourA = 0, kColourB = 14;
+constexpr CellRect kRecolour{6, 4, 26, 42};
+constexpr int kContinueRow = 24, kContinueCol = 18;
+constexpr PanelFace kFace[] = {{continue_face(kContinueRow, kContinueCol), Colour::LightCyan}};
+
+void frame_and_recolour(Display& d) {
+    d.frame(kFrame, FrameStyle::One);
+    d.recolour_pair().a = kColourA;
+    d.recolour_pair().b = kColourB;
+    d.recolour_cells(d.origin_row() + kRecolour.top, d.origin_col() + kRecolour.left, kRecolour.cols(),
+                     kRecolour.rows());
+}
+
+const MessagePanel& printer_error_panel() {
+    static const MessagePanel panel{Display::anchored(kAnchor, kTop, kLeft, kBottom, kRight),
+                                    PanelStyle::Message,
+                                    kText,
+                                    kFace,
+                                    {kContinueRow, kContinueCol},
+                                    nullptr,
+                                    frame_and_recolour};
+    return panel;
+}
+
+}  // namespace
+
+void show_printer_error_panel(Program& program) {
+    // Continue or Esc closes it; there is no retry from here.
+    (void)show_message_panel(program, printer_error_panel());
+}
+
+std::span<const NamedPanel> printing_panels() {
+    static const NamedPanel panels[] = {
+        {"printer-error panel", &printer_error_panel(), PanelButtons::Continue},
+        {"printing notice", &print_notice_panel(), PanelButtons::None},
+        {"printing help", &printing_help_panel(), PanelButtons::Continue},
+    };
+    return panels;
+}
+
+}  // namespace notionex

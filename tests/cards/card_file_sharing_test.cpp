@@ -1,0 +1,538 @@
+// Card files among other programs and what they leave behind, on the host's
+// file system: special files at a card file's names, crashes at each point
+// where a temporary file is on disk, and a second program on a file that one
+// has open.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+#include "card_test_support.h"
+#include "cards/card_file.h"
+#include "cards/card_file_leftovers.h"
+#include "platform/fault_injecting_file_system.h"
+#include "test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::append_titles;
+using testing::contains;
+using testing::fill_idea;
+using testing::read_file;
+using testing::RunResult;
+using testing::TempDir;
+using testing::test_moment;
+using testing::titles_in;
+using Titles = std::vector<std::string>;
+
+constexpr auto kAtOnce = std::chrono::seconds(1);
+
+RunResult crdtool(const std::vector<std::string>& args) {
+    return testing::run_crdtool(args);
+}
+
+// The names in a folder, sorted.
+Titles names_in(const std::string& dir) {
+    std::vector<DirEntry> entries;
+    EXPECT_TRUE(FileSystem::real().list_directory(dir, &entries).is_ok());
+    Titles names;
+    for (const auto& e : entries)
+        names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A card file with `titles`, closed.
+void make_file(const std::string& path, const Titles& titles) {
+    VirtualClock clock(test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, path, layout), OpenStatus::Success);
+    append_titles(file, layout, titles);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+}
+
+// A file system that stops the process (as a crash or a kill would) at one
+// chosen point: right after a temporary file has been made, or right before
+// it is renamed over its target.
+class StoppingFileSystem : public FaultInjectingFileSystem {
+  public:
+    enum class At { Creation, Rename };
+    StoppingFileSystem(At at, std::function<bool(const std::string&)> which)
+        : FaultInjectingFileSystem(FileSystem::real()), m_at(at), m_which(std::move(which)) {}
+
+    FsStatus open(const std::string& path, OpenMode mode, Access access,
+                  std::unique_ptr<File>* out) override {
+        FsStatus st = FaultInjectingFileSystem::open(path, mode, access, out);
+        if (m_at == At::Creation && mode == OpenMode::CreateNew && st.is_ok() && m_which(path_basename(path)))
+            ::_exit(0);
+        return st;
+    }
+    FsStatus replace(const std::string& from, const std::string& to) override {
+        if (m_at == At::Rename && m_which(path_basename(from)))
+            ::_exit(0);
+        return FaultInjectingFileSystem::replace(from, to);
+    }
+    FsStatus rename(const std::string& from, const std::string& to) override {
+        if (m_at == At::Rename && m_which(path_basename(from)))
+            ::_exit(0);
+        return FaultInjectingFileSystem::rename(from, to);
+    }
+
+  private:
+    At m_at;
+    std::function<bool(const std::string&)> m_which;
+};
+
+// Runs `work` in a child process, which ends there or, at the latest, when
+// `work` returns (without closing anything: the end of a process that was
+// killed). The exit code is 0 unless `work` failed.
+int in_child(const std::function<int()>& work) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Opens a card file, appends `titles` and stops without closing it: after a
+// change the file is left open.
+int open_and_stop(const std::string& path, const Titles& titles = {}) {
+    VirtualClock clock(test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    if (file.open(CardOpenMode::OpenOrCreate, path, layout) != OpenStatus::Success)
+        return 1;
+    for (const auto& title : titles) {
+        fill_idea(layout, title);
+        file.move(MoveMode::End);
+        if (file.append() != CardStatus::Success)
+            return 2;
+    }
+    ::_exit(0);
+}
+
+// --- Special files -------------------------------------------------------------
+
+// A FIFO, a folder or a device at a card file's name, or at the work index
+// name of a file left open, is refused at once with the reason; nothing waits
+// on it, in the program or in crdtool.
+TEST(CardFileSharing, SpecialFilesAreRefusedAtOnceWithTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> plant;  // at dir/IDEAS.CRD or its work index
+        bool card_file_refused;  // false: the left-open file is recovered from its records
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/IDEAS.CRD").c_str(), 0600), 0); },
+         true},
+        {"folder", [](const std::string& dir) { ASSERT_EQ(::mkdir((dir + "/IDEAS.CRD").c_str(), 0700), 0); },
+         true},
+        {"device",
+         [](const std::string& dir) { ASSERT_EQ(::symlink("/dev/null", (dir + "/IDEAS.CRD").c_str()), 0); },
+         true},
+        {"FIFO as the work index of a left-open file",
+         [](const std::string& dir) {
+             const std::string path = dir + "/IDEAS.CRD";
+             make_file(path, {"kept"});
+             ASSERT_EQ(in_child([&] { return open_and_stop(path, {"added"}); }), 0);
+             ASSERT_EQ(::unlink((dir + "/~LW~1").c_str()), 0);
+             ASSERT_EQ(::mkfifo((dir + "/~LW~1").c_str(), 0600), 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.plant(dir.path());
+        const std::string path = dir.file("IDEAS.CRD");
+        {
+            const auto start = std::chrono::steady_clock::now();
+            VirtualClock clock(test_moment());
+            CardLayout layout = CardLayout::ideas();
+            CardFile file(FileSystem::real(), clock);
+            const OpenStatus st = file.open(CardOpenMode::OpenOrCreate, path, layout);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
+            if (c.card_file_refused) {
+                EXPECT_EQ(st, OpenStatus::NotCardFile);
+                EXPECT_EQ(file.last_problem(), FileProblem::NotRegularFile);
+            } else {
+                ASSERT_EQ(st, OpenStatus::Success);
+                EXPECT_EQ(file.last_recovery().source, IndexSource::Records);
+                EXPECT_EQ(testing::titles_of(file, layout), (Titles{"kept", "added"}));
+            }
+        }
+        for (const char* command : {"check", "info", "list", "export", "repair"}) {
+            SCOPED_TRACE(command);
+            const auto start = std::chrono::steady_clock::now();
+            const RunResult r = crdtool({command, path});
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
+            if (c.card_file_refused) {
+                EXPECT_EQ(r.exit_code, 1) << r.output;
+                EXPECT_TRUE(contains(r.output, "not a file but a folder, a device or a pipe")) << r.output;
+            }
+        }
+        // A resource is read the same way.
+        std::vector<uint8_t> bytes;
+        const auto start = std::chrono::steady_clock::now();
+        const FsStatus st =
+            FileSystem::real().read_whole_file(dir.file(c.card_file_refused ? "IDEAS.CRD" : "~LW~1"), &bytes);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
+        EXPECT_TRUE(st.code() == FsCode::NotRegularFile || st.code() == FsCode::IsDirectory) << st.message();
+    }
+}
+
+// --- Leftovers -----------------------------------------------------------------
+
+bool is_card_copy(const std::string& name) {
+    return is_temporary_card_file_name(name);
+}
+bool is_index_update(const std::string& name) {
+    return name.size() > kWorkIndexUpdateSuffix.size() && name.ends_with(kWorkIndexUpdateSuffix);
+}
+
+// In a child: opens `path` through `fs` and does `change` (which is where the
+// file system stops the child).
+int change_and_stop(FileSystem& fs, const std::string& path,
+                    const std::function<void(CardFile&, CardLayout&)>& change) {
+    VirtualClock clock(test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(fs, clock);
+    if (file.open(CardOpenMode::OpenOrCreate, path, layout) != OpenStatus::Success)
+        return 1;
+    change(file, layout);
+    ::_exit(0);
+}
+
+// A program that stopped at each point where it has a temporary file on disk
+// leaves nothing that outlasts the next open: the file opens with every
+// confirmed card, the folder holds no leftovers and files can still be made.
+TEST(CardFileSharing, LeftoversOfAStopAtEachPointAreGoneAfterTheNextOpen) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir, const std::string& path)> stop;
+        Titles expected;
+        const char* maybe = nullptr;  // a card whose change was under way
+    };
+    const auto stopping = [](StoppingFileSystem::At at, bool (*which)(const std::string&),
+                             const std::string& path,
+                             const std::function<void(CardFile&, CardLayout&)>& change) {
+        StoppingFileSystem fs(at, which);
+        ASSERT_EQ(in_child([&] { return change_and_stop(fs, path, change); }), 0);
+    };
+    const auto delete_first_and_pack = [](CardFile& file, CardLayout&) {
+        file.move(MoveMode::First);
+        if (file.remove() != CardStatus::Success)
+            ::_exit(3);
+        (void)file.pack();
+    };
+    const Case cases[] = {
+        {"open without a change",
+         [](const std::string&, const std::string& path) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(path); }), 0);
+         },
+         {"one", "two"}},
+        {"a confirmed change, then the stop",
+         [](const std::string&, const std::string& path) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(path, {"three"}); }), 0);
+         },
+         {"one", "two", "three"}},
+        {"pack: its copy made, nothing in it yet",
+         [&](const std::string&, const std::string& path) {
+             stopping(StoppingFileSystem::At::Creation, is_card_copy, path, delete_first_and_pack);
+         },
+         {"two"}},
+        {"pack: its copy whole, not yet renamed",
+         [&](const std::string&, const std::string& path) {
+             stopping(StoppingFileSystem::At::Rename, is_card_copy, path, delete_first_and_pack);
+         },
+         {"two"}},
+        {"recovery: its copy whole, not yet renamed",
+         [&](const std::string&, const std::string& path) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(path, {"three"}); }), 0);
+             stopping(StoppingFileSystem::At::Rename, is_card_copy, path,
+                      [](CardFile&, CardLayout&) { ::_exit(4); });
+         },
+         {"one", "two", "three"}},
+        {"a work index update written, not yet renamed",
+         [&](const std::string&, const std::string& path) {
+             stopping(StoppingFileSystem::At::Rename, is_index_update, path,
+                      [](CardFile& file, CardLayout& layout) {
+                          fill_idea(layout, "three");
+                          file.move(MoveMode::End);
+                          (void)file.append();
+                      });
+         },
+         {"one", "two"},
+         "three"},
+        {"a new file: its copy whole, not yet renamed",
+         [&](const std::string& dir, const std::string&) {
+             StoppingFileSystem fs(StoppingFileSystem::At::Rename, is_card_copy);
+             ASSERT_EQ(in_child([&] {
+                           VirtualClock clock(test_moment());
+                           CardLayout layout = CardLayout::ideas();
+                           CardFile file(fs, clock);
+                           (void)file.open(CardOpenMode::CreateNew, dir + "/NEW.CRD", layout);
+                           return 5;
+                       }),
+                       0);
+         },
+         {"one", "two"}},
+        {"every name used by earlier stops",
+         [](const std::string& dir, const std::string&) {
+             for (unsigned n = 1; n <= 255; ++n)
+                 testing::write_file(dir + "/" + work_index_name(n), "left");
+             for (unsigned n = 0; n < 40; ++n)
+                 testing::write_file(dir + "/" + temporary_card_file_name(n), "left");
+             testing::write_file(dir + "/" + work_index_name(7) + ".NEW", "left");
+             testing::write_file(dir + "/QUOTER.CRD.~NX", "left");
+         },
+         {"one", "two"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("IDEAS.CRD");
+        make_file(path, {"one", "two"});
+        c.stop(dir.path(), path);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_NE(names_in(dir.path()), Titles{"IDEAS.CRD"}) << "the stop left something behind";
+
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+        Titles titles = testing::titles_of(file, layout);
+        if (c.maybe != nullptr && titles.size() == c.expected.size() + 1 && titles.back() == c.maybe)
+            titles.pop_back();
+        EXPECT_EQ(titles, c.expected);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_EQ(names_in(dir.path()), Titles{"IDEAS.CRD"});
+
+        make_file(dir.file("NEW.CRD"), {"made"});
+        EXPECT_EQ(titles_in(FileSystem::real(), dir.file("NEW.CRD")), Titles{"made"});
+        EXPECT_EQ(names_in(dir.path()), (Titles{"IDEAS.CRD", "NEW.CRD"}));
+    }
+}
+
+// --- Two programs on one file -------------------------------------------------
+
+// A helper process holds the program's handle on a file and changes it, while
+// crdtool and a second handle try to import into it, repair it and open it:
+// each is refused as in use, and every change the first one confirmed stays.
+TEST(CardFileSharing, ASecondProgramIsRefusedAndNothingConfirmedIsLost) {
+    TempDir dir;
+    const std::string path = dir.file("IDEAS.CRD");
+    make_file(path, {"one", "two"});
+    testing::write_file(dir.file("in.json"), R"([{"title": "imported", "category": "c"}])");
+    int to_parent[2], to_child[2];
+    ASSERT_EQ(::pipe(to_parent), 0);
+    ASSERT_EQ(::pipe(to_child), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+            ::_exit(1);
+        char go = 0;
+        for (const char* title : {"confirmed 1", "confirmed 2"}) {
+            fill_idea(layout, title);
+            file.move(MoveMode::End);
+            if (file.append() != CardStatus::Success)
+                ::_exit(2);
+            if (::write(to_parent[1], "s", 1) != 1 || ::read(to_child[0], &go, 1) != 1)
+                ::_exit(3);
+        }
+        ::_exit(file.close() == CloseStatus::Success ? 0 : 4);
+    }
+    char saved = 0;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(::read(to_parent[0], &saved, 1), 1);
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"import", path, "--from", dir.file("in.json")}, {"repair", path}, {"check", path}}) {
+            SCOPED_TRACE(command[0]);
+            const RunResult r = crdtool(command);
+            EXPECT_EQ(r.exit_code, 1) << r.output;
+            EXPECT_TRUE(contains(r.output, "in use by another program")) << r.output;
+        }
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile second(FileSystem::real(), clock);
+        EXPECT_EQ(second.open(CardOpenMode::OpenOrCreate, path, layout), OpenStatus::InUse);
+        EXPECT_EQ(second.last_problem(), FileProblem::InUse);
+        EXPECT_EQ(second.open(CardOpenMode::Create, path, layout), OpenStatus::InUse);
+        ASSERT_EQ(::write(to_child[1], "g", 1), 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]})
+        ::close(fd);
+    EXPECT_EQ(titles_in(FileSystem::real(), path), (Titles{"one", "two", "confirmed 1", "confirmed 2"}));
+    // Once the first program has closed it, the file is free.
+    const RunResult r = crdtool({"import", path, "--from", dir.file("in.json")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(titles_in(FileSystem::real(), path),
+              (Titles{"one", "two", "confirmed 1", "confirmed 2", "imported"}));
+    EXPECT_EQ(names_in(dir.path()), (Titles{"IDEAS.CRD", "in.json"}));
+}
+
+// --- Links and modes -------------------------------------------------------------
+
+// A link planted at a temporary name, pointing at a file of the user's, is
+// never followed: the file stays as it was and the change is made all the same.
+TEST(CardFileSharing, LinksPlantedAtTemporaryNamesLeaveTheirTargetsAlone) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const std::string& dir, const std::string& path)> change;
+        Titles expected;
+    };
+    const auto with_file = [](const std::string& path,
+                              const std::function<void(CardFile&, CardLayout&)>& work) {
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+        work(file, layout);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    };
+    const auto append = [](CardFile& file, CardLayout& layout) {
+        fill_idea(layout, "three");
+        file.move(MoveMode::End);
+        ASSERT_EQ(file.append(), CardStatus::Success);
+    };
+    const auto pack = [](CardFile& file, CardLayout&) {
+        file.move(MoveMode::First);
+        ASSERT_EQ(file.remove(), CardStatus::Success);
+        ASSERT_EQ(file.pack(), PackStatus::Success);
+    };
+    const Case cases[] = {
+        {"the work index, at open",
+         work_index_name(1),
+         [&](const std::string&, const std::string& path) { with_file(path, append); },
+         {"one", "two", "three"}},
+        {"the next work index, at a change",
+         work_index_name(1) + std::string(kWorkIndexUpdateSuffix),
+         [&](const std::string&, const std::string& path) { with_file(path, append); },
+         {"one", "two", "three"}},
+        {"the packed copy",
+         temporary_card_file_name(0),
+         [&](const std::string&, const std::string& path) { with_file(path, pack); },
+         {"two"}},
+        {"the recovered copy",
+         temporary_card_file_name(0),
+         [&](const std::string&, const std::string& path) {
+             ASSERT_EQ(::unlink((path_dirname(path) + "/" + temporary_card_file_name(0)).c_str()), 0);
+             ASSERT_EQ(in_child([&] { return open_and_stop(path, {"three"}); }), 0);
+             ASSERT_EQ(
+                 ::symlink("../victim", (path_dirname(path) + "/" + temporary_card_file_name(0)).c_str()), 0);
+             EXPECT_EQ(crdtool({"repair", path}).exit_code, 0);
+         },
+         {"one", "two", "three"}},
+        {"the imported copy",
+         temporary_card_file_name(0),
+         [&](const std::string& dir, const std::string& path) {
+             testing::write_file(dir + "/in.json", R"([{"title": "three", "category": "c"}])");
+             const RunResult r = crdtool({"import", path, "--from", dir + "/in.json"});
+             EXPECT_EQ(r.exit_code, 0) << r.output;
+             ASSERT_EQ(::unlink((dir + "/in.json").c_str()), 0);
+         },
+         {"one", "two", "three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const std::string dir = top.file("cards");
+        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        const std::string victim = top.file("victim");
+        testing::write_file(victim, "the user's own file");
+        const std::string path = dir + "/IDEAS.CRD";
+        make_file(path, {"one", "two"});
+        ASSERT_EQ(::symlink("../victim", (dir + "/" + c.name).c_str()), 0);
+        c.change(dir, path);
+        EXPECT_EQ(read_file(victim), "the user's own file");
+        EXPECT_EQ(titles_in(FileSystem::real(), path), c.expected);
+        EXPECT_EQ(names_in(dir), Titles{"IDEAS.CRD"});
+    }
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+bool is_link(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A card file reached through a link, with permissions for its owner only:
+// each way of writing it anew replaces the file the link points to, which
+// keeps its permissions; the link stays a link.
+TEST(CardFileSharing, RewritingALinkedPrivateFileKeepsTheLinkAndTheMode) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir, const std::string& link)> rewrite;
+        Titles expected;
+    };
+    const Case cases[] = {
+        {"repair of a file left open",
+         [](const std::string&, const std::string& link) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(link, {"three"}); }), 0);
+             const RunResult r = crdtool({"repair", link});
+             EXPECT_EQ(r.exit_code, 0) << r.output;
+         },
+         {"one", "two", "three"}},
+        {"recovery on open",
+         [](const std::string&, const std::string& link) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(link, {"three"}); }), 0);
+             EXPECT_EQ(titles_in(FileSystem::real(), link), (Titles{"one", "two", "three"}));
+         },
+         {"one", "two", "three"}},
+        {"pack",
+         [](const std::string&, const std::string& link) {
+             VirtualClock clock(test_moment());
+             CardLayout layout = CardLayout::ideas();
+             CardFile file(FileSystem::real(), clock);
+             ASSERT_EQ(file.open(CardOpenMode::OpenExisting, link, layout), OpenStatus::Success);
+             ASSERT_EQ(file.remove(), CardStatus::Success);
+             ASSERT_EQ(file.pack(), PackStatus::Success);
+             ASSERT_EQ(file.close(), CloseStatus::Success);
+         },
+         {"two"}},
+        {"import",
+         [](const std::string& dir, const std::string& link) {
+             testing::write_file(dir + "/in.json", R"([{"title": "three", "category": "c"}])");
+             const RunResult r = crdtool({"import", link, "--from", dir + "/in.json"});
+             EXPECT_EQ(r.exit_code, 0) << r.output;
+         },
+         {"one", "two", "three"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0700), 0);
+        const std::string real = dir.file("real/IDEAS.CRD"), link = dir.file("IDEAS.CRD");
+        make_file(real, {"one", "two"});
+        ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+        ASSERT_EQ(::symlink("real/IDEAS.CRD", link.c_str()), 0);
+        c.rewrite(dir.path(), link);
+        EXPECT_TRUE(is_link(link));
+        EXPECT_EQ(mode_of(real), 0600u);
+        EXPECT_EQ(titles_in(FileSystem::real(), link), c.expected);
+        EXPECT_EQ(names_in(dir.file("real")), Titles{"IDEAS.CRD"});
+    }
+}
+
+}  // namespace
+}  // namespace notionex

@@ -1,0 +1,152 @@
+// The print line: placements, the bytes a send puts on the port, and what a
+// failing printer does to a line.
+#include "platform/printer/print_line.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "platform/printer/recording_printer_port.h"
+
+namespace notionex {
+namespace {
+
+using namespace printer_status;
+
+using testing::kFailed;
+using testing::kReady;
+using testing::RecordingPort;
+
+struct PlacementCase {
+    const char* what;
+    std::string_view text;
+    int position;
+    std::string printed;  // what the placement sent, then what a final send adds
+};
+
+const PlacementCase kPlacements[] = {
+    {"line breaks send lines at the same position, a closing CR leaves it unsent", "A\n\rB\n\r\r\r", 2,
+     " A\r\n B\r\n  \r\n  \r\n"},
+    {"a text without a break stays unsent", "Hello", 3, "  Hello\r\n"},
+    {"an empty text sends nothing", "", 1, "  \r\n"},
+    {"line feeds around a piece are skipped", "\n\nX\n\n", 1, "X \r\n"},
+    {"a piece is cut at position 160", std::string_view("0123456789"), 155,
+     std::string(154, ' ') + "012345\r\n"},
+    {"a control character other than CR and LF ends the text", "AB\tCD\rEF", 1, "AB\r\n"},
+    {"a single character is sent with a blank after it", "Q", 1, "Q \r\n"},
+};
+
+TEST(PrintLine, PlacesTextsAsTheirLineBreaksSay) {
+    for (const PlacementCase& c : kPlacements) {
+        RecordingPort port;
+        PrintLine line(port, nullptr);
+        line.put_text(c.text, c.position);
+        line.send_line();
+        EXPECT_EQ(port.bytes, c.printed) << c.what;
+        EXPECT_EQ(line.contents(), std::string(PrintLine::kWidth, ' ')) << c.what;
+        EXPECT_EQ(line.position(), 1) << c.what;
+    }
+}
+
+TEST(PrintLine, ValuesStopAtControlCharactersAndEightyCharactersAndMaySend) {
+    RecordingPort port;
+    PrintLine line(port, nullptr);
+    line.put_value("June\rignored", 2);
+    line.put_number(5, 12);
+    line.put_text(",\r", 14);
+    line.put_number(-1990, 16);
+    line.put_value(std::string(90, 'x'), 30, AndSend::Yes);
+    EXPECT_EQ(port.bytes, " June      5 , -1990" + std::string(9, ' ') + std::string(80, 'x') + "\r\n");
+    // The closing carriage return left the position just after the comma.
+    line.put_text(",\r", 14);
+    EXPECT_EQ(line.position(), 15);
+}
+
+TEST(PrintLine, LaterPlacementsOverwriteOnlyTheirOwnPositions) {
+    RecordingPort port;
+    PrintLine line(port, nullptr);
+    line.put_text("abcdefgh", 1);
+    line.put_text("XY", 3);
+    line.send_line_and_form_feed();
+    EXPECT_EQ(port.bytes, "abXYefgh\r\n\f");
+}
+
+TEST(PrintLine, ATimeOutIsClearedByOneInitialisationWithoutAsking) {
+    RecordingPort port;
+    port.statuses = {kFailed, kReady};
+    int asked = 0;
+    PrintLine line(port, [&](std::string_view) { return ++asked, DeviceErrorAnswer::Cancel; });
+    line.put_text("ok", 1);
+    line.send_line();
+    EXPECT_EQ(port.bytes, "ok\r\n");
+    EXPECT_EQ(port.initialised, 1);
+    EXPECT_EQ(asked, 0);
+}
+
+TEST(PrintLine, TryAgainWaitsForThePrinterAgainAndCancelDropsOnlyThatLine) {
+    RecordingPort port;
+    // Both the status and the initialisation fail twice: asked twice.
+    port.statuses = {kFailed, kFailed, kFailed, kFailed};
+    std::deque<DeviceErrorAnswer> answers = {DeviceErrorAnswer::TryAgain, DeviceErrorAnswer::Cancel};
+    std::vector<std::string> reasons;
+    PrintLine line(port, [&](std::string_view reason) {
+        reasons.emplace_back(reason);
+        const auto a = answers.front();
+        answers.pop_front();
+        return a;
+    });
+    line.put_text("lost", 1);
+    line.send_line();
+    line.put_text("next", 1);
+    line.send_line();
+    EXPECT_EQ(port.bytes, "next\r\n");
+    EXPECT_EQ(reasons, (std::vector<std::string>{"paper jam", "paper jam"}));
+    EXPECT_EQ(line.contents(), std::string(PrintLine::kWidth, ' '));
+}
+
+TEST(PrintLine, AByteThePrinterRefusesIsSentAgainAfterTryAgain) {
+    RecordingPort port;
+    port.next_send = {kReady, kFailed};
+    // The wait before the resend meets a failing printer once more.
+    port.statuses = {kReady, kFailed, kFailed};
+    int asked = 0;
+    PrintLine line(port, [&](std::string_view) { return ++asked, DeviceErrorAnswer::TryAgain; });
+    line.put_text("abc", 1);
+    line.send_line();
+    EXPECT_EQ(port.bytes, "abc\r\n");
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(PrintLine, APrinterBusyForeverCountsAsTimedOut) {
+    RecordingPort port;
+    port.statuses.assign(20000, 0);  // busy, no error bits, also after the initialisation
+    int asked = 0;
+    PrintLine line(port, [&](std::string_view) { return ++asked, DeviceErrorAnswer::Cancel; });
+    line.send_line();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(port.bytes, "");
+}
+
+TEST(PrintLine, AJobThePrinterCannotTakeIsOfferedAgainOrDropped) {
+    struct Case {
+        int failing_ends;
+        DeviceErrorAnswer answer;
+        int ends, cancels, asked;
+    };
+    for (const Case& c :
+         {Case{0, DeviceErrorAnswer::Cancel, 1, 0, 0}, Case{2, DeviceErrorAnswer::TryAgain, 3, 0, 2},
+          Case{2, DeviceErrorAnswer::Cancel, 1, 1, 1}}) {
+        RecordingPort port;
+        port.failing_ends = c.failing_ends;
+        int asked = 0;
+        PrintLine line(port, [&](std::string_view) { return ++asked, c.answer; });
+        line.begin_job("job");
+        line.end_job();
+        EXPECT_EQ(port.ends, c.ends) << c.failing_ends;
+        EXPECT_EQ(port.cancels, c.cancels) << c.failing_ends;
+        EXPECT_EQ(asked, c.asked) << c.failing_ends;
+    }
+}
+
+}  // namespace
+}  // namespace notionex

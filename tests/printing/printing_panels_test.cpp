@@ -1,0 +1,194 @@
+// The printer-error panel, the device-error panel while a report is sent, the
+// "please wait" notice and the printing help window.
+#include <gtest/gtest.h>
+
+#include "printing/print_notice.h"
+#include "printing/printing_flows.h"
+
+#include "cards/card_file.h"
+#include "files/file_test_support.h"
+#include "platform/memory_file_system.h"
+#include "printing/printing_test_support.h"
+
+namespace notionex {
+namespace {
+
+using testing::ExpectedText;
+using testing::kFailed;
+using testing::RecordingPort;
+using testing::ScriptedPresenter;
+using testing::text_mismatch;
+
+struct PanelFixture : testing::PrintingFixture {
+    PanelFixture() {
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(fs, clock);
+        EXPECT_EQ(file.open(CardOpenMode::Create, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+        for (const char* title : {"First", "Second"}) {
+            layout.clear_buffer();
+            IdeaCard card(layout);
+            EXPECT_TRUE(card.set_title(title));
+            (void)file.move(MoveMode::End);
+            EXPECT_EQ(file.append(), CardStatus::Success);
+        }
+        EXPECT_EQ(file.close(), CloseStatus::Success);
+    }
+    int height(FontId id) const { return notionex::font(id).height; }
+};
+
+// The printer-error panel's first line (panel at row 10, column 18; text at
+// 46, 57), black on the yellow of its recolouring.
+ExpectedText printer_error_line(int line_height) {
+    return {{18 * 8 + 40, 10 * 8 + 57, 18 * 8 + 300, 10 * 8 + 57 + line_height - 1},
+            14,
+            FontId::HelvNarrow18,
+            18 * 8 + 46,
+            10 * 8 + 57,
+            "I am unable to communicate with"};
+}
+
+TEST(PrintingPanels, APrinterNotReadyShowsThePrinterErrorPanelAndSendsNothing) {
+    using Run = void (*)(Program&);
+    for (Run run : {Run{run_print_all}, Run{run_print_selected}, Run{run_print_titles}}) {
+        for (Key answer : {Key::Enter, Key::Esc}) {
+            PanelFixture f;
+            f.port->statuses = {kFailed, kFailed};  // the check and its initialisation
+            std::string shown = "not shown";
+            f.presenter.then([&] {
+                shown = text_mismatch(f.display.frame_buffer(),
+                                      printer_error_line(f.height(FontId::HelvNarrow18)));
+            });
+            f.presenter.key(answer);
+            run(f.program);
+            EXPECT_EQ(shown, "");
+            EXPECT_EQ(f.port->bytes, "");
+            EXPECT_TRUE(f.port->jobs.empty());
+            EXPECT_FALSE(f.program.active_card.is_open());
+            EXPECT_EQ(f.display.origin_depth(), 0u);
+            // The pair it set stays for later recolourings: black on yellow.
+            EXPECT_EQ(f.display.recolour_pair().a, 0);
+            EXPECT_EQ(f.display.recolour_pair().b, 14);
+        }
+    }
+}
+
+TEST(PrintingPanels, PrinterCheckInitialisesOnceAndRefusesABusyPrinter) {
+    using namespace printer_status;
+    const struct {
+        std::deque<uint8_t> statuses;
+        PrinterStatus result;
+        int initialised;
+    } cases[] = {
+        {{kNotBusy}, PrinterStatus::Ready, 0},
+        {{kSelected}, PrinterStatus::NotReady, 0},  // busy
+        {{kNotBusy | kTimeOut, kNotBusy}, PrinterStatus::Ready, 1},
+        {{kNotBusy | kIoError, kNotBusy | kIoError}, PrinterStatus::NotReady, 1},
+    };
+    for (const auto& c : cases) {
+        RecordingPort port;
+        port.statuses = c.statuses;
+        EXPECT_EQ(check_printer(port), c.result);
+        EXPECT_EQ(port.initialised, c.initialised);
+    }
+}
+
+// The device-error panel's message over the notice, and the port's reason.
+const ExpectedText kDeviceErrorReason{{82, 202, 440, 212}, 15, FontId::HelvNarrow8pt, 94, 202, "paper jam"};
+
+TEST(PrintingPanels, APrinterFailingWhileSendingAsksTryAgainOrCancelLineByLine) {
+    for (const char* answer : {"Try Again", "Cancel"}) {
+        PanelFixture f;
+        // Ready for the check; the first line then meets a failing printer.
+        f.port->statuses = {testing::kReady, kFailed, kFailed};
+        std::string shown = "not shown";
+        std::string notice = "not shown";
+        f.presenter.then([&] {
+            shown = text_mismatch(f.display.frame_buffer(), kDeviceErrorReason);
+            // The notice stays under the panel (its last line lies below it).
+            notice = text_mismatch(f.display.frame_buffer(),
+                                   {{12 * 8 + 51, 6 * 8 + 57 + 4 * f.height(FontId::HelvNarrow18),
+                                     12 * 8 + 320, 6 * 8 + 57 + 5 * f.height(FontId::HelvNarrow18) - 1},
+                                    15,
+                                    FontId::HelvNarrow18,
+                                    12 * 8 + 51,
+                                    6 * 8 + 57 + 4 * f.height(FontId::HelvNarrow18),
+                                    "memory will continue to be printed."});
+        });
+        f.presenter.choose(answer);
+        run_print_all(f.program);
+        EXPECT_EQ(shown, "") << answer;
+        const std::string heading = " Date Idea Created         Category\r\n";
+        const bool kept = std::string(answer) == "Try Again";
+        EXPECT_EQ(f.port->bytes.rfind(heading, 0) == 0, kept) << answer;
+        EXPECT_EQ(std::count(f.port->bytes.begin(), f.port->bytes.end(), '\f'), 2) << answer;
+        EXPECT_EQ(f.display.origin_depth(), 0u);
+    }
+}
+
+TEST(PrintingPanels, TheNoticeIsClosedAndTheJobEndedAfterTheReport) {
+    PanelFixture f;
+    const FrameBuffer before = f.display.frame_buffer();
+    run_print_titles(f.program);
+    EXPECT_EQ(f.port->ends, 1);
+    EXPECT_TRUE(f.display.frame_buffer() == before) << "the notice left marks";
+}
+
+TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
+    PanelFixture f;
+    f.display.recolour_pair() = RecolourPair{14, 8, 0};
+    std::string shown = "not shown";
+    f.presenter.then([&] {
+        const int h = f.height(FontId::HelvNarrow18);
+        // The window at row 4, column 11; the text at (51, 20), its second line.
+        shown = text_mismatch(f.display.frame_buffer(),
+                              {{11 * 8 + 40, 4 * 8 + 20 + h, 11 * 8 + 300, 4 * 8 + 20 + 2 * h - 1},
+                               15,
+                               FontId::HelvNarrow18,
+                               11 * 8 + 51,
+                               4 * 8 + 20 + h,
+                               "PRINTING OPTIONS:"});
+    });
+    f.presenter.key(Key::Esc);
+    run_printing_help(f.program);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(f.display.origin_depth(), 0u);
+    EXPECT_EQ(f.display.recolour_pair().a, 0);
+    EXPECT_EQ(f.display.recolour_pair().b, 14);
+}
+
+}  // namespace
+}  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// End to end: a new file with one idea, then Print All and Print Titles Only.
+constexpr const char* kAddAndPrint =
+    "key Enter\nchoose FILEr\nchoose NewFile\ntype ideas\nkey Enter\nkey Enter\nchoose \"DONE  \"\nkey Enter\n"
+    "choose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose IDEA_TITLE\ntype Repair cafe\nchoose Category\n"
+    "type Business\nchoose ADD IDEA\nkey Enter\nchoose Continue\nkey Enter\nchoose PRINT TITLES ONLY\n"
+    "shot printed\n";
+
+TEST(PrintingHeadless, AnOfflinePrinterShowsThePrinterErrorPanelAndAFileTakesTheReport) {
+    testing::TempDir dir;
+    EXPECT_EQ(testing::run_headless(kAddAndPrint, dir.path(), "1990-06-05 10:00:00", {"--printer", "offline"})
+                  .exit_code,
+              3);
+    const int h = notionex::font(FontId::HelvNarrow18).height;
+    EXPECT_EQ(text_mismatch(testing::load_shot(dir.file("printed.png")), printer_error_line(h)), "");
+
+    testing::TempDir other;
+    const std::string printout = other.file("printout.txt");
+    EXPECT_EQ(
+        testing::run_headless(kAddAndPrint, other.path(), "1990-06-05 10:00:00", {"--printer", printout})
+            .exit_code,
+        3);
+    const std::string page = testing::read_file(printout);
+    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\r\n"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(std::count(page.begin(), page.end(), '\f'), 1);
+}
+
+}  // namespace
+}  // namespace notionex
