@@ -18,6 +18,7 @@
 #include "common/idea_form.h"
 #include "common/message_panel.h"
 #include "files/file_flows.h"
+#include "files/file_operations.h"
 #include "files/file_test_support.h"
 #include "finding/find_screens.h"
 #include "ideas/add_idea.h"
@@ -117,11 +118,40 @@ std::span<const NamedPanel> cannot_open_panels() {
     return rows;
 }
 
+// The file manager's failure panels, with a name longer than the panel and the
+// longest reason a failed CREATE gives.
+constexpr std::string_view kLongName = "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD";
+std::array<FileFailureTexts, 3> g_failure_texts;
+const MessagePanel g_failures[] = {
+    file_failure_panel(FileAction::Create, kLongName,
+                       "No file can be made in that folder (it may\rbe read-only).", g_failure_texts[0]),
+    file_failure_panel(FileAction::Rename, kLongName, "Permission denied.", g_failure_texts[1]),
+    file_failure_panel(FileAction::Delete, kLongName, "Permission denied.", g_failure_texts[2]),
+};
+const NamedPanel kFailures[] = {
+    {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
+
+// The finding windows: the search help and the no-match window, which runs
+// buttons of its own.
+const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
+                                      {"no match", &kNoMatchWindow, PanelButtons::None}};
+
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
-    add_idea_panels,    create_file_panels,     rename_file_panels,
-    select_file_panels, no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
-    cannot_open_panels, printing_panels,        edit_idea_panels,
-    view_idea_panels,   finding_panels,         [] { return std::span<const NamedPanel>(kWorkingHelp); },
+    add_idea_panels,
+    create_file_panels,
+    rename_file_panels,
+    select_file_panels,
+    no_file_warning_panels,
+    [] { return std::span<const NamedPanel>(kDeleteQuestion); },
+    cannot_open_panels,
+    printing_panels,
+    edit_idea_panels,
+    view_idea_panels,
+    finding_panels,
+    [] { return std::span<const NamedPanel>(kWorkingHelp); },
+    [] { return std::span<const NamedPanel>(kFailures); },
+    filing_help_panels,
+    [] { return std::span<const NamedPanel>(kFindingWindows); },
 };
 
 std::vector<NamedPanel> every_panel() {
@@ -286,7 +316,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "Search Help",
                                                  "view-only reminder",
                                                  "VIEWing idea files",
-                                                 "WORKing with idea files"};
+                                                 "WORKing with idea files",
+                                                 "CREATE failed"};
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
             continue;

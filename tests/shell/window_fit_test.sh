@@ -67,6 +67,10 @@ wait_for 10 fits || fail "the window does not fit the 1366x768 screen: $(client)
 read -r _ _ opened_w opened_h <<<"$(client)"
 echo "opened at ${opened_w}x${opened_h}, frame $(frame)"
 xprop -id "$window" _NET_WM_ICON | grep 'Icon (128 x 128)' >/dev/null || fail "the window has no icon"
+# The first title screen (its blue ground) waits for a key.
+title_shows() { [ "$(pixel 40 200 | cut -d, -f3)" = "170" ]; }
+wait_for 30 title_shows || fail "the title screen never showed"
+xdotool key --window "$window" space
 wait_for 60 clock_shows || fail "the main screen's clock never showed"
 
 # Alt+Enter on the clock: the full screen, and the clock goes on.

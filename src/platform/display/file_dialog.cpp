@@ -10,6 +10,7 @@
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
+#include "platform/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -90,11 +91,14 @@ std::string reason_of(const FsStatus& status) {
     return status.sys_errno() != 0 ? std::string(std::strerror(status.sys_errno())) : status.message();
 }
 
+// An entry's line: its name in DOS text, a folder's with the folder mark.
 std::string line_of(const DialogEntry& e) {
+    // The parent entry's mark is DOS text already.
+    const std::string shown = e.kind == DialogEntryKind::Parent ? e.name : dos_shown(e.name);
     if (e.kind == DialogEntryKind::File)
-        return e.name;
+        return shown;
     const size_t room = kListCols - kFolderMark.size();
-    std::string line = e.name.substr(0, room);
+    std::string line = shown.substr(0, room);
     line.resize(room, ' ');
     return line + std::string(kFolderMark);
 }
@@ -172,7 +176,7 @@ class FileDialog {
     bool enter(const std::string& dir, const std::string& highlight) {
         DialogListing listing = list_dialog_entries(m_fs, dir, m_request.pattern, m_request.work_area_bytes);
         if (!listing.status.is_ok()) {
-            m_message = "Cannot open " + dir + ": " + reason_of(listing.status);
+            m_message = "Cannot open " + dos_shown(dir) + ": " + reason_of(listing.status);
             return false;
         }
         m_dir = dir;
@@ -209,7 +213,7 @@ class FileDialog {
         const size_t from = static_cast<size_t>(std::max(m_lines.highlighted(), 1));
         for (size_t step = 0; step < n; ++step) {
             const size_t i = (from + step) % n;  // 0-based index of the line after `from`, onwards
-            const std::string& name = m_entries[i].name;
+            const std::string name = dos_shown(m_entries[i].name);
             if (m_entries[i].kind != DialogEntryKind::Parent && !name.empty() &&
                 lower(name.front()) == lower(static_cast<char>(key.ch))) {
                 m_lines.set_highlighted(static_cast<int>(i) + 1);
@@ -236,7 +240,13 @@ class FileDialog {
         if (!m_fs.file_exists(path_join(m_dir, entry.name))) {
             // Gone since the list was made: show the directory as it is now.
             (void)enter(m_dir, {});
-            m_message = entry.name + " is no longer there.";
+            m_message = dos_shown(entry.name) + " is no longer there.";
+            return false;
+        }
+        if (!dos_name_of(path_join(m_dir, entry.name))) {
+            // The screens show names in DOS text: a name with a character it has
+            // no form for could not be shown as the active file, nor found again.
+            m_message = dos_shown(entry.name) + ": its name has characters that cannot be shown.";
             return false;
         }
         result->chosen = true;
@@ -254,7 +264,8 @@ class FileDialog {
         m_d.draw_text(x, kFolderY, folder);
         if (const Font* f = m_d.font())
             x += text_width(*f, folder);
-        m_d.draw_text(x, kFolderY, end_that_fits(m_d.font(), m_dir, room - (x - kFolderX)));
+        const std::string dir = dos_shown(m_dir);
+        m_d.draw_text(x, kFolderY, end_that_fits(m_d.font(), dir, room - (x - kFolderX)));
         m_d.draw_text(kMessageX, kMessageY, end_that_fits(m_d.font(), m_message, room));
         m_d.flush();
     }
