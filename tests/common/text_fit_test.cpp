@@ -262,6 +262,13 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
           {"month", idea_form::kMonthName},
           {"day", idea_form::kDayNo},
           {"year", idea_form::kYear}}},
+        {"Query screen: the date caption",
+         query_screen_date_caption(),
+         [&] { return make_idea_form(ideas); },
+         {{"day of the week", idea_form::kDayName},
+          {"month", idea_form::kMonthName},
+          {"date", idea_form::kDayNo},
+          {"year", idea_form::kYear}}},
         {"Edit: the date caption",
          edit_idea_date_caption(),
          [&] { return make_idea_form(ideas); },
@@ -275,6 +282,16 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
         const FieldCaption& c = row.caption;
         const Font& f = font(c.font);
         const ObjectList fields = row.fields();
+        auto field_area = [&](std::string_view name) {
+            for (const ScreenObject& o : fields.objects) {
+                if (o.name == name)
+                    return CellRect{c.list_row + o.y, c.list_col + o.x, c.list_row + o.y + o.height - 1,
+                                    c.list_col + o.x + o.width - 1}
+                        .pixels();
+            }
+            ADD_FAILURE() << "no field " << name;
+            return PixelRect{};
+        };
         size_t from = 0;
         for (const auto& [phrase, field_name] : row.phrases) {
             const size_t at = c.text.find(phrase, from);
@@ -282,16 +299,24 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
             from = at + phrase.size();
             const int x1 = c.x + text_width(f, c.text.substr(0, at));
             const int x2 = x1 + text_width(f, phrase) - 1;
-            const ScreenObject* field = nullptr;
-            for (const ScreenObject& o : fields.objects)
-                field = o.name == field_name ? &o : field;
-            ASSERT_NE(field, nullptr) << field_name;
-            const PixelRect under =
-                CellRect{c.list_row + field->y, c.list_col + field->x,
-                         c.list_row + field->y + field->height - 1, c.list_col + field->x + field->width - 1}
-                    .pixels();
-            EXPECT_GE(x1, under.x1) << phrase << " starts left of " << field_name << " " << describe(under);
-            EXPECT_LE(x2, under.x2) << phrase << " ends right of " << field_name << " " << describe(under);
+            const PixelRect under = field_area(field_name);
+            // Under its field as the eye sees it: centred within the middle half
+            // of the field (a phrase wider than its field overhangs both ends
+            // alike) and reaching no other field of the caption.
+            const int centre2 = x1 + x2, quarter = (under.x2 - under.x1 + 1) / 4;
+            EXPECT_GE(centre2, 2 * (under.x1 + quarter))
+                << phrase << " " << x1 << "-" << x2 << " sits left of " << field_name << " "
+                << describe(under);
+            EXPECT_LE(centre2, 2 * (under.x2 - quarter))
+                << phrase << " " << x1 << "-" << x2 << " sits right of " << field_name << " "
+                << describe(under);
+            for (const auto& [other_phrase, other_name] : row.phrases) {
+                if (other_name == field_name)
+                    continue;
+                const PixelRect other = field_area(other_name);
+                EXPECT_TRUE(x2 < other.x1 || x1 > other.x2) << phrase << " " << x1 << "-" << x2 << " reaches "
+                                                            << other_name << " " << describe(other);
+            }
             EXPECT_GT(c.y, under.y2) << phrase << " is not below " << field_name;
         }
     }
