@@ -37,6 +37,9 @@ measure() {  # measure LABEL
         'BEGIN { printf "%-12s %5.2f%% of a core over 5 s, %d thread(s)\n", label, 100 * t / hz / 5, threads }'
 }
 
+# The first title screen (its blue ground) waits for a key.
+for _ in $(seq 60); do [ "$(pixel 40 200 | cut -d, -f3)" = "170" ] && break; sleep 0.5; done
+xdotool key --window "$window" space
 for _ in $(seq 120); do [ "$(pixel 300 26)" = "255,255,255" ] && break; sleep 0.5; done
 [ "$(pixel 300 26)" = "255,255,255" ] || fail "the main screen's clock never showed"
 sleep 1

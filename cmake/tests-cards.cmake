@@ -52,7 +52,9 @@ if(NOTIONEX_CLANGXX)
         DEPENDS ${card_fuzz_sources} ${card_fuzz_headers}
         COMMENT "Building the card-file fuzz target with clang"
         VERBATIM)
-    add_custom_target(card_file_fuzz ALL DEPENDS ${card_fuzz})
+    # The target is not named after the file it makes: a make target of the same
+    # name as its output depends on itself and is rebuilt on every build.
+    add_custom_target(card_file_fuzz_build ALL DEPENDS ${card_fuzz})
     add_test(NAME card_file_fuzz
              COMMAND sh -c "mkdir -p card_fuzz_corpus && exec '${card_fuzz}' -max_total_time=30 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 card_fuzz_corpus '${CMAKE_SOURCE_DIR}/tests/cards/fuzz/seeds'"
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

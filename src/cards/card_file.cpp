@@ -58,6 +58,7 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
         (void)close();
     }
     reset();
+    m_errors.set_file(path);
     m_recovery = RecoveryReport{};
     m_problem = FileProblem::None;
     try {
@@ -119,7 +120,7 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
     content.count = 0;
     content.read_records = [](uint32_t, uint32_t, std::span<uint8_t>) { return FsStatus::ok(); };
     content.stamp = [](uint32_t) { return CardStamp{}; };
-    BuildResult built = build_card_file(m_fs, m_errors, path, content, replace, KeepOpen::Yes);
+    BuildResult built = build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes);
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
         return built.step == ReplaceStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
@@ -131,7 +132,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     const bool use_file_layout = mode == CardOpenMode::OpenWithFileLayout;
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
     std::unique_ptr<File> data;
-    FsStatus st = run_with_retry(m_errors, [&] {
+    FsStatus st = run_with_retry(m_errors.get(), [&] {
         return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data);
     });
     if (!st.is_ok()) {
@@ -147,7 +148,8 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
         }
         return mode == CardOpenMode::OpenOrCreate ? OpenStatus::CannotCreate : OpenStatus::NotFound;
     }
-    CardFileImage image = read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors);
+    CardFileImage image =
+        read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors.get());
     if (image.status != OpenStatus::Success) {
         return image.status;
     }
@@ -157,7 +159,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     // Left open by a program that stopped (a live one would hold the lock we
     // have): write a whole file from what survived, then take that up.
     std::unique_ptr<File> rebuilt;
-    OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors, path, *data, image,
+    OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors.get(), path, *data, image,
                                                   DamagedIndex::Refuse, &m_recovery, &rebuilt);
     if (recovered != OpenStatus::Success) {
         m_problem = m_recovery.problem;
@@ -171,7 +173,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
                              const CardLayout* expected, bool use_file_layout, CardFileImage* given) {
     CardFileImage read;
     if (given == nullptr) {
-        read = read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors);
+        read = read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors.get());
         // A file just written whole that does not read back whole is damaged.
         if (read.status == OpenStatus::Success && read.left_open) {
             read.status = OpenStatus::NotCardFile;
@@ -230,7 +232,7 @@ OpenStatus CardFile::make_work_index() {
     for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
         std::string name = path_join(dir, work_index_name(n));
         std::unique_ptr<File> work;
-        FsStatus st = run_with_retry(m_errors, [&] {
+        FsStatus st = run_with_retry(m_errors.get(), [&] {
             return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
         });
         // Taken by another program's work index, kept for a file left open,
@@ -243,16 +245,16 @@ OpenStatus CardFile::make_work_index() {
             m_problem = problem_of(st, FileRequest::MakeFile);
             return OpenStatus::NotCardFile;
         }
-        st = run_with_retry(m_errors, [&] { return work->write_at(0, bytes); });
+        st = run_with_retry(m_errors.get(), [&] { return work->write_at(0, bytes); });
         if (st.is_ok() && has_attributes) {
             (void)work->set_attributes(attributes);
         }
         if (st.is_ok()) {
-            st = run_with_retry(m_errors, [&] { return work->sync(); });
+            st = run_with_retry(m_errors.get(), [&] { return work->sync(); });
         }
         if (st.is_ok()) {
             // The header will name this file: its name must be durable first.
-            st = run_with_retry(m_errors, [&] { return m_fs.sync_directory(dir); });
+            st = run_with_retry(m_errors.get(), [&] { return m_fs.sync_directory(dir); });
         }
         if (!st.is_ok()) {
             (void)m_fs.remove(name);
@@ -276,7 +278,7 @@ FsStatus CardFile::write_work_index() {
         return path_basename(m_work_path) + std::string(kWorkIndexUpdateSuffix);
     };
     request.keep_open = KeepOpen::Yes;
-    request.errors = m_errors;
+    request.errors = m_errors.get();
     // Once renamed, the new index is the one in use even if its directory entry
     // cannot be synced. It is locked before it takes the name, and kept open.
     ReplaceResult replaced = replace_atomically(m_fs, request, bytes);
@@ -291,9 +293,9 @@ FsStatus CardFile::write_header() {
     h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | (m_marked_open ? m_work_number : 0));
     std::array<uint8_t, kCardHeaderSize> bytes{};
     h.encode(bytes);
-    FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(0, bytes); });
+    FsStatus st = run_with_retry(m_errors.get(), [&] { return m_data->write_at(0, bytes); });
     if (st.is_ok()) {
-        st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+        st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
     }
     m_header_behind = !st.is_ok();
     return st;
@@ -322,9 +324,10 @@ FsStatus CardFile::write_record_at_end() {
         return FsStatus(FsCode::NoSpace, 0, "the card file is full");
     }
     auto record = m_layout->buffer();
-    FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(m_header.index_offset, record); });
+    FsStatus st =
+        run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, record); });
     if (st.is_ok()) {
-        st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+        st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
     }
     return st;
 }
@@ -385,13 +388,14 @@ CloseStatus CardFile::close() {
             reset();
             return CloseStatus::NoMemory;
         }
-        FsStatus st = run_with_retry(m_errors, [&] { return m_data->write_at(m_header.index_offset, area); });
+        FsStatus st =
+            run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, area); });
         if (st.is_ok()) {
-            st = run_with_retry(m_errors,
+            st = run_with_retry(m_errors.get(),
                                 [&] { return m_data->truncate(m_header.index_offset + area.size()); });
         }
         if (st.is_ok()) {
-            st = run_with_retry(m_errors, [&] { return m_data->sync(); });
+            st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
         }
         if (st.is_ok()) {
             m_marked_open = false;
@@ -456,7 +460,7 @@ CardStatus CardFile::read() {
         std::vector<uint8_t> record(m_record_size);
         size_t got = 0;
         FsStatus st = run_with_retry(
-            m_errors, [&] { return m_data->read_at(m_index[m_position].record_offset, record, &got); });
+            m_errors.get(), [&] { return m_data->read_at(m_index[m_position].record_offset, record, &got); });
         if (!st.is_ok() || got != record.size()) {
             return CardStatus::WriteIncomplete;
         }
@@ -587,7 +591,7 @@ BuildResult CardFile::rebuild(std::span<const uint8_t> extra) {
         }
         stamps.push_back(stamp);
     }
-    const auto old_records = records_from(*m_data, m_index, m_record_size, m_errors);
+    const auto old_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
     CardFileContent content;
     content.layout_block = m_layout_block;
     content.record_size = m_record_size;
@@ -604,7 +608,8 @@ BuildResult CardFile::rebuild(std::span<const uint8_t> extra) {
         return st;
     };
     content.stamp = [&](uint32_t i) { return i < old_count ? m_index[i].stamp : stamps[i - old_count]; };
-    BuildResult built = build_card_file(m_fs, m_errors, m_path, content, ReplaceExisting::Yes, KeepOpen::Yes);
+    BuildResult built =
+        build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::Yes);
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
         return built;

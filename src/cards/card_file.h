@@ -62,7 +62,7 @@ class CardFile {
     CardFile(const CardFile&) = delete;
     CardFile& operator=(const CardFile&) = delete;
 
-    void set_device_error_handler(DeviceErrorHandler* errors) { m_errors = errors; }
+    void set_device_error_handler(DeviceErrorHandler* errors) { m_errors.set_inner(errors); }
 
     // Opens `path` bound to `layout` (which must outlive the open file). A
     // handle that is open is closed first. Modes:
@@ -144,7 +144,7 @@ class CardFile {
     uint32_t dead_space() const { return m_header.dead_space; }
     // The open card file, for reading only; the work index file holds the
     // index in card order (work_index_path()).
-    CardFileReadAccess read_access() const { return {m_data.get(), &m_fs, m_errors, m_record_size}; }
+    CardFileReadAccess read_access() const { return {m_data.get(), &m_fs, m_errors.get(), m_record_size}; }
 
   private:
     OpenStatus create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace);
@@ -171,7 +171,9 @@ class CardFile {
 
     FileSystem& m_fs;
     Clock& m_clock;
-    DeviceErrorHandler* m_errors;
+    // Device errors go to the program's handler naming this card file, not
+    // the work file a request may be on.
+    mutable DeviceErrorsFor m_errors;
 
     std::unique_ptr<File> m_data;  // locked while open
     std::unique_ptr<File> m_work;  // the work index file, locked, kept open

@@ -2,27 +2,32 @@
 
 #include "common/program.h"
 #include "platform/display/name_fit.h"
+#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 
 namespace notionex {
+namespace {
+
+// The name positions of a typed name, before its ".CRD".
+constexpr size_t kTypedNamePositions = 8;
+
+}  // namespace
 
 std::string host_file_name(std::string_view name, const std::string& work_dir) {
-    std::string out(without_filler_blanks(name));
-    // Filler blanks at the end of the name part, before the extension's dot.
-    const size_t slash = out.rfind('/');
-    const size_t base = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = out.rfind('.');
-    if (dot != std::string::npos && dot > base) {
-        size_t end = dot;
-        while (end > base && out[end - 1] == ' ')
+    std::string dos(without_filler_blanks(name));
+    if (dos.empty())
+        return dos;
+    if (dos.front() == '/')
+        return dos_to_utf8(dos);
+    // A typed name: the blanks that fill the field's name positions up to the
+    // extension's dot are the field's own.
+    if (dos.size() > kTypedNamePositions && dos[kTypedNamePositions] == '.') {
+        size_t end = kTypedNamePositions;
+        while (end > 0 && dos[end - 1] == ' ')
             --end;
-        out.erase(end, dot - end);
+        dos.erase(end, kTypedNamePositions - end);
     }
-    if (out.empty())
-        return out;
-    if (out.front() == '/')
-        return out;
-    return path_join(work_dir, out);
+    return path_join(work_dir, dos_to_utf8(dos));
 }
 
 std::string active_file_path(const Program& program) {

@@ -13,11 +13,13 @@ namespace notionex {
 struct Program;
 
 // The host file name that an active file name stands for. The active file name is
-// kept as the screens show it: a typed name as its 8 name positions filled up with
-// blanks and ".CRD" ("RECIPES .CRD"), a picked file as its full path followed by
-// blanks. Those filler blanks are never part of a name on disk: blanks at the end of
-// the name before its extension and at the end of the whole text are dropped
-// ("RECIPES .CRD" names RECIPES.CRD). A relative name lies in the data directory.
+// kept in DOS text as the screens show it: a typed name as its 8 name positions
+// filled up with blanks and ".CRD" ("RECIPES .CRD"), a picked file as its full
+// path followed by blanks. The filler is never part of a name on disk: the blanks
+// at the end of the whole text, and in a typed name the blanks before its dot
+// ("RECIPES .CRD" names RECIPES.CRD). A picked path keeps every other character
+// ("/data/TRIP .CRD" names "TRIP .CRD"). The result is UTF-8 (DOS codes mapped
+// as card texts are); a relative name lies in the data directory.
 std::string host_file_name(std::string_view active_file_name, const std::string& work_dir);
 
 // host_file_name of the program's active file; empty when no file is active.

@@ -1,8 +1,13 @@
 #include "common/device_error_panel.h"
 
+#include <cstring>
+#include <string>
+
 #include "common/common_lists.h"
 #include "common/message_panel.h"
+#include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
+#include "platform/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -16,6 +21,9 @@ constexpr std::string_view kMessage =
     "printer connection before\rtrying again.";
 constexpr int kMessageX = 14, kMessageY = 8;
 constexpr int kReasonX = 14, kReasonY = 82;
+constexpr FontId kReasonFont = FontId::HelvNarrow8pt;
+// The small print runs to the panel's inner edge.
+constexpr int kReasonRoom = (kPanel.right - kPanel.left + 1) * kCellSize - 2 * kReasonX;
 
 // The two buttons stand to the right of the message, each on its coloured face
 // (pixels relative to the panel).
@@ -37,16 +45,28 @@ ObjectList make_buttons() {
 
 }  // namespace
 
-DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason) {
+std::string small_print(std::string_view reason, std::string_view file) {
+    std::string text(reason);
+    if (file.empty())
+        return text;
+    if (!text.empty())
+        text += ": ";
+    // The file's end, where its own name is, when the path is long.
+    const int room = kReasonRoom - text_width(font(kReasonFont), text);
+    return text + std::string(end_that_fits(&font(kReasonFont), dos_shown(file), room));
+}
+
+DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason, std::string_view file) {
     KeepDrawingState keep(d);  // the interrupted screen's drawing state
     d.clear_clip();
     d.set_text_colour(Colour::Black);
+    const std::string print = small_print(reason, file);
     const PanelText texts[] = {{FontId::HelvNarrow12, kMessageX, kMessageY, kMessage},
-                               {FontId::HelvNarrow8pt, kReasonX, kReasonY, reason}};
+                               {kReasonFont, kReasonX, kReasonY, print}};
     // Without a reason only the message is drawn.
     const MessagePanel panel{kPanel,
                              PanelStyle::Message,
-                             std::span(texts).first(reason.empty() ? 1 : 2),
+                             std::span(texts).first(print.empty() ? 1 : 2),
                              kFaces,
                              {kTryAgainRow, kButtonCol}};
     (void)open_message_panel(d, panel);
@@ -77,8 +97,11 @@ DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason) {
     return answer;
 }
 
-DeviceErrorAnswer DeviceErrorPanel::on_device_error(const FsStatus& status) {
-    return ask_about_device_error(m_display, status.message());
+DeviceErrorAnswer DeviceErrorPanel::on_device_error(const FsStatus& status, std::string_view file) {
+    // The reason alone: the status's own message names the file the request
+    // was on, which may be a work file the user never sees.
+    const std::string reason = status.sys_errno() != 0 ? std::strerror(status.sys_errno()) : status.message();
+    return ask_about_device_error(m_display, file.empty() ? status.message() : reason, file);
 }
 
 }  // namespace notionex

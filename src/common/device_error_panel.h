@@ -13,14 +13,16 @@ namespace notionex {
 // colour and clip, so it can interrupt any screen in the middle of its drawing.
 //
 // `reason` (for example "No space left on device") is shown under the message
-// in small print; it may be empty.
-DeviceErrorAnswer ask_about_device_error(Display& display, std::string_view reason);
+// in small print, followed by the user's file it happened to (its end when the
+// path is long); either may be empty.
+DeviceErrorAnswer ask_about_device_error(Display& display, std::string_view reason,
+                                         std::string_view file = {});
 
 // The handler the program installs for every card file it opens.
 class DeviceErrorPanel : public DeviceErrorHandler {
   public:
     explicit DeviceErrorPanel(Display& display) : m_display(display) {}
-    DeviceErrorAnswer on_device_error(const FsStatus& status) override;
+    DeviceErrorAnswer on_device_error(const FsStatus& status, std::string_view file) override;
 
   private:
     Display& m_display;

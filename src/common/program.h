@@ -17,7 +17,7 @@
 
 namespace notionex {
 
-// A program flag of the design ("ON"/"OFF", or 1/0).
+// A program flag ("ON"/"OFF", or 1/0).
 enum class OnOff : uint8_t { Off, On };
 
 // How the chosen idea was found: by the text search or from the list of all ideas.

@@ -130,12 +130,17 @@ void run_create_file(Program& program) {
 
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
-        if (is_blank_file_name(name) || name.empty() || name.front() == ' ') {
+        // Esc on the dialog leaves once the name has been tried.
+        const bool leaving = program.choice.is_nothing();
+        if (!is_usable_file_name(name)) {
             (void)show_message_panel(program, kNoName);
         } else if (name_taken(program, name)) {
             (void)show_message_panel(program, kAlreadyExists);
         } else if (create_idea_file(program, name)) {
             state = CreateState::LeaveAndSave;
+        } else if (leaving) {
+            // The same name would fail again: the dialog does not come back.
+            state = CreateState::LeaveDontSave;
         }
         if (program.choice.is_nothing())
             state = CreateState::LeaveDontSave;

@@ -34,6 +34,7 @@ std::span<const NamedPanel> create_file_panels();
 std::span<const NamedPanel> rename_file_panels();
 std::span<const NamedPanel> select_file_panels();
 std::span<const NamedPanel> no_file_warning_panels();
+std::span<const NamedPanel> filing_help_panels();
 
 // The DELETE question for `delete_name` (the name's end is shown when it is too
 // long for the panel); `texts` holds its texts and must outlive the panel.

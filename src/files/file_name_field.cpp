@@ -50,6 +50,15 @@ bool is_blank_file_name(std::string_view value) {
     return value == kBlankFileName;
 }
 
+bool is_usable_file_name(std::string_view value) {
+    const std::string_view extension = kBlankFileName.substr(kNamePositions);
+    if (value.size() != kBlankFileName.size() || value.substr(kNamePositions) != extension)
+        return false;
+    const std::string_view name = value.substr(0, kNamePositions);
+    const size_t last = name.find_last_not_of(' ');
+    return last != std::string_view::npos && name.substr(0, last).find(' ') == std::string_view::npos;
+}
+
 void upper_case_in_place(std::span<uint8_t> text) {
     for (uint8_t& b : text) {
         if (b == 0)

@@ -44,6 +44,11 @@ ObjectList make_get_name_list(FileNameForm& form);
 // True for the field's empty value (8 blanks and ".CRD").
 bool is_blank_file_name(std::string_view value);
 
+// True for a value that names a file: at least one character in the name
+// positions, none of them a blank before the last character (the cursor can
+// move past the typed text, so "ABC  D" could be typed) and the fixed ".CRD".
+bool is_usable_file_name(std::string_view value);
+
 // Converts the letters a-z of a NUL-terminated text to A-Z; every other byte,
 // codes above 127 included, stays as it is.
 void upper_case_in_place(std::span<uint8_t> text);

@@ -23,13 +23,16 @@ constexpr PanelCell kFailureButton{14, 21};
 struct FailureText {
     std::string_view headline;
     std::string_view outcome;
+    std::string_view hint;  // under the button: how to leave, when the dialog would come back
 };
 constexpr FailureText kFailures[] = {
     {"Sorry!  The new file could not be created:",
-     "No file was made.  The active file is the\rsame as before."},
-    {"Sorry!  The file could not be renamed:", "Nothing was renamed."},
-    {"Sorry!  The file could not be deleted:", "Nothing was deleted."},
+     "No file was made.  The active file is the\rsame as before.", "(Press Esc to return to File Mgr Menu)"},
+    {"Sorry!  The file could not be renamed:", "Nothing was renamed.", {}},
+    {"Sorry!  The file could not be deleted:", "Nothing was deleted.", {}},
 };
+constexpr FontId kHintFont = FontId::HelvNarrow8pt;
+constexpr int kHintY = 130;
 
 std::string host(const Program& program, std::string_view name) {
     return host_file_name(name, program.work_dir);
@@ -86,12 +89,26 @@ std::string failure_reason(const FsStatus& status) {
     return reason + ".";
 }
 
-void show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason) {
+MessagePanel file_failure_panel(FileAction action, std::string_view name, std::string_view reason,
+                                FileFailureTexts& texts) {
     const FailureText& t = kFailures[static_cast<size_t>(action)];
-    const std::string text = std::string(t.headline) + "\r\r" + end_in_columns(name, kFailureColumns) +
-                             "\r\r" + std::string(reason) + "\r\r" + std::string(t.outcome) + "\r";
-    const PanelText texts[] = {PanelText::in_cells(kFailureText, text)};
-    (void)show_message_panel(program, {kFailurePanel, PanelStyle::Message, texts, {}, kFailureButton});
+    texts.text = std::string(t.headline) + "\r\r" + end_in_columns(name, kFailureColumns) + "\r\r" +
+                 std::string(reason) + "\r\r" + std::string(t.outcome) + "\r";
+    texts.texts[0] = PanelText::in_cells(kFailureText, texts.text);
+    // The hint is centred under the button.
+    const int hint_x = (kFailurePanel.cols() * kCellSize - text_width(font(kHintFont), t.hint)) / 2;
+    texts.texts[1] = {kHintFont, hint_x, kHintY, t.hint};
+    const size_t count = t.hint.empty() ? 1 : 2;
+    return {kFailurePanel,
+            PanelStyle::Message,
+            std::span<const PanelText>(texts.texts.data(), count),
+            {},
+            kFailureButton};
+}
+
+void show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason) {
+    FileFailureTexts texts;
+    (void)show_message_panel(program, file_failure_panel(action, name, reason, texts));
 }
 
 }  // namespace notionex

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/file_system.h"
 
@@ -27,6 +29,18 @@ bool name_taken(Program& program, std::string_view name);
 std::string failure_reason(const FsStatus& status);
 
 enum class FileAction : uint8_t { Create, Rename, Delete };
+
+// The texts of a failure panel, which must outlive it.
+struct FileFailureTexts {
+    std::string text;
+    std::array<PanelText, 2> texts;
+};
+
+// The panel that tells that an action on `name` failed and why (the name's end
+// is shown when it is too long); the panel of a failed CREATE tells that Esc
+// leaves.
+MessagePanel file_failure_panel(FileAction action, std::string_view name, std::string_view reason,
+                                FileFailureTexts& texts);
 
 // Tells the user that an action on `name` failed and why, in a message panel
 // closed by Continue (or Esc).

@@ -8,7 +8,7 @@ namespace notionex {
 
 // Drawing helpers shared by the file manager's screens.
 
-// Draws at absolute design coordinates while a panel or window is open: the
+// Draws at absolute screen coordinates while a panel or window is open: the
 // origin is the screen's top-left for as long as the scope lives.
 class AbsoluteDrawing {
   public:

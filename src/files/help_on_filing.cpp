@@ -1,7 +1,6 @@
 // The " Help on Filing " window of the file manager.
-#include "common/common_lists.h"
+#include "common/message_panel.h"
 #include "files/file_flows.h"
-#include "platform/display/screen_loop.h"
 
 namespace notionex {
 namespace {
@@ -25,20 +24,21 @@ constexpr std::string_view kText =
     "\r"
     "This is also the place to give a file a new name (RENAME) or to\r"
     "remove a file you no longer need (DELETE).";
-constexpr PixelRect kContinueFace{428, 255, 515, 272};
 constexpr int kContinueRow = 32, kContinueCol = 54;
+constexpr PanelText kTexts[] = {{FontId::HelvNarrow12, kTextX, kTextY, kText}};
+constexpr PanelFace kFaces[] = {{{428, 255, 515, 272}, Colour::LightGreen}};
+constexpr MessagePanel kFilingHelp{
+    kWindow, PanelStyle::Message, kTexts, kFaces, {kContinueRow, kContinueCol}, nullptr, nullptr, kTitle};
+constexpr NamedPanel kPanels[] = {{"Help on Filing", &kFilingHelp}};
 
 }  // namespace
 
+std::span<const NamedPanel> filing_help_panels() {
+    return kPanels;
+}
+
 void show_filing_help(Program& program) {
-    Display& d = program.display;
-    d.open_window(kWindow, kTitle);
-    d.select_font(FontId::HelvNarrow12);
-    d.draw_text(kTextX, kTextY, kText);
-    d.invert_cells({0, 0, 1, kWindow.cols() - 1});
-    d.fill(kContinueFace, Colour::LightGreen);
-    run_continue_button(program, kContinueRow, kContinueCol);
-    d.close_window(kWindow);
+    (void)show_message_panel(program, kFilingHelp);
 }
 
 }  // namespace notionex

@@ -15,9 +15,8 @@ inline constexpr std::string_view kIdeaFilePattern = "*.CRD";
 
 // Lets the user pick a file matching `pattern` with the file-selection dialog,
 // starting in the data directory. Chosen: `name` holds the picked file's full
-// path, the file name filled up with blanks to 12 characters; the whole path is
-// kept however long it is (a cut path would name another file). NothingChosen:
-// `name` is unchanged.
+// path in DOS text (see host_file_name), the file name filled up with blanks to 12 characters; the whole path
+// is kept however long it is (a cut path would name another file). NothingChosen: `name` is unchanged.
 [[nodiscard]] PickStatus pick_file(Program& program, std::string_view pattern, std::string& name);
 
 }  // namespace notionex

@@ -61,11 +61,11 @@ void run_rename_file(Program& program) {
         ask_new_name(program, get_name);
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
-        if (is_blank_file_name(name)) {
+        if (!is_usable_file_name(name)) {
             (void)show_message_panel(program, kNoName);
             program.choice = Choice::nothing();
         }
-        const bool taken = name_taken(program, name);
+        const bool taken = is_usable_file_name(name) && name_taken(program, name);
         if (taken)
             (void)show_message_panel(program, kNameTaken);
         if (!program.choice.is_nothing() && !taken) {

@@ -18,6 +18,9 @@ namespace notionex {
 // shows the search help window on the way.
 void run_query_screen(Program& program);
 
+// The caption over the query screen's date fields.
+FieldCaption query_screen_date_caption();
+
 // The " HELP WITH THE SEARCH " window, until Continue or Esc.
 void run_search_help(Program& program);
 extern const MessagePanel kSearchHelpWindow;

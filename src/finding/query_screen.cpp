@@ -25,9 +25,15 @@ constexpr PixelRect kPromptBoxes[] = {{25, 228, 453, 291}, {28, 230, 456, 293}};
 constexpr PixelRect kContinueFace{348, 255, 451, 272};
 constexpr int kFormRow = 2, kFormCol = 2;
 
+constexpr FieldCaption kDateCaption{FontId::HelvNarrow8pt,
+                                    135,
+                                    67,
+                                    " day of the week          month         date    year",
+                                    kFormRow,
+                                    kFormCol};
 constexpr PanelText kTexts[] = {
     {FontId::HelvNormal16, 42, 244, "Enter the text\r\ryou want to find."},
-    {FontId::HelvNarrow8pt, 135, 67, " day of the week          month         date    year"},
+    {kDateCaption.font, kDateCaption.x, kDateCaption.y, kDateCaption.text},
 };
 
 void draw_ground(Display& d) {
@@ -48,6 +54,10 @@ void draw_prompt(Display& d) {
 }
 
 }  // namespace
+
+FieldCaption query_screen_date_caption() {
+    return kDateCaption;
+}
 
 void run_query_screen(Program& p) {
     Display& d = p.display;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 
@@ -15,7 +17,27 @@ enum class DeviceErrorAnswer : uint8_t { TryAgain, Cancel };
 class DeviceErrorHandler {
   public:
     virtual ~DeviceErrorHandler() = default;
-    virtual DeviceErrorAnswer on_device_error(const FsStatus& status) = 0;
+    // `file` is the user's file the failed request works for, whatever file
+    // the request itself was on (a work file of it); empty when not known.
+    virtual DeviceErrorAnswer on_device_error(const FsStatus& status, std::string_view file) = 0;
+};
+
+// The handler for the requests on one user's file: passes them on to `inner`
+// naming that file.
+class DeviceErrorsFor final : public DeviceErrorHandler {
+  public:
+    explicit DeviceErrorsFor(DeviceErrorHandler* inner) : m_inner(inner) {}
+    void set_inner(DeviceErrorHandler* inner) { m_inner = inner; }
+    void set_file(std::string file) { m_file = std::move(file); }
+    // This handler, or null when there is none to pass on to.
+    DeviceErrorHandler* get() { return m_inner ? this : nullptr; }
+    DeviceErrorAnswer on_device_error(const FsStatus& status, std::string_view) override {
+        return m_inner ? m_inner->on_device_error(status, m_file) : DeviceErrorAnswer::Cancel;
+    }
+
+  private:
+    DeviceErrorHandler* m_inner;
+    std::string m_file;
 };
 
 // Runs `request` (returning FsStatus) until it succeeds, fails with an error
@@ -25,7 +47,7 @@ FsStatus run_with_retry(DeviceErrorHandler* handler, Request&& request) {
     for (;;) {
         FsStatus st = request();
         if (st.is_ok() || !st.is_device_error() || handler == nullptr ||
-            handler->on_device_error(st) == DeviceErrorAnswer::Cancel) {
+            handler->on_device_error(st, {}) == DeviceErrorAnswer::Cancel) {
             return st;
         }
     }

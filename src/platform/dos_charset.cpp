@@ -164,4 +164,22 @@ bool utf8_to_dos(std::string_view utf8, std::string* out, size_t* bad_offset) {
     return true;
 }
 
+std::string dos_shown(std::string_view utf8) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t cp = next_utf8(utf8, &pos);
+        const auto code = cp == 0xFFFFFFFF ? std::nullopt : dos_from_unicode(cp);
+        out.push_back(code && is_typeable_dos(*code) ? static_cast<char>(*code) : '?');
+    }
+    return out;
+}
+
+std::optional<std::string> dos_name_of(std::string_view utf8) {
+    std::string dos;
+    if (!utf8_to_dos(utf8, &dos) || dos_to_utf8(dos) != utf8)
+        return std::nullopt;
+    return dos;
+}
+
 }  // namespace notionex

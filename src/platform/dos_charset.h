@@ -29,6 +29,17 @@ std::string dos_to_utf8(std::string_view dos);
 // DOS form returns false and sets `*bad_offset` to its byte offset in `utf8`.
 bool utf8_to_dos(std::string_view utf8, std::string* out, size_t* bad_offset = nullptr);
 
+// Host file names and paths are UTF-8; the screens show them in DOS text.
+
+// A host name or path as the screens show it: each character without a DOS form
+// (and each malformed byte) becomes '?'.
+std::string dos_shown(std::string_view utf8);
+
+// The DOS form of a host name or path when it has one that gives back exactly
+// the same host name through dos_to_utf8; nothing else (a character without a
+// DOS form, a control character, malformed UTF-8).
+std::optional<std::string> dos_name_of(std::string_view utf8);
+
 // Decodes one UTF-8 character at `*pos`, advancing it; returns U+FFFFFFFF on a
 // malformed sequence (and advances by one byte).
 char32_t next_utf8(std::string_view s, size_t* pos);

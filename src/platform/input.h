@@ -61,7 +61,7 @@ struct InputEvent {
     enum class Type : uint8_t { Key, Click, Quit, Choose };
     Type type = Type::Quit;
     KeyPress key;  // Type::Key
-    int x = 0;     // Type::Click: design pixel
+    int x = 0;     // Type::Click: screen pixel
     int y = 0;
     std::string name;  // Type::Choose: the object's exact name
     int line = 0;      // Type::Choose: where the script asked for it

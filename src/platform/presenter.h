@@ -8,7 +8,7 @@
 
 namespace notionex {
 
-// Shows the design surface to the user and delivers their input: an SDL window
+// Shows the screen surface to the user and delivers their input: an SDL window
 // for people, a scripted in-memory screen for tests.
 class Presenter {
   public:

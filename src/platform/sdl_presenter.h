@@ -14,7 +14,7 @@ union SDL_Event;
 
 namespace notionex {
 
-// The desktop window: shows the 640 x 350 design surface scaled to the 4:3
+// The desktop window: shows the 640 x 350 screen surface scaled to the 4:3
 // shape of the original display (its pixels were taller than wide), in a
 // resizable window, and turns keyboard and mouse input into input events.
 // F11 and Alt+Enter switch between the window and the full screen. A frame

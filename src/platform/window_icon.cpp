@@ -7,7 +7,7 @@
 namespace notionex {
 namespace {
 
-// Height over width of a design pixel: 640 x 350 shown at 4:3.
+// Height over width of a screen pixel: 640 x 350 shown at 4:3.
 constexpr double kPixelShape = (3.0 * 640) / (4.0 * 350);
 constexpr uint8_t kGround = entry_of(Colour::LightGrey);
 

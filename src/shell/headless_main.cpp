@@ -1,7 +1,11 @@
 // notionex-headless: the program on an in-memory display, driven by a key script.
 //
 //   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|QUEUE|DEVICE|offline]
-//                     [--shots DIR] SCRIPT
+//                     [--shots DIR] [--open FILE] SCRIPT
+//
+// --open FILE starts with the idea file FILE active, as `notionex FILE` does: a
+// FILE that is missing or not an idea file is refused with the reason on
+// standard error and the run starts with no active file.
 //
 // Exit status: 0 when the script reaches the exit icon, 3 when the script is
 // used up while the program waits for input, 2 for a bad command line or a
@@ -13,7 +17,9 @@
 #include <sstream>
 #include <string>
 
+#include "common/start_file.h"
 #include "platform/clock.h"
+#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/headless_presenter.h"
 #include "shell/share_dir.h"
@@ -21,6 +27,9 @@
 
 #ifndef NOTIONEX_SHARE_DIR
 #define NOTIONEX_SHARE_DIR "share"
+#endif
+#ifndef NOTIONEX_SHARE_FROM_BIN
+#define NOTIONEX_SHARE_FROM_BIN "../share/notionex"
 #endif
 
 using namespace notionex;
@@ -31,7 +40,7 @@ int usage(const char* why) {
     std::fprintf(stderr, "notionex-headless: %s\n", why);
     std::fprintf(stderr,
                  "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
-                 "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] SCRIPT\n");
+                 "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n");
     return 2;
 }
 
@@ -54,7 +63,8 @@ bool parse_clock(const std::string& s, DateTime* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir, clock_text, printer = "offline", shots, script_path;
+    std::string dir, clock_text, printer = "offline", shots, script_path, open_file;
+    bool open_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string* out) {
@@ -75,6 +85,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--shots") {
             if (!value(&shots))
                 return usage("--shots needs a directory");
+        } else if (arg == "--open") {
+            if (!value(&open_file))
+                return usage("--open needs a file");
+            open_given = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(("unknown option " + arg).c_str());
         } else if (script_path.empty()) {
@@ -104,12 +118,23 @@ int main(int argc, char** argv) {
 
     StartOptions options;
     options.work_dir = dir.empty() ? default_data_directory() : dir;
-    options.share_dir = shipped_files_directory(NOTIONEX_SHARE_DIR);
+    FileSystem& fs = FileSystem::real();
+    options.share_dir = shipped_files_directory(fs, NOTIONEX_SHARE_FROM_BIN, NOTIONEX_SHARE_DIR);
     options.printer = printer;
     if (shots.empty())
         shots = options.work_dir;
+    if (open_given) {
+        const StartFile start = check_start_file(fs, open_file);
+        if (start.status == StartFileStatus::Accepted)
+            options.active_file = start.active_name;
+        else {
+            std::fprintf(stderr, "notionex-headless: %s: %s; starting with no active file\n",
+                         open_file.c_str(), start.reason.c_str());
+            options.refused_file = dos_shown(open_file);
+            options.refused_status = start.status;
+        }
+    }
 
-    FileSystem& fs = FileSystem::real();
     VirtualClock clock(start);
     if (!prepare_data_directory(fs, clock, options, &error)) {
         std::fprintf(stderr, "notionex-headless: %s\n", error.c_str());

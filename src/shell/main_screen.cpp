@@ -10,7 +10,7 @@ namespace notionex {
 namespace {
 
 // The hot spots of the main menu, in the order the list holds them, at their
-// absolute design pixels (the list's origin offset included).
+// absolute screen pixels (the list's origin offset included).
 struct HotSpotSpec {
     std::string_view name;
     int x, y, w, h;

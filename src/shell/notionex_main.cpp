@@ -1,8 +1,19 @@
-// notionex: the idea keeper in a desktop window. Reads no command-line arguments.
+// notionex: the idea keeper in a desktop window.
+//
+//   notionex [FILE]      starts with the idea file FILE active
+//   notionex --help      says how to call it
+//   notionex --version   says which version it is
+//
+// A FILE that is missing or not an idea file is refused with the reason on
+// standard error, and the program starts with no active file. Exit status 0,
+// 2 for a bad command line.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "common/start_file.h"
 #include "platform/clock.h"
+#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
@@ -12,10 +23,74 @@
 #ifndef NOTIONEX_SHARE_DIR
 #define NOTIONEX_SHARE_DIR "share"
 #endif
+#ifndef NOTIONEX_SHARE_FROM_BIN
+#define NOTIONEX_SHARE_FROM_BIN "../share/notionex"
+#endif
+#ifndef NOTIONEX_VERSION
+#define NOTIONEX_VERSION "unknown"
+#endif
 
 using namespace notionex;
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: notionex [FILE]\n"
+    "       notionex --help | --version\n"
+    "\n"
+    "Keeps ideas on cards in idea files (*.CRD) in a desktop window.\n"
+    "FILE, an idea file, is the active file from the start.\n"
+    "The data directory is $NOTIONEX_HOME, or ~/NOTIONEX when it is not set.\n";
+
+int bad_command_line(const char* why) {
+    std::fprintf(stderr, "notionex: %s\n%s", why, kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string file_arg;
+    bool file_given = false;
+    bool options_ended = false;  // after "--" every argument is a file name
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!options_ended && arg[0] == '-' && arg[1] != '\0') {
+            if (std::strcmp(arg, "--") == 0) {
+                options_ended = true;
+            } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+                std::fputs(kUsage, stdout);
+                return 0;
+            } else if (std::strcmp(arg, "--version") == 0) {
+                std::printf("notionex %s\n", NOTIONEX_VERSION);
+                return 0;
+            } else {
+                return bad_command_line((std::string("unknown option ") + arg).c_str());
+            }
+        } else if (file_given) {
+            return bad_command_line("only one FILE may be given");
+        } else {
+            file_arg = arg;
+            file_given = true;
+        }
+    }
+
+    FileSystem& fs = FileSystem::real();
+    StartOptions options;
+    options.work_dir = default_data_directory();
+    options.share_dir = shipped_files_directory(fs, NOTIONEX_SHARE_FROM_BIN, NOTIONEX_SHARE_DIR);
+    if (file_given) {
+        const StartFile start = check_start_file(fs, file_arg);
+        if (start.status == StartFileStatus::Accepted)
+            options.active_file = start.active_name;
+        else {
+            std::fprintf(stderr, "notionex: %s: %s; starting with no active file\n", file_arg.c_str(),
+                         start.reason.c_str());
+            options.refused_file = dos_shown(file_arg);
+            options.refused_status = start.status;
+        }
+    }
+
     std::string error;
     std::unique_ptr<SdlPresenter> window = SdlPresenter::create(&error);
     if (!window) {
@@ -23,12 +98,8 @@ int main() {
         std::printf("THIS PROGRAM CANNOT CONTINUE.\n");
         return 0;
     }
-    StartOptions options;
-    options.work_dir = default_data_directory();
-    options.share_dir = shipped_files_directory(NOTIONEX_SHARE_DIR);
     // $NOTIONEX_PRINTER names the printer; unset, the system's default queue.
     options.printer = printer_named_by_environment();
-    FileSystem& fs = FileSystem::real();
     Clock& clock = Clock::system();
     if (!prepare_data_directory(fs, clock, options, &error))
         std::fprintf(stderr, "notionex: %s\n", error.c_str());

@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+
 namespace notionex {
 
-// Where the shipped files are: $NOTIONEX_SHARE_DIR if set, else the build's
-// share directory given at compile time.
-std::string shipped_files_directory(const char* compiled_in);
+// Where the shipped files are: $NOTIONEX_SHARE_DIR if set; else, for an
+// installed program, `from_executable` taken from the executable's directory
+// (bin/../share/notionex) when it holds the screen files; else the build's
+// share directory `build_tree`, for a program run where it was built.
+std::string shipped_files_directory(FileSystem& fs, const char* from_executable, const char* build_tree);
 
 }  // namespace notionex

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/start_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/presenter.h"
@@ -12,6 +13,13 @@ struct StartOptions {
     std::string work_dir;             // the data directory
     std::string share_dir;            // where the shipped files are
     std::string printer = "offline";  // the printer, as make_printer_port names it
+    // The active file to start with, once the screen files have been shown
+    // (an active file name as check_start_file gives it); empty: none.
+    std::string active_file;
+    // A file named at start that was refused, shown in a panel after the screen
+    // files (its name as given, and its check's verdict); empty: none.
+    std::string refused_file;  // in the DOS character set, as the screens show it
+    StartFileStatus refused_status = StartFileStatus::Missing;
 };
 
 enum class RunEnd : uint8_t {
@@ -27,8 +35,9 @@ enum class RunEnd : uint8_t {
 [[nodiscard]] bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options,
                                           std::string* error);
 
-// Runs the program on a presenter: the screen files, the main menu until the
-// exit icon, the closing screen. Every open card file is closed on every way out.
+// Runs the program on a presenter: the screen files, the main menu (with
+// options.active_file active) until the exit icon, the closing screen. Every open card file is closed on
+// every way out.
 RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options);
 
 // The data directory: $NOTIONEX_HOME if set, else ~/NOTIONEX.

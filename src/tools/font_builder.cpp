@@ -60,7 +60,7 @@ constexpr std::array<std::string_view, static_cast<size_t>(Source::kCount)> kSou
 enum class Hinting { kAuto, kNative };
 
 // One font to build. The outline is scaled to `x_ppem` by `y_ppem` pixels per em:
-// the design surface's pixels are taller than wide, so the faces are rendered
+// the screen surface's pixels are taller than wide, so the faces are rendered
 // wider than square to keep their shapes on screen. `baseline` is the row
 // (counted from the line's top) just below the baseline: rows 0..baseline-1 hold
 // everything above it, the rest of the line holds the descenders.

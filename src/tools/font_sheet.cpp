@@ -3,8 +3,8 @@
 // glyphs can be judged by eye.
 //
 // Usage: font_sheet OUT.png [--scale N] [--aspect]
-//   --scale N  magnify every design pixel N times (default 2)
-//   --aspect   also stretch rows by 1.37, as the window shows the design surface
+//   --scale N  magnify every screen pixel N times (default 2)
+//   --aspect   also stretch rows by 1.37, as the window shows the screen surface
 //   --font F   show only the font named F (no samples)
 
 #include <png.h>

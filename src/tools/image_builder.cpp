@@ -1,8 +1,9 @@
 // Build-time tool: turns the pixel-art sources under data/images/ into a C++
 // source with the compiled-in image tables and find_image(), and on request
-// writes each picture as a scaled-up PNG for looking at it.
+// writes each picture as a scaled-up PNG for looking at it, or one picture as
+// a square desktop icon.
 //
-//   image_builder [--out FILE.cpp] [--preview DIR] SOURCE.txt...
+//   image_builder [--out FILE.cpp] [--preview DIR] [--icon NAME SIZE FILE.png]... SOURCE.txt...
 //
 // Every fault is reported as "FILE:LINE: error: ..." and makes the tool exit
 // with status 1 without writing the output, so a bad source fails the build.
@@ -33,19 +34,36 @@ constexpr uint8_t kPaletteRgb[16][3] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-// The design surface is shown at a 4:3 shape, so a pixel is 1920/1400 times as
+// The screen surface is shown at a 4:3 shape, so a pixel is 1920/1400 times as
 // tall as it is wide; previews stretch rows by that factor.
 constexpr double kPixelAspect = 1920.0 / 1400.0;
 constexpr int kPreviewScale = 4;
 
+// A square icon of SIZE x SIZE pixels made from the picture NAME.
+struct IconRequest {
+    std::string name;
+    int size = 0;
+    std::string path;
+};
+
 struct Options {
     std::string out;
     std::string preview_dir;
+    std::vector<IconRequest> icons;
     std::vector<std::string> sources;
 };
 
 void usage() {
-    std::cerr << "usage: image_builder [--out FILE.cpp] [--preview DIR] SOURCE.txt...\n";
+    std::cerr << "usage: image_builder [--out FILE.cpp] [--preview DIR] [--icon NAME SIZE FILE.png]... "
+                 "SOURCE.txt...\n";
+}
+
+// An icon size in pixels: 16 to 1024.
+bool parse_icon_size(const std::string& text, int* size) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *size = std::stoi(text);
+    return *size >= 16 && *size <= 1024;
 }
 
 bool parse_args(int argc, char** argv, Options* options) {
@@ -53,13 +71,20 @@ bool parse_args(int argc, char** argv, Options* options) {
         std::string arg = argv[i];
         if ((arg == "--out" || arg == "--preview") && i + 1 < argc) {
             (arg == "--out" ? options->out : options->preview_dir) = argv[++i];
+        } else if (arg == "--icon" && i + 3 < argc) {
+            IconRequest icon{argv[i + 1], 0, argv[i + 3]};
+            if (!parse_icon_size(argv[i + 2], &icon.size))
+                return false;
+            options->icons.push_back(std::move(icon));
+            i += 3;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {
             options->sources.push_back(arg);
         }
     }
-    return !options->sources.empty() && (!options->out.empty() || !options->preview_dir.empty());
+    return !options->sources.empty() &&
+           (!options->out.empty() || !options->preview_dir.empty() || !options->icons.empty());
 }
 
 std::string stem_of(const std::string& path) {
@@ -127,6 +152,19 @@ std::string generate_source(const std::vector<ImageSource>& images) {
     return s.str();
 }
 
+// Writes `pixels` (rows top first, in the PNG_FORMAT_ `format`) as a PNG file.
+bool write_png(const std::string& path, int width, int height, png_uint_32 format,
+               const std::vector<uint8_t>& pixels) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = format;
+    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
+}
+
 // Writes the picture scaled up (kPreviewScale wide, stretched by the pixel
 // aspect tall) as an RGB PNG.
 bool write_preview(const ImageSource& image, const std::string& path) {
@@ -143,14 +181,47 @@ bool write_preview(const ImageSource& image, const std::string& path) {
                 &rgb[(static_cast<size_t>(oy) * static_cast<size_t>(out_w) + static_cast<size_t>(ox)) * 3]);
         }
     }
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(out_w);
-    png.height = static_cast<png_uint_32>(out_h);
-    png.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return ok;
+    return write_png(path, out_w, out_h, PNG_FORMAT_RGB, rgb);
+}
+
+// Writes the picture as a square RGBA icon of `size` pixels: the drawing (every
+// pixel that is not the light grey ground) cut out, stretched by the pixel
+// aspect, scaled to fill the square less a small margin and centred on a
+// transparent ground.
+bool write_icon(const ImageSource& image, int size, const std::string& path) {
+    constexpr uint8_t kGround = 7;
+    int left = image.width, right = -1, top = image.height, bottom = -1;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.pixels[static_cast<size_t>(y * image.width + x)] != kGround) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (right < 0)
+        return false;
+    const double drawn_w = right - left + 1;
+    const double drawn_h = (bottom - top + 1) * kPixelAspect;
+    const double room = size * 15.0 / 16.0;
+    const double scale = std::min(room / drawn_w, room / drawn_h);
+    const int out_w = std::max(1, static_cast<int>(std::lround(drawn_w * scale)));
+    const int out_h = std::max(1, static_cast<int>(std::lround(drawn_h * scale)));
+    const int x0 = (size - out_w) / 2, y0 = (size - out_h) / 2;
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 0);
+    for (int oy = 0; oy < out_h; ++oy) {
+        const int y = top + std::min(bottom - top, oy * (bottom - top + 1) / out_h);
+        for (int ox = 0; ox < out_w; ++ox) {
+            const int x = left + std::min(right - left, ox * (right - left + 1) / out_w);
+            const uint8_t entry = image.pixels[static_cast<size_t>(y * image.width + x)] & 15;
+            if (entry == kGround)
+                continue;
+            uint8_t* out = &rgba[(static_cast<size_t>(y0 + oy) * static_cast<size_t>(size) +
+                                  static_cast<size_t>(x0 + ox)) *
+                                 4];
+            std::copy(kPaletteRgb[entry], kPaletteRgb[entry] + 3, out);
+            out[3] = 0xFF;
+        }
+    }
+    return write_png(path, size, size, PNG_FORMAT_RGBA, rgba);
 }
 
 }  // namespace
@@ -209,6 +280,18 @@ int main(int argc, char** argv) {
                 std::cerr << path << ": error: cannot write the preview\n";
                 return 1;
             }
+        }
+    }
+    for (const IconRequest& icon : options.icons) {
+        const auto it = std::find_if(images.begin(), images.end(),
+                                     [&](const ImageSource& image) { return image.name == icon.name; });
+        if (it == images.end()) {
+            std::cerr << icon.path << ": error: no picture named '" << icon.name << "' for the icon\n";
+            return 1;
+        }
+        if (!write_icon(*it, icon.size, icon.path)) {
+            std::cerr << icon.path << ": error: cannot write the icon\n";
+            return 1;
         }
     }
     return 0;

@@ -4,7 +4,7 @@
 //
 // A scene is a list of drawing commands, one a line, on the 640 x 350 design
 // surface (colours are colour numbers 0-16, as the screens give them):
-//   seconds N                  how long display mode 1 keeps the picture up
+//   seconds N                  how long display mode 1 keeps the picture up (0: until a key)
 //   fill X1 Y1 X2 Y2 COLOUR    box X1 Y1 X2 Y2 (solid box)
 //   frame X1 Y1 X2 Y2 STYLE    line X1 Y1 X2 Y2 STYLE
 //   font NAME                  ink ENTRY (text colour, palette entry 0-15)

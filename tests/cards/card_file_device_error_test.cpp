@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "card_test_support.h"
 #include "cards/card_file.h"
 #include "platform/fault_injecting_file_system.h"
@@ -24,8 +26,9 @@ constexpr const char* kPath = "/e/IDEAS.CRD";
 class ScriptedHandler : public DeviceErrorHandler {
   public:
     explicit ScriptedHandler(FaultInjectingFileSystem& fs) : m_fs(fs) {}
-    DeviceErrorAnswer on_device_error(const FsStatus& status) override {
+    DeviceErrorAnswer on_device_error(const FsStatus& status, std::string_view file) override {
         seen.push_back(status.code());
+        files.insert(std::string(file));
         if (free_space) {
             m_fs.clear();
         }
@@ -34,6 +37,7 @@ class ScriptedHandler : public DeviceErrorHandler {
     DeviceErrorAnswer answer = DeviceErrorAnswer::Cancel;
     bool free_space = false;
     std::vector<FsCode> seen;
+    std::set<std::string> files;  // the user's files named
 
   private:
     FaultInjectingFileSystem& m_fs;
@@ -81,6 +85,7 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         handler.seen.clear();
+        handler.files.clear();
         c.fault();
         file.move(MoveMode::ToNumber, 1);
         fill_idea(layout, "changed");
@@ -89,6 +94,8 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
         EXPECT_EQ(file.remove(), CardStatus::WriteIncomplete);
         EXPECT_EQ(file.pack(), PackStatus::Failed);
         EXPECT_FALSE(handler.seen.empty());
+        // The card file is named, not the work file a request was on.
+        EXPECT_EQ(handler.files, std::set<std::string>{kPath});
         fs.clear();
         EXPECT_EQ(file.count_and_position().count, 2u);
         EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));

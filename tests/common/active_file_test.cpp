@@ -17,7 +17,9 @@ TEST(ActiveFile, FillerBlanksAreNeverPartOfTheFileName) {
         {" ABC    .CRD", "/data/ ABC.CRD"},  // a typed leading blank is the user's, not filler
         {"/home/u/ideas/PLOTS.CRD     ", "/home/u/ideas/PLOTS.CRD"},
         {"/home/u/my ideas/A LONG NAME.CRD", "/home/u/my ideas/A LONG NAME.CRD"},
-        {"/home/u/dir.x/NAME    .CRD", "/home/u/dir.x/NAME.CRD"},
+        // A picked path keeps every character but the filler at its end.
+        {"/home/u/dir.x/NAME .CRD    ", "/home/u/dir.x/NAME .CRD"},
+        {"/home/u/Caf\x82.CRD", "/home/u/Caf\xC3\xA9.CRD"},
         {"", ""},
         {"        ", ""},
     };

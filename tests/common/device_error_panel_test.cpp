@@ -51,7 +51,8 @@ TEST(DeviceErrorPanel, AnswersAndPutsBackWhatItInterrupted) {
         const auto clip = f.display.clip();
         c.answer(f.presenter);
         DeviceErrorPanel panel(f.display);
-        EXPECT_EQ(panel.on_device_error(FsStatus(FsCode::NoSpace, 28, "No space left on device")), c.expected)
+        EXPECT_EQ(panel.on_device_error(FsStatus(FsCode::NoSpace, 28, "No space left on device"), {}),
+                  c.expected)
             << c.what;
         EXPECT_TRUE(f.display.frame_buffer() == before) << c.what << ": the screen was not put back";
         EXPECT_EQ(f.display.font(), font) << c.what;
@@ -76,7 +77,13 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
              "An error has occurred while trying to access\rone of your computer devices, most likely "
              "a\rstorage device.  Check that your floppy disks\rare inserted properly.  If you are trying "
              "to\rprint, check the printer connection before\rtrying again."},
-            {{82, 202, 440, 212}, 15, FontId::HelvNarrow8pt, 94, 202, "Read-only file system"},
+            // The reason and the user's file, not the work file the request was on.
+            {{82, 202, 440, 212},
+             15,
+             FontId::HelvNarrow8pt,
+             94,
+             202,
+             "Read-only file system: /data/CAF\x82.CRD"},
         };
         for (const auto& t : texts)
             if (auto m = text_mismatch(fb, t); !m.empty())
@@ -99,8 +106,9 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
     });
     f.presenter.key(Key::Enter);
     DeviceErrorPanel panel(f.display);
-    EXPECT_EQ(panel.on_device_error(FsStatus(FsCode::ReadOnlyFs, 30, "Read-only file system")),
-              DeviceErrorAnswer::TryAgain);
+    EXPECT_EQ(
+        panel.on_device_error(FsStatus::from_errno(30, "write /data/~LW~1.NEW"), "/data/CAF\xC3\xA9.CRD"),
+        DeviceErrorAnswer::TryAgain);
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 

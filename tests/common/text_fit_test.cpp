@@ -17,7 +17,9 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "common/start_file.h"
 #include "files/file_flows.h"
+#include "files/file_operations.h"
 #include "files/file_test_support.h"
 #include "finding/find_screens.h"
 #include "ideas/add_idea.h"
@@ -121,11 +123,60 @@ std::span<const NamedPanel> cannot_open_panels() {
     return rows;
 }
 
+// The panel for a file named at start that was refused, for every verdict.
+std::span<const NamedPanel> start_file_panels() {
+    constexpr StartFileStatus kRefusals[] = {StartFileStatus::Missing, StartFileStatus::Folder,
+                                             StartFileStatus::Unreadable, StartFileStatus::NotIdeaFile};
+    static std::array<std::array<PanelText, 4>, std::size(kRefusals)> texts;
+    static std::array<MessagePanel, std::size(kRefusals)> panels;
+    static std::array<NamedPanel, std::size(kRefusals)> rows;
+    static const bool built = [&] {
+        for (size_t i = 0; i < std::size(kRefusals); ++i) {
+            panels[i] = start_file_refused_panel(
+                "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD", kRefusals[i], texts[i]);
+            rows[i] = {"Start: a refused file", &panels[i]};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
+// The file manager's failure panels, with a name longer than the panel and the
+// longest reason a failed CREATE gives.
+constexpr std::string_view kLongName = "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD";
+std::array<FileFailureTexts, 3> g_failure_texts;
+const MessagePanel g_failures[] = {
+    file_failure_panel(FileAction::Create, kLongName,
+                       "No file can be made in that folder (it may\rbe read-only).", g_failure_texts[0]),
+    file_failure_panel(FileAction::Rename, kLongName, "Permission denied.", g_failure_texts[1]),
+    file_failure_panel(FileAction::Delete, kLongName, "Permission denied.", g_failure_texts[2]),
+};
+const NamedPanel kFailures[] = {
+    {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
+
+// The finding windows: the search help and the no-match window, which runs
+// buttons of its own.
+const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
+                                      {"no match", &kNoMatchWindow, PanelButtons::None}};
+
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
-    add_idea_panels,    create_file_panels,     rename_file_panels,
-    select_file_panels, no_file_warning_panels, [] { return std::span<const NamedPanel>(kDeleteQuestion); },
-    cannot_open_panels, printing_panels,        edit_idea_panels,
-    view_idea_panels,   finding_panels,         [] { return std::span<const NamedPanel>(kWorkingHelp); },
+    add_idea_panels,
+    create_file_panels,
+    rename_file_panels,
+    select_file_panels,
+    no_file_warning_panels,
+    [] { return std::span<const NamedPanel>(kDeleteQuestion); },
+    cannot_open_panels,
+    start_file_panels,
+    printing_panels,
+    edit_idea_panels,
+    view_idea_panels,
+    finding_panels,
+    [] { return std::span<const NamedPanel>(kWorkingHelp); },
+    [] { return std::span<const NamedPanel>(kFailures); },
+    filing_help_panels,
+    [] { return std::span<const NamedPanel>(kFindingWindows); },
     draft_panels,
 };
 
@@ -237,6 +288,13 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
           {"month", idea_form::kMonthName},
           {"day", idea_form::kDayNo},
           {"year", idea_form::kYear}}},
+        {"Query screen: the date caption",
+         query_screen_date_caption(),
+         [&] { return make_idea_form(ideas); },
+         {{"day of the week", idea_form::kDayName},
+          {"month", idea_form::kMonthName},
+          {"date", idea_form::kDayNo},
+          {"year", idea_form::kYear}}},
         {"Edit: the date caption",
          edit_idea_date_caption(),
          [&] { return make_idea_form(ideas); },
@@ -250,6 +308,16 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
         const FieldCaption& c = row.caption;
         const Font& f = font(c.font);
         const ObjectList fields = row.fields();
+        auto field_area = [&](std::string_view name) {
+            for (const ScreenObject& o : fields.objects) {
+                if (o.name == name)
+                    return CellRect{c.list_row + o.y, c.list_col + o.x, c.list_row + o.y + o.height - 1,
+                                    c.list_col + o.x + o.width - 1}
+                        .pixels();
+            }
+            ADD_FAILURE() << "no field " << name;
+            return PixelRect{};
+        };
         size_t from = 0;
         for (const auto& [phrase, field_name] : row.phrases) {
             const size_t at = c.text.find(phrase, from);
@@ -257,16 +325,24 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
             from = at + phrase.size();
             const int x1 = c.x + text_width(f, c.text.substr(0, at));
             const int x2 = x1 + text_width(f, phrase) - 1;
-            const ScreenObject* field = nullptr;
-            for (const ScreenObject& o : fields.objects)
-                field = o.name == field_name ? &o : field;
-            ASSERT_NE(field, nullptr) << field_name;
-            const PixelRect under =
-                CellRect{c.list_row + field->y, c.list_col + field->x,
-                         c.list_row + field->y + field->height - 1, c.list_col + field->x + field->width - 1}
-                    .pixels();
-            EXPECT_GE(x1, under.x1) << phrase << " starts left of " << field_name << " " << describe(under);
-            EXPECT_LE(x2, under.x2) << phrase << " ends right of " << field_name << " " << describe(under);
+            const PixelRect under = field_area(field_name);
+            // Under its field as the eye sees it: centred within the middle half
+            // of the field (a phrase wider than its field overhangs both ends
+            // alike) and reaching no other field of the caption.
+            const int centre2 = x1 + x2, quarter = (under.x2 - under.x1 + 1) / 4;
+            EXPECT_GE(centre2, 2 * (under.x1 + quarter))
+                << phrase << " " << x1 << "-" << x2 << " sits left of " << field_name << " "
+                << describe(under);
+            EXPECT_LE(centre2, 2 * (under.x2 - quarter))
+                << phrase << " " << x1 << "-" << x2 << " sits right of " << field_name << " "
+                << describe(under);
+            for (const auto& [other_phrase, other_name] : row.phrases) {
+                if (other_name == field_name)
+                    continue;
+                const PixelRect other = field_area(other_name);
+                EXPECT_TRUE(x2 < other.x1 || x1 > other.x2) << phrase << " " << x1 << "-" << x2 << " reaches "
+                                                            << other_name << " " << describe(other);
+            }
             EXPECT_GT(c.y, under.y2) << phrase << " is not below " << field_name;
         }
     }
@@ -291,7 +367,10 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "Search Help",
                                                  "view-only reminder",
                                                  "VIEWing idea files",
-                                                 "WORKing with idea files"};
+                                                 "WORKing with idea files",
+                                                 "CREATE failed",
+                                                 "Start: a kept draft",
+                                                 "Start: draft set aside (not of an idea card)"};
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
             continue;
@@ -304,6 +383,7 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         (void)open_message_panel(d, without_marks);
         ObjectList buttons = row.buttons == PanelButtons::YesNo            ? make_yes_no_list()
                              : row.buttons == PanelButtons::DeleteQuestion ? make_delete_question_list()
+                             : row.buttons == PanelButtons::DraftQuestion  ? make_draft_question_list()
                                                                            : make_continue_button_list();
         place_in_panel(d, buttons, row.panel->buttons.row, row.panel->buttons.col);
         draw_objects(d, buttons);

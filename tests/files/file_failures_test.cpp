@@ -74,6 +74,29 @@ TEST(FileFailures, CreateInAFolderThatTakesNoNewFile) {
     }
 }
 
+// Esc on the name dialog tries the name once: after the failure panel (which
+// says that Esc leaves) the file manager is back, whichever button closed it.
+TEST(FileFailures, EscOnTheNameDialogLeavesAfterOneFailure) {
+    FileManagerRun t;
+    t.fs.fail(FsOp::Open, FsCode::ReadOnlyFs);
+    t.presenter.choose("NewFile");
+    t.presenter.text("ideas");
+    t.presenter.key(Key::Esc);
+    t.look();
+    t.presenter.key(Key::Enter);  // Continue on the panel
+    t.run();                      // Finished: fails when the dialog came back
+    EXPECT_EQ(text_mismatch(t.shown, failure_headline("Sorry!  The new file could not be created:")), "");
+    const Font& f = font(FontId::HelvNarrow8pt);
+    const std::string_view hint = "(Press Esc to return to File Mgr Menu)";
+    const int x = 14 * kCellSize + (52 * kCellSize - text_width(f, hint)) / 2, y = 10 * kCellSize + 130;
+    EXPECT_EQ(
+        text_mismatch(
+            t.shown,
+            {{x, y, x + text_width(f, hint) - 1, y + f.height - 1}, 15, FontId::HelvNarrow8pt, x, y, hint}),
+        "");
+    EXPECT_FALSE(exists(t.data.file("IDEAS.CRD")));
+}
+
 TEST(FileFailures, RenameThatFailsLeavesTheFileAndTheActiveNameAsPicked) {
     struct Case {
         const char* name;

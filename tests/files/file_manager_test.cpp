@@ -135,6 +135,22 @@ TEST(FileManager, SelectMakesThePickedFileActiveAndReturnsToTheMainMenu) {
     EXPECT_EQ(text_mismatch(load_shot(dir.file("bar.png")), bar_value(dir.file("QUILL.CRD") + "   ")), "");
 }
 
+// The mouse alone: a click on a picker line takes it as Enter does, a folder
+// entered, a file taken. The picker's list starts at pixel (96, 80), 8 pixels a
+// line: the parent entry, QUILL.CRD, then the folder SUB.
+TEST(FileManager, AClickOnAPickerLineEntersTheFolderOrTakesTheFile) {
+    TempDir dir;
+    write_file(dir.file("QUILL.CRD"), "q");
+    ASSERT_EQ(::mkdir(dir.file("SUB").c_str(), 0755), 0);
+    write_file(dir.file("SUB/INNER.CRD"), "i");
+    const auto r = run_headless(std::string(kToFileManager) + kSelect +
+                                    "click 150 99\nclick 150 91\nchoose FILEr\nshot bar\n" + kFinishAndExit,
+                                dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("bar.png")), bar_value(dir.file("SUB/INNER.CRD") + "   ")),
+              "");
+}
+
 TEST(FileManager, NothingPickedInSelectIsToldAndTheActiveFileStays) {
     const ExpectedText text = cell_text(
         {13, 20, 30, 50},

@@ -119,7 +119,7 @@ TEST(AtomicReplace, WithoutReplaceTheMoveRefusesAnExistingTarget) {
 TEST(AtomicReplace, DeviceErrorsAreAskedAboutAndRetried) {
     struct Answers : DeviceErrorHandler {
         int asked = 0;
-        DeviceErrorAnswer on_device_error(const FsStatus&) override {
+        DeviceErrorAnswer on_device_error(const FsStatus&, std::string_view) override {
             ++asked;
             return DeviceErrorAnswer::TryAgain;
         }

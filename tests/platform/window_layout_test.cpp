@@ -60,14 +60,14 @@ TEST(WindowPicture, LiesCentredAtFourToThreeAndMapsPointsToDesignPixels) {
 
 TEST(WindowPicture, ShownSpansCoverExactlyTheWindowPixelsOfTheirDesignPixels) {
     for (const int shown : {350, 480, 743, 768, 1080}) {
-        // Every window pixel belongs to the span of whichever design pixel it shows.
+        // Every window pixel belongs to the span of whichever screen pixel it shows.
         for (int i = 0; i < shown; ++i) {
             const int v = i * 350 / shown;
             const Span s = shown_span(v, v, 350, shown);
             EXPECT_LE(s.first, i) << shown << " pixel " << i;
             EXPECT_LT(i, s.end) << shown << " pixel " << i;
         }
-        // Neighbouring design pixels meet without gap or overlap, and the whole
+        // Neighbouring screen pixels meet without gap or overlap, and the whole
         // axis spans the whole window.
         for (int v = 0; v + 1 < 350; ++v)
             EXPECT_EQ(shown_span(v, v, 350, shown).end, shown_span(v + 1, v + 1, 350, shown).first) << shown;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/screen_loop.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -166,6 +167,55 @@ TEST(MainScreen, MapHasFifteenHotSpotsOverTheIcons) {
     for (const auto& o : map.objects) {
         const PixelRect r = map.absolute_pixels(o);
         EXPECT_FALSE(r.x1 >= 491 && r.y1 >= 259) << o.name << " lies where the viewing column has no icon";
+    }
+}
+
+// The arrows on the main menu: the focus goes to the nearest icon that lies
+// beyond the focused one's edge on the arrow's side, and stays when there is
+// none (the bottom row's hot spots are not all of one height).
+TEST(MainScreen, ArrowsMoveTheFocusToTheNearestIconBeyondTheEdge) {
+    struct Case {
+        std::string_view from;
+        Key arrow;
+        const char* arrow_name;
+        std::string_view to;
+    };
+    const Case cases[] = {
+        {map::kExit, Key::Down, "Down", map::kExit},
+        {map::kExit, Key::Left, "Left", map::kExit},
+        {map::kExit, Key::Right, "Right", map::kFileManager},
+        {map::kExit, Key::Up, "Up", map::kResources},
+        {map::kFileManager, Key::Down, "Down", map::kFileManager},
+        {map::kFileManager, Key::Left, "Left", map::kExit},
+        {map::kFileManager, Key::Right, "Right", map::kPrintTitles},
+        {map::kFileManager, Key::Up, "Up", map::kEditIdea},
+        {map::kPrintTitles, Key::Down, "Down", map::kPrintTitles},
+        {map::kPrintTitles, Key::Left, "Left", map::kFileManager},
+        {map::kPrintTitles, Key::Right, "Right", map::kSearchList},
+        {map::kPrintTitles, Key::Up, "Up", map::kPrintSelected},
+        {map::kSearchList, Key::Down, "Down", map::kPrintTitles},  // the column has no lower icon
+        {map::kSearchList, Key::Right, "Right", map::kSearchList},
+        {map::kSearchList, Key::Left, "Left", map::kPrintSelected},
+        {map::kHelp, Key::Up, "Up", map::kHelp},
+        {map::kHelp, Key::Down, "Down", map::kInspirations},
+        {map::kHelp, Key::Right, "Right", map::kFiles},
+        {map::kSearch, Key::Up, "Up", map::kSearch},
+        {map::kSearch, Key::Right, "Right", map::kSearch},
+        {map::kSearch, Key::Down, "Down", map::kSearchByTitle},
+        {map::kAddIdea, Key::Left, "Left", map::kInspirations},
+        {map::kAddIdea, Key::Right, "Right", map::kPrintAll},
+        {map::kEditIdea, Key::Down, "Down", map::kFileManager},
+    };
+    for (const Case& c : cases) {
+        testing::QueuePresenter p;
+        p.push(c.arrow);
+        p.push(Key::Enter);
+        Display d(p);
+        ObjectList list = make_map_list();
+        Choice choice = Choice::object(std::string(map::kList), std::string(c.from));
+        run_screen_loop(d, list, choice, DrawFirst::No);
+        EXPECT_TRUE(choice.is(map::kList, c.to))
+            << "\"" << c.from << "\" " << c.arrow_name << ": got \"" << choice.object_name() << "\"";
     }
 }
 

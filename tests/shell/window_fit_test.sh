@@ -40,7 +40,7 @@ fits() {
         [ $((x + w + r)) -le 1366 ] && [ $((y + h + b)) -le 768 ] &&
         [ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ]
 }
-# The design pixel (x, y) as "r,g,b": the 4:3 picture is cut out of the
+# The screen pixel (x, y) as "r,g,b": the 4:3 picture is cut out of the
 # window (full screen adds bars beside it) and scaled back to 640 x 350.
 shot() {
     import -window "$window" "$work/raw.png" 2>/dev/null || return 1
@@ -67,6 +67,10 @@ wait_for 10 fits || fail "the window does not fit the 1366x768 screen: $(client)
 read -r _ _ opened_w opened_h <<<"$(client)"
 echo "opened at ${opened_w}x${opened_h}, frame $(frame)"
 xprop -id "$window" _NET_WM_ICON | grep 'Icon (128 x 128)' >/dev/null || fail "the window has no icon"
+# The first title screen (its blue ground) waits for a key.
+title_shows() { [ "$(pixel 40 200 | cut -d, -f3)" = "170" ]; }
+wait_for 30 title_shows || fail "the title screen never showed"
+xdotool key --window "$window" space
 wait_for 60 clock_shows || fail "the main screen's clock never showed"
 
 # Alt+Enter on the clock: the full screen, and the clock goes on.

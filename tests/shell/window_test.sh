@@ -41,7 +41,7 @@ app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
 
 # The window as it is now, scaled back to 640 x 350 by taking the centre pixel of
-# each design pixel's area (the window shows each design pixel as a block of
+# each screen pixel's area (the window shows each screen pixel as a block of
 # 2 x 2.74 window pixels), into $work/now.png.
 capture() {
     import -window "$window" "$work/raw.png" 2>/dev/null &&
@@ -70,9 +70,18 @@ mkdir -p "$work/headless"
 printf 'key Enter\nshot menu\nkey Left\nshot exit_focus\n' >"$work/script.txt"
 "$headless" --dir "$work/headless" --shots "$work" "$work/script.txt" || [ $? -eq 3 ] || fail "headless run failed"
 
-# The two title screens pass on their own; then the main screen's clock runs:
-# its box is white. The clock's time differs from the headless run's, so only
-# the box is waited for.
+# Once the first title screen shows (its blue ground), the program is taking
+# events.
+shows_title() {
+    capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{40,200}.b)]' info: 2>/dev/null)" = "170" ]
+}
+# The first title screen waits for the key it asks for; the second passes on its
+# own; then the main screen's clock runs: its box is white.
+for _ in $(seq 120); do shows_title && break; sleep 0.25; done
+shows_title || fail "the title screen never showed"
+xdotool key --window "$window" space
+# The clock's time differs from the headless run's, so only the box is waited
+# for.
 pixel_is_white() {
     capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{300,26}.r)],%[fx:int(255*p{300,26}.g)],%[fx:int(255*p{300,26}.b)]' info: 2>/dev/null)" = "255,255,255" ]
 }
@@ -97,10 +106,6 @@ app_pid=""
 NOTIONEX_HOME="$work/home" "$program" >"$work/app2.log" 2>&1 &
 app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared the second time"
-# Once the first title screen shows (its blue ground), the program is taking events.
-shows_title() {
-    capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{40,200}.b)]' info: 2>/dev/null)" = "170" ]
-}
 for _ in $(seq 120); do shows_title && break; sleep 0.25; done
 shows_title || fail "the second run never showed its title screen"
 # As a window manager's close button does:

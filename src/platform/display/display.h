@@ -37,7 +37,7 @@ struct PollResult {
     bool mouse_button = false;
 };
 
-// The display service: the design surface with its drawing operations, fonts,
+// The display service: the screen surface with its drawing operations, fonts,
 // images, the origin stack, pop-up panels and windows with save-under, and the
 // input the presenter delivers.
 //

@@ -10,6 +10,7 @@
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
+#include "platform/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -78,36 +79,6 @@ bool is_hidden(const std::string& name) {
     return !name.empty() && name.front() == '.';
 }
 
-// An absolute path without ".", ".." or doubled slashes; a relative one is taken
-// from the process's current directory (only read, never changed).
-std::string normalised(const std::string& path) {
-    std::string full = path;
-    if (full.empty() || full.front() != '/') {
-        char buf[4096];
-        const char* cwd = ::getcwd(buf, sizeof buf);
-        full = path_join(cwd ? cwd : "/", full);
-    }
-    std::vector<std::string> parts;
-    size_t pos = 0;
-    while (pos <= full.size()) {
-        size_t slash = full.find('/', pos);
-        if (slash == std::string::npos)
-            slash = full.size();
-        const std::string part = full.substr(pos, slash - pos);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        pos = slash + 1;
-    }
-    std::string out;
-    for (const auto& p : parts)
-        out += "/" + p;
-    return out.empty() ? "/" : out;
-}
-
 // True when `dir` is `root` or lies inside it.
 bool lies_in(const std::string& dir, const std::string& root) {
     if (root == "/")
@@ -120,11 +91,14 @@ std::string reason_of(const FsStatus& status) {
     return status.sys_errno() != 0 ? std::string(std::strerror(status.sys_errno())) : status.message();
 }
 
+// An entry's line: its name in DOS text, a folder's with the folder mark.
 std::string line_of(const DialogEntry& e) {
+    // The parent entry's mark is DOS text already.
+    const std::string shown = e.kind == DialogEntryKind::Parent ? e.name : dos_shown(e.name);
     if (e.kind == DialogEntryKind::File)
-        return e.name;
+        return shown;
     const size_t room = kListCols - kFolderMark.size();
-    std::string line = e.name.substr(0, room);
+    std::string line = shown.substr(0, room);
     line.resize(room, ' ');
     return line + std::string(kFolderMark);
 }
@@ -137,8 +111,8 @@ class FileDialog {
           m_request(request),
           m_lines(static_cast<int>(dialog_entry_limit(request.work_area_bytes))) {
         for (const auto& drive : request.drives)
-            m_drives.push_back(normalised(drive));
-        m_dir = normalised(request.start_dir);
+            m_drives.push_back(normalised_path(drive));
+        m_dir = normalised_path(request.start_dir);
         if (m_drives.empty())
             m_drives.push_back(m_dir);
         // The drive the start directory lies on: the one that holds it most closely.
@@ -202,7 +176,7 @@ class FileDialog {
     bool enter(const std::string& dir, const std::string& highlight) {
         DialogListing listing = list_dialog_entries(m_fs, dir, m_request.pattern, m_request.work_area_bytes);
         if (!listing.status.is_ok()) {
-            m_message = "Cannot open " + dir + ": " + reason_of(listing.status);
+            m_message = "Cannot open " + dos_shown(dir) + ": " + reason_of(listing.status);
             return false;
         }
         m_dir = dir;
@@ -239,7 +213,7 @@ class FileDialog {
         const size_t from = static_cast<size_t>(std::max(m_lines.highlighted(), 1));
         for (size_t step = 0; step < n; ++step) {
             const size_t i = (from + step) % n;  // 0-based index of the line after `from`, onwards
-            const std::string& name = m_entries[i].name;
+            const std::string name = dos_shown(m_entries[i].name);
             if (m_entries[i].kind != DialogEntryKind::Parent && !name.empty() &&
                 lower(name.front()) == lower(static_cast<char>(key.ch))) {
                 m_lines.set_highlighted(static_cast<int>(i) + 1);
@@ -266,7 +240,13 @@ class FileDialog {
         if (!m_fs.file_exists(path_join(m_dir, entry.name))) {
             // Gone since the list was made: show the directory as it is now.
             (void)enter(m_dir, {});
-            m_message = entry.name + " is no longer there.";
+            m_message = dos_shown(entry.name) + " is no longer there.";
+            return false;
+        }
+        if (!dos_name_of(path_join(m_dir, entry.name))) {
+            // The screens show names in DOS text: a name with a character it has
+            // no form for could not be shown as the active file, nor found again.
+            m_message = dos_shown(entry.name) + ": its name has characters that cannot be shown.";
             return false;
         }
         result->chosen = true;
@@ -284,7 +264,8 @@ class FileDialog {
         m_d.draw_text(x, kFolderY, folder);
         if (const Font* f = m_d.font())
             x += text_width(*f, folder);
-        m_d.draw_text(x, kFolderY, end_that_fits(m_d.font(), m_dir, room - (x - kFolderX)));
+        const std::string dir = dos_shown(m_dir);
+        m_d.draw_text(x, kFolderY, end_that_fits(m_d.font(), dir, room - (x - kFolderX)));
         m_d.draw_text(kMessageX, kMessageY, end_that_fits(m_d.font(), m_message, room));
         m_d.flush();
     }
@@ -328,7 +309,7 @@ DialogListing list_dialog_entries(FileSystem& fs, const std::string& dir, std::s
         if (out.entries.size() < limit)
             out.entries.push_back({std::move(name), kind});
     };
-    if (normalised(dir) != "/")
+    if (normalised_path(dir) != "/")
         take(std::string(kParentEntryName), DialogEntryKind::Parent);
     for (const auto& e : found)
         if (e.is_directory && !is_hidden(e.name))
@@ -366,7 +347,7 @@ std::vector<std::string> dialog_drives(FileSystem& fs, const std::string& data_d
     for (const auto& c : candidates) {
         if (c.empty())
             continue;
-        const std::string dir = normalised(c);
+        const std::string dir = normalised_path(c);
         if (!fs.directory_exists(dir) || std::find(drives.begin(), drives.end(), dir) != drives.end())
             continue;
         drives.push_back(dir);
@@ -378,6 +359,34 @@ std::vector<std::string> default_dialog_drives(FileSystem& fs, const std::string
     const char* home = std::getenv("HOME");
     const char* user = std::getenv("USER");
     return dialog_drives(fs, data_dir, home ? home : "", user ? user : "");
+}
+
+std::string normalised_path(const std::string& path) {
+    std::string full = path;
+    if (full.empty() || full.front() != '/') {
+        char buf[4096];
+        const char* cwd = ::getcwd(buf, sizeof buf);
+        full = path_join(cwd ? cwd : "/", full);
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= full.size()) {
+        size_t slash = full.find('/', pos);
+        if (slash == std::string::npos)
+            slash = full.size();
+        const std::string part = full.substr(pos, slash - pos);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = slash + 1;
+    }
+    std::string out;
+    for (const auto& p : parts)
+        out += "/" + p;
+    return out.empty() ? "/" : out;
 }
 
 std::string dialog_file_path(const std::string& dir, const std::string& name) {

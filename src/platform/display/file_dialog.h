@@ -67,6 +67,10 @@ std::vector<std::string> dialog_drives(FileSystem& fs, const std::string& data_d
 // dialog_drives with the home directory and the user name of this session.
 std::vector<std::string> default_dialog_drives(FileSystem& fs, const std::string& data_dir);
 
+// An absolute path without ".", ".." or doubled slashes; a relative one is taken
+// from the process's current directory (only read, never changed).
+std::string normalised_path(const std::string& path);
+
 // The full path the dialog returns for a file taken in `dir`: the directory, a
 // slash, and the name filled up with blanks to 12 characters (filler, never part
 // of the name on disk).

@@ -38,7 +38,7 @@ struct Font {
 // this lookup is for names that come from data (the screen-file scenes).
 const Font* find_font(std::string_view name);
 
-// The fonts the screens draw in, each named after the design's font record.
+// The fonts the screens draw in, each under the name the screens ask for it by.
 enum class FontId : uint8_t {
     HelvNarrow12,   // message and help texts, the clock digits, labels (the most used)
     HelvNarrow8pt,  // small labels: icon captions, the active-file name, key hints

@@ -7,7 +7,7 @@
 
 namespace notionex {
 
-// The 640 x 350 design surface: one palette entry (0-15) per pixel.
+// The 640 x 350 screen surface: one palette entry (0-15) per pixel.
 class FrameBuffer {
   public:
     FrameBuffer() { m_pixels.fill(0); }

@@ -4,7 +4,7 @@
 
 namespace notionex {
 
-// The design surface: 640 x 350 pixels, 80 x 43 cells of 8 x 8 pixels.
+// The screen surface: 640 x 350 pixels, 80 x 43 cells of 8 x 8 pixels.
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 350;
 inline constexpr int kCellSize = 8;

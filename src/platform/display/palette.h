@@ -37,7 +37,7 @@ constexpr uint32_t argb_of(uint8_t entry) {
 
 // The colours, named after the palette entry (0-15) they are.
 //
-// The design's screen Parts give colours as colour numbers 0-16: number n >= 1
+// The screens give colours as colour numbers 0-16: number n >= 1
 // is palette entry n - 1 and number 0 is entry 0. The numbers the screens use:
 // 2 Blue, 4 Cyan, 8 LightGrey, 9 DarkGrey, 11 LightGreen, 12 LightCyan,
 // 13 LightRed, 15 Yellow.
@@ -70,7 +70,7 @@ inline constexpr Colour colour_of_entry(unsigned entry) {
     return static_cast<Colour>(entry & 0x0F);
 }
 
-// The colour a colour number 0-16 of the design stands for (for data that
+// The colour a colour number 0-16 stands for (for data that
 // gives colour numbers, such as the screen-file scenes); out of range, the
 // nearest end.
 inline constexpr Colour colour_of_number(int colour_number) {

@@ -69,10 +69,19 @@ ScreenFileResult run_screen_file(Display& display, FileSystem& fs, const std::st
         return ScreenFileResult::Failed;
     display.frame_buffer() = picture.pixels;
     display.flush();
+    const bool until_key = display_mode == 1 && picture.seconds == 0;
     const int millis = display_mode == 1 ? picture.seconds * 1000 : kMode0Millis;
     if (display.presenter().scripted()) {
         display.pause(millis);
         return ScreenFileResult::Started;
+    }
+    if (until_key) {
+        // Nothing but a key or a click ends it; waiting costs nothing.
+        for (;;) {
+            const InputEvent ev = display.wait_event();
+            if (ev.type == InputEvent::Type::Key || ev.type == InputEvent::Type::Click)
+                return ScreenFileResult::Started;
+        }
     }
     for (int waited = 0; waited < millis; waited += kStepMillis) {
         const PollResult r = display.poll_key(WithMouse::Yes);

@@ -15,7 +15,8 @@ namespace notionex {
 //   8  u16      format version, 1
 //  10  u16      width, 640
 //  12  u16      height, 350
-//  14  u16      seconds the picture stays up at most (display mode 1)
+//  14  u16      seconds the picture stays up at most (display mode 1); 0: until
+//               a key is pressed
 //  16  ...      runs: a count byte (1-255) and a palette entry byte (0-15),
 //               covering the picture row by row, exactly width x height pixels.
 // Numbers are little-endian.
@@ -35,8 +36,9 @@ std::vector<uint8_t> encode_screen_file(const FrameBuffer& fb, int seconds);
 enum class ScreenFileResult : uint8_t { Started = 1, NoFileName = 2, NotFound = 3, NoMemory = 4, Failed = 5 };
 
 // Shows a screen file full-screen. Display mode 1 keeps it up until a key is
-// pressed or its time is over; mode 0 shows it briefly (a key also ends it).
-// With scripted input the time passes at once and no key is taken.
+// pressed or its time is over (a picture of 0 seconds waits for the key however
+// long it takes); mode 0 shows it briefly (a key also ends it). A click counts
+// as a key. With scripted input the time passes at once and no key is taken.
 ScreenFileResult run_screen_file(Display& display, FileSystem& fs, const std::string& path, int display_mode);
 
 }  // namespace notionex

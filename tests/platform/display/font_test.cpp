@@ -291,6 +291,8 @@ TEST(FontTest, FieldFaceIsFixedPitchAndCoversEveryTypeableCharacter) {
     for (int code = 1; code < 256; ++code) {
         const Glyph& g = f->glyph(static_cast<uint8_t>(code));
         EXPECT_EQ(g.advance, 8) << "code " << code;
+        // Every glyph lies inside its 8 x 8 cell, descenders included.
+        EXPECT_GE(g.left, 0) << "code " << code;
         EXPECT_LE(g.left + g.width, 8) << "code " << code;
         if (code == 32 || code == 255 || !is_typeable_dos(static_cast<uint8_t>(code)))
             continue;

@@ -1,13 +1,16 @@
 #include "platform/display/image.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace notionex {
 namespace {
@@ -181,6 +184,67 @@ TEST(ImageBuilder, FailsOnAMalformedSourceNamingFileAndLineAndWritesNothing) {
     EXPECT_EQ(run_builder(dir, good, &errors), 0) << errors;
     std::string generated = read_all(dir / "images.cpp");
     EXPECT_NE(generated.find("{\"fine\", 2, 1, kPixels_fine}"), std::string::npos) << generated;
+    std::filesystem::remove_all(dir);
+}
+
+// Reads an RGBA PNG; an empty vector when it cannot.
+std::vector<uint8_t> read_rgba(const std::filesystem::path& path, int* width, int* height) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.string().c_str()))
+        return {};
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
+        return {};
+    *width = static_cast<int>(png.width);
+    *height = static_cast<int>(png.height);
+    return pixels;
+}
+
+// A desktop icon: the drawing without its light grey ground, stretched to the
+// display's pixel shape, fills the square (less a margin) centred on a
+// transparent ground.
+TEST(ImageBuilder, MakesASquareIconOfTheDrawingOnATransparentGround) {
+    const std::filesystem::path dir = fresh_dir("image_builder_icon");
+    const std::filesystem::path source = dir / "dot.txt";
+    // Drawn: two pixels, black then white, in a light grey ground.
+    std::ofstream(source) << "name: dot\nwidth: 4\nheight: 3\n....\n.#W.\n....\n";
+    const std::filesystem::path icon = dir / "dot.png";
+    const std::string builder = std::string("'") + NOTIONEX_IMAGE_BUILDER + "'";
+    ASSERT_EQ(
+        std::system((builder + " --icon dot 32 '" + icon.string() + "' '" + source.string() + "'").c_str()),
+        0);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgba = read_rgba(icon, &w, &h);
+    ASSERT_FALSE(rgba.empty());
+    ASSERT_EQ(w, 32);
+    ASSERT_EQ(h, 32);
+    const auto pixel = [&](int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * 32 + static_cast<size_t>(x)) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // 30 px of room: the drawing is 2 wide and 1.37 tall, so 30 x 21 from (1, 5).
+    EXPECT_EQ(pixel(0, 16)[3], 0);
+    EXPECT_EQ(pixel(16, 3)[3], 0);
+    EXPECT_EQ(pixel(1, 5), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(15, 25), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(16, 5), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(30, 25), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(31, 16)[3], 0);
+    EXPECT_EQ(pixel(16, 26)[3], 0);
+
+    // A picture that is not among the sources, or a size out of range, is refused.
+    const std::string refused[] = {"--icon none 32", "--icon dot 8", "--icon dot big"};
+    for (const std::string& args : refused) {
+        SCOPED_TRACE(args);
+        std::filesystem::remove(icon);
+        EXPECT_NE(std::system((builder + " " + args + " '" + icon.string() + "' '" + source.string() +
+                               "' 2>/dev/null")
+                                  .c_str()),
+                  0);
+        EXPECT_FALSE(std::filesystem::exists(icon));
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "platform/display/dynamic_array.h"
 #include "platform/multi_line_text.h"
@@ -244,12 +246,24 @@ TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     Display d(p);
     EXPECT_TRUE(run(d, l).is("L", "LIST"));
     EXPECT_EQ(lines.highlighted(), 8);
-    // A click moves the highlight to the line under the pointer without choosing.
+    // A click on a line highlights it and chooses the list, as Enter does.
     const PixelRect r = l.absolute_pixels(l.objects[0]);
     p.push_click(r.x1 + 5, r.y1 + 8 * 2 + 3);
-    p.push(Key::Esc);
-    EXPECT_TRUE(run(d, l).is_nothing());
+    EXPECT_TRUE(run(d, l).is("L", "LIST"));
     EXPECT_EQ(lines.highlighted(), lines.top_line() + 2);
+    // A click below the last line takes the focus and chooses nothing.
+    ListField few(300);
+    few.assign_line(1, "one");
+    few.assign_line(2, "two");
+    ObjectList s;
+    s.name = "S";
+    s.objects.push_back(ScreenObject::button("OK", 0, 0, 4, 2, "OK"));  // the focus starts here
+    s.objects.push_back(ScreenObject::list_of("LIST", 0, 3, 30, 5, &few));
+    const PixelRect fr = s.absolute_pixels(s.objects[1]);
+    p.push_click(fr.x1 + 5, fr.y1 + 8 * 3 + 3);
+    p.push(Key::Enter);
+    EXPECT_TRUE(run(d, s).is("S", "LIST")) << "the click took the focus to the list";
+    EXPECT_EQ(few.highlighted(), 1);
 }
 
 TEST(ScreenLoop, DrawingAListShowsTheHighlightAndChangesNothing) {
@@ -309,6 +323,96 @@ TEST(ScreenLoop, FieldsAndListsDrawInTheFieldFaceWhateverFontIsSelected) {
             for (int x = 0; x < kScreenWidth; ++x)
                 differing += fb.at(x, y) != in_field_face.at(x, y);
         EXPECT_EQ(differing, 0) << font_name(other);
+    }
+}
+
+// What the screen shows while the loop waits for each event.
+class FramesPresenter : public QueuePresenter {
+  public:
+    InputEvent wait_event() override {
+        if (m_shown)
+            frames.push_back(*m_shown);
+        return QueuePresenter::wait_event();
+    }
+    void attach(const FrameBuffer* fb) override { m_shown = fb; }
+    std::vector<FrameBuffer> frames;
+
+  private:
+    const FrameBuffer* m_shown = nullptr;
+};
+
+// After one key the focused object is drawn again exactly as a first draw of
+// its new value shows it (the same focus mark and cursor), whatever font the
+// screen had selected: nothing of the old value, no other face, no smear.
+TEST(ScreenLoop, AKeyRedrawsAFieldOrListAsAFirstDrawOfTheNewValue) {
+    std::array<uint8_t, 16> text{};
+    std::array<uint8_t, 16 + 3 * 9> multi{};
+    ListField lines(10);
+    struct Case {
+        const char* what;
+        std::function<void()> before;  // the value the key is pressed on
+        Key key;
+        std::function<void()> after;  // the value the key gives
+        ScreenObject object;
+    };
+    const auto set_text = [&](const char* t) {
+        text.fill(0);
+        std::memcpy(text.data(), t, std::strlen(t));
+    };
+    const auto set_lines = [&](std::vector<std::string> v) {
+        ASSERT_TRUE(MultiLineText::set_lines(multi, v, 3, 8));
+    };
+    const auto set_list = [&](int highlighted) {
+        lines.clear();
+        lines.assign_line(1, " \x18\x18\x18 <DIR>");
+        lines.assign_line(2, "RECIPES .CRD");
+        lines.assign_line(3, "TRIP .CRD");
+        lines.set_highlighted(highlighted);
+    };
+    const Case cases[] = {
+        {"a text field, a descender typed", [&] { set_text("Typin"); }, Key::Character,
+         [&] { set_text("Typing"); },
+         ScreenObject::text_field("T", 0, 0, 10, 1, TextBinding{text.data(), 10})},
+        {"a multi-line field, a character taken back",
+         [&] {
+             set_lines({"first gj", "second"});
+         },
+         Key::Backspace,
+         [&] {
+             set_lines({"first g", "second"});
+         },
+         ScreenObject::multi_line("M", 0, 0, 9, 3, MultiLineBinding{multi, 3, 8})},
+        {"the picker's list, one line down", [&] { set_list(1); }, Key::Down, [&] { set_list(2); },
+         ScreenObject::list_of("L", 0, 0, 55, 7, &lines)},
+    };
+    const auto shown_at_wait = [](const ScreenObject& o, std::optional<Key> key, size_t wait) {
+        FramesPresenter p;
+        if (key)
+            p.push(*key, 'g');
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        d.select_font(FontId::HelvNarrow18);  // the screen's own font
+        ObjectList l;
+        l.name = "R";
+        l.set_origin(4, 6);
+        l.objects.push_back(o);
+        Choice c;
+        run_screen_loop(d, l, c, DrawFirst::Yes);
+        EXPECT_GT(p.frames.size(), wait) << "the loop waited too few times";
+        return wait < p.frames.size() ? p.frames[wait] : FrameBuffer{};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const FrameBuffer after_key = shown_at_wait(c.object, c.key, 1);
+        c.after();
+        const FrameBuffer first_draw = shown_at_wait(c.object, std::nullopt, 0);
+        int differing = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                differing += after_key.at(x, y) != first_draw.at(x, y);
+        EXPECT_EQ(differing, 0);
     }
 }
 

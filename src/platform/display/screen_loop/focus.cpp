@@ -75,36 +75,40 @@ size_t step_focus(const std::vector<size_t>& order, size_t focus, int delta) {
 }
 
 size_t nearest_towards(const ObjectList& list, size_t focus, Key arrow) {
-    if (focus >= list.objects.size())
+    if (focus >= list.objects.size() || !is_arrow(arrow))
         return focus;
-    const Centre c = centre_of(list.absolute_pixels(list.objects[focus]));
+    const PixelRect from = list.absolute_pixels(list.objects[focus]);
+    const Centre c = centre_of(from);
     long best_score = std::numeric_limits<long>::max();
     size_t best = focus;
     for (size_t i = 0; i < list.objects.size(); ++i) {
         if (i == focus)
             continue;
-        const Centre o = centre_of(list.absolute_pixels(list.objects[i]));
-        const long dx = o.x - c.x, dy = o.y - c.y;
-        long along = 0, across = 0;
+        const PixelRect to = list.absolute_pixels(list.objects[i]);
+        // Only an object that lies wholly beyond the focused one's edge on the
+        // arrow's side is in its direction: one beside it, a little lower, is not.
+        bool beyond = false;
         switch (arrow) {
             case Key::Right:
-                along = dx, across = dy;
+                beyond = to.x1 > from.x2;
                 break;
             case Key::Left:
-                along = -dx, across = dy;
+                beyond = to.x2 < from.x1;
                 break;
             case Key::Down:
-                along = dy, across = dx;
-                break;
-            case Key::Up:
-                along = -dy, across = dx;
+                beyond = to.y1 > from.y2;
                 break;
             default:
-                return focus;
+                beyond = to.y2 < from.y1;
+                break;
         }
-        if (along <= 0)
+        if (!beyond)
             continue;
-        const long score = along + 2 * std::labs(across);
+        const Centre o = centre_of(to);
+        const bool across_is_y = arrow == Key::Right || arrow == Key::Left;
+        const long along = std::labs(across_is_y ? o.x - c.x : o.y - c.y);
+        const long across = std::labs(across_is_y ? o.y - c.y : o.x - c.x);
+        const long score = along + 2 * across;
         if (score < best_score)
             best_score = score, best = i;
     }

@@ -22,9 +22,10 @@ size_t initial_focus(const ObjectList& list, const std::vector<size_t>& order, c
 // (Tab +1, Shift+Tab -1); `focus` itself when the list is empty.
 size_t step_focus(const std::vector<size_t>& order, size_t focus, int delta);
 
-// The nearest object in the direction of an arrow key from the centre of the
-// focused one (the distance along the arrow plus twice the distance across
-// it); `focus` itself when there is none that way.
+// The nearest object in the direction of an arrow key: of the objects that lie
+// wholly beyond the focused one's edge on that side, the one whose centre is
+// nearest (the distance along the arrow plus twice the distance across it);
+// `focus` itself when there is none that way.
 size_t nearest_towards(const ObjectList& list, size_t focus, Key arrow);
 
 // The rectangles (absolute pixels) whose inversion marks the focused object:

@@ -1,5 +1,6 @@
 // Lists: a box of lines for choosing one, the highlighted line shown inverted;
-// Up and Down (and the page keys) move the highlight, Enter chooses the list.
+// Up and Down (and the page keys) move the highlight, Enter or a click on a line
+// chooses the list.
 #include <algorithm>
 
 #include "platform/display/screen_loop/objects.h"
@@ -85,16 +86,17 @@ Outcome list_key(const ScreenObject& o, const KeyPress& k) {
     return Outcome::redraw();
 }
 
-// A click highlights the line under the pointer (when there is one) without
-// choosing the list.
+// A click on a line highlights it and chooses the list, as Enter does; a click
+// below the last line only takes the focus.
 Outcome list_click(const ScreenObject& o, const PixelRect& r, int y) {
     if (!o.list)
         return Outcome::stay();
     const int line = o.list->top_line() + (y - r.y1) / kCellSize;
-    if (line <= o.list->line_count())
-        o.list->set_highlighted(line);
+    if (line < 1 || line > o.list->line_count())
+        return Outcome::stay();
+    o.list->set_highlighted(line);
     scroll_list_to_highlight(o);
-    return Outcome::redraw();
+    return Outcome::choose();
 }
 
 }  // namespace notionex::screen_loop

@@ -1,0 +1,75 @@
+# Installing and packaging: `cmake --install` puts the three programs in bin/,
+# the shipped data in share/notionex/, and the desktop integration (a .desktop
+# entry, hicolor icons, the idea file's MIME type, man pages) where a freedesktop
+# desktop looks for them; `cpack -G DEB` packs the same tree.
+#
+# The programs find the shipped data relative to their own place
+# (NOTIONEX_SHARE_FROM_BIN, bin/../share/notionex), so an install works under
+# any prefix and DESTDIR; run from the build tree they use its share directory.
+
+set(NOTIONEX_SHARE_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/notionex)
+file(RELATIVE_PATH NOTIONEX_SHARE_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${NOTIONEX_SHARE_INSTALL_DIR})
+foreach(program notionex notionex-headless)
+    target_compile_definitions(${program} PRIVATE NOTIONEX_SHARE_FROM_BIN="${NOTIONEX_SHARE_FROM_BIN}"
+                                                  NOTIONEX_VERSION="${PROJECT_VERSION}")
+endforeach()
+
+# The icons, drawn from the program's own ideas picture (an index card with a
+# light bulb) at build time; the same picture stands for idea files.
+set(NOTIONEX_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+set(NOTIONEX_ICON_SIZES 48 128 256)
+set(icon_args)
+set(icon_outputs)
+foreach(size ${NOTIONEX_ICON_SIZES})
+    list(APPEND icon_args --icon ideas_column ${size} ${NOTIONEX_ICON_DIR}/notionex-${size}.png)
+    list(APPEND icon_outputs ${NOTIONEX_ICON_DIR}/notionex-${size}.png)
+endforeach()
+add_custom_command(
+    OUTPUT ${icon_outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${NOTIONEX_ICON_DIR}
+    COMMAND image_builder ${icon_args} ${NOTIONEX_IMAGE_SOURCES}
+    DEPENDS image_builder ${NOTIONEX_IMAGE_SOURCES}
+    COMMENT "Drawing the desktop icons"
+    VERBATIM)
+add_custom_target(notionex_icons ALL DEPENDS ${icon_outputs})
+
+# The man pages carry the version.
+set(NOTIONEX_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(NOTIONEX_VERSION ${PROJECT_VERSION})
+foreach(page notionex notionex-headless crdtool)
+    configure_file(${CMAKE_SOURCE_DIR}/data/man/${page}.1 ${NOTIONEX_MAN_DIR}/${page}.1 @ONLY)
+endforeach()
+
+install(TARGETS notionex notionex-headless crdtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${NOTIONEX_DATA_OUTPUTS} DESTINATION ${NOTIONEX_SHARE_INSTALL_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/notionex.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/notionex.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+foreach(size ${NOTIONEX_ICON_SIZES})
+    set(dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size})
+    install(FILES ${NOTIONEX_ICON_DIR}/notionex-${size}.png DESTINATION ${dir}/apps RENAME notionex.png)
+    install(FILES ${NOTIONEX_ICON_DIR}/notionex-${size}.png DESTINATION ${dir}/mimetypes
+            RENAME application-x-notionex-ideas.png)
+endforeach()
+install(FILES ${NOTIONEX_MAN_DIR}/notionex.1 ${NOTIONEX_MAN_DIR}/notionex-headless.1 ${NOTIONEX_MAN_DIR}/crdtool.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The Debian package. Its library dependencies are worked out from the programs
+# by dpkg-shlibdeps (dpkg-dev); the desktop, MIME and icon caches are refreshed
+# by the triggers of the packages that own them.
+set(CPACK_PACKAGE_NAME notionex)
+set(CPACK_PACKAGE_VENDOR "NOTIONEX developers")
+set(CPACK_PACKAGE_CONTACT "NOTIONEX developers <notionex@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep ideas on cards in idea files")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "NOTIONEX keeps ideas as cards in idea files (.CRD): add, find, view, edit,\n"
+       "delete and print them, with a quote of the day and a browser of book and\n"
+       "software synopses. Includes notionex-headless, the program driven by a key\n"
+       "script, and crdtool, which looks at, exports, imports and repairs card files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/message_panel.h"
+#include "platform/file_system.h"
+
+namespace notionex {
+
+// Why a file named on the command line was or was not taken as the active file.
+enum class StartFileStatus : uint8_t {
+    Accepted,
+    Missing,      // no such file
+    Folder,       // the name is a folder's
+    Unreadable,   // the file cannot be opened for reading
+    NotIdeaFile,  // not a card file, one of another kind, damaged or protected; a device or a pipe
+};
+
+struct StartFile {
+    StartFileStatus status = StartFileStatus::Missing;
+    // Accepted: the active file name for it, as the file dialog gives a taken
+    // file (its absolute path, the name filled up with blanks to 12 characters).
+    std::string active_name;
+    // Not accepted: why, as a sentence for the user.
+    std::string reason;
+};
+
+// Checks that `path` (absolute, or relative to the current directory) names an
+// idea file the program can work on. The file is only read, never changed: a
+// file left open by a crash is accepted as it is and recovered when a screen
+// opens it.
+StartFile check_start_file(FileSystem& fs, const std::string& path);
+
+// The panel that tells, once the program has started, that `file` named at start
+// was refused, why, and that the program starts with no active file. The texts
+// are kept in `texts`.
+MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
+                                      std::array<PanelText, 4>& texts);
+
+}  // namespace notionex

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Installing and packaging: `cmake --install` into a scratch DESTDIR puts every
+# file in its place, the desktop entry validates, the MIME type is taken by the
+# MIME database and tells an idea file by its signature bytes, the installed
+# headless runner finds the installed data (not the build tree's) and opens a
+# file named at start; `cpack -G DEB` builds a package holding the same files,
+# whose library dependencies are filled in.
+#
+#   install_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+for tool in desktop-file-validate update-mime-database gio identify dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+# --- cmake --install ------------------------------------------------------------
+root=$work/root
+DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+
+usr=$root/usr
+expected_files=(
+    bin/notionex bin/notionex-headless bin/crdtool
+    share/notionex/OVL0001.OVL share/notionex/OVL0002.OVL share/notionex/OVL0003.OVL
+    share/notionex/OVL0004.OVL share/notionex/OVL0005.OVL
+    share/notionex/SAMPLE01.CRD share/notionex/SAMPLE02.CRD share/notionex/SAMPLE03.CRD
+    share/applications/notionex.desktop
+    share/mime/packages/notionex.xml
+    share/man/man1/notionex.1 share/man/man1/notionex-headless.1 share/man/man1/crdtool.1
+)
+for size in 48 128 256; do
+    expected_files+=(share/icons/hicolor/${size}x${size}/apps/notionex.png
+                     share/icons/hicolor/${size}x${size}/mimetypes/application-x-notionex-ideas.png)
+done
+for f in "${expected_files[@]}"; do
+    [ -f "$usr/$f" ] || fail "not installed: /usr/$f"
+done
+for p in notionex notionex-headless crdtool; do
+    [ -x "$usr/bin/$p" ] || fail "/usr/bin/$p is not executable"
+done
+# Nothing else is installed.
+(cd "$usr" && find . -type f | sed 's|^\./||' | sort) >"$work/installed.txt"
+printf '%s\n' "${expected_files[@]}" | sort >"$work/expected.txt"
+diff "$work/expected.txt" "$work/installed.txt" >&2 || fail "the installed files differ from the list above"
+# The shipped data is the build's, byte for byte.
+for f in "$build"/share/*; do
+    cmp -s "$f" "$usr/share/notionex/$(basename "$f")" || fail "share/notionex/$(basename "$f") differs"
+done
+
+# Each icon is a PNG of its size.
+for size in 48 128 256; do
+    got=$(identify -format '%m %wx%h' "$usr/share/icons/hicolor/${size}x${size}/apps/notionex.png")
+    [ "$got" = "PNG ${size}x${size}" ] || fail "the ${size} px icon is \"$got\""
+done
+
+# The man pages are well-formed for man (no warnings from the formatter).
+if command -v groff >/dev/null; then
+    for page in notionex notionex-headless crdtool; do
+        warnings=$(groff -man -Tutf8 -ww -z "$usr/share/man/man1/$page.1" 2>&1)
+        [ -z "$warnings" ] || fail "man page $page.1: $warnings"
+    done
+fi
+
+# --- the desktop entry and the MIME type ------------------------------------------
+desktop-file-validate "$usr/share/applications/notionex.desktop" ||
+    fail "desktop-file-validate refused the entry"
+grep -qx 'MimeType=application/x-notionex-ideas;' "$usr/share/applications/notionex.desktop" ||
+    fail "the desktop entry does not name the idea file type"
+
+# A database of its own (in a directory the tool is told is searched).
+mime=$work/mime
+mkdir -p "$mime/packages"
+cp "$usr/share/mime/packages/notionex.xml" "$mime/packages/"
+XDG_DATA_HOME=$work XDG_DATA_DIRS=$work update-mime-database "$mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log" >&2; fail "update-mime-database failed"; }
+[ ! -s "$work/mime.log" ] || { cat "$work/mime.log" >&2; fail "update-mime-database complained"; }
+grep -q 'application/x-notionex-ideas' "$mime/globs2" || fail "no glob for idea files"
+grep -qi '\*\.crd' "$mime/globs2" || fail "the glob is not *.CRD"
+# The magic: an idea file is told by its signature bytes under any name, and
+# other bytes are not taken for one; the .CRD ending alone names the type too.
+content_type() {
+    XDG_DATA_HOME=$work XDG_DATA_DIRS=$work gio info -a standard::content-type "$1" |
+        sed -n 's/^ *standard::content-type: //p'
+}
+cp "$usr/share/notionex/SAMPLE01.CRD" "$work/by-signature.bin"
+head -c 300 /dev/zero | tr '\0' 'x' >"$work/other.bin"
+cp "$work/other.bin" "$work/OTHER.CRD"
+[ "$(content_type "$work/by-signature.bin")" = application/x-notionex-ideas ] ||
+    fail "an idea file under another name is not told by its signature: $(content_type "$work/by-signature.bin")"
+[ "$(content_type "$work/other.bin")" != application/x-notionex-ideas ] || fail "other bytes taken for an idea file"
+[ "$(content_type "$work/OTHER.CRD")" = application/x-notionex-ideas ] || fail "the .CRD ending does not name the type"
+
+# --- the installed program --------------------------------------------------------
+# Run with no hint of the build tree, it must take its data from /usr/share/notionex
+# of the DESTDIR: a sample idea file found only there is seeded into the new data
+# directory. The file named at start is active (the exit icon is chosen by name).
+data=$work/data
+cp "$usr/share/notionex/SAMPLE01.CRD" "$usr/share/notionex/ONLYHERE.CRD"
+cp "$usr/share/notionex/SAMPLE01.CRD" "$work/MINE.CRD"
+printf 'key Enter\nchoose "EXIT  "\nkey Enter\n' >"$work/script.txt"
+(cd "$work" && env -u NOTIONEX_SHARE_DIR "$usr/bin/notionex-headless" --dir "$data" \
+    --clock "2026-12-22 10:30:00" --open "$work/MINE.CRD" "$work/script.txt") >"$work/run.log" 2>&1 ||
+    { cat "$work/run.log" >&2; fail "the installed notionex-headless did not reach the exit icon"; }
+[ ! -s "$work/run.log" ] || { cat "$work/run.log" >&2; fail "the installed notionex-headless complained"; }
+rm "$usr/share/notionex/ONLYHERE.CRD"
+for f in OVL0001.OVL OVL0004.OVL SAMPLE01.CRD ONLYHERE.CRD; do
+    [ -f "$data/$f" ] || fail "the installed program did not seed $f from its installed data"
+done
+"$usr/bin/notionex" --version | grep -qE '^notionex [0-9]+\.[0-9]+\.[0-9]+$' || fail "notionex --version"
+"$usr/bin/crdtool" check "$work/MINE.CRD" >/dev/null || fail "the installed crdtool cannot check an idea file"
+
+# --- cpack -G DEB ---------------------------------------------------------------------
+pack=$work/pack
+mkdir -p "$pack"
+(cd "$pack" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$pack") >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack -G DEB failed"; }
+deb=$(find "$pack" -maxdepth 1 -name 'notionex_*.deb' | head -n 1)
+[ -n "$deb" ] || { cat "$work/cpack.log" >&2; fail "no notionex_*.deb was built"; }
+echo "install test: built $(basename "$deb"), holding:"
+dpkg-deb -c "$deb" | awk '{print $NF}' | tee "$work/deb-list.txt"
+for f in "${expected_files[@]}"; do
+    grep -qx "\./usr/$f" "$work/deb-list.txt" || fail "the package lacks /usr/$f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "install test: Depends: $depends"
+for lib in libc6 libsdl2 libpng; do
+    [[ $depends == *"$lib"* ]] || fail "the package's Depends lacks $lib: $depends"
+done
+# apt can resolve every dependency the package names (a simulation: nothing is
+# installed or changed).
+if command -v apt-get >/dev/null; then
+    apt-get -s -q install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot resolve the package"; }
+    grep -q '^Inst notionex ' "$work/apt.log" || { cat "$work/apt.log" >&2; fail "apt would not install the package"; }
+fi

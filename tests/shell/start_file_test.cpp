@@ -1,0 +1,205 @@
+// A file named at start (`notionex FILE`, `notionex-headless --open FILE`): an
+// idea file is the active file once the screen files have been shown; anything
+// else is refused with the reason and the program starts with no active file.
+// The command line of the window program answers --help and --version.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "cards/card_file.h"
+#include "cards/idea_card.h"
+#include "files/file_test_support.h"
+#include "platform/display/font.h"
+#include "platform/display/name_fit.h"
+
+namespace notionex {
+namespace {
+
+using testing::load_shot;
+using testing::read_file;
+using testing::run_headless;
+using testing::TempDir;
+using testing::write_file;
+
+const std::string kShare = NOTIONEX_SHARE_DIR;
+const std::string kWindowProgram = std::string(NOTIONEX_BINARY_DIR) + "/notionex";
+
+// The main screen's active-file box and where the name starts in it.
+constexpr PixelRect kActiveFileBox{343, 325, 588, 334};
+constexpr int kActiveFileX = 345, kActiveFileY = 326;
+
+// Makes the thing named at start inside `dir` and returns its path.
+using Fixture = std::function<std::string(const std::string& dir)>;
+
+std::string copy_of(const std::string& shipped, const std::string& path) {
+    write_file(path, read_file(kShare + "/" + shipped));
+    return path;
+}
+
+struct StartCase {
+    const char* what;
+    Fixture make;
+    const char* reason;        // in the message; nullptr: accepted, no message
+    const char* panel_reason;  // the panel's sentence for a refused file
+};
+
+const StartCase kCases[] = {
+    {"an idea file", [](const std::string& d) { return copy_of("SAMPLE01.CRD", d + "/MINE.CRD"); }, nullptr,
+     nullptr},
+    {"an idea file named in small letters",
+     [](const std::string& d) { return copy_of("SAMPLE02.CRD", d + "/notes.crd"); }, nullptr, nullptr},
+    {"a missing file", [](const std::string& d) { return d + "/NONE.CRD"; }, "there is no such file",
+     "There is no such file."},
+    {"random bytes",
+     [](const std::string& d) {
+         std::string bytes(300, '\0');
+         for (size_t i = 0; i < bytes.size(); ++i)
+             bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+         write_file(d + "/NOISE.CRD", bytes);
+         return d + "/NOISE.CRD";
+     },
+     "it is not an idea file", "It is not an idea file, or it is damaged."},
+    {"an empty file",
+     [](const std::string& d) {
+         write_file(d + "/EMPTY.CRD", "");
+         return d + "/EMPTY.CRD";
+     },
+     "it is not an idea file", "It is not an idea file, or it is damaged."},
+    {"a card file of another kind (the quotations)",
+     [](const std::string& d) { return copy_of("OVL0004.OVL", d + "/QUOTES.CRD"); },
+     "it is a card file of another kind, not an idea file", "It is not an idea file, or it is damaged."},
+    {"a folder",
+     [](const std::string& d) {
+         ::mkdir((d + "/FOLDER.CRD").c_str(), 0755);
+         return d + "/FOLDER.CRD";
+     },
+     "it is a folder, not an idea file", "It is a folder, not an idea file."},
+    {"a pipe (never waited on)",
+     [](const std::string& d) {
+         ::mkfifo((d + "/PIPE.CRD").c_str(), 0644);
+         return d + "/PIPE.CRD";
+     },
+     "it is not a file but a device, a pipe or a socket", "It is not an idea file, or it is damaged."},
+};
+
+TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
+    for (const StartCase& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string files = dir.file("files");
+        ASSERT_EQ(::mkdir(files.c_str(), 0755), 0);
+        const std::string path = c.make(files);
+        struct stat st {};
+        const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        const std::string before = regular ? read_file(path) : "";
+
+        // A refused file is put to the user in a panel after the screen files;
+        // its Continue leads to the main screen.
+        const auto r = run_headless(
+            c.reason ? "shot refused\nkey Enter\nkey Enter\nshot main\n" : "key Enter\nshot main\n",
+            dir.path(), "2026-12-22 10:30:00", {"--open", path});
+        EXPECT_EQ(r.exit_code, 3) << r.output;
+        const auto shot = load_shot(dir.file("main.png"));
+        ASSERT_FALSE(shot.pixels.empty());
+
+        // The file is only looked at, never changed.
+        if (!before.empty()) {
+            EXPECT_EQ(read_file(path), before);
+        }
+
+        if (c.reason == nullptr) {
+            EXPECT_EQ(r.output.find("starting with no active file"), std::string::npos) << r.output;
+            // Its full path is in the box, and the focus mark sits on Help, not on File Mgr.
+            const std::string name(
+                end_that_fits(&font(FontId::HelvNarrow8pt), path, kActiveFileBox.x2 - kActiveFileX));
+            EXPECT_EQ(testing::text_mismatch(shot, {kActiveFileBox, 15, FontId::HelvNarrow8pt, kActiveFileX,
+                                                    kActiveFileY, name}),
+                      "");
+            EXPECT_EQ(shot.entry(83, 51), 8);
+            EXPECT_EQ(shot.entry(266, 264), 7);
+        } else {
+            EXPECT_NE(r.output.find(path + ": " + c.reason), std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("starting with no active file"), std::string::npos) << r.output;
+            const auto refused = load_shot(dir.file("refused.png"));
+            EXPECT_EQ(testing::text_mismatch(refused, {{130, 98, 451, 129},
+                                                       15,
+                                                       FontId::HelvNarrow12,
+                                                       148,
+                                                       118,
+                                                       "Sorry!  The file you opened cannot be used:"}),
+                      "");
+            EXPECT_EQ(
+                testing::text_mismatch(
+                    refused, {{130, 150, 451, 167}, 15, FontId::HelvNarrow12, 148, 154, c.panel_reason}),
+                "");
+            // The box is empty and the focus mark sits on File Mgr.
+            EXPECT_EQ(testing::text_mismatch(
+                          shot, {kActiveFileBox, 15, FontId::HelvNarrow8pt, kActiveFileX, kActiveFileY, ""}),
+                      "");
+            EXPECT_EQ(shot.entry(266, 264), 8);
+        }
+    }
+}
+
+// The cards of an idea file, by title; fails the test when it does not open.
+std::vector<std::string> titles_in(const std::string& path) {
+    VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    std::vector<std::string> titles;
+    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
+         pos = file.move(MoveMode::Next)) {
+        EXPECT_EQ(file.read(), CardStatus::Success);
+        titles.push_back(IdeaCard(layout).title());
+    }
+    EXPECT_EQ(file.close(), CloseStatus::Success);
+    return titles;
+}
+
+// The file named at start is the one the screens work on: an idea added on the
+// Add screen lands at its end.
+TEST(StartFile, TheOpenedFileTakesANewIdea) {
+    TempDir dir;
+    const std::string files = dir.file("files");
+    ASSERT_EQ(::mkdir(files.c_str(), 0755), 0);
+    const std::string path = copy_of("SAMPLE01.CRD", files + "/MINE.CRD");
+    std::vector<std::string> expected = titles_in(path);
+    ASSERT_FALSE(expected.empty());
+    // Add New, NO to the quotation, an idea typed and saved, Continue.
+    const auto r = run_headless(
+        "key Enter\nchoose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose Category\ntype Business\n"
+        "choose IDEA_TITLE\ntype Repair cafe\nchoose ADD IDEA\nchoose Continue\n",
+        dir.path(), "2026-12-22 10:30:00", {"--open", path});
+    EXPECT_EQ(r.exit_code, 3) << r.output;
+    expected.push_back("Repair cafe");
+    EXPECT_EQ(titles_in(path), expected);
+}
+
+struct CommandLineCase {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* output;  // a part of what it writes
+};
+
+TEST(StartFile, WindowProgramAnswersInTheTerminal) {
+    const CommandLineCase cases[] = {
+        {{"--help"}, 0, "usage: notionex [FILE]"},
+        {{"-h"}, 0, "usage: notionex [FILE]"},
+        {{"--version"}, 0, "notionex 1."},
+        {{"--bogus"}, 2, "notionex: unknown option --bogus"},
+        {{"A.CRD", "B.CRD"}, 2, "notionex: only one FILE may be given"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {kWindowProgram};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = testing::run_program(argv);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args[0] << ": " << r.output;
+    }
+}
+
+}  // namespace
+}  // namespace notionex
