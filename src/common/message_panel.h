@@ -86,6 +86,15 @@ struct FieldCaption {
     int list_row = 0, list_col = 0;
 };
 
+// Texts a screen draws in a box among the objects of its list (pictures,
+// buttons, fields), which they must lie clear of: the box in pixels relative to
+// the screen's window, and the cell of the window where the list stands.
+struct TextsAmongObjects {
+    std::span<const PanelText> texts;
+    PixelRect box;
+    int list_row = 0, list_col = 0;
+};
+
 // The rectangle of each line of a text that has characters, in the panel's
 // pixels: from the text's left to the line's advance, one line pitch high. A
 // ToBox text's lines are given as laid out, before the box cuts them.

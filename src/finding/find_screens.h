@@ -20,6 +20,8 @@ void run_query_screen(Program& program);
 
 // The caption over the query screen's date fields.
 FieldCaption query_screen_date_caption();
+// The prompt of the query screen in its box among the form's pictures.
+TextsAmongObjects query_screen_prompt();
 
 // The " HELP WITH THE SEARCH " window, until Continue or Esc.
 void run_search_help(Program& program);

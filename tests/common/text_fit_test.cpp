@@ -244,6 +244,43 @@ TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
     }
 }
 
+// Texts drawn in a box among the objects of a screen's list: every line inside
+// the box and clear of every object (the pictures under hot spots, buttons and
+// fields).
+struct AmongObjectsRow {
+    std::string_view what;
+    TextsAmongObjects texts;
+    std::function<ObjectList()> objects;
+};
+
+TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
+    CardLayout ideas = CardLayout::ideas();
+    const AmongObjectsRow rows[] = {
+        {"Query screen: the prompt", query_screen_prompt(), [&] { return make_idea_form(ideas); }},
+    };
+    for (const AmongObjectsRow& row : rows) {
+        SCOPED_TRACE(std::string(row.what));
+        const TextsAmongObjects& t = row.texts;
+        const ObjectList objects = row.objects();
+        ASSERT_FALSE(t.texts.empty());
+        for (const PanelText& text : t.texts) {
+            const std::vector<PixelRect> lines = line_extents(text);
+            EXPECT_FALSE(lines.empty());
+            for (const PixelRect& line : lines) {
+                EXPECT_TRUE(inside(line, t.box))
+                    << "line " << describe(line) << " of \"" << text.text.substr(0, 30) << "\" leaves "
+                    << describe(t.box);
+                for (const ScreenObject& o : objects.objects) {
+                    const PixelRect at =
+                        o.relative_pixels().offset(t.list_col * kCellSize, t.list_row * kCellSize);
+                    EXPECT_FALSE(overlap(line, at))
+                        << "line " << describe(line) << " runs under " << o.name << " " << describe(at);
+                }
+            }
+        }
+    }
+}
+
 // A caption line under fields: each phrase, in order, under the named field.
 struct CaptionRow {
     std::string_view what;
