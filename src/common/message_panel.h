@@ -65,8 +65,9 @@ struct MessagePanel {
     std::string_view title = {};
 };
 
-// The buttons a panel runs at its button cell.
-enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion };
+// The buttons a panel runs at its button cell (DeviceError: " Try Again" over
+// "   Cancel", common/device_error_panel.h).
+enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion, DeviceError };
 
 // A panel with a name to report it by, for the checks that hold every panel's
 // texts against the panel and its buttons.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "cards/card_layout.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/device_error_panel.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
 #include "files/file_flows.h"
@@ -48,22 +50,26 @@ bool overlap(const PixelRect& a, const PixelRect& b) {
     return !a.intersect(b).empty();
 }
 
-// The buttons a panel runs, in pixels relative to the panel.
-std::vector<PixelRect> buttons_of(const NamedPanel& row) {
-    ObjectList list;
-    switch (row.buttons) {
+// The list of buttons a panel runs.
+ObjectList buttons_list(PanelButtons buttons) {
+    switch (buttons) {
         case PanelButtons::None:
             return {};
         case PanelButtons::Continue:
-            list = make_continue_button_list();
-            break;
+            return make_continue_button_list();
         case PanelButtons::YesNo:
-            list = make_yes_no_list();
-            break;
+            return make_yes_no_list();
         case PanelButtons::DeleteQuestion:
-            list = make_delete_question_list();
-            break;
+            return make_delete_question_list();
+        case PanelButtons::DeviceError:
+            return make_device_error_buttons();
     }
+    return {};
+}
+
+// The buttons a panel runs, in pixels relative to the panel.
+std::vector<PixelRect> buttons_of(const NamedPanel& row) {
+    const ObjectList list = buttons_list(row.buttons);
     std::vector<PixelRect> rects;
     const PanelCell at = row.panel->buttons;
     for (const ScreenObject& o : list.objects) {
@@ -131,6 +137,27 @@ const MessagePanel g_failures[] = {
 const NamedPanel kFailures[] = {
     {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
 
+// The device-error panel over a long path: without a reason, and with every
+// reason the system gives for a failed request.
+std::span<const NamedPanel> device_error_panels() {
+    constexpr int kErrnos = 134;  // 0 (no reason) to the last errno
+    static std::array<std::string, kErrnos> prints, names;
+    static std::array<std::array<PanelText, 2>, kErrnos> texts;
+    static std::array<MessagePanel, kErrnos> panels;
+    static std::array<NamedPanel, kErrnos> rows;
+    static const bool built = [] {
+        for (int e = 0; e < kErrnos; ++e) {
+            const std::string reason = e == 0 ? "" : std::strerror(e);
+            panels[e] = device_error_panel(reason, kLongName, prints[e], texts[e]);
+            names[e] = "device error (" + reason + ")";
+            rows[e] = {names[e], &panels[e], PanelButtons::DeviceError};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
 // The finding windows: the search help and the no-match window, which runs
 // buttons of its own.
 const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
@@ -152,6 +179,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     [] { return std::span<const NamedPanel>(kFailures); },
     filing_help_panels,
     [] { return std::span<const NamedPanel>(kFindingWindows); },
+    device_error_panels,
 };
 
 std::vector<NamedPanel> every_panel() {
@@ -379,7 +407,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "view-only reminder",
                                                  "VIEWing idea files",
                                                  "WORKing with idea files",
-                                                 "CREATE failed"};
+                                                 "CREATE failed",
+                                                 "device error (No space left on device)"};
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
             continue;
@@ -390,9 +419,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         MessagePanel without_marks = *row.panel;
         without_marks.over = nullptr;
         (void)open_message_panel(d, without_marks);
-        ObjectList buttons = row.buttons == PanelButtons::YesNo            ? make_yes_no_list()
-                             : row.buttons == PanelButtons::DeleteQuestion ? make_delete_question_list()
-                                                                           : make_continue_button_list();
+        ObjectList buttons =
+            buttons_list(row.buttons == PanelButtons::None ? PanelButtons::Continue : row.buttons);
         place_in_panel(d, buttons, row.panel->buttons.row, row.panel->buttons.col);
         draw_objects(d, buttons);
         const int dx = row.panel->rect.left * kCellSize, dy = row.panel->rect.top * kCellSize;
