@@ -27,6 +27,7 @@
 #include "ideas/edit_idea.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
+#include "platform/display/file_dialog.h"
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 
@@ -281,11 +282,37 @@ struct AmongObjectsRow {
     std::function<ObjectList()> objects;
 };
 
+// The file dialog's folder line and message line on their bands, for a short
+// folder, a folder too long for its line, and a message too long for its line.
+constexpr std::string_view kLongFolder =
+    "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/and/folders/inside/them/still/deeper/down";
+struct DialogLineRow {
+    std::string_view what;
+    FileDialogLine line;
+};
+const DialogLineRow kDialogLines[] = {
+    {"file dialog: a short folder", file_dialog_folder_line("/home/someone")},
+    {"file dialog: a long folder", file_dialog_folder_line(std::string(kLongFolder))},
+    {"file dialog: the root", file_dialog_folder_line("/")},
+    {"file dialog: a long message",
+     file_dialog_message_line("Cannot open " + std::string(kLongFolder) +
+                              ": Invalid or incomplete multibyte or wide character")},
+    {"file dialog: a missing file", file_dialog_message_line("RECIPES.CRD is no longer there.")},
+};
+
 TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
     CardLayout ideas = CardLayout::ideas();
-    const AmongObjectsRow rows[] = {
+    ListField dialog_entries(8);
+    std::vector<PanelText> dialog_texts;
+    for (const DialogLineRow& row : kDialogLines)
+        dialog_texts.push_back({kFileDialogFont, row.line.x, row.line.y, row.line.text});
+    std::vector<AmongObjectsRow> rows = {
         {"Query screen: the prompt", query_screen_prompt(), [&] { return make_idea_form(ideas); }},
     };
+    for (size_t i = 0; i < std::size(kDialogLines); ++i)
+        rows.push_back({kDialogLines[i].what,
+                        {std::span(dialog_texts).subspan(i, 1), kDialogLines[i].line.band, 0, 0},
+                        [&] { return make_file_dialog_list(dialog_entries); }});
     for (const AmongObjectsRow& row : rows) {
         SCOPED_TRACE(std::string(row.what));
         const TextsAmongObjects& t = row.texts;
