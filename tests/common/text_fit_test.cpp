@@ -23,6 +23,7 @@
 #include "files/file_operations.h"
 #include "files/file_test_support.h"
 #include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
 #include "ideas/view_idea.h"
@@ -309,6 +310,17 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
     std::vector<AmongObjectsRow> rows = {
         {"Query screen: the prompt", query_screen_prompt(), [&] { return make_idea_form(ideas); }},
     };
+    // The lists' notes at their widest: a full list of a file with the most
+    // cards a count can hold.
+    ListField found_lines(8);
+    const std::string match_note = left_out_note(kFoundListLines, 4294967295u, "matches");
+    const std::string ideas_note = left_out_note(kFoundListLines, 4294967295u, "ideas");
+    std::array<PanelText, 1> match_texts;
+    std::array<PanelText, 2> ideas_texts;
+    rows.push_back({"match list: the note", match_list_note(match_note, match_texts),
+                    [&] { return make_found_ideas_list(found_lines); }});
+    rows.push_back({"list of all ideas: the note", all_ideas_note(ideas_note, ideas_texts),
+                    [&] { return make_found_ideas_list(found_lines); }});
     for (size_t i = 0; i < std::size(kDialogLines); ++i)
         rows.push_back({kDialogLines[i].what,
                         {std::span(dialog_texts).subspan(i, 1), kDialogLines[i].line.band, 0, 0},
