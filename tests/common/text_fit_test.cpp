@@ -3,7 +3,12 @@
 // every word of a caption line lies under its field.
 //
 // A screen that draws a new panel exports it (as the flows below do) and adds it
-// to kPanelSources; a new caption over fields gets a row in kCaptions.
+// to kPanelSources; texts drawn among a screen's objects get a row of
+// TextsAmongObjects; a new caption over fields gets a row in the caption table.
+// The general help's pages (tests/help/help_pages_test.cpp, which holds their
+// inked pixels against boxes, pictures and buttons) and the resource browser's
+// synopses (tests/extras/resource_browser_test.cpp, every shipped card) are
+// held by their own tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +24,7 @@
 #include "common/device_error_panel.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "extras/resource_browser.h"
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_test_support.h"
@@ -139,6 +145,8 @@ const MessagePanel g_failures[] = {
 const NamedPanel kFailures[] = {
     {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
 
+const NamedPanel kResourceEndOfFile[] = {{"resource browser: end of file", &end_of_file_panel()}};
+
 // The device-error panel over a long path: without a reason, and with every
 // reason the system gives for a failed request.
 std::span<const NamedPanel> device_error_panels() {
@@ -182,6 +190,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     filing_help_panels,
     [] { return std::span<const NamedPanel>(kFindingWindows); },
     device_error_panels,
+    [] { return std::span<const NamedPanel>(kResourceEndOfFile); },
 };
 
 std::vector<NamedPanel> every_panel() {
@@ -447,10 +456,13 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "VIEWing idea files",
                                                  "WORKing with idea files",
                                                  "CREATE failed",
-                                                 "device error (No space left on device)"};
+                                                 "device error (No space left on device)",
+                                                 "resource browser: end of file"};
+    std::vector<std::string_view> seen;
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
             continue;
+        seen.push_back(row.name);
         SCOPED_TRACE(std::string(row.name));
         QueuePresenter presenter;
         Display d(presenter);
@@ -482,6 +494,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         }
         close_message_panel(d, *row.panel);
     }
+    for (const std::string_view name : shown)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << "no panel " << name;
 }
 
 }  // namespace
