@@ -73,7 +73,9 @@ void BM_HeadlessScriptOf1000Keys(benchmark::State& state) {
     std::string error;
     if (!parse_script(script, &steps, &error))
         state.SkipWithError(error.c_str());
-    StartOptions options{dir, "/nonexistent", "offline", /*active_file=*/""};
+    StartOptions options;
+    options.work_dir = dir;
+    options.share_dir = "/nonexistent";
     for (auto _ : state) {
         VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});
         HeadlessPresenter presenter(steps, clock, dir);

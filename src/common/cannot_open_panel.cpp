@@ -7,6 +7,7 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/message_panel.h"
+#include "common/start_file.h"
 #include "platform/display/name_fit.h"
 
 namespace notionex {
@@ -21,6 +22,10 @@ constexpr std::string_view kCannotOpenAdvice =
 constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
 constexpr int kCannotOpenNameRoom = 280;
 constexpr PanelCell kCannotOpenButton{16, 17};
+// The same panel for a file named at start that could not be taken.
+constexpr std::string_view kStartFileText = "Sorry!  The file you opened cannot be used:";
+constexpr std::string_view kStartFileAdvice =
+    "NOTIONEX starts with no active file: choose the\rFile Icon from the main menu to select one.";
 
 std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
     if (const std::string_view sentence = problem_sentence(problem); !sentence.empty())
@@ -48,20 +53,48 @@ std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
     return "It cannot be opened.";
 }
 
+// A headline, the end of the file's name that fits, the reason and what to do,
+// over a Continue button.
+MessagePanel file_refused_panel(std::string_view headline, std::string_view file, std::string_view reason,
+                                std::string_view advice, std::array<PanelText, 4>& texts) {
+    const Font& name_font = font(FontId::HelvNarrow8pt);
+    texts = {{
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, headline},
+        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
+         value_shown(end_that_fits(&name_font, without_filler_blanks(file), kCannotOpenNameRoom))},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, reason},
+        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, advice},
+    }};
+    static constexpr PanelFace kFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
+    return {kCannotOpenPanel, PanelStyle::Message, texts, kFaces, kCannotOpenButton};
+}
+
 }  // namespace
 
 MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
                                std::array<PanelText, 4>& texts) {
-    const Font& name_font = font(FontId::HelvNarrow8pt);
-    texts = {{
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, kCannotOpenText},
-        {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
-         value_shown(end_that_fits(&name_font, without_filler_blanks(active_file), kCannotOpenNameRoom))},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, why_not_opened(status, problem)},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, kCannotOpenAdvice},
-    }};
-    static constexpr PanelFace kFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
-    return {kCannotOpenPanel, PanelStyle::Message, texts, kFaces, kCannotOpenButton};
+    return file_refused_panel(kCannotOpenText, active_file, why_not_opened(status, problem),
+                              kCannotOpenAdvice, texts);
+}
+
+MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
+                                      std::array<PanelText, 4>& texts) {
+    std::string_view reason = "It is not an idea file, or it is damaged.";
+    switch (status) {
+        case StartFileStatus::Missing:
+            reason = "There is no such file.";
+            break;
+        case StartFileStatus::Folder:
+            reason = "It is a folder, not an idea file.";
+            break;
+        case StartFileStatus::Unreadable:
+            reason = "It cannot be read.";
+            break;
+        case StartFileStatus::NotIdeaFile:
+        case StartFileStatus::Accepted:
+            break;
+    }
+    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts);
 }
 
 bool open_active_file(Program& p) {

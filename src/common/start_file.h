@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "common/message_panel.h"
 #include "platform/file_system.h"
 
 namespace notionex {
@@ -30,5 +33,11 @@ struct StartFile {
 // file left open by a crash is accepted as it is and recovered when a screen
 // opens it.
 StartFile check_start_file(FileSystem& fs, const std::string& path);
+
+// The panel that tells, once the program has started, that `file` named at start
+// was refused, why, and that the program starts with no active file. The texts
+// are kept in `texts`.
+MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
+                                      std::array<PanelText, 4>& texts);
 
 }  // namespace notionex

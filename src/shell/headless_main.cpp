@@ -19,6 +19,7 @@
 
 #include "common/start_file.h"
 #include "platform/clock.h"
+#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/headless_presenter.h"
 #include "shell/share_dir.h"
@@ -126,9 +127,12 @@ int main(int argc, char** argv) {
         const StartFile start = check_start_file(fs, open_file);
         if (start.status == StartFileStatus::Accepted)
             options.active_file = start.active_name;
-        else
+        else {
             std::fprintf(stderr, "notionex-headless: %s: %s; starting with no active file\n",
                          open_file.c_str(), start.reason.c_str());
+            options.refused_file = dos_shown(open_file);
+            options.refused_status = start.status;
+        }
     }
 
     VirtualClock clock(start);

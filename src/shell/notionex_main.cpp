@@ -13,6 +13,7 @@
 
 #include "common/start_file.h"
 #include "platform/clock.h"
+#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
@@ -82,9 +83,12 @@ int main(int argc, char** argv) {
         const StartFile start = check_start_file(fs, file_arg);
         if (start.status == StartFileStatus::Accepted)
             options.active_file = start.active_name;
-        else
+        else {
             std::fprintf(stderr, "notionex: %s: %s; starting with no active file\n", file_arg.c_str(),
                          start.reason.c_str());
+            options.refused_file = dos_shown(file_arg);
+            options.refused_status = start.status;
+        }
     }
 
     std::string error;

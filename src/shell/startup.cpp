@@ -7,6 +7,7 @@
 #include "cards/card_file_leftovers.h"
 #include "common/active_file.h"
 #include "common/device_error_panel.h"
+#include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/atomic_replace.h"
 #include "platform/display/display.h"
@@ -143,6 +144,11 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
         }
         display.recolour_pair() = RecolourPair{14, 8, 0};
         program.active_file = options.active_file;
+        if (!options.refused_file.empty()) {
+            std::array<PanelText, 4> texts;
+            (void)show_message_panel(
+                program, start_file_refused_panel(options.refused_file, options.refused_status, texts));
+        }
         run_main_menu(program);
         (void)run_screen_file(display, fs, program.path("OVL0003.OVL"), 1);
         return RunEnd::Exited;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/start_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/presenter.h"
@@ -15,6 +16,10 @@ struct StartOptions {
     // The active file to start with, once the screen files have been shown
     // (an active file name as check_start_file gives it); empty: none.
     std::string active_file;
+    // A file named at start that was refused, shown in a panel after the screen
+    // files (its name as given, and its check's verdict); empty: none.
+    std::string refused_file;  // in the DOS character set, as the screens show it
+    StartFileStatus refused_status = StartFileStatus::Missing;
 };
 
 enum class RunEnd : uint8_t {

@@ -24,6 +24,7 @@
 #include "common/device_error_panel.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "common/start_file.h"
 #include "extras/resource_browser.h"
 #include "files/file_flows.h"
 #include "files/file_operations.h"
@@ -132,6 +133,25 @@ std::span<const NamedPanel> cannot_open_panels() {
     return rows;
 }
 
+// The panel for a file named at start that was refused, for every verdict.
+std::span<const NamedPanel> start_file_panels() {
+    constexpr StartFileStatus kRefusals[] = {StartFileStatus::Missing, StartFileStatus::Folder,
+                                             StartFileStatus::Unreadable, StartFileStatus::NotIdeaFile};
+    static std::array<std::array<PanelText, 4>, std::size(kRefusals)> texts;
+    static std::array<MessagePanel, std::size(kRefusals)> panels;
+    static std::array<NamedPanel, std::size(kRefusals)> rows;
+    static const bool built = [&] {
+        for (size_t i = 0; i < std::size(kRefusals); ++i) {
+            panels[i] = start_file_refused_panel(
+                "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD", kRefusals[i], texts[i]);
+            rows[i] = {"Start: a refused file", &panels[i]};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
 // The file manager's failure panels, with a name longer than the panel and the
 // longest reason a failed CREATE gives.
 constexpr std::string_view kLongName = "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD";
@@ -181,6 +201,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     no_file_warning_panels,
     [] { return std::span<const NamedPanel>(kDeleteQuestion); },
     cannot_open_panels,
+    start_file_panels,
     printing_panels,
     edit_idea_panels,
     view_idea_panels,

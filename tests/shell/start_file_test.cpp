@@ -41,14 +41,17 @@ std::string copy_of(const std::string& shipped, const std::string& path) {
 struct StartCase {
     const char* what;
     Fixture make;
-    const char* reason;  // in the message; nullptr: accepted, no message
+    const char* reason;        // in the message; nullptr: accepted, no message
+    const char* panel_reason;  // the panel's sentence for a refused file
 };
 
 const StartCase kCases[] = {
-    {"an idea file", [](const std::string& d) { return copy_of("SAMPLE01.CRD", d + "/MINE.CRD"); }, nullptr},
+    {"an idea file", [](const std::string& d) { return copy_of("SAMPLE01.CRD", d + "/MINE.CRD"); }, nullptr,
+     nullptr},
     {"an idea file named in small letters",
-     [](const std::string& d) { return copy_of("SAMPLE02.CRD", d + "/notes.crd"); }, nullptr},
-    {"a missing file", [](const std::string& d) { return d + "/NONE.CRD"; }, "there is no such file"},
+     [](const std::string& d) { return copy_of("SAMPLE02.CRD", d + "/notes.crd"); }, nullptr, nullptr},
+    {"a missing file", [](const std::string& d) { return d + "/NONE.CRD"; }, "there is no such file",
+     "There is no such file."},
     {"random bytes",
      [](const std::string& d) {
          std::string bytes(300, '\0');
@@ -57,28 +60,28 @@ const StartCase kCases[] = {
          write_file(d + "/NOISE.CRD", bytes);
          return d + "/NOISE.CRD";
      },
-     "it is not an idea file"},
+     "it is not an idea file", "It is not an idea file, or it is damaged."},
     {"an empty file",
      [](const std::string& d) {
          write_file(d + "/EMPTY.CRD", "");
          return d + "/EMPTY.CRD";
      },
-     "it is not an idea file"},
+     "it is not an idea file", "It is not an idea file, or it is damaged."},
     {"a card file of another kind (the quotations)",
      [](const std::string& d) { return copy_of("OVL0004.OVL", d + "/QUOTES.CRD"); },
-     "it is a card file of another kind, not an idea file"},
+     "it is a card file of another kind, not an idea file", "It is not an idea file, or it is damaged."},
     {"a folder",
      [](const std::string& d) {
          ::mkdir((d + "/FOLDER.CRD").c_str(), 0755);
          return d + "/FOLDER.CRD";
      },
-     "it is a folder, not an idea file"},
+     "it is a folder, not an idea file", "It is a folder, not an idea file."},
     {"a pipe (never waited on)",
      [](const std::string& d) {
          ::mkfifo((d + "/PIPE.CRD").c_str(), 0644);
          return d + "/PIPE.CRD";
      },
-     "it is not a file but a device, a pipe or a socket"},
+     "it is not a file but a device, a pipe or a socket", "It is not an idea file, or it is damaged."},
 };
 
 TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
@@ -92,8 +95,11 @@ TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
         const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         const std::string before = regular ? read_file(path) : "";
 
-        const auto r =
-            run_headless("key Enter\nshot main\n", dir.path(), "2026-12-22 10:30:00", {"--open", path});
+        // A refused file is put to the user in a panel after the screen files;
+        // its Continue leads to the main screen.
+        const auto r = run_headless(
+            c.reason ? "shot refused\nkey Enter\nkey Enter\nshot main\n" : "key Enter\nshot main\n",
+            dir.path(), "2026-12-22 10:30:00", {"--open", path});
         EXPECT_EQ(r.exit_code, 3) << r.output;
         const auto shot = load_shot(dir.file("main.png"));
         ASSERT_FALSE(shot.pixels.empty());
@@ -116,6 +122,18 @@ TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
         } else {
             EXPECT_NE(r.output.find(path + ": " + c.reason), std::string::npos) << r.output;
             EXPECT_NE(r.output.find("starting with no active file"), std::string::npos) << r.output;
+            const auto refused = load_shot(dir.file("refused.png"));
+            EXPECT_EQ(testing::text_mismatch(refused, {{130, 98, 451, 129},
+                                                       15,
+                                                       FontId::HelvNarrow12,
+                                                       148,
+                                                       118,
+                                                       "Sorry!  The file you opened cannot be used:"}),
+                      "");
+            EXPECT_EQ(
+                testing::text_mismatch(
+                    refused, {{130, 150, 451, 167}, 15, FontId::HelvNarrow12, 148, 154, c.panel_reason}),
+                "");
             // The box is empty and the focus mark sits on File Mgr.
             EXPECT_EQ(testing::text_mismatch(
                           shot, {kActiveFileBox, 15, FontId::HelvNarrow8pt, kActiveFileX, kActiveFileY, ""}),
