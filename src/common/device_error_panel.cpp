@@ -1,5 +1,6 @@
 #include "common/device_error_panel.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -34,17 +35,6 @@ constexpr int kButtonCol = 46, kTryAgainRow = 2, kCancelRow = 6;
 constexpr PanelFace kFaces[] = {{{366, 14, 465, 33}, Colour::LightGreen},
                                 {{366, 46, 465, 65}, Colour::LightRed}};
 
-ObjectList make_buttons() {
-    ObjectList list;
-    list.name = std::string(kList);
-    list.objects.push_back(ScreenObject::button(std::string(kTryAgain), 0, 0, 12, 2, " Try Again"));
-    list.objects.push_back(
-        ScreenObject::button(std::string(kCancel), 0, kCancelRow - kTryAgainRow, 12, 2, "   Cancel"));
-    return list;
-}
-
-}  // namespace
-
 std::string small_print(std::string_view reason, std::string_view file) {
     std::string text(reason);
     if (file.empty())
@@ -56,23 +46,41 @@ std::string small_print(std::string_view reason, std::string_view file) {
     return text + std::string(end_that_fits(&font(kReasonFont), dos_shown(file), room));
 }
 
+}  // namespace
+
+ObjectList make_device_error_buttons() {
+    ObjectList list;
+    list.name = std::string(kList);
+    list.objects.push_back(ScreenObject::button(std::string(kTryAgain), 0, 0, 12, 2, " Try Again"));
+    list.objects.push_back(
+        ScreenObject::button(std::string(kCancel), 0, kCancelRow - kTryAgainRow, 12, 2, "   Cancel"));
+    return list;
+}
+
+MessagePanel device_error_panel(std::string_view reason, std::string_view file, std::string& print,
+                                std::array<PanelText, 2>& texts) {
+    print = small_print(reason, file);
+    texts = {
+        {{FontId::HelvNarrow12, kMessageX, kMessageY, kMessage}, {kReasonFont, kReasonX, kReasonY, print}}};
+    // Without a reason only the message is drawn.
+    return {kPanel,
+            PanelStyle::Message,
+            std::span(texts).first(print.empty() ? 1 : 2),
+            kFaces,
+            {kTryAgainRow, kButtonCol}};
+}
+
 DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason, std::string_view file) {
     KeepDrawingState keep(d);  // the interrupted screen's drawing state
     d.clear_clip();
     d.set_text_colour(Colour::Black);
-    const std::string print = small_print(reason, file);
-    const PanelText texts[] = {{FontId::HelvNarrow12, kMessageX, kMessageY, kMessage},
-                               {kReasonFont, kReasonX, kReasonY, print}};
-    // Without a reason only the message is drawn.
-    const MessagePanel panel{kPanel,
-                             PanelStyle::Message,
-                             std::span(texts).first(print.empty() ? 1 : 2),
-                             kFaces,
-                             {kTryAgainRow, kButtonCol}};
+    std::string print;
+    std::array<PanelText, 2> texts;
+    const MessagePanel panel = device_error_panel(reason, file, print, texts);
     (void)open_message_panel(d, panel);
     d.flush();
 
-    ObjectList buttons = make_buttons();
+    ObjectList buttons = make_device_error_buttons();
     place_in_panel(d, buttons, kTryAgainRow, kButtonCol);
     Choice choice;
     DeviceErrorAnswer answer = DeviceErrorAnswer::Cancel;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
 
+#include "common/message_panel.h"
 #include "platform/device_error_handler.h"
 #include "platform/display/display.h"
 
@@ -17,6 +20,13 @@ namespace notionex {
 // path is long); either may be empty.
 DeviceErrorAnswer ask_about_device_error(Display& display, std::string_view reason,
                                          std::string_view file = {});
+
+// The panel as ask_about_device_error draws it for `reason` and `file`: the
+// small print goes into `print` and the texts into `texts`, which must outlive
+// the panel. Its buttons, " Try Again" over "   Cancel", stand at its button cell.
+MessagePanel device_error_panel(std::string_view reason, std::string_view file, std::string& print,
+                                std::array<PanelText, 2>& texts);
+ObjectList make_device_error_buttons();
 
 // The handler the program installs for every card file it opens.
 class DeviceErrorPanel : public DeviceErrorHandler {

@@ -65,8 +65,10 @@ struct MessagePanel {
     std::string_view title = {};
 };
 
-// The buttons a panel runs at its button cell.
-enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion, DraftQuestion };
+// The buttons a panel runs at its button cell (DeviceError: " Try Again" over
+// "   Cancel", common/device_error_panel.h; DraftQuestion: "Restore" and
+// "Discard", common/common_lists.h).
+enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion, DeviceError, DraftQuestion };
 
 // A panel with a name to report it by, for the checks that hold every panel's
 // texts against the panel and its buttons.
@@ -83,6 +85,15 @@ struct FieldCaption {
     FontId font = FontId::HelvNarrow8pt;
     int x = 0, y = 0;
     std::string_view text;
+    int list_row = 0, list_col = 0;
+};
+
+// Texts a screen draws in a box among the objects of its list (pictures,
+// buttons, fields), which they must lie clear of: the box in pixels relative to
+// the screen's window, and the cell of the window where the list stands.
+struct TextsAmongObjects {
+    std::span<const PanelText> texts;
+    PixelRect box;
     int list_row = 0, list_col = 0;
 };
 

@@ -1,4 +1,5 @@
 // " List of IDEAS in active file ": every card of the file, one line each.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,12 @@ constexpr PixelRect kReturnFace{396, 247, 571, 264};
 constexpr PixelRect kDisplayFace{421, 207, 538, 224};
 
 // When the file has more cards than the list has lines, two lines under the
-// count say so and point to the text search, which finds any card.
+// count say so and point to the text search, which finds any card; they lie on
+// the ground under the count box and left of the question.
 constexpr FontId kNoteFont = FontId::HelvNarrow12;
 constexpr int kNoteX = 19, kNoteY = 250;
 constexpr std::string_view kNoteAdvice = "Use Find Text to find the ideas not listed.";
+constexpr PixelRect kNoteGround{2, 241, 366, 326};
 
 void draw_file_box(Program& p) {
     Display& d = p.display;
@@ -83,13 +86,20 @@ void draw_counts(Program& p) {
     const std::string note =
         left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.card_count, "ideas");
     if (!note.empty()) {
-        d.select_font(kNoteFont);
-        d.draw_text(kNoteX, kNoteY, note + "\r" + std::string(kNoteAdvice));
+        std::array<PanelText, 2> texts;
+        draw_texts(d, all_ideas_note(note, texts).texts);
     }
     d.flush();
 }
 
 }  // namespace
+
+TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>& texts) {
+    // The advice one line lower, as a line break would put it.
+    texts = {{{kNoteFont, kNoteX, kNoteY, note},
+              {kNoteFont, kNoteX, kNoteY + font(kNoteFont).height, kNoteAdvice}}};
+    return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
+}
 
 void run_all_ideas_screen(Program& p) {
     Display& d = p.display;

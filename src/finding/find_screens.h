@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -20,6 +21,8 @@ void run_query_screen(Program& program);
 
 // The caption over the query screen's date fields.
 FieldCaption query_screen_date_caption();
+// The prompt of the query screen in its box among the form's pictures.
+TextsAmongObjects query_screen_prompt();
 
 // The " HELP WITH THE SEARCH " window, until Continue or Esc.
 void run_search_help(Program& program);
@@ -73,7 +76,16 @@ inline constexpr std::string_view kReturnToMenu = "Return";
 void run_match_list(Program& program);
 void run_match_list_screen(Program& program);
 
+// The note under the match list's counts when the list could not take every
+// match (`note`, from left_out_note), on its ground among the list's objects;
+// `texts` holds it and must outlive the result.
+TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts);
+
 // One showing of " List of IDEAS in active file " over the built list.
 void run_all_ideas_screen(Program& program);
+
+// The same for the list of all ideas: the note, and under it the advice to use
+// the text search.
+TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>& texts);
 
 }  // namespace notionex

@@ -15,9 +15,6 @@ constexpr int kButtonHeight = 2;
 constexpr std::string_view kContinueCaption = "Display Item";
 constexpr std::string_view kReturnCaption = "Return to Main Menu";
 
-// Where the list stands: a cell of the list window.
-constexpr int kListRow = 4, kListCol = 2;
-
 // The strip over the lines and the column captions (pixels relative to the window).
 constexpr PixelRect kStripFrame{34, 23, 436, 38};
 constexpr PixelRect kStripBox{34, 23, 435, 37};
@@ -102,7 +99,7 @@ void draw_texts(Display& d, std::span<const PanelText> texts) {
 void run_found_ideas_list(Program& p) {
     draw_found_list_header(p.display);
     ObjectList list = make_found_ideas_list(p.found_list);
-    place_in_panel(p.display, list, kListRow, kListCol);
+    place_in_panel(p.display, list, kFoundIdeasRow, kFoundIdeasCol);
     run_screen_loop(p.display, list, p.choice, DrawFirst::Yes);
 }
 

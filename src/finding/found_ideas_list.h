@@ -25,6 +25,8 @@ inline constexpr size_t kCategoryColumn = 24;
 // `lines`, `CONTINUE` ("Display Item") and `Return to Main Menu`. The origin
 // is left at (0, 0): the screen places the list.
 ObjectList make_found_ideas_list(ListField& lines);
+// Where the list stands: a cell of the list window.
+inline constexpr int kFoundIdeasRow = 4, kFoundIdeasCol = 2;
 
 // The line of a card: its category padded to kCategoryColumn, `gap` blanks,
 // its title; each field's text ends at its NUL or its first line end. The
@@ -32,7 +34,7 @@ ObjectList make_found_ideas_list(ListField& lines);
 std::string found_line(const IdeaCard& card, int gap);
 
 // The say-so under a count when the list could not take every card: "Only
-// the first 300 of 350 matches are listed." (`what` "matches" or "ideas").
+// 300 of 350 matches listed." (`what` "matches" or "ideas").
 // Empty when all are listed.
 std::string left_out_note(uint32_t listed, uint32_t total, std::string_view what);
 

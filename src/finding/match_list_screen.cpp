@@ -1,5 +1,6 @@
 // " List of items matching your query ": the found list of a search run, with
 // the card count of the file and the number of matches.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,11 @@ constexpr PixelRect kCountFrames[] = {{79, 216, 280, 235}, {79, 242, 280, 259}};
 constexpr PixelRect kCountBoxes[] = {{79, 216, 279, 234}, {79, 242, 279, 258}};
 constexpr int kCardCountX = 251, kCardCountY = 222;
 constexpr int kMatchCountX = 208, kMatchCountY = 248;
-// When the list could not take every match, a line under the counts says so.
+// When the list could not take every match, a line under the counts says so,
+// on the ground under the count boxes and left of the question.
 constexpr FontId kNoteFont = FontId::HelvNarrow12;
 constexpr int kNoteX = 79, kNoteY = 270;
+constexpr PixelRect kNoteGround{2, 260, 348, 334};
 
 constexpr PixelRect kQuestionFrame{349, 187, 580, 269};
 constexpr PixelRect kQuestionBox{349, 187, 579, 268};
@@ -52,8 +55,8 @@ void draw_counts(Program& p) {
     const std::string note =
         left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.matches_total, "matches");
     if (!note.empty()) {
-        d.select_font(kNoteFont);
-        d.draw_text(kNoteX, kNoteY, note);
+        std::array<PanelText, 1> texts;
+        draw_texts(d, match_list_note(note, texts).texts);
     }
     d.flush();
 }
@@ -67,6 +70,11 @@ void draw_question(Display& d) {
 }
 
 }  // namespace
+
+TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts) {
+    texts = {{{kNoteFont, kNoteX, kNoteY, note}}};
+    return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
+}
 
 void run_match_list_screen(Program& p) {
     Display& d = p.display;

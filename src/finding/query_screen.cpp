@@ -31,8 +31,14 @@ constexpr FieldCaption kDateCaption{FontId::HelvNarrow8pt,
                                     " day of the week          month         date    year",
                                     kFormRow,
                                     kFormCol};
+// The prompt stands in the prompt box left of the form's Delete picture (which
+// covers x 79-118, y 239-274 of the window): a narrow column in the small font,
+// so that no word hides behind a picture.
+constexpr PanelText kPrompt[] = {
+    {FontId::HelvNarrow8pt, 29, 237, "Enter\rthe text\r\ryou want\rto find."},
+};
 constexpr PanelText kTexts[] = {
-    {FontId::HelvNormal16, 42, 244, "Enter the text\r\ryou want to find."},
+    kPrompt[0],
     {kDateCaption.font, kDateCaption.x, kDateCaption.y, kDateCaption.text},
 };
 
@@ -57,6 +63,10 @@ void draw_prompt(Display& d) {
 
 FieldCaption query_screen_date_caption() {
     return kDateCaption;
+}
+
+TextsAmongObjects query_screen_prompt() {
+    return {kPrompt, kPromptBoxes[0], kFormRow, kFormCol};
 }
 
 void run_query_screen(Program& p) {

@@ -3,11 +3,17 @@
 // every word of a caption line lies under its field.
 //
 // A screen that draws a new panel exports it (as the flows below do) and adds it
-// to kPanelSources; a new caption over fields gets a row in kCaptions.
+// to kPanelSources; texts drawn among a screen's objects get a row of
+// TextsAmongObjects; a new caption over fields gets a row in the caption table.
+// The general help's pages (tests/help/help_pages_test.cpp, which holds their
+// inked pixels against boxes, pictures and buttons) and the resource browser's
+// synopses (tests/extras/resource_browser_test.cpp, every shipped card) are
+// held by their own tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,17 +21,21 @@
 #include "cards/card_layout.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/device_error_panel.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
 #include "common/start_file.h"
+#include "extras/resource_browser.h"
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_test_support.h"
 #include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
+#include "platform/display/file_dialog.h"
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/draft_offer.h"
@@ -50,25 +60,28 @@ bool overlap(const PixelRect& a, const PixelRect& b) {
     return !a.intersect(b).empty();
 }
 
-// The buttons a panel runs, in pixels relative to the panel.
-std::vector<PixelRect> buttons_of(const NamedPanel& row) {
-    ObjectList list;
-    switch (row.buttons) {
+// The list of buttons a panel runs.
+ObjectList buttons_list(PanelButtons buttons) {
+    switch (buttons) {
         case PanelButtons::None:
             return {};
         case PanelButtons::Continue:
-            list = make_continue_button_list();
-            break;
+            return make_continue_button_list();
         case PanelButtons::YesNo:
-            list = make_yes_no_list();
-            break;
+            return make_yes_no_list();
         case PanelButtons::DeleteQuestion:
-            list = make_delete_question_list();
-            break;
+            return make_delete_question_list();
+        case PanelButtons::DeviceError:
+            return make_device_error_buttons();
         case PanelButtons::DraftQuestion:
-            list = make_draft_question_list();
-            break;
+            return make_draft_question_list();
     }
+    return {};
+}
+
+// The buttons a panel runs, in pixels relative to the panel.
+std::vector<PixelRect> buttons_of(const NamedPanel& row) {
+    const ObjectList list = buttons_list(row.buttons);
     std::vector<PixelRect> rects;
     const PanelCell at = row.panel->buttons;
     for (const ScreenObject& o : list.objects) {
@@ -155,6 +168,29 @@ const MessagePanel g_failures[] = {
 const NamedPanel kFailures[] = {
     {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
 
+const NamedPanel kResourceEndOfFile[] = {{"resource browser: end of file", &end_of_file_panel()}};
+
+// The device-error panel over a long path: without a reason, and with every
+// reason the system gives for a failed request.
+std::span<const NamedPanel> device_error_panels() {
+    constexpr int kErrnos = 134;  // 0 (no reason) to the last errno
+    static std::array<std::string, kErrnos> prints, names;
+    static std::array<std::array<PanelText, 2>, kErrnos> texts;
+    static std::array<MessagePanel, kErrnos> panels;
+    static std::array<NamedPanel, kErrnos> rows;
+    static const bool built = [] {
+        for (int e = 0; e < kErrnos; ++e) {
+            const std::string reason = e == 0 ? "" : std::strerror(e);
+            panels[e] = device_error_panel(reason, kLongName, prints[e], texts[e]);
+            names[e] = "device error (" + reason + ")";
+            rows[e] = {names[e], &panels[e], PanelButtons::DeviceError};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
 // The finding windows: the search help and the no-match window, which runs
 // buttons of its own.
 const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
@@ -177,6 +213,8 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     [] { return std::span<const NamedPanel>(kFailures); },
     filing_help_panels,
     [] { return std::span<const NamedPanel>(kFindingWindows); },
+    device_error_panels,
+    [] { return std::span<const NamedPanel>(kResourceEndOfFile); },
     draft_panels,
 };
 
@@ -267,6 +305,80 @@ TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
             }
         }
         EXPECT_TRUE(seen) << "no line holds \"" << ring.words << "\"";
+    }
+}
+
+// Texts drawn in a box among the objects of a screen's list: every line inside
+// the box and clear of every object (the pictures under hot spots, buttons and
+// fields).
+struct AmongObjectsRow {
+    std::string_view what;
+    TextsAmongObjects texts;
+    std::function<ObjectList()> objects;
+};
+
+// The file dialog's folder line and message line on their bands, for a short
+// folder, a folder too long for its line, and a message too long for its line.
+constexpr std::string_view kLongFolder =
+    "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/and/folders/inside/them/still/deeper/down";
+struct DialogLineRow {
+    std::string_view what;
+    FileDialogLine line;
+};
+const DialogLineRow kDialogLines[] = {
+    {"file dialog: a short folder", file_dialog_folder_line("/home/someone")},
+    {"file dialog: a long folder", file_dialog_folder_line(std::string(kLongFolder))},
+    {"file dialog: the root", file_dialog_folder_line("/")},
+    {"file dialog: a long message",
+     file_dialog_message_line("Cannot open " + std::string(kLongFolder) +
+                              ": Invalid or incomplete multibyte or wide character")},
+    {"file dialog: a missing file", file_dialog_message_line("RECIPES.CRD is no longer there.")},
+};
+
+TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
+    CardLayout ideas = CardLayout::ideas();
+    ListField dialog_entries(8);
+    std::vector<PanelText> dialog_texts;
+    for (const DialogLineRow& row : kDialogLines)
+        dialog_texts.push_back({kFileDialogFont, row.line.x, row.line.y, row.line.text});
+    std::vector<AmongObjectsRow> rows = {
+        {"Query screen: the prompt", query_screen_prompt(), [&] { return make_idea_form(ideas); }},
+    };
+    // The lists' notes at their widest: a full list of a file with the most
+    // cards a count can hold.
+    ListField found_lines(8);
+    const std::string match_note = left_out_note(kFoundListLines, 4294967295u, "matches");
+    const std::string ideas_note = left_out_note(kFoundListLines, 4294967295u, "ideas");
+    std::array<PanelText, 1> match_texts;
+    std::array<PanelText, 2> ideas_texts;
+    rows.push_back({"match list: the note", match_list_note(match_note, match_texts),
+                    [&] { return make_found_ideas_list(found_lines); }});
+    rows.push_back({"list of all ideas: the note", all_ideas_note(ideas_note, ideas_texts),
+                    [&] { return make_found_ideas_list(found_lines); }});
+    for (size_t i = 0; i < std::size(kDialogLines); ++i)
+        rows.push_back({kDialogLines[i].what,
+                        {std::span(dialog_texts).subspan(i, 1), kDialogLines[i].line.band, 0, 0},
+                        [&] { return make_file_dialog_list(dialog_entries); }});
+    for (const AmongObjectsRow& row : rows) {
+        SCOPED_TRACE(std::string(row.what));
+        const TextsAmongObjects& t = row.texts;
+        const ObjectList objects = row.objects();
+        ASSERT_FALSE(t.texts.empty());
+        for (const PanelText& text : t.texts) {
+            const std::vector<PixelRect> lines = line_extents(text);
+            EXPECT_FALSE(lines.empty());
+            for (const PixelRect& line : lines) {
+                EXPECT_TRUE(inside(line, t.box))
+                    << "line " << describe(line) << " of \"" << text.text.substr(0, 30) << "\" leaves "
+                    << describe(t.box);
+                for (const ScreenObject& o : objects.objects) {
+                    const PixelRect at =
+                        o.relative_pixels().offset(t.list_col * kCellSize, t.list_row * kCellSize);
+                    EXPECT_FALSE(overlap(line, at))
+                        << "line " << describe(line) << " runs under " << o.name << " " << describe(at);
+                }
+            }
+        }
     }
 }
 
@@ -369,11 +481,15 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "VIEWing idea files",
                                                  "WORKing with idea files",
                                                  "CREATE failed",
+                                                 "device error (No space left on device)",
+                                                 "resource browser: end of file",
                                                  "Start: a kept draft",
                                                  "Start: draft set aside (not of an idea card)"};
+    std::vector<std::string_view> seen;
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())
             continue;
+        seen.push_back(row.name);
         SCOPED_TRACE(std::string(row.name));
         QueuePresenter presenter;
         Display d(presenter);
@@ -381,10 +497,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         MessagePanel without_marks = *row.panel;
         without_marks.over = nullptr;
         (void)open_message_panel(d, without_marks);
-        ObjectList buttons = row.buttons == PanelButtons::YesNo            ? make_yes_no_list()
-                             : row.buttons == PanelButtons::DeleteQuestion ? make_delete_question_list()
-                             : row.buttons == PanelButtons::DraftQuestion  ? make_draft_question_list()
-                                                                           : make_continue_button_list();
+        ObjectList buttons =
+            buttons_list(row.buttons == PanelButtons::None ? PanelButtons::Continue : row.buttons);
         place_in_panel(d, buttons, row.panel->buttons.row, row.panel->buttons.col);
         draw_objects(d, buttons);
         const int dx = row.panel->rect.left * kCellSize, dy = row.panel->rect.top * kCellSize;
@@ -407,6 +521,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         }
         close_message_panel(d, *row.panel);
     }
+    for (const std::string_view name : shown)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), name), seen.end()) << "no panel " << name;
 }
 
 }  // namespace

@@ -188,9 +188,9 @@ TEST(ResourceBrowser, AMissingFileShowsCardOneEmptyAndNextStaysThere) {
     EXPECT_EQ(after_next, "");
 }
 
-// What the browser draws fits where it is drawn: every line of every shipped
-// synopsis inside the text frame, the end-of-file text inside its panel.
-TEST(ResourceBrowser, ShippedTextsAndTheEndOfFilePanelFitTheirFrames) {
+// Every line of every shipped synopsis lies inside the text frame (the
+// end-of-file panel has its row in the text-fit table).
+TEST(ResourceBrowser, ShippedTextsFitTheTextFrame) {
     const ResourceTextArea& area = resource_text_area();
     const Font& f = font(area.font);
     const auto cards =
@@ -203,9 +203,6 @@ TEST(ResourceBrowser, ShippedTextsAndTheEndOfFilePanelFitTheirFrames) {
         for (const auto& line : lines)
             EXPECT_LT(area.x + text_width(f, line) - 1, area.frame.x2) << lines.front() << ": " << line;
     }
-
-    const PanelLayout layout = layout_of(end_of_file_panel());
-    EXPECT_EQ(layout.text.intersect(layout.panel), layout.text);
 }
 
 }  // namespace

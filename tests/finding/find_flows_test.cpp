@@ -97,6 +97,23 @@ TEST(FindText, ThreeMatchesAreListedInCardOrderOneLineEach) {
         "");
 }
 
+// The query screen's prompt shows in full in its box: no picture of the form
+// covers a word of it (window at row 3, column 9).
+TEST(FindText, QueryScreenPromptShowsEveryWord) {
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
+    const auto r = run_headless(
+        std::string(kSelectQuill) + "choose SEARCH BY TITLE\nchoose Continue\nshot query\n", dir.path());
+    ASSERT_EQ(r.exit_code, 3) << r.output;
+    const auto shot = load_shot(dir.file("query.png"));
+    const TextsAmongObjects prompt = query_screen_prompt();
+    const int dx = 9 * kCellSize, dy = 3 * kCellSize;
+    for (const PanelText& t : prompt.texts) {
+        const PixelRect region = text_extent(t).offset(dx, dy);
+        EXPECT_EQ(text_mismatch(shot, {region, 15, t.font, t.x + dx, t.y + dy, t.text}), "");
+    }
+}
+
 TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
     TempDir dir;
     write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);

@@ -18,7 +18,6 @@ namespace {
 // --- The window ---------------------------------------------------------------
 constexpr CellRect kWindow{6, 10, 21, 68};
 constexpr std::string_view kTitle = " Choose a File ";
-constexpr FontId kTextFont = FontId::HelvNarrow8pt;
 // Window-relative pixels of the folder line and the message line.
 constexpr PixelRect kFolderBand{8, 17, 463, 26};
 constexpr int kFolderX = 16, kFolderY = 18;
@@ -158,17 +157,7 @@ class FileDialog {
     }
 
   private:
-    void make_list() {
-        m_list.name = std::string(kListName);
-        m_list.objects.push_back(
-            ScreenObject::list_of(std::string(kEntries), kListCol, kListRow, kListCols, kListRows, &m_lines));
-        m_list.objects.push_back(ScreenObject::button(std::string(kDriveUp), kDriveUpCol, kButtonRow,
-                                                      kButtonCols, kButtonRows, "Change Drive \x18"));
-        m_list.objects.push_back(ScreenObject::button(std::string(kDriveDown), kDriveDownCol, kButtonRow,
-                                                      kButtonCols, kButtonRows, "Change Drive \x19"));
-        m_list.objects.push_back(ScreenObject::button(std::string(kCancel), kCancelCol, kButtonRow,
-                                                      kButtonCols, kButtonRows, "     Cancel"));
-    }
+    void make_list() { m_list = make_file_dialog_list(m_lines); }
 
     // Lists `dir` and makes it the dialog's directory, highlighting the entry
     // named `highlight` when there is one. A directory that cannot be read is
@@ -255,18 +244,12 @@ class FileDialog {
     }
 
     void draw_lines() {
-        m_d.fill(kFolderBand, kFrameColour);
-        m_d.fill(kMessageBand, kFrameColour);
-        m_d.select_font(kTextFont);
-        const std::string folder = "Folder: ";
-        const int room = kFolderBand.x2 - kFolderX;
-        int x = kFolderX;
-        m_d.draw_text(x, kFolderY, folder);
-        if (const Font* f = m_d.font())
-            x += text_width(*f, folder);
-        const std::string dir = dos_shown(m_dir);
-        m_d.draw_text(x, kFolderY, end_that_fits(m_d.font(), dir, room - (x - kFolderX)));
-        m_d.draw_text(kMessageX, kMessageY, end_that_fits(m_d.font(), m_message, room));
+        m_d.select_font(kFileDialogFont);
+        for (const FileDialogLine& line :
+             {file_dialog_folder_line(m_dir), file_dialog_message_line(m_message)}) {
+            m_d.fill(line.band, kFrameColour);
+            m_d.draw_text(line.x, line.y, line.text);
+        }
         m_d.flush();
     }
 
@@ -284,6 +267,35 @@ class FileDialog {
 };
 
 }  // namespace
+
+ObjectList make_file_dialog_list(ListField& lines) {
+    ObjectList list;
+    list.name = std::string(kListName);
+    list.objects.push_back(
+        ScreenObject::list_of(std::string(kEntries), kListCol, kListRow, kListCols, kListRows, &lines));
+    list.objects.push_back(ScreenObject::button(std::string(kDriveUp), kDriveUpCol, kButtonRow, kButtonCols,
+                                                kButtonRows, "Change Drive \x18"));
+    list.objects.push_back(ScreenObject::button(std::string(kDriveDown), kDriveDownCol, kButtonRow,
+                                                kButtonCols, kButtonRows, "Change Drive \x19"));
+    list.objects.push_back(ScreenObject::button(std::string(kCancel), kCancelCol, kButtonRow, kButtonCols,
+                                                kButtonRows, "     Cancel"));
+    return list;
+}
+
+// Each line runs to the band's right end less its left margin; a longer one
+// shows its end, where the folder's own name or the reason is.
+FileDialogLine file_dialog_folder_line(const std::string& dir) {
+    const std::string folder = "Folder: ";
+    const Font& f = font(kFileDialogFont);
+    const int room = kFolderBand.x2 - kFolderX - text_width(f, folder);
+    return {kFolderBand, kFolderX, kFolderY, folder + std::string(end_that_fits(&f, dos_shown(dir), room))};
+}
+
+FileDialogLine file_dialog_message_line(std::string_view message) {
+    const int room = kMessageBand.x2 - kMessageX;
+    return {kMessageBand, kMessageX, kMessageY,
+            std::string(end_that_fits(&font(kFileDialogFont), message, room))};
+}
 
 size_t dialog_entry_limit(size_t work_area_bytes) {
     const size_t names = work_area_bytes / 15;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/screen_objects.h"
 #include "platform/file_system.h"
 
 namespace notionex {
@@ -88,6 +89,23 @@ struct FileDialogResult {
     bool chosen = false;
     std::string path;  // dialog_file_path of the file taken
 };
+
+// The dialog's objects, placed at its window's top-left cell: the list of
+// entries (bound to `lines`) and the buttons Change Drive up, Change Drive down
+// and Cancel.
+ObjectList make_file_dialog_list(ListField& lines);
+
+// A line of text the dialog draws on its band (pixels relative to its window).
+struct FileDialogLine {
+    PixelRect band;
+    int x = 0, y = 0;
+    std::string text;  // DOS text
+};
+inline constexpr FontId kFileDialogFont = FontId::HelvNarrow8pt;
+// The folder line for the directory shown and the message line, as drawn:
+// text that would run past the band shows its end.
+FileDialogLine file_dialog_folder_line(const std::string& dir);
+FileDialogLine file_dialog_message_line(std::string_view message);
 
 // Runs the dialog (window rows 6-21, columns 10-68) until a file is taken, or
 // Cancel or Esc ends it with nothing chosen. Arrow keys move in the list, Tab
