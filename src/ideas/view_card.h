@@ -29,6 +29,9 @@ inline constexpr PanelCell kPrintItCell{31, 34};
 struct ViewCardScreen {
     const MessagePanel* note = nullptr;
     PixelRect note_box;
+    // The cells cleared before `printit` is shown over the card's Continue, so
+    // that only the buttons that now answer stand there (relative to the window).
+    CellRect before_printit;
     void (*print_it)(Program&) = nullptr;
 };
 

@@ -21,7 +21,7 @@ void print_it(Program& p) {
     p.leave_list = OnOff::On;
 }
 
-constexpr ViewCardScreen kScreen{&kNote, {97, 243, 379, 300}, print_it};
+constexpr ViewCardScreen kScreen{&kNote, {97, 243, 379, 300}, {32, 47, 35, 61}, print_it};
 
 }  // namespace
 

@@ -24,7 +24,7 @@ void print_it(Program& p) {
     p.search_again = OnOff::Off;
 }
 
-constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, print_it};
+constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, {32, 47, 35, 62}, print_it};
 
 }  // namespace
 

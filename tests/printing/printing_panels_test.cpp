@@ -211,9 +211,17 @@ TEST(PrintingHeadless, PrintSelectedThroughTheChooserPrintsExactlyTheChosenCard)
     const auto r = testing::run_headless(
         "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\n"
         "choose PRINT SELECTED\nchoose Search by Title\nchoose IDEA_TITLE\ntype lisbon\nchoose Continue\n"
-        "choose CONTINUE\nchoose Continue\nchoose Print It!\n",
+        "choose CONTINUE\nchoose Continue\nshot printit\nchoose Print It!\n",
         dir.path(), "1992-03-14 09:00:00", {"--printer", printout});
     EXPECT_EQ(r.exit_code, 3) << r.output;
+    // The card's Continue, which no longer answers, is cleared before the
+    // printing question: its place between "Print It!" and "Don't Print" is white.
+    const auto asked = testing::load_shot(dir.file("printit.png"));
+    int marks = 0;
+    for (int y = 281; y <= 294; ++y)
+        for (int x = 424; x <= 519; ++x)
+            marks += asked.entry(x, y) != 15;
+    EXPECT_EQ(marks, 0);
 
     testing::PrintingFixture f;
     CardFile file(FileSystem::real(), Clock::system());
