@@ -16,6 +16,9 @@ namespace {
 
 using namespace screen_loop;
 
+// How long the no-room sign shows, in milliseconds.
+constexpr int kNoRoomFlashMs = 120;
+
 // Draws one object: with `line` or `multi` when it is the field being edited,
 // else with its stored value.
 void draw_object(Display& d, const ObjectList& list, const ScreenObject& o, const LineEdit* line,
@@ -138,6 +141,22 @@ class ScreenLoop {
         m_marks.clear();
     }
 
+    // The sign that a key found no room in the focused field: the band round
+    // it flashes once (inverted, shown, inverted back), so nothing typed is
+    // dropped unseen.
+    void show_no_room() {
+        const ScreenObject* o = focused();
+        if (!o)
+            return;
+        const std::vector<PixelRect> band = no_room_mark(m_list.absolute_pixels(*o));
+        for (int i = 0; i < 2; ++i) {
+            for (const PixelRect& r : band)
+                m_d.invert(r);
+            m_d.flush();
+            m_d.pause(kNoRoomFlashMs);
+        }
+    }
+
     bool finish(Choice c) {
         if (const ScreenObject* o = focused(); o && o->is_field()) {
             m_editing = false;
@@ -166,6 +185,10 @@ class ScreenLoop {
                 return finish(Choice::object(m_list.name, m_list.objects[m_focus].name));
             case Outcome::Kind::End:
                 return finish(outcome.choice);
+            case Outcome::Kind::Refused:
+                draw(m_focus);
+                show_no_room();
+                return false;
         }
         return false;
     }

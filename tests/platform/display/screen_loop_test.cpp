@@ -207,7 +207,7 @@ TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
     l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 4, 2, b));
     l.objects.push_back(ScreenObject::button("OK", 0, 4, 4, 2, "OK"));
     QueuePresenter p;
-    p.push_text("abcdef");  // the line holds 4
+    p.push_text("abcd");  // the line holds 4
     p.push(Key::Enter);
     p.push_text("gh");
     p.push(Key::Enter);
@@ -226,6 +226,202 @@ TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
     EXPECT_EQ(field[6], 3);   // lines in use
     EXPECT_EQ(field[12], 3);  // the maximum
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(field.data() + 16)), "abc\rgh\rijk");
+}
+
+// Keeps what the screen showed at each pause (the loop pauses only to let a
+// sign be seen).
+class ShownFramesPresenter : public QueuePresenter {
+  public:
+    void attach(const FrameBuffer* fb) override { m_fb = fb; }
+    void pause_ms(int ms) override {
+        QueuePresenter::pause_ms(ms);
+        if (m_fb)
+            shown.push_back(*m_fb);
+    }
+    std::vector<FrameBuffer> shown;
+
+  private:
+    const FrameBuffer* m_fb = nullptr;
+};
+
+// True when the cells of row `row` of a field at `r` show `text`: ink in the
+// cell of each printing character, none in blanks and beyond the text.
+::testing::AssertionResult row_shows(const FrameBuffer& fb, const PixelRect& r, int row, int cols,
+                                     const std::string& text) {
+    for (int col = 0; col < cols; ++col) {
+        bool ink = false;
+        for (int y = 0; y < kCellSize; ++y)
+            for (int x = 0; x < kCellSize; ++x)
+                ink |=
+                    fb.at(r.x1 + col * kCellSize + x, r.y1 + row * kCellSize + y) != entry_of(Colour::White);
+        const bool printing = col < static_cast<int>(text.size()) && text[static_cast<size_t>(col)] != ' ';
+        if (ink != printing)
+            return ::testing::AssertionFailure() << "row " << row << " column " << col << " of \"" << text
+                                                 << "\": " << (ink ? "ink" : "no ink");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// True when some frame shown had the no-room band round `r` inverted.
+bool flashed(const std::vector<FrameBuffer>& shown, const FrameBuffer& last, const PixelRect& r) {
+    const int x = (r.x1 + r.x2) / 2;
+    const int y = r.y1 - 5;  // in the band above the field
+    for (const FrameBuffer& fb : shown)
+        if (fb.at(x, y) != last.at(x, y))
+            return true;
+    return false;
+}
+
+std::string words_of(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += std::string("word") + static_cast<char>('a' + i % 26) + " ";
+    return s;
+}
+
+TEST(ScreenLoop, TypingWrapsWordsAndReflowsTheParagraph) {
+    struct Case {
+        const char* what;
+        int max_lines, width, height;
+        std::vector<Input> inputs;
+        std::vector<std::string> stored;
+        bool sign;                              // a key found no room
+        std::vector<std::string> initial = {};  // the field's lines before
+    };
+    const std::string long_text = words_of(300);  // more than 35 lines of 48
+    std::vector<std::string> full;
+    size_t typed_before = 0;  // the text of the first 34 lines
+    for (size_t at = 0; full.size() < 35;) {
+        typed_before = at;
+        const std::string line =
+            long_text.substr(at, std::min<size_t>(48, long_text.rfind(' ', at + 47) + 1 - at));
+        full.push_back(line);
+        at += line.size();
+    }
+    const Case cases[] = {
+        {"past the end of a line the word goes on",
+         4,
+         10,
+         4,
+         {{"the quick brown fox"}},
+         {"the quick ", "brown fox"},
+         false},
+        {"a word longer than the line breaks at the edge",
+         4,
+         10,
+         4,
+         {{"abcdefghijklmn"}},
+         {"abcdefghij", "klmn"},
+         false},
+        {"typed in the middle, the rest reflows",
+         4,
+         10,
+         4,
+         {{"aaa bbb ccc ddd"}, press(Key::Up), press(Key::Home), {"xx "}},
+         {"xx aaa ", "bbb ccc ", "ddd"},
+         false},
+        {"deleting brings the next line's words back",
+         4,
+         10,
+         4,
+         {{"aaa bbb ccc"},
+          press(Key::Up),
+          press(Key::Home),
+          press(Key::Delete),
+          press(Key::Delete),
+          press(Key::Delete),
+          press(Key::Delete)},
+         {"bbb ccc"},
+         false},
+        {"Enter in a wrapped paragraph starts a new one there",
+         4,
+         10,
+         4,
+         {{"aaa bbb ccc"}, press(Key::Left), press(Key::Left), press(Key::Enter), {"x"}},
+         {"aaa bbb c", "xcc"},
+         false},
+        {"the last line takes no more and says so",
+         2,
+         10,
+         2,
+         {{"aaaa bbbb cccc dddd eeee"}},
+         {"aaaa bbbb ", "cccc dddd "},
+         true},
+        {"the 35th line of a description of 48 columns",
+         35,
+         48,
+         11,
+         {press(Key::PageDown),
+          press(Key::PageDown),
+          press(Key::PageDown),
+          press(Key::PageDown),
+          press(Key::End),
+          {long_text.substr(typed_before)}},
+         full,
+         true,
+         std::vector<std::string>(full.begin(), full.end() - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> field(16 + static_cast<size_t>(c.max_lines) * (c.width + 1));
+        ASSERT_TRUE(MultiLineText::set_lines(field, c.initial, static_cast<size_t>(c.max_lines),
+                                             static_cast<size_t>(c.width)));
+        ObjectList l;
+        l.name = "F";
+        l.set_origin(3, 3);
+        l.objects.push_back(ScreenObject::multi_line("M", 0, 0, c.width, c.height,
+                                                     MultiLineBinding{field, c.max_lines, c.width}));
+        ShownFramesPresenter p;
+        push(p, c.inputs);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        EXPECT_TRUE(run(d, l).is_nothing());
+        EXPECT_EQ(MultiLineText::lines(field), c.stored);
+        std::string joined;
+        for (const std::string& line : c.stored)
+            joined += line;
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        for (int row = 0; row < c.height; ++row)
+            EXPECT_TRUE(
+                row_shows(d.frame_buffer(), r, row, c.width,
+                          row < static_cast<int>(c.stored.size()) ? c.stored[static_cast<size_t>(row)] : ""));
+        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
+        EXPECT_EQ(p.paused_ms > 0, c.sign);
+    }
+    // Nothing typed straight through is lost: the lines hold the text as typed.
+    std::string joined;
+    for (const std::string& line : full)
+        joined += line;
+    EXPECT_EQ(long_text.substr(0, joined.size()), joined);
+}
+
+TEST(ScreenLoop, AFullOneLineFieldRefusesTheKeyWithASign) {
+    Form form;
+    ObjectList l;
+    l.name = "F";
+    l.set_origin(4, 4);
+    l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
+    struct Case {
+        const char* text;
+        const char* stored;
+        bool sign;
+    };
+    const Case cases[] = {{"abcde", "abcde", false}, {"abcdefg", "abcde", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        form.bytes.fill(0);
+        ShownFramesPresenter p;
+        p.push_text(c.text);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        EXPECT_TRUE(run(d, l).is_nothing());
+        EXPECT_STREQ(reinterpret_cast<const char*>(form.bytes.data()), c.stored);
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
+        EXPECT_TRUE(row_shows(d.frame_buffer(), r, 0, 6, c.stored));
+    }
 }
 
 TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {

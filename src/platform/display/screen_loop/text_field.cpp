@@ -171,6 +171,10 @@ Outcome line_field_key(const ScreenObject& o, LineEdit& e, bool& insert, const K
             if (!ch)
                 break;  // refused: nothing is stored
             changed = type_into(o, e, insert, *ch, limit);
+            if (!changed) {
+                keep_cursor_in_view(o, e);
+                return Outcome::refused();  // the field is full
+            }
             break;
         }
         default:
