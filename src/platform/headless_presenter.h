@@ -11,11 +11,11 @@ namespace notionex {
 
 // One line of a key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash };
+    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash, Paste };
     Kind kind = Kind::Key;
     KeyPress key;      // Kind::Key
     int x = 0, y = 0;  // Kind::Click
-    std::string name;  // Kind::Shot, Kind::Choose (the object's name)
+    std::string name;  // Kind::Shot, Kind::Choose (the object's name), Kind::Paste (the text, UTF-8)
     int line = 0;      // line number in the script, for messages
 };
 
@@ -26,7 +26,9 @@ struct ScriptStep {
 // of the screen loop that runs when the line is reached: NAME is the rest of
 // the line after `choose` and one blank, blanks at its end kept, or, when that
 // rest starts and ends with a double quote, what stands between the quotes
-// (`choose "EXIT  "`).
+// (`choose "EXIT  "`). `paste TEXT` puts TEXT (the rest of the line, as
+// `type` takes it; \n in it is a line break, \\ a backslash) on the clipboard
+// and presses Ctrl+V.
 [[nodiscard]] bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::string* error);
 
 // A presenter with no window: input comes from a key script, pauses pass on a

@@ -12,7 +12,7 @@ struct NamedKey {
     uint8_t scan;
 };
 
-constexpr std::array<NamedKey, 27> kNamedKeys = {{
+constexpr std::array<NamedKey, 32> kNamedKeys = {{
     {"Enter", Key::Enter, 0x1C},
     {"Esc", Key::Esc, 0x01},
     {"Tab", Key::Tab, 0x0F},
@@ -38,6 +38,11 @@ constexpr std::array<NamedKey, 27> kNamedKeys = {{
     {"F8", Key::F8, 0x42},
     {"F9", Key::F9, 0x43},
     {"F10", Key::F10, 0x44},
+    {"Ctrl+V", Key::Paste, 0x2F},
+    {"Shift+Insert", Key::Paste, 0x52},
+    {"Ctrl+C", Key::Copy, 0x2E},
+    {"Ctrl+X", Key::Cut, 0x2D},
+    {"Ctrl+S", Key::Save, 0x1F},
     {"Space", Key::Character, 0x39},
     {"None", Key::None, 0},
 }};

@@ -36,6 +36,10 @@ enum class Key : uint8_t {
     F8,
     F9,
     F10,
+    Paste,  // Ctrl+V or Shift+Insert
+    Copy,   // Ctrl+C
+    Cut,    // Ctrl+X
+    Save,   // Ctrl+S
 };
 
 // One key press as the keyboard poll reports it: the PC scan code (never 0 for

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/clipboard.h"
 #include "platform/display/frame_buffer.h"
 #include "platform/input.h"
 
@@ -33,6 +34,12 @@ class Presenter {
     // Told when a Choose event named no object of the screen loop that took
     // it; the loop then ends the program as a quit request does.
     virtual void refuse_choice(const InputEvent&, const std::string& /*why*/) {}
+    // The clipboard fields paste from and copy to: the desktop's in a window,
+    // else one of the presenter's own.
+    virtual Clipboard& clipboard() { return m_own_clipboard; }
+
+  private:
+    MemoryClipboard m_own_clipboard;
 };
 
 }  // namespace notionex

@@ -99,6 +99,23 @@ void set_icon(SDL_Window* window) {
 }
 
 std::optional<Key> key_of(const SDL_Keysym& k) {
+    const bool ctrl = (k.mod & KMOD_CTRL) != 0;
+    if (ctrl && !(k.mod & KMOD_ALT)) {
+        switch (k.sym) {
+            case SDLK_v:
+                return Key::Paste;
+            case SDLK_c:
+                return Key::Copy;
+            case SDLK_x:
+                return Key::Cut;
+            case SDLK_s:
+                return Key::Save;
+            default:
+                break;
+        }
+    }
+    if (k.sym == SDLK_INSERT && (k.mod & KMOD_SHIFT))
+        return Key::Paste;
     switch (k.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
@@ -163,6 +180,22 @@ bool is_fullscreen_key(const SDL_Keysym& k) {
 }
 
 }  // namespace
+
+std::string SdlClipboard::text() {
+    if (!SDL_HasClipboardText())
+        return {};
+    char* text = SDL_GetClipboardText();
+    if (!text)
+        return {};
+    std::string out = text;
+    SDL_free(text);
+    return out;
+}
+
+void SdlClipboard::set_text(std::string_view utf8) {
+    const std::string text(utf8);
+    (void)SDL_SetClipboardText(text.c_str());
+}
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(std::string* error) {
     if (!start_video(error))

@@ -196,7 +196,29 @@ std::span<const NamedPanel> device_error_panels() {
 const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
                                       {"no match", &kNoMatchWindow, PanelButtons::None}};
 
+// The screen loop's note over a field whose paste lost characters: under the
+// Add screen's title field, and over a field at the bottom of the screen.
+std::span<const NamedPanel> field_note_panels() {
+    static std::array<PanelText, 2> texts;
+    static std::array<MessagePanel, 2> panels;
+    static std::array<NamedPanel, 2> rows;
+    static const bool built = [] {
+        const PixelRect fields[] = {{104, 136, 487, 143}, {16, 334, 400, 341}};
+        for (size_t i = 0; i < 2; ++i) {
+            const FieldNote note = field_note_for(fields[i]);
+            texts[i] = {note.font, note.x, note.y, note.text};
+            panels[i].rect = note.cells;
+            panels[i].texts = std::span(texts).subspan(i, 1);
+            rows[i] = {"screen loop: the paste note", &panels[i], PanelButtons::None};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
+    field_note_panels,
     add_idea_panels,
     create_file_panels,
     rename_file_panels,

@@ -43,6 +43,42 @@ TEST(HeadlessScript, ChooseTakesTheRestOfTheLineAfterOneBlankOrWhatTheQuotesHold
     }
 }
 
+// `paste TEXT` puts the text on the presenter's clipboard and presses Ctrl+V;
+// the clipboard keys have names of their own.
+TEST(HeadlessScript, PasteSetsTheClipboardAndPressesCtrlV) {
+    struct Case {
+        const char* line;
+        const char* clipboard;  // null: no paste step
+        Key key;
+    };
+    const Case cases[] = {
+        {"paste two words", "two words", Key::Paste},
+        {"paste caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80",
+         Key::Paste},  // as written, UTF-8
+        {"paste one\\ntwo\\\\n", "one\ntwo\\n", Key::Paste},
+        {"paste ", "", Key::Paste},
+        {"key Ctrl+V", nullptr, Key::Paste},
+        {"key Shift+Insert", nullptr, Key::Paste},
+        {"key Ctrl+C", nullptr, Key::Copy},
+        {"key Ctrl+X", nullptr, Key::Cut},
+        {"key Ctrl+S", nullptr, Key::Save},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_script(std::string(c.line) + "\n", &steps, &error)) << error;
+        VirtualClock clock(DateTime{2026, 12, 22, 2, 10, 30, 0, 0});
+        HeadlessPresenter p(steps, clock, "");
+        p.clipboard().set_text("before");
+        const InputEvent ev = p.wait_event();
+        ASSERT_EQ(ev.type, InputEvent::Type::Key);
+        EXPECT_EQ(ev.key.key, c.key);
+        EXPECT_NE(ev.key.scan, 0);
+        EXPECT_EQ(p.clipboard().text(), c.clipboard ? c.clipboard : "before");
+    }
+}
+
 TEST(HeadlessScript, ChooseAndClickReachTheExitIcon) {
     for (const char* exit : {"choose EXIT  \n", "choose \"EXIT  \"\n", "click 115 285\n"}) {
         TempDir dir;

@@ -6,10 +6,13 @@
 // loop's start change it.
 #include "platform/display/screen_loop.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/display/screen_loop/focus.h"
 #include "platform/display/screen_loop/objects.h"
+#include "platform/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -66,6 +69,7 @@ class ScreenLoop {
             wait_while_idle();
             const InputEvent ev = m_d.wait_event();
             unmark();
+            close_note();
             if (ev.type == InputEvent::Type::Click)
                 done = on_click(ev.x, ev.y);
             else if (ev.type == InputEvent::Type::Choose)
@@ -158,6 +162,7 @@ class ScreenLoop {
     }
 
     bool finish(Choice c) {
+        close_note();
         if (const ScreenObject* o = focused(); o && o->is_field()) {
             m_editing = false;
             draw(m_focus);
@@ -193,9 +198,57 @@ class ScreenLoop {
         return false;
     }
 
+    // Ctrl+C, Ctrl+X and Ctrl+V (or Shift+Insert) in a field: the whole
+    // field's text to the desktop's clipboard, emptying the field for a cut,
+    // or the clipboard's text typed in at the cursor.
+    bool on_clipboard_key(const ScreenObject& o, Key key) {
+        const bool multi = o.kind == ObjectKind::MultiLineField;
+        Clipboard& clipboard = m_d.presenter().clipboard();
+        if (key == Key::Copy || key == Key::Cut) {
+            clipboard.set_text(copied_text(multi ? multi_line_text(m_multi) : line_field_text(o, m_line)));
+            if (key == Key::Cut && !o.read_only) {
+                if (multi)
+                    multi_line_clear(o, m_multi);
+                else
+                    line_field_clear(o, m_line);
+                draw(m_focus);
+            }
+            return false;
+        }
+        if (o.read_only)
+            return false;
+        const PastedText pasted = pasted_text(clipboard.text());
+        size_t left_out = pasted.left_out;
+        const Outcome outcome = multi ? multi_line_paste(o, m_multi, m_insert, pasted.dos, &left_out)
+                                      : line_field_paste(o, m_line, m_insert, pasted.dos, &left_out);
+        const bool done = apply(outcome);
+        if (left_out > 0)
+            open_note(field_note_for(m_list.absolute_pixels(o)));
+        return done;
+    }
+
+    void open_note(const FieldNote& note) {
+        m_d.open_panel(note.cells, PanelStyle::Message);
+        m_d.select_font(note.font);
+        m_d.draw_text(note.x, note.y, note.text);
+        m_d.pop_origin();
+        m_note = note.cells;
+    }
+
+    void close_note() {
+        if (!m_note)
+            return;
+        m_d.push_origin(*m_note);
+        m_d.close_panel(*m_note);
+        m_note.reset();
+    }
+
     bool on_key(const KeyPress& k) {
         if (k.key == Key::Esc)
             return finish(Choice::nothing());
+        if (const ScreenObject* o = focused();
+            o && o->is_field() && (k.key == Key::Paste || k.key == Key::Copy || k.key == Key::Cut))
+            return on_clipboard_key(*o, k.key);
         if (k.key == Key::Tab || k.key == Key::BackTab) {
             move_focus_to(step_focus(m_order, m_focus, k.key == Key::Tab ? +1 : -1));
             return false;
@@ -272,6 +325,8 @@ class ScreenLoop {
     std::vector<size_t> m_order;
     size_t m_focus = 0;
     std::vector<PixelRect> m_marks;
+    // The cells of the note shown over the screen until the next input.
+    std::optional<CellRect> m_note;
 
     // Editing state of the focused field; insert or overwrite holds for the
     // whole loop.
@@ -300,6 +355,22 @@ class DrawingScope {
 };
 
 }  // namespace
+
+FieldNote field_note_for(const PixelRect& field) {
+    FieldNote note;
+    const Font& f = font(note.font);
+    const int cols = (text_width(f, note.text) + 2 * note.x + kCellSize - 1) / kCellSize;
+    const int rows = 3;
+    const int field_top = field.y1 / kCellSize;
+    const int field_bottom = field.y2 / kCellSize;
+    // Below the field when there is room, else above it; never off the screen.
+    int top = field_bottom + 2;
+    if (top + rows > kScreenRows)
+        top = std::max(0, field_top - 2 - rows);
+    const int left = std::clamp(field.x1 / kCellSize, 0, kScreenCols - cols);
+    note.cells = {top, left, top + rows - 1, left + cols - 1};
+    return note;
+}
 
 void draw_objects(Display& display, const ObjectList& list) {
     DrawingScope scope(display);

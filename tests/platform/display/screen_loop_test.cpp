@@ -424,6 +424,148 @@ TEST(ScreenLoop, AFullOneLineFieldRefusesTheKeyWithASign) {
     }
 }
 
+// What the screen shows each time the loop waits, kept with the pauses' frames.
+class WaitFramesPresenter : public ShownFramesPresenter {
+  public:
+    InputEvent wait_event() override {
+        if (m_shown)
+            at_wait.push_back(*m_shown);
+        return ShownFramesPresenter::wait_event();
+    }
+    void attach(const FrameBuffer* fb) override {
+        m_shown = fb;
+        ShownFramesPresenter::attach(fb);
+    }
+    std::vector<FrameBuffer> at_wait;
+
+  private:
+    const FrameBuffer* m_shown = nullptr;
+};
+
+TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
+    struct Case {
+        const char* what;
+        bool multi;  // the description-like field (4 lines of 10), else a text field of 5
+        int lines;
+        std::vector<Input> inputs;
+        const char* clipboard;  // before the keys
+        std::vector<std::string> stored;
+        const char* clipboard_after;
+        bool note;  // characters were left out
+        bool sign;  // no room for all of it
+    };
+    const Input paste = press(Key::Paste);
+    const Case cases[] = {
+        {"plain", false, 1, {paste}, "abc", {"abc"}, "abc", false, false},
+        {"too long for the field", false, 1, {paste}, "abcdefgh", {"abcde"}, "abcdefgh", false, true},
+        {"characters with no DOS form",
+         false,
+         1,
+         {paste},
+         "a\xF0\x9F\x98\x80"
+         "b\xE2\x82\xAC",
+         {"ab"},
+         nullptr,
+         true,
+         false},
+        {"typographic quotes become plain",
+         false,
+         1,
+         {paste},
+         "it\xE2\x80\x99s",
+         {"it's"},
+         nullptr,
+         false,
+         false},
+        {"lines into a one-line field", false, 1, {paste}, "ab\ncd", {"ab cd"}, nullptr, false, false},
+        {"several lines into the description",
+         true,
+         4,
+         {paste},
+         "one two three\r\nfour",
+         {"one two ", "three", "four"},
+         nullptr,
+         false,
+         false},
+        {"into the middle, the paragraph reflows",
+         true,
+         4,
+         {{"aaa ddd"}, press(Key::Left), press(Key::Left), press(Key::Left), paste},
+         "bbb ccc ",
+         {"aaa bbb ", "ccc ddd"},
+         nullptr,
+         false,
+         false},
+        {"more than the description holds",
+         true,
+         2,
+         {paste},
+         "aaaa bbbb cccc dddd eeee",
+         {"aaaa bbbb ", "cccc dddd "},
+         nullptr,
+         false,
+         true},
+        {"copy takes the whole description, paragraph by paragraph",
+         true,
+         4,
+         {{"one two three"}, press(Key::Enter), {"x"}, press(Key::Home), press(Key::Copy)},
+         "old",
+         {"one two ", "three", "x"},
+         "one two three\nx",
+         false,
+         false},
+        {"cut empties the field", false, 1, {{"abc"}, press(Key::Cut)}, "old", {}, "abc", false, false},
+        {"Shift+Insert pastes, Insert still toggles overwrite",
+         false,
+         1,
+         {{"xyz"}, press(Key::Home), press(Key::Insert), paste},
+         "ab",
+         {"abz"},
+         nullptr,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> field(16 + 4 * 11);
+        Form form;
+        ObjectList l;
+        l.name = "F";
+        l.set_origin(3, 3);
+        if (c.multi)
+            l.objects.push_back(
+                ScreenObject::multi_line("M", 0, 0, 10, 4, MultiLineBinding{field, c.lines, 10}));
+        else
+            l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
+        WaitFramesPresenter p;
+        p.clipboard().set_text(c.clipboard);
+        push(p, c.inputs);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        d.fill(kScreenRect, Colour::Blue);
+        EXPECT_TRUE(run(d, l).is_nothing());
+        if (c.multi) {
+            EXPECT_EQ(MultiLineText::lines(field), c.stored);
+        } else {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(form.bytes.data())),
+                      c.stored.empty() ? "" : c.stored[0]);
+        }
+        EXPECT_EQ(p.clipboard().text(), c.clipboard_after ? c.clipboard_after : c.clipboard);
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        for (size_t row = 0; row < c.stored.size(); ++row)
+            EXPECT_TRUE(
+                row_shows(d.frame_buffer(), r, static_cast<int>(row), c.multi ? 10 : 6, c.stored[row]));
+        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
+        // The note: a panel under the field while the loop waits for the next key, gone after.
+        const PixelRect note = field_note_for(r).cells.pixels();
+        ASSERT_GE(p.at_wait.size(), 2u);
+        const FrameBuffer& after_paste = p.at_wait.back();
+        EXPECT_EQ(after_paste.at(note.x1 + 4, note.y1 + 4) == entry_of(Colour::White), c.note);
+        EXPECT_EQ(d.frame_buffer().at(note.x1 + 4, note.y1 + 4), entry_of(Colour::Blue));
+    }
+}
+
 TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     ListField lines(300);
     for (int i = 1; i <= 20; ++i)

@@ -195,6 +195,46 @@ Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const 
     return refused ? Outcome::refused() : Outcome::redraw();
 }
 
+std::string multi_line_text(const MultiEdit& e) {
+    const WrappedText t = wrapped_text(e);
+    std::string text;
+    for (size_t i = 0; i < t.paragraphs.size(); ++i)
+        text += (i ? "\r" : "") + t.paragraphs[i];
+    while (!text.empty() && text.back() == '\r')
+        text.pop_back();  // the empty lines at the end are not stored either
+    return text;
+}
+
+void multi_line_clear(const ScreenObject& o, MultiEdit& e) {
+    e = MultiEdit{};
+    e.lines.emplace_back();
+    e.soft.push_back(false);
+    store(o, e);
+}
+
+Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::string_view dos,
+                         size_t* left_out) {
+    bool refused = false;
+    for (const char c : dos) {
+        char take = c;
+        if (c != '\r') {
+            const auto ch = typed(o, make_key(Key::Character, static_cast<uint8_t>(c)));
+            if (!ch) {
+                ++*left_out;
+                continue;
+            }
+            take = static_cast<char>(*ch);
+        }
+        if (!multi_line_type(o, e, insert, take)) {
+            refused = true;
+            break;
+        }
+    }
+    store(o, e);
+    keep_line_in_view(o, e);
+    return refused ? Outcome::refused() : Outcome::redraw();
+}
+
 // A click puts the cursor on the line and column under the pointer.
 Outcome multi_line_click(const ScreenObject&, MultiEdit& e, const PixelRect& r, int x, int y) {
     e.line = std::clamp(e.top + (y - r.y1) / kCellSize, 0, static_cast<int>(e.lines.size()) - 1);

@@ -92,6 +92,15 @@ LineEdit start_line_edit(const ScreenObject& o);
 void keep_cursor_in_view(const ScreenObject& o, LineEdit& e);
 Outcome line_field_key(const ScreenObject& o, LineEdit& e, bool& insert, const KeyPress& k);
 Outcome line_field_click(const ScreenObject& o, LineEdit& e, const PixelRect& r, int x);
+// The clipboard in one-line fields: the text a copy takes (of a field with a
+// fixed tail, only its editable part), emptying the field for a cut, and a
+// paste of DOS text at the cursor (a CR taken as a blank). A paste counts in
+// `left_out` the characters the field does not take; it stops where the field
+// is full (Outcome::refused).
+std::string line_field_text(const ScreenObject& o, const LineEdit& e);
+void line_field_clear(const ScreenObject& o, LineEdit& e);
+Outcome line_field_paste(const ScreenObject& o, LineEdit& e, bool insert, std::string_view dos,
+                         size_t* left_out);
 
 // --- What sets number fields apart (number_field.cpp)
 std::string number_text(const NumberBinding& b);
@@ -112,6 +121,13 @@ Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const 
 // reflowing; false, and nothing changed, when the field has no room for it.
 // Storing the edit is the caller's.
 [[nodiscard]] bool multi_line_type(const ScreenObject& o, MultiEdit& e, bool insert, char c);
+// The clipboard in multi-line fields, as for one-line fields: the whole text,
+// its paragraphs ended by CR (the lines the wrap made joined again); emptying;
+// a paste that wraps and takes each CR as a new paragraph.
+std::string multi_line_text(const MultiEdit& e);
+void multi_line_clear(const ScreenObject& o, MultiEdit& e);
+Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::string_view dos,
+                         size_t* left_out);
 Outcome multi_line_click(const ScreenObject& o, MultiEdit& e, const PixelRect& r, int x, int y);
 
 // --- Word wrap (word_wrap.cpp)
