@@ -34,6 +34,8 @@ class QueuePresenter : public Presenter {
             push(Key::Character, static_cast<uint8_t>(c));
     }
     void push_click(int x, int y) { m_events.push_back(InputEvent::click(x, y)); }
+    // The wheel turned `lines` lines (negative: up), the pointer at (x, y).
+    void push_wheel(int lines, int x = -1, int y = -1) { m_events.push_back(InputEvent::wheel(lines, x, y)); }
     // A click on the centre of the named object of the screen loop that takes it.
     void push_choose(const std::string& name) { m_events.push_back(InputEvent::choose(name)); }
 

@@ -124,6 +124,13 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
             step.kind = ScriptStep::Kind::Paste;
             step.name = std::move(text);
             out->push_back(step);
+        } else if (cmd == "wheel") {
+            int lines = 0;
+            if (w.size() != 2 || !parse_int(w[1], &lines) || lines == 0 || lines < -1000 || lines > 1000)
+                return fail("usage: wheel N (lines, -1000 to 1000 but not 0; negative: up)");
+            step.kind = ScriptStep::Kind::Wheel;
+            step.x = lines;
+            out->push_back(step);
         } else if (cmd == "click") {
             int x = 0, y = 0;
             if (w.size() != 3 || !parse_int(w[1], &x) || !parse_int(w[2], &y))
@@ -193,6 +200,8 @@ InputEvent HeadlessPresenter::next() {
             case ScriptStep::Kind::Paste:
                 clipboard().set_text(step.name);
                 return InputEvent::of_key(make_key(Key::Paste));
+            case ScriptStep::Kind::Wheel:
+                return InputEvent::wheel(step.x);
             case ScriptStep::Kind::Crash:
                 // A power cut: nothing is closed, flushed or cleaned up.
                 _exit(70);

@@ -11,10 +11,10 @@ namespace notionex {
 
 // One line of a key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash, Paste };
+    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash, Paste, Wheel };
     Kind kind = Kind::Key;
     KeyPress key;      // Kind::Key
-    int x = 0, y = 0;  // Kind::Click
+    int x = 0, y = 0;  // Kind::Click; Kind::Wheel: x is the lines (negative: up)
     std::string name;  // Kind::Shot, Kind::Choose (the object's name), Kind::Paste (the text, UTF-8)
     int line = 0;      // line number in the script, for messages
 };
@@ -28,7 +28,9 @@ struct ScriptStep {
 // rest starts and ends with a double quote, what stands between the quotes
 // (`choose "EXIT  "`). `paste TEXT` puts TEXT (the rest of the line, as
 // `type` takes it; \n in it is a line break, \\ a backslash) on the clipboard
-// and presses Ctrl+V.
+// and presses Ctrl+V. `wheel N` turns the mouse wheel N lines (negative: up),
+// the pointer off the screen, so the list or description with the focus (or
+// the screen's first) scrolls.
 [[nodiscard]] bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::string* error);
 
 // A presenter with no window: input comes from a key script, pauses pass on a

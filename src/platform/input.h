@@ -62,17 +62,20 @@ bool parse_key_name(std::string_view name, KeyPress* out);
 struct InputEvent {
     // Choose: a click on the centre of the object of that name in the screen
     // loop that takes the event (scripted input only).
-    enum class Type : uint8_t { Key, Click, Quit, Choose };
+    // Wheel: the mouse wheel turned by `line` lines (negative: up), the
+    // pointer at (x, y), or at (-1, -1) when it is not over the screen.
+    enum class Type : uint8_t { Key, Click, Quit, Choose, Wheel };
     Type type = Type::Quit;
     KeyPress key;  // Type::Key
-    int x = 0;     // Type::Click: screen pixel
+    int x = 0;     // Type::Click, Type::Wheel: screen pixel
     int y = 0;
     std::string name;  // Type::Choose: the object's exact name
-    int line = 0;      // Type::Choose: where the script asked for it
+    int line = 0;      // Type::Choose: where the script asked for it; Type::Wheel: lines
 
     static InputEvent of_key(KeyPress k) { return {Type::Key, k, 0, 0, {}, 0}; }
     static InputEvent click(int x, int y) { return {Type::Click, {}, x, y, {}, 0}; }
     static InputEvent quit() { return {Type::Quit, {}, 0, 0, {}, 0}; }
+    static InputEvent wheel(int lines, int x = -1, int y = -1) { return {Type::Wheel, {}, x, y, {}, lines}; }
     static InputEvent choose(std::string name, int line = 0) {
         return {Type::Choose, {}, 0, 0, std::move(name), line};
     }

@@ -355,6 +355,19 @@ void SdlPresenter::translate(const SDL_Event& e) {
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            // Three lines a notch; SDL counts away from the user as positive.
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                notches = -notches;
+            if (notches == 0)
+                break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const auto at = design_point(mx, my, picture());
+            m_queue.push_back(InputEvent::wheel(-3 * notches, at ? at->first : -1, at ? at->second : -1));
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.button != SDL_BUTTON_LEFT)
                 break;

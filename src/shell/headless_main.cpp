@@ -41,6 +41,11 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
                  "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n");
+    std::fprintf(
+        stderr,
+        "script lines: key NAME [COUNT], type TEXT, paste TEXT (onto the clipboard, then Ctrl+V; \\n is "
+        "a line break), wheel N (lines, negative up), click X Y, choose NAME, shot NAME, crash, # "
+        "comment\n");
     return 2;
 }
 

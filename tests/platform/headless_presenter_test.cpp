@@ -79,6 +79,25 @@ TEST(HeadlessScript, PasteSetsTheClipboardAndPressesCtrlV) {
     }
 }
 
+TEST(HeadlessScript, WheelTurnsByTheLinesGiven) {
+    for (const auto& [line, lines] : {std::pair{"wheel 3", 3}, {"wheel -12", -12}}) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_script(std::string(line) + "\n", &steps, &error)) << error;
+        VirtualClock clock(DateTime{2026, 12, 22, 2, 10, 30, 0, 0});
+        HeadlessPresenter p(steps, clock, "");
+        const InputEvent ev = p.wait_event();
+        EXPECT_EQ(ev.type, InputEvent::Type::Wheel) << line;
+        EXPECT_EQ(ev.line, lines) << line;
+    }
+    for (const char* bad : {"wheel", "wheel 0", "wheel up", "wheel 2 3"}) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(parse_script(std::string(bad) + "\n", &steps, &error)) << bad;
+        EXPECT_NE(error.find("usage: wheel N"), std::string::npos) << error;
+    }
+}
+
 TEST(HeadlessScript, ChooseAndClickReachTheExitIcon) {
     for (const char* exit : {"choose EXIT  \n", "choose \"EXIT  \"\n", "click 115 285\n"}) {
         TempDir dir;

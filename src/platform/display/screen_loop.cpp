@@ -76,6 +76,8 @@ class ScreenLoop {
                 done = on_choose(ev);
             else if (ev.type == InputEvent::Type::Key)
                 done = on_key(ev.key);
+            else if (ev.type == InputEvent::Type::Wheel)
+                on_wheel(ev);
             if (m_watcher)
                 m_watcher->after_input();
         }
@@ -270,6 +272,33 @@ class ScreenLoop {
                 return apply(list_key(*o, k));
         }
         return false;
+    }
+
+    static bool scrolls(const ScreenObject& o) {
+        return o.kind == ObjectKind::List || o.kind == ObjectKind::MultiLineField;
+    }
+
+    // The mouse wheel scrolls the list or multi-line field under the pointer,
+    // else the focused one, else the list's first; it takes the focus there.
+    void on_wheel(const InputEvent& ev) {
+        std::optional<size_t> target;
+        for (size_t i = 0; i < m_list.objects.size() && !target; ++i)
+            if (scrolls(m_list.objects[i]) && m_list.absolute_pixels(m_list.objects[i]).contains(ev.x, ev.y))
+                target = i;
+        if (!target && focused() && scrolls(*focused()))
+            target = m_focus;
+        for (size_t i = 0; i < m_list.objects.size() && !target; ++i)
+            if (scrolls(m_list.objects[i]))
+                target = i;
+        if (!target)
+            return;
+        move_focus_to(*target);
+        const ScreenObject& o = m_list.objects[m_focus];
+        if (o.kind == ObjectKind::List)
+            scroll_list_by(o, ev.line);
+        else
+            scroll_multi_by(o, m_multi, ev.line);
+        draw(m_focus);
     }
 
     // A click on an object takes the focus there and acts as that object does.

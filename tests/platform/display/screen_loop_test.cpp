@@ -604,6 +604,115 @@ TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     EXPECT_EQ(few.highlighted(), 1);
 }
 
+// One step of a user in a list: a key, a typed character or a turn of the wheel.
+struct ListStep {
+    Key key = Key::None;
+    char ch = 0;
+    int wheel = 0;
+};
+
+TEST(ScreenLoop, TypingALetterFindsALineAndTheWheelScrollsTheList) {
+    ListField lines(300);
+    const std::vector<std::string> texts = {"Apple pie",   "banana bread",     "  Cherry tart",
+                                            "apricot jam", "Blueberry muffin", "date loaf"};
+    struct Case {
+        const char* what;
+        std::vector<ListStep> steps;
+        int highlighted, top;
+    };
+    const ListStep a{Key::Character, 'a'};
+    const Case cases[] = {
+        {"a letter finds the next line that begins with it", {a}, 4, 2},
+        {"in either case, wrapping round", {a, {Key::Character, 'A'}}, 1, 1},
+        {"blanks before the text do not count", {{Key::Character, 'c'}}, 3, 1},
+        {"a letter no line begins with moves nothing and opens nothing", {{Key::Character, 'z'}}, 1, 1},
+        {"the wheel scrolls, the highlight goes along at the edge", {{Key::None, 0, 2}}, 3, 3},
+        {"no further than the last line", {{Key::None, 0, 10}}, 4, 4},
+        {"up again, the highlight stays while in view", {{Key::None, 0, 2}, {Key::None, 0, -1}}, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        for (size_t i = 0; i < texts.size(); ++i)
+            lines.assign_line(static_cast<int>(i) + 1, texts[i]);
+        lines.set_highlighted(1);
+        lines.set_top_line(1);
+        ObjectList l;
+        l.name = "L";
+        l.set_origin(2, 2);
+        l.objects.push_back(ScreenObject::list_of("LIST", 0, 0, 30, 3, &lines));
+        QueuePresenter p;
+        for (const ListStep& step : c.steps) {
+            if (step.wheel != 0)
+                p.push_wheel(step.wheel);
+            else
+                p.push(step.key, static_cast<uint8_t>(step.ch));
+        }
+        p.push(Key::Enter);
+        Display d(p);
+        EXPECT_TRUE(run(d, l).is("L", "LIST")) << "only Enter chose the list";
+        EXPECT_EQ(lines.highlighted(), c.highlighted);
+        EXPECT_EQ(lines.top_line(), c.top);
+        // The box shows lines top .. top + 2, the highlighted one inverted.
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        for (int row = 0; row < 3; ++row) {
+            const bool lit = c.top + row == c.highlighted;
+            EXPECT_EQ(d.frame_buffer().at(r.x2 - 2, r.y1 + row * 8 + 4),
+                      entry_of(lit ? Colour::Black : Colour::White))
+                << "row " << row;
+            if (!lit) {
+                EXPECT_TRUE(row_shows(d.frame_buffer(), {r.x1, r.y1 + row * 8, r.x2, r.y2}, 0, 20,
+                                      texts[static_cast<size_t>(c.top + row - 1)]));
+            }
+        }
+    }
+}
+
+TEST(ScreenLoop, TheWheelScrollsWhatIsUnderThePointerOrTheDescription) {
+    // Two lists: the wheel over the second takes the focus there.
+    ListField first(10), second(10);
+    for (int i = 1; i <= 8; ++i) {
+        first.assign_line(i, "first " + std::to_string(i));
+        second.assign_line(i, "second " + std::to_string(i));
+    }
+    ObjectList two;
+    two.name = "TWO";
+    two.objects.push_back(ScreenObject::list_of("ONE", 0, 0, 20, 3, &first));
+    two.objects.push_back(ScreenObject::list_of("OTHER", 0, 5, 20, 3, &second));
+    const PixelRect over = two.absolute_pixels(two.objects[1]);
+    QueuePresenter p;
+    p.push_wheel(3, over.x1 + 4, over.y1 + 4);
+    p.push(Key::Enter);
+    Display d(p);
+    EXPECT_TRUE(run(d, two).is("TWO", "OTHER"));
+    EXPECT_EQ(second.top_line(), 4);
+    EXPECT_EQ(first.top_line(), 1);
+
+    // The description: its box scrolls and the cursor stays in it.
+    std::vector<uint8_t> field(16 + 10 * 11);
+    std::vector<std::string> stored;
+    for (int i = 0; i < 10; ++i)
+        stored.push_back("line " + std::to_string(i));
+    ASSERT_TRUE(MultiLineText::set_lines(field, stored, 10, 10));
+    ObjectList l;
+    l.name = "F";
+    l.set_origin(3, 3);
+    l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 10, 3, MultiLineBinding{field, 10, 10}));
+    WaitFramesPresenter w;
+    w.push_wheel(4);
+    w.push_text("X");
+    w.push(Key::Esc);
+    Display wd(w);
+    w.attach(&wd.frame_buffer());
+    EXPECT_TRUE(run(wd, l).is_nothing());
+    stored[4] += "X";  // typed where the cursor went: the box's first line
+    EXPECT_EQ(MultiLineText::lines(field), stored);
+    const PixelRect r = l.absolute_pixels(l.objects[0]);
+    ASSERT_FALSE(w.at_wait.empty());
+    EXPECT_TRUE(row_shows(w.at_wait.back(), r, 1, 10, stored[5]));
+    EXPECT_TRUE(row_shows(w.at_wait.back(), r, 2, 10, stored[6]));
+}
+
 TEST(ScreenLoop, DrawingAListShowsTheHighlightAndChangesNothing) {
     ListField lines(300);
     for (int i = 1; i <= 20; ++i)

@@ -235,6 +235,14 @@ Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::
     return refused ? Outcome::refused() : Outcome::redraw();
 }
 
+void scroll_multi_by(const ScreenObject& o, MultiEdit& e, int lines) {
+    const int count = static_cast<int>(e.lines.size());
+    const int rows = std::max(1, o.height);
+    e.top = std::clamp(e.top + lines, 0, std::max(0, count - rows));
+    e.line = std::clamp(e.line, e.top, std::min(count - 1, e.top + rows - 1));
+    e.cursor = std::min(e.cursor, static_cast<int>(e.lines[static_cast<size_t>(e.line)].size()));
+}
+
 // A click puts the cursor on the line and column under the pointer.
 Outcome multi_line_click(const ScreenObject&, MultiEdit& e, const PixelRect& r, int x, int y) {
     e.line = std::clamp(e.top + (y - r.y1) / kCellSize, 0, static_cast<int>(e.lines.size()) - 1);

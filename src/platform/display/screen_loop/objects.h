@@ -129,6 +129,9 @@ void multi_line_clear(const ScreenObject& o, MultiEdit& e);
 Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::string_view dos,
                          size_t* left_out);
 Outcome multi_line_click(const ScreenObject& o, MultiEdit& e, const PixelRect& r, int x, int y);
+// Scrolls the box `lines` lines (negative: up) within the field's lines; the
+// cursor moves with the box when it would leave it.
+void scroll_multi_by(const ScreenObject& o, MultiEdit& e, int lines);
 
 // --- Word wrap (word_wrap.cpp)
 // A paragraph in lines of at most `width` characters: each breaks after its
@@ -152,5 +155,12 @@ void draw_list(Display& d, const ScreenObject& o, const PixelRect& r, const Font
 void scroll_list_to_highlight(const ScreenObject& o);
 Outcome list_key(const ScreenObject& o, const KeyPress& k);
 Outcome list_click(const ScreenObject& o, const PixelRect& r, int y);
+// Scrolls the list `lines` lines (negative: up); the highlight moves with the
+// box when it would leave it.
+void scroll_list_by(const ScreenObject& o, int lines);
+// Type-to-find: highlights the next line after the highlighted one (wrapping
+// round) whose first visible character is `ch`, in either case; false when
+// no line begins so.
+bool find_line_starting(const ScreenObject& o, uint8_t ch);
 
 }  // namespace notionex::screen_loop
