@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cards/idea_card.h"
 #include "common/active_file.h"
@@ -14,6 +15,7 @@
 #include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "ideas/leave_question.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 
@@ -131,12 +133,13 @@ void show_not_saved(Program& p, CardStatus why) {
     (void)show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
 }
 
-void save(Program& p, DraftKeeper& draft) {
+// True when the idea was saved.
+bool save(Program& p, DraftKeeper& draft) {
     IdeaCard card(p.ideas);
     if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
         (void)show_message_panel(p, kWarning);
-        return;
+        return false;
     }
     // The pass moved to the end position, so the new card lands after the last
     // one and is then current; the replace writes the same card once more.
@@ -145,7 +148,7 @@ void save(Program& p, DraftKeeper& draft) {
     const CardStatus appended = p.active_card.append();
     if (appended != CardStatus::Success) {
         show_not_saved(p, appended);
-        return;
+        return false;
     }
     (void)p.active_card.replace();
     draft.drop();
@@ -156,6 +159,7 @@ void save(Program& p, DraftKeeper& draft) {
     close_message_panel(p.display, kSaved);
     p.display.flush();
     p.choice = Choice::restart_focus();
+    return true;
 }
 
 void erase(Program& p, DraftKeeper& draft) {
@@ -196,9 +200,14 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     p.ideas.clear_buffer();
     if (!open_active_file(p))
         return;
+    // The card as the screen shows it with nothing typed: what Continue
+    // compares with before it leaves.
+    write_date(p, date);
+    const std::vector<uint8_t> untouched(p.ideas.buffer().begin(), p.ideas.buffer().end());
     bool keep_typed_date = !typed.empty();
     if (keep_typed_date)
         std::copy(typed.begin(), typed.end(), p.ideas.buffer().begin());
+    const auto typed_unsaved = [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); };
     DraftKeeper draft(p, DraftScreen::Add, keep_typed_date ? DraftOnDisk::Yes : DraftOnDisk::No);
 
     d.open_window(kWindow, kWindowTitle);
@@ -218,17 +227,21 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
         draw_idea_card_area(d);
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes, draft);
+        const auto save_typed = [&] { return save(p, draft); };
+        if (!run_card_loop(p, form, draft, typed_unsaved, save_typed))
+            continue;  // the window stays open: back to the card
 
-        if (p.choice.is(form, idea_form::kSave))
-            save(p, draft);
+        if (p.choice.is(form, idea_form::kContinue) && typed_unsaved())
+            ask_on_continue(p, form, save_typed);
+        else if (p.choice.is(form, idea_form::kSave) || is_save_key(p.choice))
+            (void)save(p, draft);
         else if (p.choice.is(form, idea_form::kDelete))
             erase(p, draft);
         else if (p.choice.is(form, idea_form::kHelp))
             help(p);
     }
 
-    // Left by Continue: what was typed and not saved goes with the screen.
+    // Left by Continue: nothing typed, or the user chose to leave it.
     draft.drop();
     d.close_window(kWindow);
     d.flush();

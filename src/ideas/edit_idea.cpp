@@ -2,9 +2,11 @@
 // back in its place, deleted, or left unchanged with Continue.
 #include "ideas/edit_idea.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cards/card_text.h"
 #include "cards/idea_card.h"
@@ -14,6 +16,7 @@
 #include "common/found_ideas.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "ideas/leave_question.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -147,21 +150,23 @@ Choice continue_of(const ObjectList& form) {
 
 // --- The choices --------------------------------------------------------------
 
-void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
+// True when the revision was saved.
+bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     // Only an empty title is refused: the revision is found again by it.
     if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
         (void)show_message_panel(p, kNoTitle);
-        return;
+        return false;
     }
     // The card keeps its place and stamp; at the end position it is appended.
     const CardStatus st = p.active_card.replace();
     if (st != CardStatus::Success) {
         show_failure(p, kNotSaved, why_card_not_written(st));
-        return;
+        return false;
     }
     draft.drop();
     p.choice = continue_of(form);
     show_timed(p.display, kSaved, kSavedPause);
+    return true;
 }
 
 void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
@@ -239,15 +244,24 @@ void run_edit(Program& p, DraftOnDisk on_disk) {
 
     ObjectList form = make_idea_form(p.ideas);
     DraftKeeper draft(p, DraftScreen::Edit, on_disk);
+    // The card as it was chosen; a restored draft is unsaved typing whatever it holds.
+    const std::vector<uint8_t> untouched =
+        on_disk == DraftOnDisk::Yes ? std::vector<uint8_t>{}
+                                    : std::vector<uint8_t>(p.ideas.buffer().begin(), p.ideas.buffer().end());
+    const auto typed_unsaved = [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); };
+    const auto save_typed = [&] { return save(p, form, draft); };
     while (!p.choice.is(form, idea_form::kContinue)) {
         draw_header(p);
         draw_idea_card_area(d);
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes, draft);
+        if (!run_card_loop(p, form, draft, typed_unsaved, save_typed))
+            continue;  // the window stays open: back to the card
 
-        if (p.choice.is(form, idea_form::kSave))
-            save(p, form, draft);
+        if (p.choice.is(form, idea_form::kContinue) && typed_unsaved())
+            ask_on_continue(p, form, save_typed);
+        else if (p.choice.is(form, idea_form::kSave) || is_save_key(p.choice))
+            (void)save(p, form, draft);
         else if (p.choice.is(form, idea_form::kDelete))
             delete_card(p, form, draft);
         else if (p.choice.is(form, idea_form::kHelp))

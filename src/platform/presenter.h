@@ -37,6 +37,13 @@ class Presenter {
     // The clipboard fields paste from and copy to: the desktop's in a window,
     // else one of the presenter's own.
     virtual Clipboard& clipboard() { return m_own_clipboard; }
+    // The user closed the window: a screen holding unsaved typing may ask
+    // first. True when the pending quit request came from closing the window
+    // and is taken back (input goes on); false for any other quit (a script
+    // used up, the session ending), which stands.
+    virtual bool withdraw_quit() { return false; }
+    // Puts a withdrawn quit request back: the program ends after all.
+    virtual void renew_quit() {}
 
   private:
     MemoryClipboard m_own_clipboard;

@@ -328,8 +328,10 @@ void SdlPresenter::translate(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             fit_to_frame();
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 m_queue.push_back(InputEvent::quit());
+                m_closed_by_user = true;
+            }
             if (m_shown &&
                 (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                 redraw();
@@ -421,6 +423,22 @@ bool SdlPresenter::wait_until(uint32_t deadline, StopAtInput stop) {
 
 void SdlPresenter::pause_ms(int ms) {
     (void)wait_until(SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0)), StopAtInput::No);
+}
+
+bool SdlPresenter::withdraw_quit() {
+    // Closing the window may bring SDL's own quit request too; both go.
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        translate(e);
+    if (!m_closed_by_user)
+        return false;
+    m_closed_by_user = false;
+    std::erase_if(m_queue, [](const InputEvent& ev) { return ev.type == InputEvent::Type::Quit; });
+    return true;
+}
+
+void SdlPresenter::renew_quit() {
+    m_queue.push_front(InputEvent::quit());
 }
 
 bool SdlPresenter::wait_for_input(int ms) {

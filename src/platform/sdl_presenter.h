@@ -40,6 +40,8 @@ class SdlPresenter : public Presenter {
     void pause_ms(int ms) override;
     bool wait_for_input(int ms) override;
     Clipboard& clipboard() override { return m_clipboard; }
+    bool withdraw_quit() override;
+    void renew_quit() override;
 
   private:
     enum class StopAtInput : uint8_t { No, Yes };
@@ -71,6 +73,8 @@ class SdlPresenter : public Presenter {
     // The opening size while the frame is not yet known; nothing after.
     std::optional<WindowSize> m_opened;
     SdlClipboard m_clipboard;
+    // The window's close button was pressed and its quit request not yet taken back.
+    bool m_closed_by_user = false;
 };
 
 }  // namespace notionex

@@ -33,6 +33,7 @@
 #include "finding/found_ideas_list.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
+#include "ideas/leave_question.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
 #include "platform/display/file_dialog.h"
@@ -75,6 +76,8 @@ ObjectList buttons_list(PanelButtons buttons) {
             return make_device_error_buttons();
         case PanelButtons::DraftQuestion:
             return make_draft_question_list();
+        case PanelButtons::LeaveQuestion:
+            return make_leave_question_list();
     }
     return {};
 }
@@ -238,6 +241,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     device_error_panels,
     [] { return std::span<const NamedPanel>(kResourceEndOfFile); },
     draft_panels,
+    leave_question_panels,
 };
 
 std::vector<NamedPanel> every_panel() {
@@ -506,6 +510,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "device error (No space left on device)",
                                                  "resource browser: end of file",
                                                  "Start: a kept draft",
+                                                 "Add or Edit: Continue with unsaved typing",
+                                                 "Add or Edit: the window closing on unsaved typing",
                                                  "Start: draft set aside (not of an idea card)"};
     std::vector<std::string_view> seen;
     for (const NamedPanel& row : every_panel()) {

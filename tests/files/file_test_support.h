@@ -33,6 +33,11 @@ class ScriptedPresenter : public QueuePresenter {
         push_choose(name);
         ++m_pushed;
     }
+    // The user closes the window (a quit request the program may take back).
+    void close_window() {
+        push_close();
+        ++m_pushed;
+    }
     void then(std::function<void()> f) { m_hooks.emplace(m_pushed, std::move(f)); }
 
     InputEvent wait_event() override {

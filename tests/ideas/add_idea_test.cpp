@@ -2,8 +2,10 @@
 // end to end through the main menu.
 #include <gtest/gtest.h>
 
+#include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "ideas/add_idea.h"
+#include "platform/input.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
@@ -191,10 +193,112 @@ TEST(AddIdea, AMissingTitleOrCategoryIsRefusedAndTheFieldsKeepTheirText) {
             kept = {f.buffer().title(), f.buffer().category(), f.buffer().description_lines()};
         });
         f.choose(kContinue);
+        f.choose(kLeaveWithoutSaving);  // the typed idea was not saved: Continue asks
         run_add_idea(f.program);
         EXPECT_EQ(kept, idea);
         EXPECT_EQ(cards_in(f.mem), std::vector<Card>{});
         EXPECT_EQ(f.presenter.paused_ms, 0) << "the saved panel was shown";
+    }
+}
+
+// Continue, or closing the window, on typing that was not saved asks first;
+// each answer does what it says. With nothing typed Continue leaves at once.
+TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
+    const Idea complete = kIdeas[1];
+    const Idea no_category{"Soup", "", {}};
+    struct Case {
+        const char* what;
+        const Idea* typed;                      // null: nothing typed
+        bool close_window;                      // else Continue
+        std::vector<std::string_view> answers;  // objects chosen in the panels that follow
+        std::vector<Card> stored;
+        bool asked;
+        bool ends_program;
+        bool draft_kept;
+    };
+    const Case cases[] = {
+        {"nothing typed: Continue leaves at once", nullptr, false, {}, {}, false, false, false},
+        {"Save this idea", &complete, false, {kSaveThisIdea}, {typed_today(complete)}, true, false, false},
+        {"Leave without saving", &complete, false, {kLeaveWithoutSaving}, {}, true, false, false},
+        {"Go back, then Save on the card",
+         &complete,
+         false,
+         {kGoBack, kSave, kContinue},
+         {typed_today(complete)},
+         true,
+         false,
+         false},
+        {"a save that cannot be made goes back to the card",
+         &no_category,
+         false,
+         {kSaveThisIdea, kContinueObject, kContinue, kLeaveWithoutSaving},
+         {},
+         true,
+         false,
+         false},
+        {"the window closes: Save this idea, and the program ends",
+         &complete,
+         true,
+         {kSaveThisIdea},
+         {typed_today(complete)},
+         true,
+         true,
+         false},
+        {"the window closes: Leave without saving keeps the draft",
+         &complete,
+         true,
+         {kLeaveWithoutSaving},
+         {},
+         true,
+         true,
+         true},
+        {"the window closes: Go back, and the card is still there",
+         &complete,
+         true,
+         {kGoBack, kSave, kContinue},
+         {typed_today(complete)},
+         true,
+         false,
+         false},
+        {"the window closes with nothing typed: no question", nullptr, true, {}, {}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFixture f;
+        if (c.typed)
+            f.type(*c.typed);
+        if (c.close_window)
+            f.presenter.close_window();
+        else
+            f.choose(kContinue);
+        bool asked = false;
+        f.presenter.then([&] {
+            asked = text_mismatch(f.display.frame_buffer(),
+                                  {{100, 119, 530, 129},
+                                   15,
+                                   FontId::HelvNarrow12,
+                                   96 + 20,
+                                   104 + 18,
+                                   c.close_window ? "The window is closing, and what you typed on this card"
+                                                  : "What you typed on this card has not been saved."})
+                        .empty();
+        });
+        for (const std::string_view answer : c.answers)
+            f.choose(std::string(answer));
+        bool ended = false;
+        try {
+            run_add_idea(f.program);
+        } catch (const QuitRequested&) {
+            ended = true;
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(ended, c.ends_program);
+        if (!ended) {
+            EXPECT_TRUE(f.program.choice.is(idea_form::kList, kContinue));
+        }
+        (void)f.program.active_card.close();
+        EXPECT_EQ(cards_in(f.mem), c.stored);
+        EXPECT_EQ(f.mem.file_exists("/d/DRAFT.NXD"), c.draft_kept);
     }
 }
 
@@ -402,6 +506,8 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
         std::string title_kept;
         f.presenter.then([&] { title_kept = f.buffer().title(); });
         f.choose(kContinue);
+        if (!retry)
+            f.choose(kLeaveWithoutSaving);  // what was typed is still unsaved: Continue asks
         run_add_idea(f.program);
         EXPECT_EQ(title_kept, retry ? "" : kIdeas[0].title);
         EXPECT_EQ(f.presenter.paused_ms, retry ? 1300 : 0) << "the saved panel";

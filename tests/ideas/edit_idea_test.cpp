@@ -172,6 +172,7 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
     const auto continue_after_typing = [](EditFixture& f) {
         f.retype_title("Not kept");
         f.choose(idea_form::kContinue);
+        f.choose(kLeaveWithoutSaving);
     };
     const Case cases[] = {
         {"Continue after typing, then NO",
@@ -326,6 +327,7 @@ TEST(EditIdea, DontDeleteEscHelpAndAMissingTitleKeepTheTypedEditsForAnotherPass)
         std::string kept;
         f.presenter.then([&] { kept = f.buffer_title(); });
         f.choose(idea_form::kContinue);
+        f.choose(kLeaveWithoutSaving);
         f.choose(kNo);
         f.run();
         EXPECT_EQ(kept, c.typed);
@@ -376,6 +378,7 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
         std::function<void(EditFixture&)> act;
         const char* says;
         std::vector<std::string> titles;
+        bool typed;  // Continue then asks about the unsaved typing
     };
     const Case cases[] = {
         {"Save",
@@ -385,7 +388,8 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
              f.choose(idea_form::kSave);
          },
          "Sorry!  Your revision has NOT been saved.",
-         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"}},
+         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"},
+         true},
         {"Delete",
          [](EditFixture& f) {
              f.choose(idea_form::kDelete);
@@ -393,7 +397,8 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
              f.choose(kYesDelete);
          },
          "Sorry!  The idea has NOT been deleted.",
-         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"}},
+         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -417,6 +422,8 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
         f.presenter.then([&f] { f.faults.clear(); });
         f.presenter.key(Key::Enter);
         f.choose(idea_form::kContinue);
+        if (c.typed)
+            f.choose(kLeaveWithoutSaving);
         f.choose(kNo);
         f.run();
         EXPECT_EQ(f.presenter.paused_ms, 0) << "a confirmation was shown";

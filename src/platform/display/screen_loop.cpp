@@ -67,7 +67,7 @@ class ScreenLoop {
             mark();
             m_d.flush();
             wait_while_idle();
-            const InputEvent ev = m_d.wait_event();
+            const InputEvent ev = next_event();
             unmark();
             close_note();
             if (ev.type == InputEvent::Type::Click)
@@ -94,6 +94,19 @@ class ScreenLoop {
             if (m_d.wait_for_input(ms))
                 return;
             m_watcher->idle();
+        }
+    }
+
+    // The next input. On a quit request the screen is left without the
+    // focus mark and the note first: a screen may still ask something.
+    InputEvent next_event() {
+        try {
+            return m_d.wait_event();
+        } catch (const QuitRequested&) {
+            unmark();
+            close_note();
+            m_d.flush();
+            throw;
         }
     }
 
