@@ -44,6 +44,11 @@ class Presenter {
     virtual bool withdraw_quit() { return false; }
     // Puts a withdrawn quit request back: the program ends after all.
     virtual void renew_quit() {}
+    // Lets go of keys, clicks and wheel turns a person made before now (a
+    // question has just appeared: what was typed ahead was meant for what came
+    // before it). A quit request stays. Scripted input is never typed ahead:
+    // it is kept.
+    virtual void discard_typed_ahead() {}
 
   private:
     MemoryClipboard m_own_clipboard;

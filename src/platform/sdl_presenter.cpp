@@ -437,6 +437,13 @@ bool SdlPresenter::withdraw_quit() {
     return true;
 }
 
+void SdlPresenter::discard_typed_ahead() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        translate(e);
+    std::erase_if(m_queue, [](const InputEvent& ev) { return ev.type != InputEvent::Type::Quit; });
+}
+
 void SdlPresenter::renew_quit() {
     m_queue.push_front(InputEvent::quit());
 }

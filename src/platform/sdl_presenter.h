@@ -42,6 +42,7 @@ class SdlPresenter : public Presenter {
     Clipboard& clipboard() override { return m_clipboard; }
     bool withdraw_quit() override;
     void renew_quit() override;
+    void discard_typed_ahead() override;
 
   private:
     enum class StopAtInput : uint8_t { No, Yes };

@@ -110,6 +110,26 @@ TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
     EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
 }
 
+// Keys that are not the question's buttons (such as those that passed the
+// title screens) leave it standing: only Restore, Discard or Esc answer.
+TEST(Drafts, TheDraftQuestionTakesOnlyItsButtonsAndEsc) {
+    testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    auto r = testing::run_headless(std::string(kSelectQuill) + kTypeOnAdd + "crash\n", dir.path());
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+    const Draft draft = draft_in(dir.path());
+    r = testing::run_headless(
+        std::string("key Space\nkey q\nkey F3\nkey Ctrl+V\nwheel 2\nchoose Restore\nchoose ADD IDEA\nchoose "
+                    "Continue\n") +
+            kExit,
+        dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto cards = cards_in(path);
+    ASSERT_EQ(cards.size(), 6u);
+    EXPECT_EQ(cards[5].bytes, draft.card);
+}
+
 TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
     testing::TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
@@ -159,8 +179,8 @@ TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
 TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
     const std::string cases[] = {
         std::string(kSelectQuill) + kTypeOnAdd + "crash\n",
-        // Continue leaves the Add screen: what was typed goes with it.
-        std::string(kSelectQuill) + kTypeOnAdd + "choose Continue\ncrash\n",
+        // Continue, then "Leave without saving": what was typed goes with the screen.
+        std::string(kSelectQuill) + kTypeOnAdd + "choose Continue\nchoose Leave without saving\ncrash\n",
     };
     for (const std::string& first : cases) {
         SCOPED_TRACE(first);
