@@ -141,6 +141,7 @@ bool save(Program& p, DraftKeeper& draft) {
         (void)show_message_panel(p, kWarning);
         return false;
     }
+    follow_weekday(card);
     // The pass moved to the end position, so the new card lands after the last
     // one and is then current; the replace writes the same card once more.
     // Append reports success only once the card is on disk. A failed replace

@@ -12,6 +12,7 @@
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/date_box.h"
 #include "common/draft.h"
 #include "common/found_ideas.h"
 #include "common/idea_form.h"
@@ -157,6 +158,8 @@ bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
         (void)show_message_panel(p, kNoTitle);
         return false;
     }
+    IdeaCard card(p.ideas);
+    follow_weekday(card);
     // The card keeps its place and stamp; at the end position it is appended.
     const CardStatus st = p.active_card.replace();
     if (st != CardStatus::Success) {

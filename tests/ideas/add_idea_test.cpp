@@ -302,6 +302,44 @@ TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
     }
 }
 
+// Save (the picture, or Ctrl+S) stores the weekday of a real date typed on the
+// card; a date that is not real is stored as typed.
+TEST(AddIdea, TheWeekdayFollowsARealDateAndCtrlSSaves) {
+    struct Case {
+        const char *weekday, *month, *day, *year;
+        bool ctrl_s;
+        Card stored;
+    };
+    const Idea idea{"Night market", "Business", {}};
+    const Case cases[] = {
+        {"Friday", "November", "14", "2026", false, {"Saturday", "November", 14, 2026, idea}},
+        {"Friday", "november", "14", "2026", true, {"Saturday", "november", 14, 2026, idea}},
+        {"Friday", "April", "31", "2026", false, {"Friday", "April", 31, 2026, idea}},
+        {"Someday", "Smarch", "14", "2026", true, {"Someday", "Smarch", 14, 2026, idea}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.month) + " " + c.day);
+        AddFixture f;
+        f.type(idea);
+        const std::pair<std::string_view, const char*> fields[] = {{kDayName, c.weekday},
+                                                                   {idea_form::kMonthName, c.month},
+                                                                   {idea_form::kDayNo, c.day},
+                                                                   {idea_form::kYear, c.year}};
+        for (const auto& [field, text] : fields) {
+            f.choose(field);
+            f.presenter.key(Key::Cut);
+            f.presenter.text(text);
+        }
+        if (c.ctrl_s)
+            f.presenter.key(Key::Save);
+        else
+            f.choose(kSave);
+        f.choose(kContinue);
+        run_add_idea(f.program);
+        EXPECT_EQ(cards_in(f.mem), std::vector<Card>{c.stored});
+    }
+}
+
 TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
     AddFixture f;
     f.choose(kContinue);

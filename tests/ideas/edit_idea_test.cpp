@@ -72,11 +72,15 @@ std::vector<std::string> titles_of(const std::vector<StoredCard>& cards) {
 }
 
 // A card's bytes with another title.
+// The card retitled and saved: its weekday follows its date (June 3, 1992 was
+// a Wednesday; the files here say Monday).
 std::vector<uint8_t> retitled(const StoredCard& card, const std::string& title) {
     CardLayout layout = CardLayout::ideas();
     std::copy(card.bytes.begin(), card.bytes.end(), layout.buffer().begin());
     IdeaCard idea(layout);
     EXPECT_TRUE(idea.set_title(title));
+    EXPECT_EQ(idea.month_name(), "June");
+    EXPECT_TRUE(idea.set_day_name("Wednesday"));
     return {layout.buffer().begin(), layout.buffer().end()};
 }
 
@@ -224,6 +228,34 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
         EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
         EXPECT_EQ(f.display.origin_depth(), 0u);
     }
+}
+
+// Ctrl+S saves the revision, and the card's weekday follows its date.
+TEST(EditIdea, CtrlSSavesAndTheWeekdayFollowsTheDate) {
+    EditFixture f;
+    write_ideas(f.mem, kPath, kIdeas);
+    f.take_line(2);
+    const std::pair<std::string_view, const char*> fields[] = {{idea_form::kDayName, "Friday"},
+                                                               {idea_form::kMonthName, "November"},
+                                                               {idea_form::kDayNo, "14"},
+                                                               {idea_form::kYear, "2026"}};
+    for (const auto& [field, text] : fields) {
+        f.choose(field);
+        f.presenter.key(Key::Cut);
+        f.presenter.text(text);
+    }
+    f.presenter.key(Key::Save);
+    f.choose(kNo);
+    f.run();
+    CardLayout layout = CardLayout::ideas();
+    const std::vector<StoredCard> cards = stored_cards(f.mem);
+    ASSERT_EQ(cards.size(), 5u);
+    std::copy(cards[1].bytes.begin(), cards[1].bytes.end(), layout.buffer().begin());
+    const IdeaCard card(layout);
+    EXPECT_EQ(card.day_name(), "Saturday");
+    EXPECT_EQ(card.month_name(), "November");
+    EXPECT_EQ(card.day_no(), 14);
+    EXPECT_EQ(f.presenter.paused_ms, 1300) << "the revision-saved panel";
 }
 
 TEST(EditIdea, DeleteRemovesTheCardPacksTheFileAndKeepsTheOthersStamps) {

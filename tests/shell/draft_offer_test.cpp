@@ -82,6 +82,16 @@ IdeaCard card_of(CardLayout& layout, const std::vector<uint8_t>& bytes) {
     return IdeaCard(layout);
 }
 
+// A typed card as Save stores it: the weekday follows the date (the cards of
+// these files are dated Monday, June 3, 1992, a Wednesday).
+std::vector<uint8_t> as_saved(const std::vector<uint8_t>& typed) {
+    CardLayout layout = CardLayout::ideas();
+    IdeaCard card = card_of(layout, typed);
+    EXPECT_EQ(card.month_name(), "June");
+    EXPECT_TRUE(card.set_day_name("Wednesday"));
+    return {layout.buffer().begin(), layout.buffer().end()};
+}
+
 TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
     testing::TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
@@ -151,7 +161,7 @@ TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const auto after = cards_in(path);
     ASSERT_EQ(after.size(), 5u);
-    EXPECT_EQ(after[2].bytes, draft.card);
+    EXPECT_EQ(after[2].bytes, as_saved(draft.card));
     EXPECT_EQ(after[2].stamp, before[2].stamp);
     for (const size_t other : {0u, 1u, 3u, 4u})
         EXPECT_EQ(after[other].bytes, before[other].bytes) << other;
@@ -173,7 +183,7 @@ TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const auto after = cards_in(path);
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[2].bytes, draft.card);
+    EXPECT_EQ(after[2].bytes, as_saved(draft.card));
 }
 
 TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
