@@ -70,13 +70,6 @@ void install_copy(FileSystem& fs, const std::string& from, const std::string& to
 
 }  // namespace
 
-std::string default_data_directory() {
-    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home)
-        return home;
-    const char* user_home = std::getenv("HOME");
-    return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
-}
-
 bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error) {
     const std::string& dir = options.work_dir;
     const bool first_start = !fs.directory_exists(dir);
