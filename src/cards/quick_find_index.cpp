@@ -46,62 +46,50 @@ uint8_t quick_fold(uint8_t dos) {
     return kQuickFold[dos];
 }
 
+std::array<std::string, 4> quick_find_texts(const IdeaCard& card) {
+    std::string description;
+    for (const std::string& line : card.description_lines()) {
+        if (!description.empty())
+            description += '\r';
+        description += line;
+    }
+    return {date_text(card), card.category(), card.title(), description};
+}
+
 CardStatus QuickFindIndex::load(CardFile& file, CardLayout& layout) {
-    m_text.clear();
     m_folded.clear();
     m_cards.clear();
     const uint32_t count = file.count_and_position().count;
     m_cards.reserve(count);
+    // Room for the longest texts a card can hold: pages never written are
+    // never taken, and the text is never copied to grow.
+    constexpr size_t kMostPerCard = 48 + IdeaCard::kCategorySize + IdeaCard::kTitleSize +
+                                    IdeaCard::kDescriptionMaxLines * (IdeaCard::kDescriptionLineWidth + 1);
+    m_folded.reserve(size_t{count} * kMostPerCard);
     (void)file.move(MoveMode::First);
-    for (uint32_t n = 1; n <= count; ++n) {
+    for (uint32_t n = 1; n <= count; ++n, (void)file.move(MoveMode::Next)) {
         if (const CardStatus st = file.read(); st != CardStatus::Success)
             return st;
-        const IdeaCard card(layout);
-        std::string description;
-        for (const std::string& line : card.description_lines()) {
-            if (!description.empty())
-                description += '\r';
-            description += line;
-        }
-        const std::string texts[4] = {date_text(card), card.category(), card.title(), description};
         Card c{};
+        const std::array<std::string, 4> texts = quick_find_texts(IdeaCard(layout));
         for (int f = 0; f < 4; ++f) {
-            c.start[f] = static_cast<uint32_t>(m_text.size());
-            m_text += texts[f];
-            m_text += '\0';
+            c.start[f] = static_cast<uint32_t>(m_folded.size());
+            for (const char ch : texts[static_cast<size_t>(f)])
+                m_folded += static_cast<char>(kQuickFold[static_cast<uint8_t>(ch)]);
+            m_folded += '\0';
         }
-        c.end = static_cast<uint32_t>(m_text.size() - 1);
+        c.end = static_cast<uint32_t>(m_folded.size() - 1);
         m_cards.push_back(c);
-        (void)file.move(MoveMode::Next);
     }
-    m_folded.resize(m_text.size());
-    std::transform(m_text.begin(), m_text.end(), m_folded.begin(),
-                   [](char ch) { return static_cast<char>(kQuickFold[static_cast<uint8_t>(ch)]); });
-    m_text.shrink_to_fit();
     return CardStatus::Success;
 }
 
-std::string_view QuickFindIndex::text(uint32_t card, QuickField field) const {
-    if (card == 0 || card > m_cards.size())
-        return {};
+QuickFindHit QuickFindIndex::hit_at(uint32_t card, size_t at) const {
     const Card& c = m_cards[card - 1];
-    const int f = static_cast<int>(field);
-    const uint32_t end = f == 3 ? c.end : c.start[f + 1] - 1;
-    return std::string_view(m_text).substr(c.start[f], end - c.start[f]);
-}
-
-bool QuickFindIndex::find_in(uint32_t card, std::string_view folded_query, QuickFindHit* hit) const {
-    const Card& c = m_cards[card - 1];
-    const std::string_view all = std::string_view(m_folded).substr(c.start[0], c.end - c.start[0]);
-    const size_t at = all.find(folded_query);
-    if (at == std::string_view::npos)
-        return false;
-    const uint32_t abs = c.start[0] + static_cast<uint32_t>(at);
     int f = 3;
-    while (f > 0 && abs < c.start[f])
+    while (f > 0 && at < c.start[f])
         --f;
-    *hit = {card, static_cast<QuickField>(f), abs - c.start[f]};
-    return true;
+    return {card, static_cast<QuickField>(f), static_cast<uint32_t>(at - c.start[f])};
 }
 
 std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
@@ -116,32 +104,27 @@ std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
     std::string folded(query);
     for (char& ch : folded)
         ch = static_cast<char>(kQuickFold[static_cast<uint8_t>(ch)]);
-    QuickFindHit hit;
+    const std::string_view all(m_folded);
     if (among) {
-        for (const QuickFindHit& h : *among)
-            if (find_in(h.card, folded, &hit))
-                hits.push_back(hit);
+        for (const QuickFindHit& h : *among) {
+            const Card& c = m_cards[h.card - 1];
+            const size_t at = all.substr(c.start[0], c.end - c.start[0]).find(folded);
+            if (at != std::string_view::npos)
+                hits.push_back(hit_at(h.card, c.start[0] + at));
+        }
         return hits;
     }
     // One pass over the whole folded text: each place the query is found
-    // names its card, and the search goes on at the next card's start.
-    const std::string_view all(m_folded);
-    size_t from = 0;
-    while (from < all.size()) {
+    // names its card, and the search goes on at the next card's start. A
+    // match never runs into the next card (a NUL stands between them).
+    for (size_t from = 0; from < all.size();) {
         const size_t at = all.find(folded, from);
         if (at == std::string_view::npos)
             break;
-        const auto it = std::upper_bound(m_cards.begin(), m_cards.end(), static_cast<uint32_t>(at),
-                                         [](uint32_t pos, const Card& c) { return pos < c.start[0]; });
-        const uint32_t card = static_cast<uint32_t>(it - m_cards.begin());  // 1-based: the card before `it`
-        const Card& c = m_cards[card - 1];
-        if (at + folded.size() <= c.end) {
-            int f = 3;
-            while (f > 0 && at < c.start[f])
-                --f;
-            hits.push_back({card, static_cast<QuickField>(f), static_cast<uint32_t>(at) - c.start[f]});
-        }
-        from = it == m_cards.end() ? all.size() : it->start[0];
+        const auto next = std::upper_bound(m_cards.begin(), m_cards.end(), at,
+                                           [](size_t pos, const Card& c) { return pos < c.start[0]; });
+        hits.push_back(hit_at(static_cast<uint32_t>(next - m_cards.begin()), at));
+        from = next == m_cards.end() ? all.size() : next->start[0];
     }
     return hits;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
+#include "cards/idea_card.h"
 
 namespace notionex {
 
@@ -27,11 +29,15 @@ struct QuickFindHit {
 // place in the shown text.
 uint8_t quick_fold(uint8_t dos);
 
+// The texts of a card the quick find searches and shows: its date as the
+// lists show it ("Saturday November 14, 2026"), category, title and
+// description (lines joined by CR), in the order of QuickField.
+std::array<std::string, 4> quick_find_texts(const IdeaCard& card);
+
 // The ideas of one idea file held in memory, read once, for a search as you
-// type. Each card keeps its date (as the lists show it), category, title and
-// description (lines joined by CR) as DOS text, and the same text folded for
-// matching. Only the texts are kept, so the memory is a fraction of the file's
-// size (each card's empty room is left out).
+// type: each card's quick_find_texts, folded, one after another. Only the
+// folded texts are kept (a card's empty room left out), so the memory is at
+// most about the file's size; what a line shows is read from the card.
 class QuickFindIndex {
   public:
     // Reads every card of the open file `file` (bound to `layout`, whose card
@@ -49,19 +55,15 @@ class QuickFindIndex {
     std::vector<QuickFindHit> search(std::string_view query,
                                      const std::vector<QuickFindHit>* among = nullptr) const;
 
-    // A card's texts (card is 1-based).
-    std::string_view text(uint32_t card, QuickField field) const;
-
   private:
-    // Where a card's four texts start in m_text (and m_folded); each ends one
-    // byte before the next starts (a NUL between them), the last at `end`.
+    // Where a card's four texts start in m_folded; each ends one byte before
+    // the next starts (a NUL between them), the last at `end`.
     struct Card {
         uint32_t start[4];
         uint32_t end;
     };
-    bool find_in(uint32_t card, std::string_view folded_query, QuickFindHit* hit) const;
+    QuickFindHit hit_at(uint32_t card, size_t at) const;
 
-    std::string m_text;
     std::string m_folded;
     std::vector<Card> m_cards;
 };

@@ -112,9 +112,10 @@ std::vector<TrashOrigin> read_trash_origins(FileSystem& fs, const std::string& t
 }
 
 TrashResult put_in_trash(FileSystem& fs, Clock& clock, const std::string& trash_path,
-                         std::span<const uint8_t> card, const CardStamp& stamp, const std::string& from) {
+                         std::span<const uint8_t> card, const CardStamp& stamp, const std::string& from,
+                         DeviceErrorHandler* errors) {
     CardLayout layout = CardLayout::ideas();
-    CardFile trash(fs, clock);
+    CardFile trash(fs, clock, errors);
     if (const OpenStatus st = trash.open(CardOpenMode::OpenOrCreate, trash_path, layout);
         st != OpenStatus::Success)
         return failed(TrashStatus::CannotOpenTrash, trash.last_problem(), st);

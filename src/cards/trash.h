@@ -63,10 +63,11 @@ struct TrashResult {
 // Appends `card` (a whole card buffer of the idea layout), deleted from the
 // file `from` where it had `stamp`, to the trash at `trash_path` (made when
 // missing), keeps only the newest kTrashLimit cards and records the origin.
-// The card is synced in the trash before this returns Success.
+// The card is synced in the trash before this returns Success. Device errors
+// on the way are put to `errors` (none: each fails at once).
 [[nodiscard]] TrashResult put_in_trash(FileSystem& fs, Clock& clock, const std::string& trash_path,
                                        std::span<const uint8_t> card, const CardStamp& stamp,
-                                       const std::string& from);
+                                       const std::string& from, DeviceErrorHandler* errors = nullptr);
 
 // Moves card `number` (1-based) of the trash to the end of `to` (its own file
 // when `to` is empty): appended there first, then removed from the trash, so a

@@ -3,10 +3,12 @@
 // description hold the typed text; Enter shows the highlighted idea on the
 // view-only screen, Esc closes.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cards/idea_card.h"
 #include "cards/quick_find_index.h"
 #include "common/active_file.h"
 #include "finding/find_flows.h"
@@ -84,16 +86,15 @@ struct Line {
     int mark_len = 0;
 };
 
-Line line_of(const QuickFindIndex& index, const QuickFindHit& hit, size_t query_len) {
+Line line_of(const std::array<std::string, 4>& texts, const QuickFindHit& hit, size_t query_len) {
+    const auto text = [&](QuickField f) { return std::string_view(texts[static_cast<size_t>(f)]); };
     const auto at = [&](QuickField f) { return hit.field == f && query_len > 0 ? int(hit.offset) : -1; };
-    Column cols[3] = {
-        column(index.text(hit.card, QuickField::Title), kTitleWidth, at(QuickField::Title), query_len),
-        column(index.text(hit.card, QuickField::Category), kCategoryWidth, at(QuickField::Category),
-               query_len),
-        {}};
+    Column cols[3] = {column(text(QuickField::Title), kTitleWidth, at(QuickField::Title), query_len),
+                      column(text(QuickField::Category), kCategoryWidth, at(QuickField::Category), query_len),
+                      {}};
     if (hit.field == QuickField::Description && query_len > 0) {
         // The description line the match lies in, from a little before it.
-        const std::string_view desc = index.text(hit.card, QuickField::Description);
+        const std::string_view desc = text(QuickField::Description);
         const size_t line_start =
             desc.rfind('\r', hit.offset) == std::string_view::npos ? 0 : desc.rfind('\r', hit.offset) + 1;
         // The line from its start when the match fits there, else from a few
@@ -106,8 +107,7 @@ Line line_of(const QuickFindIndex& index, const QuickFindHit& hit, size_t query_
         rest = rest.substr(0, rest.find('\r'));
         cols[2] = column(rest, kContextWidth, int(hit.offset - from), query_len);
     } else {
-        cols[2] =
-            column(index.text(hit.card, QuickField::Date), kContextWidth, at(QuickField::Date), query_len);
+        cols[2] = column(text(QuickField::Date), kContextWidth, at(QuickField::Date), query_len);
     }
     Line line;
     const size_t widths[3] = {kTitleWidth + kGap, kCategoryWidth + kGap, 0};
@@ -127,6 +127,8 @@ Line line_of(const QuickFindIndex& index, const QuickFindHit& hit, size_t query_
 // --- The state of the window -----------------------------------------------
 
 struct QuickFind {
+    explicit QuickFind(Program& p) : program(p) {}
+    Program& program;
     QuickFindIndex index;
     std::string query;
     std::vector<QuickFindHit> hits;
@@ -139,6 +141,14 @@ struct QuickFind {
         hits = index.search(query, narrower ? &hits : nullptr);
         highlighted = 0;
         top = 0;
+    }
+    // What a card shows, read from the file (the index keeps only what it
+    // searches).
+    std::array<std::string, 4> texts(uint32_t card) const {
+        (void)program.active_card.move(MoveMode::ToNumber, card);
+        if (program.active_card.read() != CardStatus::Success)
+            return {};
+        return quick_find_texts(IdeaCard(program.ideas));
     }
     void move_to(int line) {
         const int last = static_cast<int>(hits.size()) - 1;
@@ -190,7 +200,8 @@ void draw_list(Display& d, const QuickFind& q) {
     }
     for (int i = 0; i < kVisibleLines && q.top + i < static_cast<int>(q.hits.size()); ++i) {
         const int y = kFirstLineY + i * kLinePitch;
-        const Line line = line_of(q.index, q.hits[static_cast<size_t>(q.top + i)], q.query.size());
+        const QuickFindHit& hit = q.hits[static_cast<size_t>(q.top + i)];
+        const Line line = line_of(q.texts(hit.card), hit, q.query.size());
         d.draw_text(kLineX, y, line.text);
         if (line.mark_from >= 0 && line.mark_len > 0)
             d.invert(
@@ -242,7 +253,7 @@ ChosenIdea run_quick_find(Program& p) {
     if (!open_active_file(p))
         return {};
     Display& d = p.display;
-    QuickFind q;
+    QuickFind q(p);
     const CardStatus loaded = q.index.load(p.active_card, p.ideas);
     (void)loaded;  // a card that cannot be read ends the list there
     q.hits = q.index.search(q.query);

@@ -185,8 +185,8 @@ TrashResult trash_current_card(Program& p) {
         p.active_card.read() != CardStatus::Success)
         result.status = TrashStatus::CannotWrite;
     else
-        result =
-            put_in_trash(p.fs, p.clock, p.path(kTrashFileName), p.ideas.buffer(), stamp, active_file_path(p));
+        result = put_in_trash(p.fs, p.clock, p.path(kTrashFileName), p.ideas.buffer(), stamp,
+                              active_file_path(p), p.device_errors);
     std::copy(typed.begin(), typed.end(), p.ideas.buffer().begin());
     return result;
 }

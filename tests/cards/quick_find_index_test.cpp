@@ -95,13 +95,15 @@ TEST_F(QuickFindIndexTest, AnEmptyQueryListsEveryIdeaAndANarrowerOneLooksOnlyAmo
     EXPECT_TRUE(index.search("ro", &none).empty());
 }
 
-TEST_F(QuickFindIndexTest, KeepsEachCardsTextsAsTheCardHoldsThem) {
+TEST_F(QuickFindIndexTest, AShownLineTakesTheTextsOfItsCardAsTheCardHoldsThem) {
     EXPECT_EQ(index.card_count(), 5u);
-    EXPECT_EQ(index.text(4, QuickField::Title), "Lisbon");
-    EXPECT_EQ(index.text(4, QuickField::Category), "Travel");
-    EXPECT_EQ(index.text(4, QuickField::Date), "Monday July 3, 1992");
-    EXPECT_EQ(index.text(4, QuickField::Description), "Tram 28 at dawn\rthe castle");
-    EXPECT_EQ(index.text(6, QuickField::Title), "");
+    ASSERT_EQ(file.move(MoveMode::ToNumber, 4), 4u);
+    ASSERT_EQ(file.read(), CardStatus::Success);
+    const std::array<std::string, 4> texts = quick_find_texts(IdeaCard(layout));
+    EXPECT_EQ(texts[static_cast<size_t>(QuickField::Date)], "Monday July 3, 1992");
+    EXPECT_EQ(texts[static_cast<size_t>(QuickField::Category)], "Travel");
+    EXPECT_EQ(texts[static_cast<size_t>(QuickField::Title)], "Lisbon");
+    EXPECT_EQ(texts[static_cast<size_t>(QuickField::Description)], "Tram 28 at dawn\rthe castle");
 }
 
 }  // namespace
