@@ -12,7 +12,7 @@ packages=(
     console-setup-linux
     xvfb xdotool x11-apps x11-utils imagemagick openbox
     cups printer-driver-cups-pdf libcups2-dev poppler-utils
-    desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base
+    desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base file
 )
 
 missing=()

@@ -13,9 +13,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 
-for tool in desktop-file-validate update-mime-database gio identify dpkg-deb dpkg-shlibdeps; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-done
+source "$(dirname "$0")/../../scripts/require_tools.sh"
+# CPack's dpkg-shlibdeps step finds the programs with `file` and reads them with objdump.
+require_tools cmake cpack desktop-file-validate update-mime-database gio identify groff dpkg-deb dpkg-shlibdeps \
+    objdump file
 
 # --- cmake --install ------------------------------------------------------------
 root=$work/root
@@ -58,12 +59,10 @@ for size in 48 128 256; do
 done
 
 # The man pages are well-formed for man (no warnings from the formatter).
-if command -v groff >/dev/null; then
-    for page in notionex notionex-headless crdtool; do
-        warnings=$(groff -man -Tutf8 -ww -z "$usr/share/man/man1/$page.1" 2>&1)
-        [ -z "$warnings" ] || fail "man page $page.1: $warnings"
-    done
-fi
+for page in notionex notionex-headless crdtool; do
+    warnings=$(groff -man -Tutf8 -ww -z "$usr/share/man/man1/$page.1" 2>&1)
+    [ -z "$warnings" ] || fail "man page $page.1: $warnings"
+done
 
 # --- the desktop entry and the MIME type ------------------------------------------
 desktop-file-validate "$usr/share/applications/notionex.desktop" ||
