@@ -78,4 +78,8 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  std::span<const uint8_t> content);
 
+// A plain copy put in place: `content` written beside `target` as TARGET.~NX
+// and renamed over it, with the defaults of AtomicReplace.
+ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content);
+
 }  // namespace notionex

@@ -62,10 +62,7 @@ void install_copy(FileSystem& fs, const std::string& from, const std::string& to
     std::vector<uint8_t> bytes;
     if (!fs.read_whole_file(from, &bytes).is_ok())
         return;
-    AtomicReplace request;
-    request.target = to;
-    request.temporary = [&](unsigned) { return path_basename(to) + std::string(kCopySuffix); };
-    (void)replace_atomically(fs, request, bytes);
+    (void)replace_with_copy(fs, to, bytes);
 }
 
 }  // namespace
