@@ -205,6 +205,9 @@ class PosixFileSystem : public FileSystem {
     }
 
     FsStatus replace(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return refuse_kind(st, to);
         if (::rename(from.c_str(), to.c_str()) != 0) {
             return FsStatus::from_errno(errno, "replace " + to);
         }
@@ -305,6 +308,21 @@ class PosixFileSystem : public FileSystem {
         out->has_owner = true;
         out->uid = st.st_uid;
         out->gid = st.st_gid;
+        return FsStatus::ok();
+    }
+
+    FsStatus name_kind(const std::string& path, NameKind* out) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return FsStatus::from_errno(errno, "stat " + path);
+            *out = NameKind::Missing;
+            return FsStatus::ok();
+        }
+        *out = S_ISREG(st.st_mode)   ? NameKind::RegularFile
+               : S_ISDIR(st.st_mode) ? NameKind::Directory
+               : S_ISLNK(st.st_mode) ? NameKind::Link
+                                     : NameKind::Other;
         return FsStatus::ok();
     }
 
