@@ -362,7 +362,8 @@ class PosixFileSystem : public FileSystem {
                 permissions = 0600;
                 break;
             case OpenMode::CreateOrTruncate:
-                flags |= O_CREAT | O_TRUNC;
+                // Never through a link: what it points to is not truncated.
+                flags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
                 break;
             case OpenMode::OpenOrCreate:
                 flags |= O_CREAT;
