@@ -27,7 +27,7 @@ int cmd_find(const std::string& path, const Json& criteria) {
         return refuse(path + ": not an idea file (its layout is \"" + im.layout.name() + "\")");
     }
     CardLayout query = im.layout;
-    const std::vector<std::string> faults = fill_card(query, criteria);
+    const std::vector<std::string> faults = fill_card(query, criteria, Purpose::Typed);
     if (!faults.empty()) {
         for (const auto& fault : faults) {
             std::cerr << "crdtool: " << fault << "\n";

@@ -1,5 +1,6 @@
 #include "tools/crdtool/preamble.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "cards/card_text.h"
@@ -109,7 +110,15 @@ Json field_value(const CardLayout& layout, const FieldDef& f) {
             if (i > 0) {
                 text += '\n';
             }
-            text += dos_to_utf8(lines[i]);
+            // A line feed inside a line is written as the DOS picture of its
+            // code, so that it is not read back as the end of the line.
+            for (const char c : dos_to_utf8(lines[i])) {
+                if (c == '\n') {
+                    append_utf8(&text, unicode_from_dos(0x0A));
+                } else {
+                    text += c;
+                }
+            }
         }
         return text;
     }
@@ -155,6 +164,28 @@ std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* er
     cards->fields = json_fields(cards->layout);
     cards->ideas = is_idea_layout(cards->layout);
     return cards;
+}
+
+std::string shown_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        char escape[8];
+        if (b == '\t' || b == '\n' || b == '\r') {
+            out += b == '\t' ? "\\t" : b == '\n' ? "\\n" : "\\r";
+        } else if (b < 0x20 || b == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+            out += escape;
+        } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+                   static_cast<uint8_t>(text[i + 1]) < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<uint8_t>(text[++i]));
+            out += escape;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
 }
 
 std::string date_text(std::string date, std::string month, int day, int year) {

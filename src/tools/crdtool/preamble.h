@@ -96,6 +96,12 @@ Json card_json(CardLayout& layout, const JsonFields& fields, std::span<const uin
 // conversion, is taken as it is.
 std::string utf8_text(std::span<const uint8_t> record, const FieldDef& f);
 
+// Stored or outside text as crdtool prints it in its own lines (list, info,
+// check, messages): every control character (C0, DEL, C1) is written as an
+// escape, \t, \n, \r or \xNN (\u0080 for a C1 character in UTF-8), so that
+// no stored byte can break a line or steer the terminal.
+std::string shown_text(std::string_view text);
+
 // "Monday, January 6, 1992", leaving out the parts a card does not have.
 std::string date_text(std::string date, std::string month, int day, int year);
 
