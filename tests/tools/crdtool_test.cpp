@@ -467,6 +467,47 @@ TEST_F(CrdtoolTest, OddFieldNamesExportAsUtf8InEveryFormat) {
     }
 }
 
+// Control codes in stored texts and names reach the terminal only as escapes.
+TEST_F(CrdtoolTest, StoredControlCodesArePrintedEscaped) {
+    write_odd_cards(at("ODD.CRD"));
+    RunResult r = crdtool({"list", at("ODD.CRD")});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    // The file keeps its cards in order of title.
+    EXPECT_TRUE(contains(r.output,
+                         "    3  \\t, \\r 31, 9999                \"                          '\n"
+                         "    4  -minus, +plus 1, 1             '=apostrophe               @at\n"
+                         "    5  Monday, May 40, 65535          =HYPERLINK(\"x\")            "
+                         "a\\x01b\\tc\\nd\\re\\x1B[1m\\x7F\n"))
+        << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 6) << r.output;
+
+    // A field named with control codes, holding more lines than it may.
+    CardLayout layout = CardLayout::ideas();
+    std::vector<uint8_t> block(layout.block().begin(), layout.block().end());
+    const size_t name_at = CardLayout::kHeaderSize + 6 * 48 + 18;
+    const std::string name = "D\x1B]0;x\x07";
+    std::fill_n(block.begin() + static_cast<ptrdiff_t>(name_at), 22, 0);
+    std::copy(name.begin(), name.end(), block.begin() + static_cast<ptrdiff_t>(name_at));
+    std::string why;
+    ASSERT_TRUE(CardLayout::from_block(block, &layout, &why)) << why;
+    {
+        VirtualClock clock(test_moment());
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::Create, at("NAMED.CRD"), layout), OpenStatus::Success);
+        layout.clear_buffer();
+        ASSERT_EQ(file.append(), CardStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    std::string bytes = read_file(at("NAMED.CRD"));
+    const FieldDef& d = *layout.find_field(name);
+    bytes[26 + 3748 + d.data_offset + MultiLineText::kLineCountOffset] = 40;
+    write_file(at("NAMED.CRD"), bytes);
+    r = crdtool({"check", at("NAMED.CRD")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.output, "D\\x1B]0;x\\x07: 40, at most 35")) << r.output;
+    EXPECT_EQ(r.output.find('\x1B'), std::string::npos) << r.output;
+}
+
 TEST_F(CrdtoolTest, CommandLineMistakes) {
     EXPECT_EQ(crdtool({}).exit_code, 2);
     EXPECT_EQ(crdtool({"frobnicate", "x"}).exit_code, 2);

@@ -290,7 +290,7 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
             return fail(error + "; nothing imported");
         }
         if (opened->image.status != OpenStatus::Success) {
-            return fail(path + ": " + opened->image.reason + " (" +
+            return fail(path + ": " + shown_text(opened->image.reason) + " (" +
                         std::string(to_string(opened->image.status)) + "); nothing imported");
         }
         layout = opened->image.layout;
@@ -313,7 +313,7 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
                     std::to_string(kMaxImportCards) + " are imported at once; nothing imported");
     }
     for (const auto& fault : cards.faults) {
-        std::cerr << "crdtool: " << fault << "\n";
+        std::cerr << "crdtool: " << shown_text(fault) << "\n";
     }
     if (cards.faults_not_shown != 0) {
         std::cerr << "crdtool: and " << cards.faults_not_shown << " more faults\n";

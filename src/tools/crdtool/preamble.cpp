@@ -140,8 +140,8 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
         return std::nullopt;
     }
     if (opened->image.status != OpenStatus::Success) {
-        *error =
-            path + ": " + opened->image.reason + " (" + std::string(to_string(opened->image.status)) + ")";
+        *error = path + ": " + shown_text(opened->image.reason) + " (" +
+                 std::string(to_string(opened->image.status)) + ")";
         return std::nullopt;
     }
     if (opened->image.left_open) {
@@ -188,6 +188,20 @@ std::string shown_text(std::string_view text) {
     return out;
 }
 
+std::string shown_dos(std::string_view dos) {
+    std::string out;
+    out.reserve(dos.size());
+    for (const char c : dos) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += shown_text(std::string_view(&c, 1));
+        } else {
+            append_utf8(&out, unicode_from_dos(b));
+        }
+    }
+    return out;
+}
+
 std::string date_text(std::string date, std::string month, int day, int year) {
     if (day > 0) {
         month += (month.empty() ? "" : " ") + std::to_string(day);
@@ -205,13 +219,13 @@ const FieldDef& idea_field(const JsonFields& fields, std::string_view key) {
     return *std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; })->second;
 }
 
-std::string utf8_text(std::span<const uint8_t> record, const FieldDef& f) {
+std::string shown_field(std::span<const uint8_t> record, const FieldDef& f) {
     const auto field = record.subspan(f.data_offset, f.data_size);
     const auto end = std::find(field.begin(), field.end(), uint8_t{0});
     if (std::all_of(field.begin(), end, [](uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
         return std::string(field.begin(), end);
     }
-    return dos_to_utf8(field_text(field));
+    return shown_dos(field_text(field));
 }
 
 }  // namespace notionex::crdtool
