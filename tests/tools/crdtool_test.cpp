@@ -223,6 +223,27 @@ TEST_F(CrdtoolTest, ImportTakesBackEveryCardExportWrites) {
     }
 }
 
+// A cell that a spreadsheet would run as a formula is written so that it
+// shows as text: quoted, behind an apostrophe that import takes off again.
+TEST_F(CrdtoolTest, CsvExportGuardsCellsThatLookLikeFormulas) {
+    write_odd_cards(at("ODD.CRD"));
+    RunResult r = crdtool({"export", at("ODD.CRD"), "--format", "csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const char* rows[] = {
+        "\"'\t\",\"'\r\",31,9999,',\"\"\"\",\"'=1+2\n-\n@\n\t\"\r\n",
+        "\"'-minus\",\"'+plus\",1,1,\"'@at\",\"''=apostrophe\",\"\na line\xE2\x97\x99"
+        "feed inside\n'quoted,\n\"\r\n",
+        "Monday,May,40,65535,\"a\xE2\x98\xBA"
+        "b\tc\nd\re\xE2\x86\x90[1m\xE2\x8C\x82\",\"'=HYPERLINK(\"\"x\"\")\",one\r\n",
+    };
+    for (const char* row : rows) {
+        EXPECT_TRUE(contains(r.output, row)) << row;
+    }
+    EXPECT_TRUE(contains(crdtool({"--help"}).output,
+                         "written quoted behind an apostrophe, '=..., so that "
+                         "spreadsheets show it as text"));
+}
+
 TEST_F(CrdtoolTest, ImportRefusesMalformedCsvAndWritesNothing) {
     struct Case {
         const char* csv;

@@ -2,11 +2,32 @@
 
 namespace notionex::crdtool {
 
+namespace {
+
+// A spreadsheet takes a cell that begins with one of these for a formula.
+constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+
+bool is_guard_follower(char c) {
+    return kFormulaStarts.find(c) != std::string_view::npos || c == '\'';
+}
+
+// A cell written with a leading apostrophe, so that a spreadsheet shows it as
+// text: one that begins like a formula, and one that begins with an
+// apostrophe followed by such a character or another apostrophe, which would
+// otherwise be read back as guarded.
+bool needs_guard(std::string_view text) {
+    return !text.empty() && (kFormulaStarts.find(text[0]) != std::string_view::npos ||
+                             (text.size() >= 2 && text[0] == '\'' && is_guard_follower(text[1])));
+}
+
+}  // namespace
+
 std::string csv_cell(std::string_view text) {
-    if (text.find_first_of(",\"\n\r") == std::string_view::npos) {
+    const bool guard = needs_guard(text);
+    if (!guard && text.find_first_of(",\"\n\r") == std::string_view::npos) {
         return std::string(text);
     }
-    std::string out = "\"";
+    std::string out = guard ? "\"'" : "\"";
     for (char c : text) {
         if (c == '"') {
             out += '"';
@@ -51,6 +72,10 @@ bool CsvReader::next_row(std::vector<std::string>* cells, std::string* error) {
                 }
                 line_ += c == '\n';
                 cell += c;
+            }
+            // Exactly what export added to a guarded cell is taken off.
+            if (cell.size() >= 2 && cell[0] == '\'' && is_guard_follower(cell[1])) {
+                cell.erase(0, 1);
             }
             const bool at_end = pos_ >= text_.size() || text_[pos_] == ',' || text_[pos_] == '\n' ||
                                 text_.substr(pos_).starts_with("\r\n");

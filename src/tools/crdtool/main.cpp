@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
         "Exit codes: 0 done (check: whole), 1 damaged, left open, in use or refused, 2 wrong command line.\n"
         "find: 0 cards match, 1 none does, 2 wrong criteria or a file it cannot read.\n"
         "A file that another program (NOTIONEX) has open is in use: it is neither read nor changed.\n"
-        "Texts are UTF-8 outside and the DOS character set inside the file.");
+        "Texts are UTF-8 outside and the DOS character set inside the file.\n"
+        "CSV: a cell that begins with =, +, -, @, a tab or a CR (which a spreadsheet would run as a formula) is\n"
+        "written quoted behind an apostrophe, '=..., so that spreadsheets show it as text; so is one that begins\n"
+        "with an apostrophe followed by one of those or another apostrophe. Import takes that apostrophe off.");
     std::string path, format = "json", from, layout = "ideas", import_format;
 
     auto* info = app.add_subcommand("info", "header, layout, counts, dead space, open state");
@@ -77,7 +80,10 @@ int main(int argc, char** argv) {
         find_options.emplace_back(c.key,
                                   find->add_option(std::string("--") + c.key, find_numbers[c.key], c.help));
     }
-    exp->add_option("--format", format, "json (default), csv or md")
+    exp->add_option(
+           "--format", format,
+           "json (default), csv or md; in CSV a cell that begins like a formula (=, +, -, @, tab, CR) "
+           "is written as text behind an apostrophe")
         ->check(CLI::IsMember({"json", "csv", "md"}));
     imp->add_option(
            "--from", from,
