@@ -201,5 +201,21 @@ TEST(StartFile, WindowProgramAnswersInTheTerminal) {
     }
 }
 
+TEST(StartFile, HeadlessRunnerAnswersInTheTerminal) {
+    const CommandLineCase cases[] = {
+        {{"--help"}, 0, "usage: notionex-headless [--dir DIR]"},
+        {{"-h"}, 0, "Exit status: 0 at the exit icon"},
+        {{"--version"}, 0, "notionex-headless 1."},
+        {{"--bogus"}, 2, "notionex-headless: unknown option --bogus\nusage: notionex-headless"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {testing::headless_binary()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = testing::run_program(argv);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args[0] << ": " << r.output;
+    }
+}
+
 }  // namespace
 }  // namespace notionex
