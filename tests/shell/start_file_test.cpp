@@ -188,7 +188,7 @@ TEST(StartFile, WindowProgramAnswersInTheTerminal) {
     const CommandLineCase cases[] = {
         {{"--help"}, 0, "usage: notionex [FILE]"},
         {{"-h"}, 0, "usage: notionex [FILE]"},
-        {{"--version"}, 0, "notionex 1."},
+        {{"--version"}, 0, "notionex 2.0.0\n"},
         {{"--bogus"}, 2, "notionex: unknown option --bogus"},
         {{"A.CRD", "B.CRD"}, 2, "notionex: only one FILE may be given"},
     };
@@ -205,7 +205,7 @@ TEST(StartFile, HeadlessRunnerAnswersInTheTerminal) {
     const CommandLineCase cases[] = {
         {{"--help"}, 0, "usage: notionex-headless [--dir DIR]"},
         {{"-h"}, 0, "Exit status: 0 at the exit icon"},
-        {{"--version"}, 0, "notionex-headless 1."},
+        {{"--version"}, 0, "notionex-headless 2.0.0\n"},
         {{"--bogus"}, 2, "notionex-headless: unknown option --bogus\nusage: notionex-headless"},
     };
     for (const auto& c : cases) {
