@@ -23,6 +23,7 @@ test_packages=(
     desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base file
     lintian appstream
     weston
+    debootstrap
 )
 
 case ${1:---test} in
