@@ -62,6 +62,9 @@ inline bool is_control_key(const KeyPress& k, char letter) {
 // Parses a key name of the headless scripts ("Enter", "F3", "a", "Ctrl+F" ...).
 bool parse_key_name(std::string_view name, KeyPress* out);
 
+// The names parse_key_name takes, blank-separated, for messages.
+std::string key_names();
+
 struct InputEvent {
     // Choose: a click on the centre of the object of that name in the screen
     // loop that takes the event (scripted input only).
