@@ -41,11 +41,9 @@ std::optional<CardStamp> stamp_of_hex(std::string_view hex) {
     std::string text;
     for (const TrashOrigin& o : origins)
         text += hex_of(o.trash_stamp) + ' ' + hex_of(o.stamp) + ' ' + o.file + '\n';
-    AtomicReplace request;
-    request.target = trash_origins_path(trash_path);
-    request.temporary = [name = path_basename(request.target)](unsigned) { return name + ".~NX"; };
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    return replace_atomically(fs, request, std::span<const uint8_t>(bytes, text.size())).status;
+    return replace_with_copy(fs, trash_origins_path(trash_path), std::span<const uint8_t>(bytes, text.size()))
+        .status;
 }
 
 // The stamps of every card of an open file, in card order.
