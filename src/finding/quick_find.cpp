@@ -230,7 +230,7 @@ int line_at(const Display& d, const QuickFind& q, int x, int y) {
 
 // Shows the idea of the highlighted line on the view-only screen, which may
 // take it for printing. The screen under the window is put back afterwards.
-OnOff view(Program& p, QuickFind& q) {
+ViewEnd view(Program& p, QuickFind& q) {
     Display& d = p.display;
     const QuickFindHit& hit = q.hits[static_cast<size_t>(q.highlighted)];
     d.close_window(kWindow);
@@ -238,13 +238,12 @@ OnOff view(Program& p, QuickFind& q) {
     const std::vector<uint8_t> under = d.save_pixels(screen);
     (void)p.active_card.move(MoveMode::ToNumber, hit.card);
     (void)p.active_card.read();
-    p.print_chosen = OnOff::Off;
-    if (p.found_idea_screens.view_listed)
-        p.found_idea_screens.view_listed(p);
+    const ViewEnd end =
+        p.found_idea_screens.view_listed ? p.found_idea_screens.view_listed(p) : ViewEnd::Viewed;
     d.restore_pixels(screen, under);
     d.open_window(kWindow, kWindowTitle);
     draw_frame(d);
-    return p.print_chosen;
+    return end;
 }
 
 }  // namespace
@@ -328,7 +327,7 @@ ChosenIdea run_quick_find(Program& p) {
                     break;
             }
         }
-        if (open && !q.hits.empty() && view(p, q) == OnOff::On) {
+        if (open && !q.hits.empty() && view(p, q) == ViewEnd::PrintIt) {
             chosen.card_no = q.hits[static_cast<size_t>(q.highlighted)].card;
             chosen.print_chosen = OnOff::On;
             break;
