@@ -55,7 +55,7 @@ void draw_file_box(Program& p) {
     Display& d = p.display;
     d.frame(kFileFrame, FrameStyle::One);
     d.solid_box(kFileBox);
-    d.fill(kFileGround, Colour::White);
+    d.fill(kFileGround, ColourNumber{15});
     d.frame(kCountFrame, FrameStyle::One);
     d.solid_box(kCountBox);
     d.select_font(FontId::HelvNarrow8pt);
@@ -74,8 +74,8 @@ void draw_question(Display& d) {
         d.solid_box(r);
     d.erase_cells(kScrollColumn);
     d.frame(kScrollFrame, FrameStyle::One);
-    d.fill(kReturnFace, Colour::LightMagenta);
-    d.fill(kDisplayFace, Colour::LightCyan);
+    d.fill(kReturnFace, ColourNumber{13});
+    d.fill(kDisplayFace, ColourNumber{11});
 }
 
 void draw_counts(Program& p) {
@@ -105,7 +105,7 @@ void run_all_ideas_screen(Program& p) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
-    d.fill(kBackground, Colour::Red);
+    d.fill(kBackground, ColourNumber{4});
     draw_file_box(p);
     draw_question(d);
     draw_counts(p);

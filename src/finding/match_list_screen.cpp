@@ -64,8 +64,8 @@ void draw_counts(Program& p) {
 void draw_question(Display& d) {
     d.frame(kQuestionFrame, FrameStyle::One);
     d.solid_box(kQuestionBox);
-    d.fill(kDisplayFace, Colour::LightCyan);
-    d.fill(kReturnFace, Colour::LightMagenta);
+    d.fill(kDisplayFace, ColourNumber{11});
+    d.fill(kReturnFace, ColourNumber{13});
     d.flush();
 }
 
@@ -82,7 +82,7 @@ void run_match_list_screen(Program& p) {
     p.match_count = static_cast<uint32_t>(p.match_list.size());
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
-    d.fill(kBackground, Colour::Red);
+    d.fill(kBackground, ColourNumber{4});
     draw_question(d);
     draw_counts(p);
     run_found_ideas_list(p);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kTitle = " NOTIONEX  -  Help!! ";
 constexpr PixelRect kBackground{2, 16, 573, 318};
-constexpr Colour kBackgroundColour = Colour::Cyan;
+constexpr ColourNumber kBackgroundColour{4};
 constexpr CellRect kTitleBar{0, 0, 1, 71};
 constexpr PixelRect kTitleFrame{0, 1, 575, 14};
 constexpr CellRect kPageArea{4, 2, 36, 69};
@@ -135,7 +135,7 @@ void show_help_window(Program& p) {
     if (const HelpPage* page = page_of(p.choice))
         draw_page(p, *page);
 
-    d.fill(kContinueFace, Colour::LightGreen);
+    d.fill(kContinueFace, ColourNumber{11});
     run_continue_button(p, kContinueRow, kContinueCol);
     d.erase_cells(kPageAreaAtEnd);
     d.close_window(kHelpWindow);

@@ -65,7 +65,7 @@ void run_view_card(Program& p, const ViewCardScreen& screen) {
     run_screen_loop(d, form, p.choice, DrawFirst::No);
 
     if (p.print_select_mode == OnOff::On) {
-        d.fill(screen.before_printit.pixels(), Colour::White);
+        d.fill(screen.before_printit.pixels(), ColourNumber{16});
         ObjectList printit = make_printit_list();
         place_in_panel(d, printit, kPrintItCell.row, kPrintItCell.col);
         run_screen_loop(d, printit, p.choice, DrawFirst::Yes);

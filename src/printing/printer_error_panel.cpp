@@ -18,7 +18,7 @@ constexpr PixelRect kFrame{31, 49, 344, 214};
 constexpr uint8_t kColourA = 0, kColourB = 14;
 constexpr CellRect kRecolour{6, 4, 26, 42};
 constexpr int kContinueRow = 24, kContinueCol = 18;
-constexpr PanelFace kFace[] = {{continue_face(kContinueRow, kContinueCol), Colour::LightCyan}};
+constexpr PanelFace kFace[] = {{continue_face(kContinueRow, kContinueCol), ColourNumber{11}}};
 
 void frame_and_recolour(Display& d) {
     d.frame(kFrame, FrameStyle::One);

@@ -112,7 +112,7 @@ MessagePanel draft_question(const Draft& d, DraftPanelTexts& h) {
     }
     h.texts[n++] = {kFont, kTextX, kAdviceY, kAdvice};
     h.faces = {
-        {{face_of(kButtons, 0), Colour::LightGreen}, {face_of(kButtons, kDiscardCol), Colour::LightRed}}};
+        {{face_of(kButtons, 0), ColourNumber{11}}, {face_of(kButtons, kDiscardCol), ColourNumber{13}}}};
     return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), n), h.faces, kButtons};
 }
 

@@ -493,7 +493,7 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         SCOPED_TRACE(std::string(row.name));
         QueuePresenter presenter;
         Display d(presenter);
-        d.fill(kScreenRect, Colour::Blue);
+        d.fill(kScreenRect, ColourNumber{2});
         MessagePanel without_marks = *row.panel;
         without_marks.over = nullptr;
         (void)open_message_panel(d, without_marks);

@@ -128,7 +128,7 @@ TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     // The window at row 10, column 15.
     EXPECT_EQ(text_mismatch(load_shot(dir.file("sorry.png")), {{120 + 21, 80 + 34, 120 + 120, 80 + 50},
-                                                               15,
+                                                               14,
                                                                FontId::HelvNarrow12,
                                                                120 + 21,
                                                                80 + 36,
@@ -180,9 +180,9 @@ TEST(ListOfAllIdeas, AFileOfMoreCardsThanLinesShowsTheFirst300AndSaysSo) {
     EXPECT_EQ(list_line(first, kAllRow, kAllCol, 2, line_of({"Cat 1", "Idea number 2"}, 7)), "");
     // End highlights line 300, the last; 299 stands above it.
     EXPECT_EQ(list_line(last, kAllRow, kAllCol, 13, line_of({"Cat 4", "Idea number 299"}, 7)), "");
-    // The window at row 2, column 2, on its red ground.
+    // The window at row 2, column 2, on its cyan ground.
     EXPECT_EQ(text_mismatch(first, {{16 + 14, 16 + 246, 16 + 344, 16 + 284},
-                                    4,
+                                    3,
                                     FontId::HelvNarrow12,
                                     16 + 19,
                                     16 + 250,

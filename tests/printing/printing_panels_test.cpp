@@ -143,7 +143,7 @@ TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
         // The window at row 4, column 11; the text at (51, 20), its second line.
         shown = text_mismatch(f.display.frame_buffer(),
                               {{11 * 8 + 40, 4 * 8 + 20 + h, 11 * 8 + 300, 4 * 8 + 20 + 2 * h - 1},
-                               15,
+                               14,
                                FontId::HelvNarrow18,
                                11 * 8 + 51,
                                4 * 8 + 20 + h,
