@@ -1,6 +1,7 @@
 // The panel a report shows instead of printing when the printer is not ready.
 #include "common/common_lists.h"
 #include "common/message_panel.h"
+#include "printing/print_notice.h"
 #include "printing/printing_flows.h"
 
 namespace notionex {
@@ -49,7 +50,9 @@ void show_printer_error_panel(Program& program) {
 std::span<const NamedPanel> printing_panels() {
     static const NamedPanel panels[] = {
         {"printer-error panel", &printer_error_panel(), PanelButtons::Continue},
-        {"printing notice", &print_notice_panel(), PanelButtons::None},
+        {"printing notice (Print All)", &print_notice_panel(Report::All), PanelButtons::None},
+        {"printing notice (Print Selected)", &print_notice_panel(Report::Selected), PanelButtons::None},
+        {"printing notice (Print Titles Only)", &print_notice_panel(Report::Titles), PanelButtons::None},
         {"printing help", &printing_help_panel(), PanelButtons::Continue},
     };
     return panels;
