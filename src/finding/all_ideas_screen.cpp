@@ -82,7 +82,7 @@ void draw_counts(Program& p) {
     Display& d = p.display;
     draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
+    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::TwoDigits);
     const std::string note =
         left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.card_count, "ideas");
     if (!note.empty()) {

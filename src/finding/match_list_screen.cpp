@@ -49,9 +49,9 @@ void draw_counts(Program& p) {
         d.solid_box(r);
     draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
+    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::TwoDigits);
     // Every match counts, also those the list had no room for.
-    d.draw_number(kMatchCountX, kMatchCountY, p.matches_total, NumberFormat::Plain);
+    d.draw_number(kMatchCountX, kMatchCountY, p.matches_total, NumberFormat::TwoDigits);
     const std::string note =
         left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.matches_total, "matches");
     if (!note.empty()) {
