@@ -28,12 +28,17 @@ constexpr PixelRect kCountBox{15, 223, 247, 239};
 constexpr int kFileNameX = 112, kFileNameY = 204;
 constexpr int kCardCountX = 204, kCardCountY = 228;
 
-constexpr PanelText kTexts[] = {
-    {FontId::HelvNarrow12, 19, 204, "Active file:"},
-    {FontId::HelvNarrow12, 19, 228, "Total Items in this file:"},
+constexpr PanelText kQuestionTexts[] = {
     {FontId::Helv18ptBold, 577, 250, "?"},
     {FontId::HelvNarrow12, 379, 192, "Would you like to..."},
     {FontId::HelvNarrow12, 471, 231, "OR"},
+};
+constexpr PanelText kTexts[] = {
+    {FontId::HelvNarrow12, 19, 204, "Active file:"},
+    {FontId::HelvNarrow12, 19, 228, "Total Items in this file:"},
+    kQuestionTexts[0],
+    kQuestionTexts[1],
+    kQuestionTexts[2],
 };
 constexpr PixelRect kTextGrounds[] = {{378, 191, 520, 201}, {469, 229, 487, 239}, {575, 248, 593, 261}};
 constexpr PixelRect kQuestionFrame{367, 183, 600, 272};
@@ -93,6 +98,10 @@ void draw_counts(Program& p) {
 }
 
 }  // namespace
+
+TextsAmongObjects all_ideas_question() {
+    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol};
+}
 
 TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>& texts) {
     // The advice one line lower, as a line break would put it.

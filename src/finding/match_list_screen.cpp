@@ -19,12 +19,19 @@ constexpr std::string_view kWindowTitle = " List of items matching your query ";
 constexpr CellRect kTitleBar{0, 0, 1, 76};
 constexpr PixelRect kBackground{2, 16, 613, 334};
 
+// The question's texts stand in its box among the buttons; the "?" right of
+// "Return to Main Menu" and its face, clear of the caption.
+constexpr PanelText kQuestionTexts[] = {
+    {FontId::Helv18ptBold, 569, 251, "?"},
+    {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
+    {FontId::HelvNarrow12, 403, 232, "OR"},
+};
 constexpr PanelText kTexts[] = {
     {FontId::HelvNarrow12, 91, 222, "Total Items in file:"},
     {FontId::HelvNarrow12, 92, 247, "Total Matches:"},
-    {FontId::Helv18ptBold, 540, 251, "?"},
-    {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
-    {FontId::HelvNarrow12, 403, 232, "OR"},
+    kQuestionTexts[0],
+    kQuestionTexts[1],
+    kQuestionTexts[2],
 };
 constexpr PixelRect kCountFrames[] = {{79, 216, 280, 235}, {79, 242, 280, 259}};
 constexpr PixelRect kCountBoxes[] = {{79, 216, 279, 234}, {79, 242, 279, 258}};
@@ -70,6 +77,10 @@ void draw_question(Display& d) {
 }
 
 }  // namespace
+
+TextsAmongObjects match_list_question() {
+    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol};
+}
 
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts) {
     texts = {{{kNoteFont, kNoteX, kNoteY, note}}};

@@ -34,7 +34,7 @@ const PanelText kOverviewFirstTexts[] = {
 };
 const PanelText kOverviewSecondTexts[] = {PanelText::in_cells({6, 4, 34, 67}, help_text::kOverviewMoving)};
 const HelpScreen kOverview[] = {
-    {kOverviewFirstTexts, {}, {}, PanelCell{12, 9}, {63, 42, 534, 282}},
+    {kOverviewFirstTexts, {}, {}, PanelCell{12, 9}, {28, 38, 547, 286}},
     {kOverviewSecondTexts},
 };
 
@@ -62,7 +62,7 @@ constexpr PixelLine kAddLines[] = {{362, 99, 396, 99}, {397, 99, 421, 121}};
 const PanelText kEditTexts[] = {PanelText::in_cells({6, 5, 36, 68}, help_text::kEditingIdeas)};
 constexpr HelpImage kEditImages[] = {{"ideas_column", {280, 78, 344, 118}, label(282, 108, "Edit")}};
 const HelpScreen kAddEdit[] = {
-    {kAddTexts, kAddImages, kAddLines, PanelCell{34, 55}, {40, 34, 535, 290}},
+    {kAddTexts, kAddImages, kAddLines, PanelCell{34, 55}, {36, 33, 555, 294}},
     {kEditTexts, kEditImages},
 };
 
