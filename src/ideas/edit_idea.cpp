@@ -5,9 +5,11 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cards/card_text.h"
 #include "cards/idea_card.h"
+#include "cards/trash.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/draft.h"
@@ -56,9 +58,15 @@ constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, ColourNumber{11}},
 constexpr MessagePanel kDeleteQuestion{
     {11, 20, 27, 62}, PanelStyle::Message, kDeleteText, kDeleteFaces, {13, 5}};
 
+// A deleted idea goes to the trash first, where it can be found again; an
+// idea deleted from the trash itself is gone.
 constexpr PanelText kDeletedText[] = {
-    {FontId::HelvNarrow18, 41, 29, "As you requested, the\r\rfile has been deleted.\r\rIt is gone forever."}};
+    {FontId::HelvNarrow18, 41, 29,
+     "As you requested, the\r\ridea has been deleted.\r\rIt can be found in\r\rTRASH.CRD."}};
 constexpr MessagePanel kDeleted{{10, 21, 33, 56}, PanelStyle::Plain, kDeletedText, {}, {}};
+constexpr PanelText kGoneText[] = {
+    {FontId::HelvNarrow18, 41, 29, "As you requested, the\r\ridea has been deleted.\r\rIt is gone forever."}};
+constexpr MessagePanel kGone{{10, 21, 33, 56}, PanelStyle::Plain, kGoneText, {}, {}};
 constexpr int kDeletedPause = 1000;
 
 constexpr PanelText kHelpText[] = {
@@ -86,6 +94,9 @@ constexpr Failure kNotSaved{"Edit: revision not saved", "Sorry!  Your revision h
                             "the card.  Choose Save again."};
 constexpr Failure kNotDeleted{"Edit: not deleted", "Sorry!  The idea has NOT been deleted.",
                               "It is still in the file, as it was."};
+constexpr Failure kNotTrashed{
+    "Edit: not deleted, no trash", "Sorry!  The idea has NOT been deleted.",
+    "It could not be put in TRASH.CRD first, so it is\rstill in the file, as it was."};
 constexpr Failure kNotPacked{"Edit: deleted, not packed", "The idea has been deleted, but the file could",
                              "not be packed.  The other ideas are all there; the\rroom the deleted idea "
                              "took is given back by the\rnext delete."};
@@ -163,6 +174,22 @@ void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     show_timed(p.display, kSaved, kSavedPause);
 }
 
+// Puts the current card, as the file holds it (not as it was typed over on
+// the screen), in the trash; the card buffer keeps what was typed.
+TrashResult trash_current_card(Program& p) {
+    const std::vector<uint8_t> typed(p.ideas.buffer().begin(), p.ideas.buffer().end());
+    CardStamp stamp;
+    TrashResult result;
+    if (p.active_card.read_stamp(&stamp) != CardStatus::Success ||
+        p.active_card.read() != CardStatus::Success)
+        result.status = TrashStatus::CannotWrite;
+    else
+        result = put_in_trash(p.fs, p.clock, p.path(kTrashFileName), p.ideas.buffer(), stamp,
+                              active_file_path(p), p.device_errors);
+    std::copy(typed.begin(), typed.end(), p.ideas.buffer().begin());
+    return result;
+}
+
 void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     ObjectList question = make_delete_question_list();
     ask_in_panel(p, kDeleteQuestion, question);
@@ -177,6 +204,14 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
         (void)show_message_panel(p, kNothingToDelete);
         return;
     }
+    const bool from_trash = active_file_path(p) == p.path(kTrashFileName);
+    if (!from_trash) {
+        const TrashResult trashed = trash_current_card(p);
+        if (!trashed.ok()) {
+            show_failure(p, kNotTrashed, trash_problem_text(trashed));
+            return;
+        }
+    }
     if (const CardStatus st = p.active_card.remove(); st != CardStatus::Success) {
         show_failure(p, kNotDeleted, why_card_not_written(st));
         return;
@@ -187,7 +222,7 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     const PackStatus packed = p.active_card.pack();
     p.ideas.clear_buffer();
     if (packed == PackStatus::Success)
-        show_timed(p.display, kDeleted, kDeletedPause);
+        show_timed(p.display, from_trash ? kGone : kDeleted, kDeletedPause);
     else
         show_failure(p, kNotPacked, {});
     // The idea is gone: the pass loop ends.
@@ -195,8 +230,8 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
 }
 
 // The panels that name a failure, with the longest reason, for the checks.
-std::array<PanelText, 3> g_not_saved_texts, g_not_deleted_texts, g_not_packed_texts;
-std::array<PanelFace, 1> g_not_saved_face, g_not_deleted_face, g_not_packed_face;
+std::array<PanelText, 3> g_not_saved_texts, g_not_deleted_texts, g_not_trashed_texts, g_not_packed_texts;
+std::array<PanelFace, 1> g_not_saved_face, g_not_deleted_face, g_not_trashed_face, g_not_packed_face;
 
 }  // namespace
 
@@ -206,6 +241,9 @@ std::span<const NamedPanel> edit_idea_panels() {
     static const MessagePanel not_deleted =
         failure_panel(kNotDeleted, why_card_not_written(CardStatus::WriteIncomplete), g_not_deleted_texts,
                       g_not_deleted_face);
+    static const MessagePanel not_trashed =
+        failure_panel(kNotTrashed, "the trash cannot be opened (cannot write in this folder)",
+                      g_not_trashed_texts, g_not_trashed_face);
     static const MessagePanel not_packed =
         failure_panel(kNotPacked, {}, g_not_packed_texts, g_not_packed_face);
     static const NamedPanel panels[] = {
@@ -213,10 +251,12 @@ std::span<const NamedPanel> edit_idea_panels() {
         {"Edit: saved", &kSaved, PanelButtons::None},
         {"Edit: DELETE? question", &kDeleteQuestion, PanelButtons::DeleteQuestion},
         {"Edit: deleted", &kDeleted, PanelButtons::None},
+        {"Edit: deleted from the trash", &kGone, PanelButtons::None},
         {"Edit: Help", &kHelp},
         {"Edit: nothing to delete", &kNothingToDelete},
         {kNotSaved.name, &not_saved},
         {kNotDeleted.name, &not_deleted},
+        {kNotTrashed.name, &not_trashed},
         {kNotPacked.name, &not_packed},
         kMoreEditsPanel,
     };

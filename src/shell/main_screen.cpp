@@ -183,9 +183,10 @@ int ms_to_next_second(Clock& clock) {
 // runs at least once. The time is drawn when its second changes; between
 // passes the loop waits for input until the next second, so the wait costs no
 // processor time.
-void run_clock(Program& program) {
+KeyPress run_clock(Program& program) {
     Display& d = program.display;
     std::optional<CapturedDate> shown;
+    KeyPress stopped_by;
     for (bool key_pressed = false; !key_pressed;) {
         const CapturedDate now = capture_date(program.clock);
         if (!shown || !same_time(*shown, now)) {
@@ -208,10 +209,12 @@ void run_clock(Program& program) {
         d.flush();
 
         key_pressed = poll.key.scan != 0;
+        stopped_by = poll.key;
         if (!key_pressed)
             (void)d.wait_for_input(ms_to_next_second(program.clock));
     }
     program.choice = Choice::nothing();
+    return stopped_by;
 }
 
 void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_last) {
@@ -263,14 +266,15 @@ ObjectList make_map_list() {
     return list;
 }
 
-void draw_main_screen(Program& program) {
+KeyPress draw_main_screen(Program& program) {
     Display& d = program.display;
     draw_background(d);
     draw_icon_boxes(d);
     draw_images_and_labels(d);
     draw_header(d);
-    run_clock(program);
+    const KeyPress stopped_by = run_clock(program);
     draw_footer(program);
+    return stopped_by;
 }
 
 void draw_active_file_box(Program& program) {
