@@ -26,7 +26,7 @@ constexpr CellRect kWindow{1, 3, 42, 76};
 constexpr std::string_view kWindowTitle = "  This title matched your query ";
 constexpr CellRect kTitleBar{0, 0, 1, 73};
 constexpr PixelRect kBackground{2, 16, 589, 334};
-constexpr Colour kBackgroundColour = Colour::LightCyan;
+constexpr ColourNumber kBackgroundColour{12};
 
 constexpr PixelRect kHeaderFrame{15, 23, 278, 48};
 constexpr PixelRect kHeaderBox{16, 24, 277, 47};
@@ -42,7 +42,7 @@ constexpr PanelText kNoTitleText[] = {
     {FontId::HelvNarrow12, 42, 63,
      "You  must  give  me  a  TITLE\r\rfor  this  idea,  otherwise  I\r\rwon't  be  able  to  find  "
      "it!\r\rType   in   a  title,  then  try\r\rsaving  again.        Thanks."}};
-constexpr PanelFace kNoTitleFace[] = {{{92, 151, 179, 168}, Colour::LightGreen}};
+constexpr PanelFace kNoTitleFace[] = {{{92, 151, 179, 168}, ColourNumber{11}}};
 constexpr MessagePanel kNoTitle{{11, 22, 33, 57}, PanelStyle::Message, kNoTitleText, kNoTitleFace, {19, 12}};
 
 constexpr PanelText kSavedText[] = {
@@ -53,8 +53,8 @@ constexpr int kSavedPause = 1300;
 
 constexpr PanelText kDeleteText[] = {
     {FontId::HelvNarrow18, 76, 42, "You have selected DELETE.\rAre you sure this is what\ryou want to do?"}};
-constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, Colour::LightGreen},
-                                      {{156, 103, 315, 120}, Colour::LightRed}};
+constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, ColourNumber{11}},
+                                      {{156, 103, 315, 120}, ColourNumber{13}}};
 constexpr MessagePanel kDeleteQuestion{
     {11, 20, 27, 62}, PanelStyle::Message, kDeleteText, kDeleteFaces, {13, 5}};
 
@@ -75,7 +75,7 @@ constexpr PanelText kHelpText[] = {
      "between objects.  \r  \r  2.  Use the Esc key to return to\r      the 1st line (date).\r\r  3.  Pressing "
      "the Return (Enter) key\r      while on an object, performs\r      the indicated function, or \r      "
      "saves the data on the line you\r      have typed."}};
-constexpr PanelFace kHelpFace[] = {{{276, 231, 363, 248}, Colour::LightGreen}};
+constexpr PanelFace kHelpFace[] = {{{276, 231, 363, 248}, ColourNumber{11}}};
 constexpr MessagePanel kHelp{{8, 25, 40, 73}, PanelStyle::Plain, kHelpText, kHelpFace, {29, 35}};
 
 // A save, a delete or a pack that failed says so instead of its confirmation;

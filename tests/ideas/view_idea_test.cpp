@@ -112,7 +112,7 @@ TEST(ViewIdea, PrintItIsReportedAndNoAnswerChangesTheFindsFlags) {
 TEST(ViewIdea, ItemFromTheListShowsNothingWhileAFindServesEditing) {
     ViewFixture f;
     f.program.edit_mode = OnOff::On;
-    f.display.fill(kScreenRect, Colour::Red);
+    f.display.fill(kScreenRect, ColourNumber{5});
     EXPECT_NO_THROW((void)run_view_listed(f.program)) << "it waited for input";
     const FrameBuffer& fb = f.display.frame_buffer();
     const uint8_t ground = fb.at(0, 0);
