@@ -11,7 +11,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     console-setup-linux
     xvfb xdotool x11-apps x11-utils imagemagick openbox
-    cups printer-driver-cups-pdf libcups2-dev poppler-utils
+    cups printer-driver-cups-pdf libcups2-dev poppler-utils libcairo2-dev
     desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base
 )
 
