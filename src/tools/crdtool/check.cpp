@@ -34,16 +34,8 @@ int cmd_check(const std::string& path) {
         std::cout << "; crdtool repair restores it\n";
         return kExitFailed;
     }
-    std::vector<std::string> faults = im.warnings;
-    std::vector<uint8_t> record(im.record_size());
-    for (size_t i = 0; i < im.index.size(); ++i) {
-        size_t got = 0;
-        if (!opened->file->read_at(im.index[i].record_offset, record, &got).is_ok() || got != record.size()) {
-            faults.push_back("card " + std::to_string(i + 1) + " cannot be read");
-        } else if (std::string fault = card_fault(im.layout, record); !fault.empty()) {
-            faults.push_back("card " + std::to_string(i + 1) + " has " + fault);
-        }
-    }
+    // The same verdict as the program's open, which refuses such a file.
+    const std::vector<std::string> faults = card_file_faults(*opened->file, im, nullptr);
     if (!faults.empty()) {
         for (const auto& f : faults) {
             std::cout << path << ": inconsistent: " << shown_text(f) << "\n";

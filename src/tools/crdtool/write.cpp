@@ -154,8 +154,9 @@ int write_imported_cards(const std::string& path, CardLayout layout, bool exists
     OpenStatus st =
         file.open(exists ? CardOpenMode::OpenWithFileLayout : CardOpenMode::OpenOrCreate, path, layout);
     if (st != OpenStatus::Success) {
-        return fail(path + ": cannot be opened (" + problem_words(file.last_problem(), to_string(st)) +
-                    "); nothing imported");
+        const std::string why = file.last_reason().empty() ? problem_words(file.last_problem(), to_string(st))
+                                                           : file.last_reason();
+        return fail(path + ": cannot be opened (" + why + "); nothing imported");
     }
     if (file.last_recovery().rewritten) {
         std::cerr << "crdtool: " << path
