@@ -65,8 +65,11 @@ release_root() {
     for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do
         case ${mounts[i]} in
         "$root"/*) umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true ;;
+        *) continue ;;
         esac
+        unset 'mounts[i]'
     done
+    mounts=("${mounts[@]}")
 }
 cleanup() {
     local root
@@ -118,7 +121,10 @@ chroot "$work/base" useradd --create-home --shell /bin/bash newcomer
 rm -rf "$work/as-root" "$work/as-user"
 cp -a "$work/base" "$work/as-root"
 cp -a "$work/base" "$work/as-user"
-clone='git -c safe.directory="*" clone -q --branch checked /srv/notionex.git notionex'
+# The plain user's copy of the repository is the user's own (git refuses to
+# read one that another user owns).
+chroot "$work/as-user" chown -R newcomer:newcomer /srv/notionex.git
+clone='git clone -q --branch checked /srv/notionex.git notionex'
 
 # 1. As root.
 echo "fresh_root_check: as root: scripts/run.sh --version, scripts/test.sh ..."
