@@ -154,10 +154,12 @@ int main(int argc, char** argv) {
     }
 
     VirtualClock clock(start);
-    if (!prepare_data_directory(fs, clock, options, &error)) {
+    if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems)) {
         std::fprintf(stderr, "notionex-headless: %s\n", error.c_str());
         return 2;
     }
+    for (const std::string& problem : options.start_problems)
+        std::fprintf(stderr, "notionex-headless: %s\n", problem.c_str());
 
     HeadlessPresenter presenter(std::move(steps), clock, shots);
     const RunEnd end = run_notionex(presenter, fs, clock, options);
