@@ -435,7 +435,7 @@ PollResult Display::poll_key(WithMouse) {
 PollResult Display::peek_key() {
     PollResult result;
     if (!m_pending)
-        m_pending = m_presenter.poll_event();
+        m_pending = m_presenter.peek_event();
     if (m_pending && m_pending->type == InputEvent::Type::Key)
         result.key = m_pending->key;
     return result;
