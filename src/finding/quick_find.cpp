@@ -23,7 +23,7 @@ constexpr CellRect kWindow{2, 3, 41, 76};
 constexpr std::string_view kWindowTitle = " Quick Find ";
 constexpr CellRect kTitleBar{0, 0, 1, 73};
 constexpr PixelRect kBackground{2, 16, 589, 317};
-constexpr Colour kBackgroundColour = Colour::Cyan;
+constexpr ColourNumber kBackgroundColour{4};
 
 // The line the query is typed into, in the field face.
 constexpr int kFindLabelX = 16, kFindLabelY = 25;
@@ -175,7 +175,7 @@ void draw_frame(Display& d) {
 }
 
 void draw_query(Display& d, const QuickFind& q) {
-    d.fill(kQueryGround, Colour::White);
+    d.fill(kQueryGround, ColourNumber{16});
     d.select_font(kFieldFont);
     d.draw_text(kQueryX, kQueryY, q.query);
     // The cursor: the cell after the typed text, inverted.
@@ -192,7 +192,7 @@ void draw_count(Display& d, const QuickFind& q) {
 }
 
 void draw_list(Display& d, const QuickFind& q) {
-    d.fill(kListGround, Colour::White);
+    d.fill(kListGround, ColourNumber{16});
     d.select_font(kFieldFont);
     if (q.hits.empty()) {
         d.draw_text(kLineX, kFirstLineY, kNoIdeas);

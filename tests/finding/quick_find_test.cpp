@@ -43,7 +43,7 @@ std::string title_mismatch(const testing::Shot& shot, int i, const ShownLine& li
     const PixelRect column{kLineX, y, kLineX + kTitleCells * kCellSize - 1, y + 7};
     testing::QueuePresenter p;
     Display expected(p);
-    expected.fill(column, Colour::White);
+    expected.fill(column, ColourNumber{16});
     expected.select_font(kFieldFont);
     expected.draw_text(kLineX, y, line.title);
     if (line.mark_from >= 0)

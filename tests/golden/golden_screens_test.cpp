@@ -331,13 +331,8 @@ std::map<std::string, Picture> in_process_screens() {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     for (int i = 0; i < 16; ++i)
-<<<<<<< HEAD
         display.fill({i * 40, 0, i * 40 + 39, 349}, ColourNumber{i + 1});
-    presenter.then([&] { hashes["device_error_panel"] = hash_of(display.frame_buffer()); });
-=======
-        display.fill({i * 40, 0, i * 40 + 39, 349}, colour_of_entry(static_cast<unsigned>(i)));
     presenter.then([&] { pictures["device_error_panel"] = picture_of(display.frame_buffer()); });
->>>>>>> main
     presenter.key(Key::Esc);
     (void)ask_about_device_error(display, "No space left on device");
     return pictures;
