@@ -27,9 +27,9 @@ constexpr PixelRect face_of(int col_in_list, int cols) {
     return {col * kCellSize - 4, kButtons.row * kCellSize - 1, (col + cols) * kCellSize + 3,
             kButtons.row * kCellSize + 16};
 }
-constexpr PanelFace kFaces[] = {{face_of(0, 16), Colour::LightGreen},
-                                {face_of(kLeaveCol, 22), Colour::LightRed},
-                                {face_of(kGoBackCol, 9), Colour::LightGreen}};
+constexpr PanelFace kFaces[] = {{face_of(0, 16), ColourNumber{11}},
+                                {face_of(kLeaveCol, 22), ColourNumber{13}},
+                                {face_of(kGoBackCol, 9), ColourNumber{11}}};
 
 constexpr MessagePanel kContinueQuestion{kPanel, PanelStyle::Message, kContinueText, kFaces, kButtons};
 constexpr MessagePanel kClosingQuestion{kPanel, PanelStyle::Message, kClosingText, kFaces, kButtons};
@@ -52,7 +52,7 @@ LeaveAnswer ask_before_leaving(Program& p, LeaveReason why) {
 }
 
 bool is_save_key(const Choice& choice) {
-    return choice.is_key() && choice.key_press().key == Key::Save;
+    return choice.is_key() && is_control_key(choice.key_press(), 'S');
 }
 
 bool run_card_loop(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,

@@ -99,23 +99,6 @@ void set_icon(SDL_Window* window) {
 }
 
 std::optional<Key> key_of(const SDL_Keysym& k) {
-    const bool ctrl = (k.mod & KMOD_CTRL) != 0;
-    if (ctrl && !(k.mod & KMOD_ALT)) {
-        switch (k.sym) {
-            case SDLK_v:
-                return Key::Paste;
-            case SDLK_c:
-                return Key::Copy;
-            case SDLK_x:
-                return Key::Cut;
-            case SDLK_s:
-                return Key::Save;
-            default:
-                break;
-        }
-    }
-    if (k.sym == SDLK_INSERT && (k.mod & KMOD_SHIFT))
-        return Key::Paste;
     switch (k.sym) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
@@ -340,6 +323,13 @@ void SdlPresenter::translate(const SDL_Event& e) {
             if (is_fullscreen_key(e.key.keysym)) {
                 if (!e.key.repeat)
                     toggle_fullscreen();
+            } else if (e.key.keysym.sym == SDLK_INSERT && (e.key.keysym.mod & KMOD_SHIFT)) {
+                // Shift+Insert pastes, as Ctrl+V does.
+                m_queue.push_back(InputEvent::of_key(make_key(Key::Control, 'V')));
+            } else if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym >= SDLK_a &&
+                       e.key.keysym.sym <= SDLK_z) {
+                const auto letter = static_cast<uint8_t>('A' + (e.key.keysym.sym - SDLK_a));
+                m_queue.push_back(InputEvent::of_key(make_key(Key::Control, letter)));
             } else if (auto k = key_of(e.key.keysym)) {
                 m_queue.push_back(InputEvent::of_key(make_key(*k)));
             }

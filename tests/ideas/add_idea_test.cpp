@@ -327,11 +327,11 @@ TEST(AddIdea, TheWeekdayFollowsARealDateAndCtrlSSaves) {
                                                                    {idea_form::kYear, c.year}};
         for (const auto& [field, text] : fields) {
             f.choose(field);
-            f.presenter.key(Key::Cut);
+            f.presenter.ctrl('X');
             f.presenter.text(text);
         }
         if (c.ctrl_s)
-            f.presenter.key(Key::Save);
+            f.presenter.ctrl('S');
         else
             f.choose(kSave);
         f.choose(kContinue);
@@ -421,8 +421,8 @@ TEST(AddIdea, AMissingActiveFileIsCreatedEmptyEvenWithoutASave) {
     const CardLayout layout = CardLayout::ideas();
     const auto block = layout.block();
     EXPECT_TRUE(std::equal(block.begin(), block.end(), bytes.begin() + 26));
-    std::vector<uint8_t> tail(8, 0xFF);
-    tail.resize(72, 0);
+    std::vector<uint8_t> tail(72, 0);
+    std::fill_n(tail.begin(), 8, 0xFF);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 72, bytes.end()), tail);
 }
 

@@ -49,19 +49,18 @@ TEST(HeadlessScript, PasteSetsTheClipboardAndPressesCtrlV) {
     struct Case {
         const char* line;
         const char* clipboard;  // null: no paste step
-        Key key;
+        char letter;            // the Ctrl key pressed
     };
     const Case cases[] = {
-        {"paste two words", "two words", Key::Paste},
-        {"paste caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80",
-         Key::Paste},  // as written, UTF-8
-        {"paste one\\ntwo\\\\n", "one\ntwo\\n", Key::Paste},
-        {"paste ", "", Key::Paste},
-        {"key Ctrl+V", nullptr, Key::Paste},
-        {"key Shift+Insert", nullptr, Key::Paste},
-        {"key Ctrl+C", nullptr, Key::Copy},
-        {"key Ctrl+X", nullptr, Key::Cut},
-        {"key Ctrl+S", nullptr, Key::Save},
+        {"paste two words", "two words", 'V'},
+        {"paste caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80", 'V'},  // as written, UTF-8
+        {"paste one\\ntwo\\\\n", "one\ntwo\\n", 'V'},
+        {"paste ", "", 'V'},
+        {"key Ctrl+V", nullptr, 'V'},
+        {"key Shift+Insert", nullptr, 'V'},
+        {"key Ctrl+C", nullptr, 'C'},
+        {"key Ctrl+X", nullptr, 'X'},
+        {"key Ctrl+S", nullptr, 'S'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -73,7 +72,7 @@ TEST(HeadlessScript, PasteSetsTheClipboardAndPressesCtrlV) {
         p.clipboard().set_text("before");
         const InputEvent ev = p.wait_event();
         ASSERT_EQ(ev.type, InputEvent::Type::Key);
-        EXPECT_EQ(ev.key.key, c.key);
+        EXPECT_TRUE(is_control_key(ev.key, c.letter));
         EXPECT_NE(ev.key.scan, 0);
         EXPECT_EQ(p.clipboard().text(), c.clipboard ? c.clipboard : "before");
     }
@@ -96,6 +95,18 @@ TEST(HeadlessScript, WheelTurnsByTheLinesGiven) {
         EXPECT_FALSE(parse_script(std::string(bad) + "\n", &steps, &error)) << bad;
         EXPECT_NE(error.find("usage: wheel N"), std::string::npos) << error;
     }
+}
+
+TEST(HeadlessScript, AnUnknownKeyNameListsTheValidNames) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(parse_script("key Enter\nkey Return\n", &steps, &error));
+    EXPECT_NE(error.find("line 2: unknown key 'Return'; the keys are Enter Esc Tab BackTab Up Down"),
+              std::string::npos)
+        << error;
+    for (const char* name : {"PageDown", "F10", "Space", "or one printable character"})
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    EXPECT_EQ(error.find("None"), std::string::npos) << error;
 }
 
 TEST(HeadlessScript, ChooseAndClickReachTheExitIcon) {

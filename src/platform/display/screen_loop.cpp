@@ -216,12 +216,13 @@ class ScreenLoop {
     // Ctrl+C, Ctrl+X and Ctrl+V (or Shift+Insert) in a field: the whole
     // field's text to the desktop's clipboard, emptying the field for a cut,
     // or the clipboard's text typed in at the cursor.
-    bool on_clipboard_key(const ScreenObject& o, Key key) {
+    bool on_clipboard_key(const ScreenObject& o, const KeyPress& key) {
         const bool multi = o.kind == ObjectKind::MultiLineField;
         Clipboard& clipboard = m_d.presenter().clipboard();
-        if (key == Key::Copy || key == Key::Cut) {
+        const bool cut = is_control_key(key, 'X');
+        if (cut || is_control_key(key, 'C')) {
             clipboard.set_text(copied_text(multi ? multi_line_text(m_multi) : line_field_text(o, m_line)));
-            if (key == Key::Cut && !o.read_only) {
+            if (cut && !o.read_only) {
                 if (multi)
                     multi_line_clear(o, m_multi);
                 else
@@ -261,9 +262,8 @@ class ScreenLoop {
     bool on_key(const KeyPress& k) {
         if (k.key == Key::Esc)
             return finish(Choice::nothing());
-        if (const ScreenObject* o = focused();
-            o && o->is_field() && (k.key == Key::Paste || k.key == Key::Copy || k.key == Key::Cut))
-            return on_clipboard_key(*o, k.key);
+        if (const ScreenObject* o = focused(); o && o->is_field() && is_clipboard_key(k))
+            return on_clipboard_key(*o, k);
         if (k.key == Key::Tab || k.key == Key::BackTab) {
             move_focus_to(step_focus(m_order, m_focus, k.key == Key::Tab ? +1 : -1));
             return false;

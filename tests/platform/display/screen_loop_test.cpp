@@ -114,9 +114,13 @@ struct Form {
 struct Input {
     std::string text;
     Key key = Key::None;
+    char ch = 0;
 };
 Input press(Key k) {
     return {"", k};
+}
+Input ctrl(char letter) {
+    return {"", Key::Control, letter};
 }
 
 void push(QueuePresenter& p, const std::vector<Input>& inputs) {
@@ -124,7 +128,7 @@ void push(QueuePresenter& p, const std::vector<Input>& inputs) {
         if (in.key == Key::None)
             p.push_text(in.text);
         else
-            p.push(in.key);
+            p.push(in.key, static_cast<uint8_t>(in.ch));
     }
 }
 
@@ -454,7 +458,7 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
         bool note;  // characters were left out
         bool sign;  // no room for all of it
     };
-    const Input paste = press(Key::Paste);
+    const Input paste = ctrl('V');
     const Case cases[] = {
         {"plain", false, 1, {paste}, "abc", {"abc"}, "abc", false, false},
         {"too long for the field", false, 1, {paste}, "abcdefgh", {"abcde"}, "abcdefgh", false, true},
@@ -508,13 +512,13 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
         {"copy takes the whole description, paragraph by paragraph",
          true,
          4,
-         {{"one two three"}, press(Key::Enter), {"x"}, press(Key::Home), press(Key::Copy)},
+         {{"one two three"}, press(Key::Enter), {"x"}, press(Key::Home), ctrl('C')},
          "old",
          {"one two ", "three", "x"},
          "one two three\nx",
          false,
          false},
-        {"cut empties the field", false, 1, {{"abc"}, press(Key::Cut)}, "old", {}, "abc", false, false},
+        {"cut empties the field", false, 1, {{"abc"}, ctrl('X')}, "old", {}, "abc", false, false},
         {"Shift+Insert pastes, Insert still toggles overwrite",
          false,
          1,
@@ -543,7 +547,7 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
         p.push(Key::Esc);
         Display d(p);
         p.attach(&d.frame_buffer());
-        d.fill(kScreenRect, Colour::Blue);
+        d.fill(kScreenRect, ColourNumber{2});
         EXPECT_TRUE(run(d, l).is_nothing());
         if (c.multi) {
             EXPECT_EQ(MultiLineText::lines(field), c.stored);
