@@ -586,5 +586,60 @@ TEST(AddIdea, EndToEndACrashRightAfterTheSavedPanelKeepsTheCard) {
     EXPECT_EQ(file.close(), CloseStatus::Success);
 }
 
+// Through the runner: a description typed straight through is stored as
+// wrapped lines with no character lost, and Continue on typing that was not
+// saved asks, each answer doing what it says.
+TEST(AddIdea, EndToEndTypingWrapsAndContinueAsksFirst) {
+    const std::string description =
+        "A repair cafe in the old library hall on the first Saturday of each month, where volunteers with "
+        "tools fix lamps, toasters, bicycles and clothes for anyone who brings them, free of charge, with a tea.";
+    ASSERT_EQ(description.size(), 200u);
+    const std::string typed =
+        "key Enter\nchoose FILEr\nchoose NewFile\ntype IDEAS\nkey Enter\nkey Enter\nchoose \"DONE  \"\n"
+        "key Enter\nchoose ADD A NEW IDEA\nkey Right\nkey Enter\n"
+        "choose Category\ntype Business\nchoose IDEA_TITLE\ntype Repair cafe\nchoose IDEA_DESCRIPTION\ntype " +
+        description + "\n";
+    struct Case {
+        const char* what;
+        const char* then;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Save, then Continue leaves at once", "choose ADD IDEA\nchoose Continue\n", true},
+        {"Continue asks: Save this idea", "choose Continue\nchoose Save this idea\n", true},
+        {"Continue asks: Leave without saving", "choose Continue\nchoose Leave without saving\n", false},
+        {"Continue asks: Go back, and the card is still there",
+         "choose Continue\nchoose Go back\nchoose ADD IDEA\nchoose Continue\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        const std::string data = dir.file("data");
+        const auto r = testing::run_headless(typed + c.then + "choose \"EXIT  \"\n", dir.path(),
+                                             "2026-12-22 10:30:00", {"--dir", data});
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_FALSE(testing::exists(data + "/DRAFT.NXD"));
+        VirtualClock clock(kToday);
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, data + "/IDEAS.CRD", layout), OpenStatus::Success);
+        ASSERT_EQ(file.count_and_position().count, c.saved ? 1u : 0u);
+        if (c.saved) {
+            (void)file.move(MoveMode::First);
+            ASSERT_EQ(file.read(), CardStatus::Success);
+            const std::vector<std::string> lines = IdeaCard(layout).description_lines();
+            std::string joined;
+            for (const std::string& line : lines) {
+                EXPECT_LE(line.size(), 48u) << line;
+                EXPECT_NE(line.front(), ' ') << "a line starts with a word: " << line;
+                joined += line;
+            }
+            EXPECT_EQ(joined, description) << "every character, in order";
+            EXPECT_EQ(lines.size(), 5u);
+        }
+        EXPECT_EQ(file.close(), CloseStatus::Success);
+    }
+}
+
 }  // namespace
 }  // namespace notionex
