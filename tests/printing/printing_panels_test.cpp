@@ -14,6 +14,7 @@
 #include "finding/idea_files.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
+#include "platform/printer/cups_printer_port.h"
 #include "printing/printing_test_support.h"
 
 namespace notionex {
@@ -314,7 +315,8 @@ TEST(PrintingHeadless, AnOfflinePrinterShowsThePrinterErrorPanelAndAFileTakesThe
             .exit_code,
         3);
     const std::string page = testing::read_file(printout);
-    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\r\n"),
+    // A file takes the report as text, in UTF-8 with line feeds.
+    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\n"),
               std::string::npos)
         << page;
     EXPECT_EQ(std::count(page.begin(), page.end(), '\f'), 1);
@@ -361,7 +363,7 @@ TEST(PrintingHeadless, PrintSelectedThroughTheChooserPrintsExactlyTheChosenCard)
     f.program.print_chosen = OnOff::On;
     run_print_selected(f.program);
     ASSERT_NE(f.port->bytes.find("Lisbon"), std::string::npos);
-    EXPECT_EQ(testing::read_file(printout), f.port->bytes);
+    EXPECT_EQ(testing::read_file(printout), print_text_in_utf8(f.port->bytes));
 }
 
 }  // namespace

@@ -36,8 +36,11 @@ int main(int argc, char** argv) {
     CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
     app.require_subcommand(1);
     app.footer(
-        "Exit codes: 0 done (check: whole), 1 damaged, left open, in use or refused, 2 wrong command line.\n"
-        "find: 0 cards match, 1 none does, 2 wrong criteria or a file it cannot read.\n"
+        "Exit status:\n"
+        "  0  done (check: the file is whole; find: at least one card matches)\n"
+        "  1  the file is damaged, left open, in use or refused, or the input was refused (find: no card matches)\n"
+        "  2  a wrong command line (find: wrong criteria, or a file it cannot read)\n"
+        "\n"
         "A file that another program (NOTIONEX) has open is in use: it is neither read nor changed.\n"
         "Texts are UTF-8 outside and the DOS character set inside the file.\n"
         "CSV: a cell that begins with =, +, -, @, a tab or a CR (which a spreadsheet would run as a formula) is\n"
