@@ -37,10 +37,12 @@ const ScriptRun kRuns[] = {
      "choose IDEA_TITLE\ntype o\nchoose Continue\nshot match_list\nchoose CONTINUE\nshot view\n"},
     {"list", "choose SEARCH LIST\nchoose Continue\nshot all_ideas\n"},
     {"main", "shot main\nchoose ADD A NEW IDEA\nchoose NO\nshot add\n"},
-    {"edit", "choose EDIT AN IDEA\nchoose Search from list\nchoose CONTINUE\nshot edit\n"},
+    {"edit",
+     "choose EDIT AN IDEA\nchoose Search from list\nchoose CONTINUE\nshot edit\nchoose DELETE IDEA\nshot "
+     "delete_question\n"},
     {"printing", "choose PRINT\nshot printing_help\n"},
     {"printer", "choose PRINT ALL\nshot printer_error\n"},
-    {"files", "choose FILEr\nshot file_manager\n"},
+    {"files", "choose FILEr\nshot file_manager\nchoose Help!\nshot filing_help\n"},
     {"quote", "choose INSPIRATIONS\nshot quote\n"},
     {"resources", "choose RESOURCES\nshot resources\n"},
     {"help", "choose HELP\nshot help_map\nchoose OVERVIEW\nchoose Continue\nshot help_page\n"},
@@ -64,7 +66,8 @@ struct Probe {
 // printing help at row 4, column 11 (88, 32); the printer-error panel at row 12,
 // column 18 (144, 96); the quick find at row 2, column 3 (24, 16); the CREATE
 // dialog at row 8, column 7 (56, 64); the draft question at row 9, column 13
-// (104, 72).
+// (104, 72); the DELETE? question at row 11, column 20 (160, 88); the filing
+// help at row 5, column 8 (64, 40).
 // The query window at row 3, column 9 (72, 24); the no-match window at row 10,
 // column 15 (120, 80); the search help at row 4, column 8 (64, 32); the match
 // list at row 1, column 1 (8, 8); the list of all ideas at row 2, column 2 (16, 16).
@@ -78,6 +81,9 @@ const Probe kProbes[] = {
     {"add", "Continue face", 24 + 413, 8 + 280, ColourNumber{11}, Colour::LightGreen},
     {"edit", "ground", 24 + 5, 8 + 20, ColourNumber{12}, Colour::LightCyan},
     {"edit", "Continue face", 24 + 413, 8 + 280, ColourNumber{11}, Colour::LightGreen},
+    {"delete_question", "Yes, Delete face", 160 + 37, 88 + 103, ColourNumber{11}, Colour::LightGreen},
+    {"delete_question", "Don't Delete face", 160 + 157, 88 + 103, ColourNumber{13}, Colour::LightRed},
+    {"filing_help", "Continue face", 64 + 429, 40 + 255, ColourNumber{11}, Colour::LightGreen},
     {"reminder", "Continue face", 120 + 149, 80 + 175, ColourNumber{11}, Colour::LightGreen},
     {"file_manager", "ground", 3, 345, ColourNumber{4}, Colour::Cyan},
     {"file_manager", "body", 128 + 5, 40 + 20, ColourNumber{12}, Colour::LightCyan},
