@@ -120,13 +120,13 @@ void show_failure(Program& p, const Failure& f, std::string_view reason) {
 
 // --- One pass -----------------------------------------------------------------
 
-void draw_header(Program& p) {
+void draw_header(Program& p, const FindSession& f) {
     Display& d = p.display;
     d.frame(kHeaderFrame, FrameStyle::One);
     d.solid_box(kHeaderBox);
     d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCountLabelX, kCountLabelY, kCountLabel);
-    d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, p.card_count, NumberFormat::Plain);
+    d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, f.card_count, NumberFormat::Plain);
     d.recolour_cells(d.origin_row() + kRecoloured.top, d.origin_col() + kRecoloured.left, kRecoloured.cols(),
                      kRecoloured.rows());
     d.flush();
@@ -229,7 +229,7 @@ FieldCaption edit_idea_date_caption() {
 
 namespace {
 
-EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
+EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -239,7 +239,7 @@ EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
     ObjectList form = make_idea_form(p.ideas);
     DraftKeeper draft(p, DraftScreen::Edit, on_disk);
     while (!p.choice.is(form, idea_form::kContinue)) {
-        draw_header(p);
+        draw_header(p, f);
         draw_idea_card_area(d);
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
@@ -258,7 +258,7 @@ EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
     d.close_window(kWindow);
     d.flush();
 
-    if (p.found_via == FoundVia::List)
+    if (f.found_via == FoundVia::List)
         ask_more_edits(p);
     if (!p.choice.is(kYesNoList, kYes)) {
         p.snapshots.release(p.ideas);
@@ -275,12 +275,15 @@ EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
 
 }  // namespace
 
-EditEnd run_edit_chosen_idea(Program& p) {
-    return run_edit(p, DraftOnDisk::No);
+EditEnd run_edit_chosen_idea(Program& p, const FindSession& find) {
+    return run_edit(p, find, DraftOnDisk::No);
 }
 
 EditEnd run_edit_restored_idea(Program& p) {
-    return run_edit(p, DraftOnDisk::Yes);
+    // No find led here: the header counts the file's cards and no list waits.
+    FindSession find(FindPurpose::Edit);
+    find.card_count = p.active_card.count_and_position().count;
+    return run_edit(p, find, DraftOnDisk::Yes);
 }
 
 }  // namespace notionex

@@ -84,8 +84,6 @@ void restore(Program& p, const Draft& d) {
             (void)p.active_card.move(MoveMode::ToNumber, pos);
             if (p.active_card.read() == CardStatus::Success) {
                 std::copy(d.card.begin(), d.card.end(), p.ideas.buffer().begin());
-                p.card_count = p.active_card.count_and_position().count;
-                p.found_via = FoundVia::Nothing;
                 (void)run_edit_restored_idea(p);
                 return;
             }
