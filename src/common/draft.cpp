@@ -140,9 +140,16 @@ FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft)
     const std::string temporary = in_dir(dir, kDraftTemporaryName);
     const std::vector<uint8_t> bytes = encode_draft(draft);
     {
+        // Made anew each time, never opened through what stands under the
+        // name: a leftover, or a link planted there, is removed as a name
+        // (what a link points to is not touched) and the file made again.
         std::unique_ptr<File> file;
-        if (FsStatus s = fs.open(temporary, OpenMode::CreateOrTruncate, Access::ReadWrite, &file); !s.is_ok())
-            return s;
+        const auto create = [&] { return fs.open(temporary, OpenMode::CreateNew, Access::ReadWrite, &file); };
+        FsStatus made = create();
+        if (made.code() == FsCode::Exists && fs.remove(temporary).is_ok())
+            made = create();
+        if (!made.is_ok())
+            return made;
         if (FsStatus s = file->write_at(0, bytes); !s.is_ok()) {
             file.reset();
             (void)fs.remove(temporary);
@@ -157,7 +164,7 @@ FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft)
 
 FsStatus sync_draft(FileSystem& fs, const std::string& dir) {
     std::unique_ptr<File> file;
-    if (FsStatus s = fs.open(in_dir(dir, kDraftFileName), OpenMode::OpenExisting, Access::ReadWrite, &file);
+    if (FsStatus s = fs.open(in_dir(dir, kDraftFileName), OpenMode::OpenExisting, Access::ReadOnly, &file);
         !s.is_ok())
         return s;
     if (FsStatus s = file->sync(); !s.is_ok())

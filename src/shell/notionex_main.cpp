@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
     // $NOTIONEX_PRINTER names the printer; unset, the system's default queue.
     options.printer = printer_named_by_environment();
     Clock& clock = Clock::system();
-    if (!prepare_data_directory(fs, clock, options, &error))
+    if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems))
         std::fprintf(stderr, "notionex: %s\n", error.c_str());
+    for (const std::string& problem : options.start_problems)
+        std::fprintf(stderr, "notionex: %s\n", problem.c_str());
     (void)run_notionex(*window, fs, clock, options);
     return 0;
 }

@@ -19,7 +19,7 @@ int cmd_check(const std::string& path) {
     }
     const CardFileImage& im = opened->image;
     if (im.status != OpenStatus::Success) {
-        std::cout << path << ": damaged: " << im.reason << "\n";
+        std::cout << path << ": damaged: " << shown_text(im.reason) << "\n";
         return kExitFailed;
     }
     if (im.left_open) {
@@ -28,24 +28,17 @@ int cmd_check(const std::string& path) {
             std::cout << "its work index file " << path_basename(im.work_index_path) << " is intact ("
                       << im.index.size() << " cards)";
         } else {
-            std::cout << im.work_index_problem << ", so the index must be rebuilt from the records";
+            std::cout << shown_text(im.work_index_problem)
+                      << ", so the index must be rebuilt from the records";
         }
         std::cout << "; crdtool repair restores it\n";
         return kExitFailed;
     }
-    std::vector<std::string> faults = im.warnings;
-    std::vector<uint8_t> record(im.record_size());
-    for (size_t i = 0; i < im.index.size(); ++i) {
-        size_t got = 0;
-        if (!opened->file->read_at(im.index[i].record_offset, record, &got).is_ok() || got != record.size()) {
-            faults.push_back("card " + std::to_string(i + 1) + " cannot be read");
-        } else if (std::string fault = card_fault(im.layout, record); !fault.empty()) {
-            faults.push_back("card " + std::to_string(i + 1) + " has " + fault);
-        }
-    }
+    // The same verdict as the program's open, which refuses such a file.
+    const std::vector<std::string> faults = card_file_faults(*opened->file, im, nullptr);
     if (!faults.empty()) {
         for (const auto& f : faults) {
-            std::cout << path << ": inconsistent: " << f << "\n";
+            std::cout << path << ": inconsistent: " << shown_text(f) << "\n";
         }
         return kExitFailed;
     }
@@ -61,13 +54,13 @@ int cmd_repair(const std::string& path) {
     if (st != OpenStatus::Success) {
         const std::string why = st == OpenStatus::InUse
                                     ? std::string(to_string(st))
-                                    : report.detail + " (" + std::string(to_string(st)) + ")";
+                                    : shown_text(report.detail) + " (" + std::string(to_string(st)) + ")";
         return fail(path + ": " + why + "; the file is unchanged");
     }
     if (!report.rewritten) {
         std::cout << path << ": nothing to repair: the file is whole\n";
     } else {
-        std::cout << path << ": " << report.detail << "\n";
+        std::cout << path << ": " << shown_text(report.detail) << "\n";
     }
     return kExitOk;
 }

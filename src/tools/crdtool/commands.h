@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tools/crdtool/import_cards.h"
 #include "tools/crdtool/preamble.h"
 
 namespace notionex::crdtool {
@@ -23,6 +24,7 @@ int cmd_find(const std::string& path, const Json& criteria);
 // Export and import (export_import.cpp). `format` is json, csv or md;
 // `layout_name` (ideas, quote or resource) is the layout of a new file.
 int cmd_export(const std::string& path, const std::string& format);
-int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name);
+int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,
+               ImportFormat format);
 
 }  // namespace notionex::crdtool
