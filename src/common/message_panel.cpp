@@ -111,6 +111,14 @@ PanelLayout show_message_panel(Program& program, const MessagePanel& panel) {
     return layout;
 }
 
+void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms) {
+    (void)open_message_panel(display, panel);
+    display.flush();
+    display.pause(pause_ms);
+    close_message_panel(display, panel);
+    display.flush();
+}
+
 void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons) {
     Display& d = program.display;
     (void)open_message_panel(d, panel);

@@ -130,6 +130,10 @@ void close_message_panel(Display& display, const MessagePanel& panel);
 // which) and closes it.
 PanelLayout show_message_panel(Program& program, const MessagePanel& panel);
 
+// Opens and draws a panel without buttons, leaves it standing for `pause_ms`
+// and closes it.
+void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms);
+
 // Opens and draws the panel, runs the caller's `buttons` (a question) at its
 // button cell on the program's choice, drawing them first, and closes it.
 void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);

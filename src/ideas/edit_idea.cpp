@@ -33,7 +33,6 @@ constexpr int kCountLabelX = 17, kCountLabelY = 32;
 constexpr int kCountRow = 4, kCountCol = 28;
 // The header's cells, recoloured with the display's current colour pair.
 constexpr CellRect kRecoloured{3, 2, 5, 26};
-constexpr int kFormRow = 5, kFormCol = 10;
 
 // --- Panels (pixels relative to the panel) ----------------------------------
 constexpr PanelText kNoTitleText[] = {
@@ -132,14 +131,6 @@ void draw_header(Program& p, const FindSession& f) {
     d.flush();
 }
 
-void show_timed(Display& d, const MessagePanel& panel, int pause) {
-    (void)open_message_panel(d, panel);
-    d.flush();
-    d.pause(pause);
-    close_message_panel(d, panel);
-    d.flush();
-}
-
 Choice continue_of(const ObjectList& form) {
     return Choice::object(form.name, std::string(idea_form::kContinue));
 }
@@ -160,7 +151,7 @@ void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     }
     draft.drop();
     p.choice = continue_of(form);
-    show_timed(p.display, kSaved, kSavedPause);
+    show_timed_panel(p.display, kSaved, kSavedPause);
 }
 
 void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
@@ -187,7 +178,7 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     const PackStatus packed = p.active_card.pack();
     p.ideas.clear_buffer();
     if (packed == PackStatus::Success)
-        show_timed(p.display, kDeleted, kDeletedPause);
+        show_timed_panel(p.display, kDeleted, kDeletedPause);
     else
         show_failure(p, kNotPacked, {});
     // The idea is gone: the pass loop ends.
@@ -224,7 +215,7 @@ std::span<const NamedPanel> edit_idea_panels() {
 }
 
 FieldCaption edit_idea_date_caption() {
-    return idea_card_date_caption(kFormRow, kFormCol);
+    return idea_card_date_caption(kIdeaFormRow, kIdeaFormCol);
 }
 
 namespace {
@@ -238,21 +229,9 @@ EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
 
     ObjectList form = make_idea_form(p.ideas);
     DraftKeeper draft(p, DraftScreen::Edit, on_disk);
-    while (!p.choice.is(form, idea_form::kContinue)) {
-        draw_header(p, f);
-        draw_idea_card_area(d);
-        place_in_panel(d, form, kFormRow, kFormCol);
-        draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes, draft);
-
-        if (p.choice.is(form, idea_form::kSave))
-            save(p, form, draft);
-        else if (p.choice.is(form, idea_form::kDelete))
-            delete_card(p, form, draft);
-        else if (p.choice.is(form, idea_form::kHelp))
-            (void)show_message_panel(p, kHelp);
-        // Esc or another key: another pass with the edits kept.
-    }
+    run_idea_form_passes(d, form, p.choice, draft,
+                         {[&] { draw_header(p, f); }, [&] { save(p, form, draft); },
+                          [&] { delete_card(p, form, draft); }, [&] { (void)show_message_panel(p, kHelp); }});
     // Left by Continue (or after a save or a delete): no draft stays.
     draft.drop();
     d.close_window(kWindow);
