@@ -48,7 +48,7 @@ BENCHMARK(BM_MainScreenRedraw)->Unit(benchmark::kMicrosecond);
 void BM_MessagePanelOpenClose(benchmark::State& state) {
     NullPresenter presenter;
     Display display(presenter);
-    display.fill({0, 0, 639, 349}, colour_of_number(2));
+    display.fill({0, 0, 639, 349}, ColourNumber{2});
     const CellRect panel{6, 12, 29, 50};
     for (auto _ : state) {
         display.open_panel(panel, PanelStyle::Message);

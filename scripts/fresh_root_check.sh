@@ -3,7 +3,8 @@
 # minimal Debian bookworm root with debootstrap (--variant=minbase, plus git),
 # clones this repository's current commit into it, and runs the README's test
 # command there twice, each in a fresh copy of that root:
-#   1. as root: scripts/test.sh;
+#   1. as root: scripts/run.sh --version (the build and run packages only), then
+#      scripts/test.sh;
 #   2. as a plain user without sudo: scripts/install-deps.sh names the one apt
 #      command to run as root, root runs it, then the user runs scripts/test.sh.
 # Prints each result and how long it took; the logs stay in the work directory
@@ -64,8 +65,11 @@ release_root() {
     for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do
         case ${mounts[i]} in
         "$root"/*) umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true ;;
+        *) continue ;;
         esac
+        unset 'mounts[i]'
     done
+    mounts=("${mounts[@]}")
 }
 cleanup() {
     local root
@@ -117,16 +121,24 @@ chroot "$work/base" useradd --create-home --shell /bin/bash newcomer
 rm -rf "$work/as-root" "$work/as-user"
 cp -a "$work/base" "$work/as-root"
 cp -a "$work/base" "$work/as-user"
-clone='git -c safe.directory="*" clone -q --branch checked /srv/notionex.git notionex'
+# The plain user's copy of the repository is the user's own (git refuses to
+# read one that another user owns).
+chroot "$work/as-user" chown -R newcomer:newcomer /srv/notionex.git
+clone='git clone -q --branch checked /srv/notionex.git notionex'
 
 # 1. As root.
-echo "fresh_root_check: as root: scripts/test.sh ..."
+echo "fresh_root_check: as root: scripts/run.sh --version, scripts/test.sh ..."
 mount_into "$work/as-root"
 start=$SECONDS
 status=0
-in_root "$work/as-root" bash -c "cd /root && $clone && cd notionex && scripts/test.sh" >"$work/as-root.log" 2>&1 ||
+in_root "$work/as-root" bash -c "cd /root && $clone && notionex/scripts/run.sh --version" >"$work/as-root.log" 2>&1 ||
     status=$?
-record "as root: scripts/test.sh" "$status" $((SECONDS - start))
+record "as root: scripts/run.sh --version" "$status" $((SECONDS - start))
+if [ "$status" -eq 0 ]; then
+    start=$SECONDS
+    in_root "$work/as-root" bash -c "cd /root/notionex && scripts/test.sh" >>"$work/as-root.log" 2>&1 || status=$?
+    record "as root: scripts/test.sh" "$status" $((SECONDS - start))
+fi
 tail -n 4 "$work/as-root.log"
 release_root "$work/as-root"
 
@@ -166,4 +178,4 @@ done
 echo "fresh_root_check: results (commit $commit; logs in $work):"
 printf '  %s\n' "${results[@]}"
 for r in "${results[@]}"; do [[ $r == *FAILED* ]] && exit 1; done
-[ "${#results[@]}" -eq 4 ] || exit 1
+[[ ${results[-1]} == "as a plain user: scripts/test.sh"* ]] || exit 1

@@ -120,7 +120,7 @@ void draw_idea_card_area(Display& d) {
         d.frame(r, FrameStyle::Two);
     d.select_font(kDateCaptionFont);
     d.draw_text(kDateCaptionX, kDateCaptionY, kDateCaption);
-    d.fill(kContinueFace, Colour::LightGreen);
+    d.fill(kContinueFace, ColourNumber{11});
     d.flush();
 }
 

@@ -129,7 +129,7 @@ void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& butto
 }
 
 void draw_column_help_ground(Display& d) {
-    d.fill({2, 16, 525, 302}, Colour::Yellow);
+    d.fill({2, 16, 525, 302}, ColourNumber{15});
     d.frame({40, 31, 487, 277}, FrameStyle::One);
     d.solid_box({41, 32, 486, 276});
 }

@@ -41,7 +41,7 @@ struct PanelText {
 // A coloured face under one of the panel's buttons (pixels relative to the panel).
 struct PanelFace {
     PixelRect rect;
-    Colour colour = Colour::LightGreen;
+    ColourNumber colour = ColourNumber{11};
 };
 
 // A cell relative to the panel: where its button list stands.

@@ -80,7 +80,7 @@ void draw_dialog(Display& d) {
         AbsoluteDrawing absolute(d);
         d.line(kRuleX1, kRuleY, kRuleX2, kRuleY, LineStyle::One);
     }
-    d.fill(kReminderGround, Colour::Yellow);
+    d.fill(kReminderGround, ColourNumber{15});
     {
         AbsoluteDrawing absolute(d);
         d.solid_box(kReminderBox);

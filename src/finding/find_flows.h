@@ -34,6 +34,13 @@ struct ChosenIdea {
 // screen is shown on the match the text search took.
 ChosenIdea run_search_method_chooser(Program& program, FindPurpose purpose);
 
+// " Quick Find ": a search as you type over the main screen, on the active
+// file (opened and left open; the caller closes it). Enter shows an idea on the
+// view-only screen, which may take it for printing: then that card is handed
+// back (print_chosen on, the card in the `IDEAS` card buffer) and the window
+// closes; Esc closes it with nothing chosen.
+ChosenIdea run_quick_find(Program& program);
+
 // " VIEWing idea files ": how viewing finds ideas, until Continue or Esc.
 void run_viewing_files_help(Program& program);
 

@@ -88,6 +88,8 @@ void run_match_list_screen(Program& program, FindSession& find);
 // match (`note`, from left_out_note), on its ground among the list's objects;
 // `texts` holds it and must outlive the result.
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts);
+// The question in its box ("Would you like to...", "OR", the "?") among the list's objects.
+TextsAmongObjects match_list_question();
 
 // One showing of " List of IDEAS in active file " over the built list.
 void run_all_ideas_screen(Program& program, FindSession& find);
@@ -95,5 +97,6 @@ void run_all_ideas_screen(Program& program, FindSession& find);
 // The same for the list of all ideas: the note, and under it the advice to use
 // the text search.
 TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>& texts);
+TextsAmongObjects all_ideas_question();
 
 }  // namespace notionex

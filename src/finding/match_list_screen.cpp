@@ -19,12 +19,19 @@ constexpr std::string_view kWindowTitle = " List of items matching your query ";
 constexpr CellRect kTitleBar{0, 0, 1, 76};
 constexpr PixelRect kBackground{2, 16, 613, 334};
 
+// The question's texts stand in its box among the buttons; the "?" right of
+// "Return to Main Menu" and its face, clear of the caption.
+constexpr PanelText kQuestionTexts[] = {
+    {FontId::Helv18ptBold, 569, 251, "?"},
+    {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
+    {FontId::HelvNarrow12, 403, 232, "OR"},
+};
 constexpr PanelText kTexts[] = {
     {FontId::HelvNarrow12, 91, 222, "Total Items in file:"},
     {FontId::HelvNarrow12, 92, 247, "Total Matches:"},
-    {FontId::Helv18ptBold, 540, 251, "?"},
-    {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
-    {FontId::HelvNarrow12, 403, 232, "OR"},
+    kQuestionTexts[0],
+    kQuestionTexts[1],
+    kQuestionTexts[2],
 };
 constexpr PixelRect kCountFrames[] = {{79, 216, 280, 235}, {79, 242, 280, 259}};
 constexpr PixelRect kCountBoxes[] = {{79, 216, 279, 234}, {79, 242, 279, 258}};
@@ -49,9 +56,9 @@ void draw_counts(Program& p, const FindSession& f) {
         d.solid_box(r);
     draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::Plain);
+    d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::TwoDigits);
     // Every match counts, also those the list had no room for.
-    d.draw_number(kMatchCountX, kMatchCountY, f.matches_total, NumberFormat::Plain);
+    d.draw_number(kMatchCountX, kMatchCountY, f.matches_total, NumberFormat::TwoDigits);
     const std::string note =
         left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.matches_total, "matches");
     if (!note.empty()) {
@@ -64,12 +71,16 @@ void draw_counts(Program& p, const FindSession& f) {
 void draw_question(Display& d) {
     d.frame(kQuestionFrame, FrameStyle::One);
     d.solid_box(kQuestionBox);
-    d.fill(kDisplayFace, Colour::LightCyan);
-    d.fill(kReturnFace, Colour::LightMagenta);
+    d.fill(kDisplayFace, ColourNumber{11});
+    d.fill(kReturnFace, ColourNumber{13});
     d.flush();
 }
 
 }  // namespace
+
+TextsAmongObjects match_list_question() {
+    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol};
+}
 
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts) {
     texts = {{{kNoteFont, kNoteX, kNoteY, note}}};
@@ -82,7 +93,7 @@ void run_match_list_screen(Program& p, FindSession& f) {
     f.match_count = static_cast<uint32_t>(p.match_list.size());
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
-    d.fill(kBackground, Colour::Red);
+    d.fill(kBackground, ColourNumber{4});
     draw_question(d);
     draw_counts(p, f);
     run_found_ideas_list(p);

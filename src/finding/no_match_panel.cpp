@@ -14,7 +14,7 @@ constexpr CellRect kWindow{10, 15, 24, 65};
 constexpr std::string_view kTitle = " Sorry, No Match To Your Query ";
 
 void draw_ground(Display& d) {
-    d.fill({2, 16, 405, 118}, Colour::White);
+    d.fill({2, 16, 405, 118}, ColourNumber{15});
 }
 
 constexpr PanelText kTexts[] = {
@@ -23,8 +23,8 @@ constexpr PanelText kTexts[] = {
     {FontId::HelvNarrow12, 382, 83, "?"},
 };
 constexpr PanelFace kFaces[] = {
-    {{157, 31, 371, 48}, Colour::LightCyan},
-    {{164, 79, 371, 96}, Colour::LightMagenta},
+    {{157, 31, 371, 48}, ColourNumber{11}},
+    {{164, 79, 371, 96}, ColourNumber{13}},
 };
 constexpr PanelCell kButtons{4, 20};
 

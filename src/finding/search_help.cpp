@@ -12,7 +12,7 @@ constexpr CellRect kWindow{4, 8, 41, 72};
 constexpr std::string_view kTitle = " HELP WITH THE SEARCH ";
 
 void draw_ground(Display& d) {
-    d.fill({2, 15, 517, 302}, Colour::White);
+    d.fill({2, 15, 517, 302}, ColourNumber{15});
     d.solid_box({30, 40, 490, 271});
     d.frame({29, 39, 491, 272}, FrameStyle::One);
 }
@@ -40,7 +40,7 @@ constexpr std::string_view kHelpText =
 
 constexpr PanelText kTexts[] = {PanelText::in_cells({7, 6, 32, 59}, kHelpText)};
 constexpr PanelCell kButton{35, 53};
-constexpr PanelFace kFaces[] = {{{420, 279, 507, 296}, Colour::LightCyan}};
+constexpr PanelFace kFaces[] = {{{420, 279, 507, 296}, ColourNumber{11}}};
 
 }  // namespace
 

@@ -26,7 +26,7 @@ constexpr CellRect kWindow{1, 3, 42, 77};
 constexpr std::string_view kWindowTitle = " Add a New Idea! ";
 constexpr CellRect kTitleBar{0, 0, 1, 74};
 constexpr PixelRect kBackground{2, 16, 597, 334};
-constexpr Colour kBackgroundColour = Colour::LightCyan;
+constexpr ColourNumber kBackgroundColour{12};
 
 constexpr PixelRect kHeaderFrame{15, 23, 552, 48};
 constexpr PixelRect kHeaderBox{16, 24, 551, 47};
@@ -65,7 +65,7 @@ constexpr MessagePanel kErase{{10, 38, 39, 72}, PanelStyle::Message, kEraseText,
 
 // The help panel: a plain panel with a framed white box on a yellow ground.
 void draw_help_ground(Display& d) {
-    d.fill({4, 2, 411, 285}, Colour::Yellow);
+    d.fill({4, 2, 411, 285}, ColourNumber{15});
     d.frame({23, 15, 390, 256}, FrameStyle::One);
     d.solid_box({24, 16, 389, 255});
 }

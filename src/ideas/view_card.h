@@ -24,6 +24,11 @@ inline constexpr std::string_view kDontPrint = "Main Menu";
 inline constexpr CellRect kViewWindow{2, 4, 41, 75};
 inline constexpr PanelCell kPrintItCell{31, 34};
 
+// The frames of the view screens' note and card: one round "REMEMBER,", one
+// round the note, and the card's two (pixels relative to the window). The note
+// panels draw them over their text.
+void draw_view_note_frames(Display& display);
+
 // A card screen: its title and note (a panel over the window, titled, for the
 // checks that hold the note inside it) and the box under the note.
 struct ViewCardScreen {

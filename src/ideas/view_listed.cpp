@@ -8,13 +8,22 @@
 namespace notionex {
 namespace {
 
-// Pixels relative to the window.
+// Pixels relative to the window. The lines after the first stand two pixels
+// lower than the font's pitch would put them, so that the frame round
+// "REMEMBER," passes between the lines with a blank pixel on each side.
 constexpr PanelText kNoteText[] = {
-    {FontId::HelvNarrow12, 39, 248,
-     "REMEMBER, this screen is for\rviewing only.  Use \"EDIT\" from\rthe Main Menu to change data.\rChanges "
+    {FontId::HelvNarrow12, 38, 248, "REMEMBER, this screen is for"},
+    {FontId::HelvNarrow12, 38, 259,
+     "viewing only.  Use \"EDIT\" from\rthe Main Menu to change data.\rChanges "
      "you make now WILL NOT\rbe saved."}};
-constexpr MessagePanel kNote{kViewWindow, PanelStyle::Plain, kNoteText, {},
-                             {},          nullptr,           nullptr,   " Item you selected from the list "};
+constexpr MessagePanel kNote{kViewWindow,
+                             PanelStyle::Plain,
+                             kNoteText,
+                             {},
+                             {},
+                             nullptr,
+                             draw_view_note_frames,
+                             " Item you selected from the list "};
 
 constexpr ViewCardScreen kScreen{&kNote, {97, 243, 379, 300}, {32, 47, 35, 61}};
 

@@ -91,20 +91,20 @@ constexpr PixelRect kActiveFileBox{343, 325, 588, 334};
 constexpr int kActiveFileX = 345, kActiveFileY = 326;
 
 void draw_background(Display& d) {
-    d.fill({0, 0, 639, 349}, Colour::Blue);
+    d.fill({0, 0, 639, 349}, ColourNumber{2});
     d.solid_box({30, 21, 200, 340});
     d.invert({31, 22, 200, 340});
-    d.fill({31, 22, 199, 339}, Colour::Cyan);
+    d.fill({31, 22, 199, 339}, ColourNumber{4});
     d.solid_box({233, 21, 603, 340});
     d.invert({234, 22, 603, 340});
-    d.fill({234, 22, 601, 338}, Colour::DarkGrey);
+    d.fill({234, 22, 601, 338}, ColourNumber{9});
 }
 
 void draw_icon_boxes(Display& d) {
     for (int y : kRowTops) {
         d.solid_box({71, y, 160, y + 56});
-        d.fill({72, y + 1, 160, y + 56}, Colour::DarkGrey);
-        d.fill({72, y + 1, 159, y + 55}, Colour::LightGrey);
+        d.fill({72, y + 1, 160, y + 56}, ColourNumber{9});
+        d.fill({72, y + 1, 159, y + 55}, ColourNumber{8});
     }
     for (int x : kRightColumns) {
         for (size_t row = 0; row < kRowTops.size(); ++row) {
@@ -113,7 +113,7 @@ void draw_icon_boxes(Display& d) {
             const int y = kRowTops[row];
             d.solid_box({x, y, x + 89, y + 56});
             d.invert({x + 1, y + 1, x + 89, y + 56});
-            d.fill({x + 1, y + 1, x + 88, y + 55}, Colour::LightGrey);
+            d.fill({x + 1, y + 1, x + 88, y + 55}, ColourNumber{8});
         }
     }
 }
@@ -183,9 +183,10 @@ int ms_to_next_second(Clock& clock) {
 // runs at least once. The time is drawn when its second changes; between
 // passes the loop waits for input until the next second, so the wait costs no
 // processor time.
-void run_clock(Program& program) {
+KeyPress run_clock(Program& program) {
     Display& d = program.display;
     std::optional<CapturedDate> shown;
+    KeyPress stopped_by;
     for (bool key_pressed = false; !key_pressed;) {
         const CapturedDate now = capture_date(program.clock);
         if (!shown || !same_time(*shown, now)) {
@@ -208,10 +209,12 @@ void run_clock(Program& program) {
         d.flush();
 
         key_pressed = poll.key.scan != 0;
+        stopped_by = poll.key;
         if (!key_pressed)
             (void)d.wait_for_input(ms_to_next_second(program.clock));
     }
     program.choice = Choice::nothing();
+    return stopped_by;
 }
 
 void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_last) {
@@ -225,13 +228,13 @@ void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_l
 
 void draw_footer(Program& program) {
     Display& d = program.display;
-    d.fill({234, 22, 595, 39}, Colour::DarkGrey);
+    d.fill({234, 22, 595, 39}, ColourNumber{9});
     d.line(233, 21, 378, 21, LineStyle::Two);
     d.line(467, 21, 591, 21, LineStyle::Two);
     d.line(233, 22, 233, 39, LineStyle::Two);
 
-    d.fill({241, 324, 333, 334}, Colour::Yellow);
-    d.fill({340, 323, 591, 336}, Colour::LightGrey);
+    d.fill({241, 324, 333, 334}, ColourNumber{15});
+    d.fill({340, 323, 591, 336}, ColourNumber{8});
     d.solid_box(kActiveFileBox);
     d.frame({340, 322, 592, 337}, FrameStyle::One);
     d.frame({340, 322, 591, 336}, FrameStyle::Two);
@@ -263,14 +266,15 @@ ObjectList make_map_list() {
     return list;
 }
 
-void draw_main_screen(Program& program) {
+KeyPress draw_main_screen(Program& program) {
     Display& d = program.display;
     draw_background(d);
     draw_icon_boxes(d);
     draw_images_and_labels(d);
     draw_header(d);
-    run_clock(program);
+    const KeyPress stopped_by = run_clock(program);
     draw_footer(program);
+    return stopped_by;
 }
 
 void draw_active_file_box(Program& program) {

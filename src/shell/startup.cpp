@@ -116,13 +116,6 @@ OwnFile own_file_state(FileSystem& fs, const std::string& path, StartProblems& p
 
 }  // namespace
 
-std::string default_data_directory() {
-    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home)
-        return home;
-    const char* user_home = std::getenv("HOME");
-    return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
-}
-
 bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error,
                             std::vector<std::string>* problem_list) {
     StartProblems problems(problem_list);

@@ -52,7 +52,7 @@ TEST(MessagePanel, DrawsGroundTextsMarksAndFacesThenPutsTheScreenBack) {
     ScriptedPresenter presenter;
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
-    display.fill(kScreenRect, Colour::Blue);
+    display.fill(kScreenRect, ColourNumber{2});
     const FrameBuffer before = display.frame_buffer();
 
     static bool under_drawn = false, over_drawn = false;
@@ -66,7 +66,7 @@ TEST(MessagePanel, DrawsGroundTextsMarksAndFacesThenPutsTheScreenBack) {
                              {6, 20},
                              [](Display& d) {
                                  under_drawn = true;
-                                 d.fill({8, 8, 300, 60}, Colour::Yellow);
+                                 d.fill({8, 8, 300, 60}, ColourNumber{15});
                              },
                              [](Display&) { over_drawn = !over_drawn && under_drawn; }};
     FrameBuffer shown;

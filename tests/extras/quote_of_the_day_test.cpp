@@ -109,7 +109,13 @@ TEST(QuoteOfTheDay, LineCountsFromTheFileNeverDriveTheDrawingPastTheField) {
         uint16_t line_count;
         std::vector<std::string> shown;
     } cases[] = {
-        {0, {}}, {3, {"one", "two", "three"}}, {7, lines}, {0xFFFE, lines}, {0xFFFF, lines},
+        {0, {}},
+        {3, {"one", "two", "three"}},
+        {7, lines},
+        // More lines than the field holds: the file is refused as inconsistent
+        // (crdtool repair mends it), and no quotation is drawn.
+        {0xFFFE, {}},
+        {0xFFFF, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_count);

@@ -106,7 +106,7 @@ TEST(ViewIdea, PrintItIsReportedForPrintSelected) {
 
 TEST(ViewIdea, ItemFromTheListShowsNothingWhileAFindServesEditing) {
     ViewFixture f;
-    f.display.fill(kScreenRect, Colour::Red);
+    f.display.fill(kScreenRect, ColourNumber{5});
     EXPECT_NO_THROW((void)run_view_listed(f.program, FindSession(FindPurpose::Edit)))
         << "it waited for input";
     const FrameBuffer& fb = f.display.frame_buffer();

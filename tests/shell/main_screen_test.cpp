@@ -221,7 +221,7 @@ TEST(MainScreen, ArrowsMoveTheFocusToTheNearestIconBeyondTheEdge) {
 
 TEST(MainScreen, LongActiveFileNameShowsItsEndInsideTheBox) {
     MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
-    f.display.fill({0, 0, 639, 349}, colour_of_number(2));
+    f.display.fill({0, 0, 639, 349}, ColourNumber{2});
     const FrameBuffer before = f.display.frame_buffer();
     f.program.active_file = "/home/someone/with/a/rather/deep/folder/of/ideas/for/cooking/RECIPES.CRD";
     draw_active_file_box(f.program);
