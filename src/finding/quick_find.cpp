@@ -23,7 +23,7 @@ constexpr CellRect kWindow{2, 3, 41, 76};
 constexpr std::string_view kWindowTitle = " Quick Find ";
 constexpr CellRect kTitleBar{0, 0, 1, 73};
 constexpr PixelRect kBackground{2, 16, 589, 317};
-constexpr ColourNumber kBackgroundColour{4};  // cyan
+constexpr ColourNumber kBackgroundColour{4};
 
 // The line the query is typed into, in the field face.
 constexpr int kFindLabelX = 16, kFindLabelY = 25;

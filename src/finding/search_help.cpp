@@ -18,7 +18,7 @@ void draw_ground(Display& d) {
 }
 
 // Lines of at most 53 characters; an empty line between paragraphs. The
-// video-tape example searches for parts of the actor's two names.
+// video-tape example names the fragments on one line.
 constexpr std::string_view kHelpText =
     "With NOTIONEX, you have an unlimited number of ways \r"
     "to find an idea.  Any string of characters that is\r"
@@ -31,9 +31,9 @@ constexpr std::string_view kHelpText =
     "example, type June, Jun or jun in the Month field to\r"
     "list the ideas created in June.\r"
     "\n\r\n\r"
-    "In a file of video tapes, typing Dez or Dodi in the\r"
-    "Description field finds the movies with the actor\r"
-    "Dezove Dodidu.\r"
+    "In a file of video tapes, typing\r"
+    "Dezove, Dodidu, Mar or Bran in the Description field\r"
+    "finds the movies with that actor.\r"
     "\n\r\n\r"
     "The search is not case sensitive: capital and small\r"
     "letters are found alike.\r";
