@@ -104,11 +104,10 @@ void close_message_panel(Display& d, const MessagePanel& panel) {
         d.close_window(panel.rect);
 }
 
-PanelLayout show_message_panel(Program& program, const MessagePanel& panel) {
-    const PanelLayout layout = open_message_panel(program.display, panel);
+void show_message_panel(Program& program, const MessagePanel& panel) {
+    (void)open_message_panel(program.display, panel);
     run_continue_button(program, panel.buttons.row, panel.buttons.col);
     close_message_panel(program.display, panel);
-    return layout;
 }
 
 void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms) {

@@ -126,14 +126,14 @@ void show_not_saved(Program& p, CardStatus why) {
         {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 64, kNotSavedAdvice},
     };
     const PanelFace faces[] = {{continue_face(kNotSavedButton.row, kNotSavedButton.col)}};
-    (void)show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
+    show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
 }
 
 void save(Program& p, DraftKeeper& draft) {
     IdeaCard card(p.ideas);
     if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
-        (void)show_message_panel(p, kWarning);
+        show_message_panel(p, kWarning);
         return;
     }
     // The pass moved to the end position, so the new card lands after the last
@@ -155,12 +155,12 @@ void save(Program& p, DraftKeeper& draft) {
 void erase(Program& p, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
-    (void)show_message_panel(p, kErase);
+    show_message_panel(p, kErase);
     p.choice = Choice::restart_focus();
 }
 
 void help(Program& p) {
-    (void)show_message_panel(p, kHelp);
+    show_message_panel(p, kHelp);
 }
 
 constexpr NamedPanel kPanels[] = {

@@ -125,7 +125,7 @@ MessagePanel failure_panel(const Failure& f, std::string_view reason, std::array
 void show_failure(Program& p, const Failure& f, std::string_view reason) {
     std::array<PanelText, 3> texts;
     std::array<PanelFace, 1> face;
-    (void)show_message_panel(p, failure_panel(f, reason, texts, face));
+    show_message_panel(p, failure_panel(f, reason, texts, face));
 }
 
 // --- One pass -----------------------------------------------------------------
@@ -151,7 +151,7 @@ Choice continue_of(const ObjectList& form) {
 void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     // Only an empty title is refused: the revision is found again by it.
     if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
-        (void)show_message_panel(p, kNoTitle);
+        show_message_panel(p, kNoTitle);
         return;
     }
     // The card keeps its place and stamp; at the end position it is appended.
@@ -192,7 +192,7 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     if (at.position == 0 || at.position > at.count) {
         // No card of the file is on the screen (the end position): there is
         // nothing to delete, and the file is left alone.
-        (void)show_message_panel(p, kNothingToDelete);
+        show_message_panel(p, kNothingToDelete);
         return;
     }
     const bool from_trash = active_file_path(p) == p.path(kTrashFileName);
@@ -271,7 +271,7 @@ EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
     DraftKeeper draft(p, DraftScreen::Edit, on_disk);
     run_idea_form_passes(d, form, p.choice, draft,
                          {[&] { draw_header(p, f); }, [&] { save(p, form, draft); },
-                          [&] { delete_card(p, form, draft); }, [&] { (void)show_message_panel(p, kHelp); }});
+                          [&] { delete_card(p, form, draft); }, [&] { show_message_panel(p, kHelp); }});
     // Left by Continue (or after a save or a delete): no draft stays.
     draft.drop();
     d.close_window(kWindow);

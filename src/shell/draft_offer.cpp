@@ -174,7 +174,7 @@ void offer_draft(Program& p) {
         case DraftFound::None:
             return;
         case DraftFound::SetAside:
-            (void)show_message_panel(p, draft_set_aside(why, holder));
+            show_message_panel(p, draft_set_aside(why, holder));
             p.choice = Choice::nothing();
             return;
         case DraftFound::Found:
