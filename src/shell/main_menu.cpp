@@ -169,7 +169,7 @@ void run_main_menu(Program& program) {
     connect_found_idea_screens(program);
     while (!program.choice.is(map::kList, map::kExit)) {
         reset_for_main_menu(program);
-        const KeyPress stopped_by = draw_main_screen(program);
+        const KeyPress stopped_by = show_main_screen_until_key(program);
         draw_active_file_box(program);
         // The quick find's keys open it from the running clock as well; any
         // other key that stops the clock is used up.
