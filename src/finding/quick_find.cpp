@@ -230,7 +230,7 @@ int line_at(const Display& d, const QuickFind& q, int x, int y) {
 
 // Shows the idea of the highlighted line on the view-only screen, which may
 // take it for printing. The screen under the window is put back afterwards.
-ViewEnd view(Program& p, QuickFind& q) {
+ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
     Display& d = p.display;
     const QuickFindHit& hit = q.hits[static_cast<size_t>(q.highlighted)];
     d.close_window(kWindow);
@@ -239,7 +239,7 @@ ViewEnd view(Program& p, QuickFind& q) {
     (void)p.active_card.move(MoveMode::ToNumber, hit.card);
     (void)p.active_card.read();
     const ViewEnd end =
-        p.found_idea_screens.view_listed ? p.found_idea_screens.view_listed(p) : ViewEnd::Viewed;
+        p.found_idea_screens.view_listed ? p.found_idea_screens.view_listed(p, find) : ViewEnd::Viewed;
     d.restore_pixels(screen, under);
     d.open_window(kWindow, kWindowTitle);
     draw_frame(d);
@@ -276,9 +276,7 @@ ChosenIdea run_quick_find(Program& p) {
 
     // The view screen offers to print the idea, as after a find for Print
     // Selected; the edit screen is not what Enter opens here.
-    const OnOff print_select_before = p.print_select_mode, edit_before = p.edit_mode;
-    p.print_select_mode = OnOff::On;
-    p.edit_mode = OnOff::Off;
+    const FindSession find(FindPurpose::PrintSelected);
     ChosenIdea chosen{FoundVia::List, 0, OnOff::Off};
 
     d.open_window(kWindow, kWindowTitle);
@@ -290,8 +288,6 @@ ChosenIdea run_quick_find(Program& p) {
             ev = d.wait_event();
         } catch (const QuitRequested&) {
             d.close_window(kWindow);
-            p.print_select_mode = print_select_before;
-            p.edit_mode = edit_before;
             throw;
         }
         bool open = false;
@@ -344,7 +340,7 @@ ChosenIdea run_quick_find(Program& p) {
                     break;
             }
         }
-        if (open && !q.hits.empty() && view(p, q) == ViewEnd::PrintIt) {
+        if (open && !q.hits.empty() && view(p, q, find) == ViewEnd::PrintIt) {
             chosen.card_no = q.hits[static_cast<size_t>(q.highlighted)].card;
             chosen.print_chosen = OnOff::On;
             break;
@@ -352,8 +348,6 @@ ChosenIdea run_quick_find(Program& p) {
     }
     d.close_window(kWindow);
     d.flush();
-    p.print_select_mode = print_select_before;
-    p.edit_mode = edit_before;
     return chosen;
 }
 
