@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/common_lists.h"
 #include "platform/display/image.h"
 #include "platform/little_endian.h"
 
@@ -91,6 +92,24 @@ void draw_idea_form_labels(Display& d, const ObjectList& form) {
     for (const auto& label : kLabels)
         d.draw_text(x0 + label.col * kCellSize, y0 + label.row * kCellSize, label.text);
     d.flush();
+}
+
+void run_idea_form_passes(Display& d, ObjectList& form, Choice& choice, ScreenLoopWatcher& watcher,
+                          const IdeaFormPass& pass) {
+    while (!choice.is(form, idea_form::kContinue)) {
+        pass.prepare();
+        draw_idea_card_area(d);
+        place_in_panel(d, form, kIdeaFormRow, kIdeaFormCol);
+        draw_idea_form_labels(d, form);
+        run_screen_loop(d, form, choice, DrawFirst::Yes, watcher);
+
+        if (choice.is(form, idea_form::kSave))
+            pass.save();
+        else if (choice.is(form, idea_form::kDelete))
+            pass.erase();
+        else if (choice.is(form, idea_form::kHelp))
+            pass.help();
+    }
 }
 
 void draw_idea_card_area(Display& d) {
