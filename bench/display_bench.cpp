@@ -37,7 +37,7 @@ void BM_MainScreenRedraw(benchmark::State& state) {
     VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});
     Program program(display, FileSystem::real(), clock, "/nonexistent");
     for (auto _ : state) {
-        draw_main_screen(program);
+        show_main_screen_until_key(program);
         draw_active_file_box(program);
         benchmark::DoNotOptimize(display.frame_buffer().data());
     }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/common_lists.h"
+#include "common/leave_question.h"
 #include "platform/display/image.h"
 #include "platform/little_endian.h"
 
@@ -91,6 +93,29 @@ void draw_idea_form_labels(Display& d, const ObjectList& form) {
     for (const auto& label : kLabels)
         d.draw_text(x0 + label.col * kCellSize, y0 + label.row * kCellSize, label.text);
     d.flush();
+}
+
+void run_idea_form_passes(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
+                          const IdeaFormPass& pass) {
+    Display& d = p.display;
+    const Choice& choice = p.choice;
+    while (!choice.is(form, idea_form::kContinue)) {
+        pass.prepare();
+        draw_idea_card_area(d);
+        place_in_panel(d, form, kIdeaFormRow, kIdeaFormCol);
+        draw_idea_form_labels(d, form);
+        if (!run_card_loop(p, form, watcher, pass.unsaved, pass.save))
+            continue;  // the window stays open: back to the card
+
+        if (choice.is(form, idea_form::kContinue) && pass.unsaved())
+            ask_on_continue(p, form, pass.save);
+        else if (choice.is(form, idea_form::kSave) || is_save_key(choice))
+            (void)pass.save();
+        else if (choice.is(form, idea_form::kDelete))
+            pass.erase();
+        else if (choice.is(form, idea_form::kHelp))
+            pass.help();
+    }
 }
 
 void draw_idea_card_area(Display& d) {

@@ -136,7 +136,11 @@ void close_message_panel(Display& display, const MessagePanel& panel);
 // Opens and draws the panel, runs the `Continue Button` list at its button cell
 // on the program's choice (Continue and Esc both close it; the choice tells
 // which) and closes it.
-PanelLayout show_message_panel(Program& program, const MessagePanel& panel);
+void show_message_panel(Program& program, const MessagePanel& panel);
+
+// Opens and draws a panel without buttons, leaves it standing for `pause_ms`
+// and closes it.
+void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms);
 
 // Opens and draws the panel, runs the caller's `buttons` (a question) at its
 // button cell on the program's choice, drawing them first, and closes it.

@@ -133,9 +133,9 @@ void run_create_file(Program& program) {
         // Esc on the dialog leaves once the name has been tried.
         const bool leaving = program.choice.is_nothing();
         if (!is_usable_file_name(name)) {
-            (void)show_message_panel(program, kNoName);
+            show_message_panel(program, kNoName);
         } else if (name_taken(program, name)) {
-            (void)show_message_panel(program, kAlreadyExists);
+            show_message_panel(program, kAlreadyExists);
         } else if (create_idea_file(program, name)) {
             state = CreateState::LeaveAndSave;
         } else if (leaving) {

@@ -38,7 +38,7 @@ std::span<const NamedPanel> filing_help_panels() {
 }
 
 void show_filing_help(Program& program) {
-    (void)show_message_panel(program, kFilingHelp);
+    show_message_panel(program, kFilingHelp);
 }
 
 }  // namespace notionex

@@ -35,7 +35,7 @@ std::span<const NamedPanel> no_file_warning_panels() {
 }
 
 void show_no_file_warning(Program& program) {
-    (void)show_message_panel(program, kWarning);
+    show_message_panel(program, kWarning);
 }
 
 }  // namespace notionex

@@ -83,13 +83,13 @@ void draw_question(Display& d) {
     d.fill(kDisplayFace, ColourNumber{11});
 }
 
-void draw_counts(Program& p) {
+void draw_counts(Program& p, const FindSession& f) {
     Display& d = p.display;
     draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::TwoDigits);
+    d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::TwoDigits);
     const std::string note =
-        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.card_count, "ideas");
+        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.card_count, "ideas");
     if (!note.empty()) {
         std::array<PanelText, 2> texts;
         draw_texts(d, all_ideas_note(note, texts).texts);
@@ -110,25 +110,25 @@ TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_all_ideas_screen(Program& p) {
+void run_all_ideas_screen(Program& p, FindSession& f) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
     d.fill(kBackground, ColourNumber{4});
     draw_file_box(p);
     draw_question(d);
-    draw_counts(p);
+    draw_counts(p, f);
     run_found_ideas_list(p);
 
     if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
-        p.chosen_item = 0;
-        p.leave_list = OnOff::Off;
+        f.chosen_item = 0;
+        f.leave_list = OnOff::Off;
     } else {
         // Line i is card i: the list is built in card order.
-        p.chosen_item = taken_line(p.found_list);
-        p.match_no = static_cast<uint32_t>(p.chosen_item);
-        if (p.match_no != 0) {
-            (void)p.active_card.move(MoveMode::ToNumber, p.match_no);
+        f.chosen_item = taken_line(p.found_list);
+        f.match_no = static_cast<uint32_t>(f.chosen_item);
+        if (f.match_no != 0) {
+            (void)p.active_card.move(MoveMode::ToNumber, f.match_no);
             (void)p.active_card.read();
         }
     }

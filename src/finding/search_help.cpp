@@ -48,7 +48,7 @@ const MessagePanel kSearchHelpWindow{kWindow, PanelStyle::Plain, kTexts,  kFaces
                                      kButton, draw_ground,       nullptr, kTitle};
 
 void run_search_help(Program& p) {
-    (void)show_message_panel(p, kSearchHelpWindow);
+    show_message_panel(p, kSearchHelpWindow);
 }
 
 }  // namespace notionex

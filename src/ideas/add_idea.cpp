@@ -15,7 +15,6 @@
 #include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
-#include "ideas/leave_question.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 
@@ -37,8 +36,6 @@ constexpr int kCountLabelX = 78, kCountLabelY = 32;
 constexpr int kFileNameX = 228, kFileNameY = 32;
 constexpr PixelRect kCountFrame{18, 27, 76, 43};
 constexpr int kCountRow = 4, kCountCol = 3;
-
-constexpr int kFormRow = 5, kFormCol = 10;
 
 // --- Panels (pixels relative to the panel) ----------------------------------
 // Texts that would run past their panel's edge are cut there.
@@ -130,7 +127,7 @@ void show_not_saved(Program& p, CardStatus why) {
         {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 64, kNotSavedAdvice},
     };
     const PanelFace faces[] = {{continue_face(kNotSavedButton.row, kNotSavedButton.col)}};
-    (void)show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
+    show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
 }
 
 // True when the idea was saved.
@@ -138,7 +135,7 @@ bool save(Program& p, DraftKeeper& draft) {
     IdeaCard card(p.ideas);
     if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
-        (void)show_message_panel(p, kWarning);
+        show_message_panel(p, kWarning);
         return false;
     }
     follow_weekday(card);
@@ -154,11 +151,7 @@ bool save(Program& p, DraftKeeper& draft) {
     (void)p.active_card.replace();
     draft.drop();
     p.ideas.clear_buffer();
-    (void)open_message_panel(p.display, kSaved);
-    p.display.flush();
-    p.display.pause(kSavedPause);
-    close_message_panel(p.display, kSaved);
-    p.display.flush();
+    show_timed_panel(p.display, kSaved, kSavedPause);
     p.choice = Choice::restart_focus();
     return true;
 }
@@ -166,12 +159,12 @@ bool save(Program& p, DraftKeeper& draft) {
 void erase(Program& p, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
-    (void)show_message_panel(p, kErase);
+    show_message_panel(p, kErase);
     p.choice = Choice::restart_focus();
 }
 
 void help(Program& p) {
-    (void)show_message_panel(p, kHelp);
+    show_message_panel(p, kHelp);
 }
 
 constexpr NamedPanel kPanels[] = {
@@ -188,7 +181,7 @@ std::span<const NamedPanel> add_idea_panels() {
 }
 
 FieldCaption add_idea_date_caption() {
-    return idea_card_date_caption(kFormRow, kFormCol);
+    return idea_card_date_caption(kIdeaFormRow, kIdeaFormCol);
 }
 
 namespace {
@@ -208,7 +201,6 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     bool keep_typed_date = !typed.empty();
     if (keep_typed_date)
         std::copy(typed.begin(), typed.end(), p.ideas.buffer().begin());
-    const auto typed_unsaved = [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); };
     DraftKeeper draft(p, DraftScreen::Add, keep_typed_date ? DraftOnDisk::Yes : DraftOnDisk::No);
 
     d.open_window(kWindow, kWindowTitle);
@@ -217,30 +209,18 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     d.flush();
 
     ObjectList form = make_idea_form(p.ideas);
-    while (!p.choice.is(form, idea_form::kContinue)) {
-        if (!keep_typed_date)
-            write_date(p, date);
-        keep_typed_date = false;
-        draft.start_pass();
-        const uint32_t count = p.active_card.count_and_position().count;
-        (void)p.active_card.move(MoveMode::End);
-        draw_header(p, count);
-        draw_idea_card_area(d);
-        place_in_panel(d, form, kFormRow, kFormCol);
-        draw_idea_form_labels(d, form);
-        const auto save_typed = [&] { return save(p, draft); };
-        if (!run_card_loop(p, form, draft, typed_unsaved, save_typed))
-            continue;  // the window stays open: back to the card
-
-        if (p.choice.is(form, idea_form::kContinue) && typed_unsaved())
-            ask_on_continue(p, form, save_typed);
-        else if (p.choice.is(form, idea_form::kSave) || is_save_key(p.choice))
-            (void)save(p, draft);
-        else if (p.choice.is(form, idea_form::kDelete))
-            erase(p, draft);
-        else if (p.choice.is(form, idea_form::kHelp))
-            help(p);
-    }
+    run_idea_form_passes(p, form, draft,
+                         {[&] {
+                              if (!keep_typed_date)
+                                  write_date(p, date);
+                              keep_typed_date = false;
+                              draft.start_pass();
+                              const uint32_t count = p.active_card.count_and_position().count;
+                              (void)p.active_card.move(MoveMode::End);
+                              draw_header(p, count);
+                          },
+                          [&] { return save(p, draft); }, [&] { erase(p, draft); }, [&] { help(p); },
+                          [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
 
     // Left by Continue: nothing typed, or the user chose to leave it.
     draft.drop();

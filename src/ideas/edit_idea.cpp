@@ -17,7 +17,6 @@
 #include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
-#include "ideas/leave_question.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -38,7 +37,6 @@ constexpr int kCountLabelX = 17, kCountLabelY = 32;
 constexpr int kCountRow = 4, kCountCol = 28;
 // The header's cells, recoloured with the display's current colour pair.
 constexpr CellRect kRecoloured{3, 2, 5, 26};
-constexpr int kFormRow = 5, kFormCol = 10;
 
 // --- Panels (pixels relative to the panel) ----------------------------------
 constexpr PanelText kNoTitleText[] = {
@@ -129,28 +127,20 @@ MessagePanel failure_panel(const Failure& f, std::string_view reason, std::array
 void show_failure(Program& p, const Failure& f, std::string_view reason) {
     std::array<PanelText, 3> texts;
     std::array<PanelFace, 1> face;
-    (void)show_message_panel(p, failure_panel(f, reason, texts, face));
+    show_message_panel(p, failure_panel(f, reason, texts, face));
 }
 
 // --- One pass -----------------------------------------------------------------
 
-void draw_header(Program& p) {
+void draw_header(Program& p, const FindSession& f) {
     Display& d = p.display;
     d.frame(kHeaderFrame, FrameStyle::One);
     d.solid_box(kHeaderBox);
     d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCountLabelX, kCountLabelY, kCountLabel);
-    d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, p.card_count, NumberFormat::Plain);
+    d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, f.card_count, NumberFormat::Plain);
     d.recolour_cells(d.origin_row() + kRecoloured.top, d.origin_col() + kRecoloured.left, kRecoloured.cols(),
                      kRecoloured.rows());
-    d.flush();
-}
-
-void show_timed(Display& d, const MessagePanel& panel, int pause) {
-    (void)open_message_panel(d, panel);
-    d.flush();
-    d.pause(pause);
-    close_message_panel(d, panel);
     d.flush();
 }
 
@@ -164,7 +154,7 @@ Choice continue_of(const ObjectList& form) {
 bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     // Only an empty title is refused: the revision is found again by it.
     if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
-        (void)show_message_panel(p, kNoTitle);
+        show_message_panel(p, kNoTitle);
         return false;
     }
     IdeaCard card(p.ideas);
@@ -177,7 +167,7 @@ bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     }
     draft.drop();
     p.choice = continue_of(form);
-    show_timed(p.display, kSaved, kSavedPause);
+    show_timed_panel(p.display, kSaved, kSavedPause);
     return true;
 }
 
@@ -208,7 +198,7 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     if (at.position == 0 || at.position > at.count) {
         // No card of the file is on the screen (the end position): there is
         // nothing to delete, and the file is left alone.
-        (void)show_message_panel(p, kNothingToDelete);
+        show_message_panel(p, kNothingToDelete);
         return;
     }
     const bool from_trash = active_file_path(p) == p.path(kTrashFileName);
@@ -229,7 +219,7 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     const PackStatus packed = p.active_card.pack();
     p.ideas.clear_buffer();
     if (packed == PackStatus::Success)
-        show_timed(p.display, from_trash ? kGone : kDeleted, kDeletedPause);
+        show_timed_panel(p.display, from_trash ? kGone : kDeleted, kDeletedPause);
     else
         show_failure(p, kNotPacked, {});
     // The idea is gone: the pass loop ends.
@@ -271,12 +261,12 @@ std::span<const NamedPanel> edit_idea_panels() {
 }
 
 FieldCaption edit_idea_date_caption() {
-    return idea_card_date_caption(kFormRow, kFormCol);
+    return idea_card_date_caption(kIdeaFormRow, kIdeaFormCol);
 }
 
 namespace {
 
-EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
+EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -289,32 +279,16 @@ EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
     const std::vector<uint8_t> untouched =
         on_disk == DraftOnDisk::Yes ? std::vector<uint8_t>{}
                                     : std::vector<uint8_t>(p.ideas.buffer().begin(), p.ideas.buffer().end());
-    const auto typed_unsaved = [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); };
-    const auto save_typed = [&] { return save(p, form, draft); };
-    while (!p.choice.is(form, idea_form::kContinue)) {
-        draw_header(p);
-        draw_idea_card_area(d);
-        place_in_panel(d, form, kFormRow, kFormCol);
-        draw_idea_form_labels(d, form);
-        if (!run_card_loop(p, form, draft, typed_unsaved, save_typed))
-            continue;  // the window stays open: back to the card
-
-        if (p.choice.is(form, idea_form::kContinue) && typed_unsaved())
-            ask_on_continue(p, form, save_typed);
-        else if (p.choice.is(form, idea_form::kSave) || is_save_key(p.choice))
-            (void)save(p, form, draft);
-        else if (p.choice.is(form, idea_form::kDelete))
-            delete_card(p, form, draft);
-        else if (p.choice.is(form, idea_form::kHelp))
-            (void)show_message_panel(p, kHelp);
-        // Esc or another key: another pass with the edits kept.
-    }
+    run_idea_form_passes(p, form, draft,
+                         {[&] { draw_header(p, f); }, [&] { return save(p, form, draft); },
+                          [&] { delete_card(p, form, draft); }, [&] { show_message_panel(p, kHelp); },
+                          [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
     // Left by Continue (or after a save or a delete): no draft stays.
     draft.drop();
     d.close_window(kWindow);
     d.flush();
 
-    if (p.found_via == FoundVia::List)
+    if (f.found_via == FoundVia::List)
         ask_more_edits(p);
     if (!p.choice.is(kYesNoList, kYes)) {
         p.snapshots.release(p.ideas);
@@ -331,12 +305,15 @@ EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
 
 }  // namespace
 
-EditEnd run_edit_chosen_idea(Program& p) {
-    return run_edit(p, DraftOnDisk::No);
+EditEnd run_edit_chosen_idea(Program& p, const FindSession& find) {
+    return run_edit(p, find, DraftOnDisk::No);
 }
 
 EditEnd run_edit_restored_idea(Program& p) {
-    return run_edit(p, DraftOnDisk::Yes);
+    // No find led here: the header counts the file's cards and no list waits.
+    FindSession find(FindPurpose::Edit);
+    find.card_count = p.active_card.count_and_position().count;
+    return run_edit(p, find, DraftOnDisk::Yes);
 }
 
 }  // namespace notionex

@@ -57,7 +57,7 @@ std::span<const NamedPanel> view_idea_panels() {
     return panels;
 }
 
-ViewEnd run_view_card(Program& p, const ViewCardScreen& screen) {
+ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen& screen) {
     Display& d = p.display;
     d.open_window(kViewWindow, screen.note->title);
     d.invert_cells(kTitleBar);
@@ -72,7 +72,7 @@ ViewEnd run_view_card(Program& p, const ViewCardScreen& screen) {
     // Whatever ends the loop, nothing is done with it: the card is only shown.
     run_screen_loop(d, form, p.choice, DrawFirst::No);
 
-    if (p.print_select_mode == OnOff::On) {
+    if (find.print_select_mode == OnOff::On) {
         d.fill(screen.before_printit.pixels(), ColourNumber{16});
         ObjectList printit = make_printit_list();
         place_in_panel(d, printit, kPrintItCell.row, kPrintItCell.col);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/find_session.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/display/screen_objects.h"
@@ -39,9 +40,9 @@ struct ViewCardScreen {
 };
 
 // Shows the card, lets the user move over it (what is typed stays in the card
-// buffer, never in the file) and asks `printit` when printing is offered;
-// PrintIt when "Print It!" was chosen.
-[[nodiscard]] ViewEnd run_view_card(Program& program, const ViewCardScreen& screen);
+// buffer, never in the file) and asks `printit` when the find serves Print
+// Selected; PrintIt when "Print It!" was chosen.
+[[nodiscard]] ViewEnd run_view_card(Program& program, const FindSession& find, const ViewCardScreen& screen);
 
 // The notes of the two screens, each with its window.
 extern const NamedPanel kViewListedNote;

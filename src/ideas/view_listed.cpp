@@ -31,15 +31,15 @@ constexpr ViewCardScreen kScreen{&kNote, {97, 243, 379, 300}, {32, 47, 35, 61}};
 
 const NamedPanel kViewListedNote{"View: item from the list", &kNote, PanelButtons::None};
 
-ViewEnd run_view_listed(Program& p) {
+ViewEnd run_view_listed(Program& p, const FindSession& find) {
     p.display.clear_screen();
     // While a find serves editing the edit screen shows the card instead.
-    if (p.edit_mode != OnOff::Off) {
+    if (find.edit_mode != OnOff::Off) {
         p.display.clear_screen();
         p.display.flush();
         return ViewEnd::Viewed;
     }
-    return run_view_card(p, kScreen);
+    return run_view_card(p, find, kScreen);
 }
 
 }  // namespace notionex

@@ -32,9 +32,9 @@ constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, {32, 47, 35, 62}};
 
 const NamedPanel kViewMatchNote{"View: match from the search", &kNote, PanelButtons::None};
 
-ViewEnd run_view_match(Program& p) {
+ViewEnd run_view_match(Program& p, const FindSession& find) {
     p.display.clear_screen();
-    return run_view_card(p, kScreen);
+    return run_view_card(p, find, kScreen);
 }
 
 }  // namespace notionex

@@ -116,7 +116,7 @@ PrinterStatus check_printer(PrinterPort& port) {
 std::string print_job_name(Report report, std::string_view file) {
     std::string name = "NOTIONEX " + std::string(look_of(report).job);
     if (!file.empty())
-        name += " - " + std::string(file.substr(file.find_last_of('/') + 1));
+        name += " - " + path_basename(std::string(file));
     return name;
 }
 

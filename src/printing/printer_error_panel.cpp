@@ -44,7 +44,7 @@ const MessagePanel& printer_error_panel() {
 
 void show_printer_error_panel(Program& program) {
     // Continue or Esc closes it; there is no retry from here.
-    (void)show_message_panel(program, printer_error_panel());
+    show_message_panel(program, printer_error_panel());
 }
 
 std::span<const NamedPanel> printing_panels() {

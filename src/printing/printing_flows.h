@@ -15,7 +15,7 @@ namespace notionex {
 // Every idea of the active file, one a page, with its first 12 description lines.
 void run_print_all(Program& program);
 // The idea in the `IDEAS` card buffer, with all 35 description lines; the
-// file is not read. Ends with print_chosen Off.
+// file is not read.
 void run_print_selected(Program& program);
 // The paged list of dates, titles and categories of the active file, 24 a page.
 void run_print_titles(Program& program);

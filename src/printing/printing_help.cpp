@@ -51,7 +51,7 @@ const MessagePanel& printing_help_panel() {
 
 void run_printing_help(Program& program) {
     // Closed whatever ended its loop (Continue or Esc).
-    (void)show_message_panel(program, kHelp);
+    show_message_panel(program, kHelp);
 }
 
 }  // namespace notionex

@@ -91,8 +91,6 @@ void restore(Program& p, const Draft& d) {
             (void)p.active_card.move(MoveMode::ToNumber, pos);
             if (p.active_card.read() == CardStatus::Success) {
                 std::copy(d.card.begin(), d.card.end(), p.ideas.buffer().begin());
-                p.card_count = p.active_card.count_and_position().count;
-                p.found_via = FoundVia::Nothing;
                 (void)run_edit_restored_idea(p);
                 return;
             }
@@ -176,7 +174,7 @@ void offer_draft(Program& p) {
         case DraftFound::None:
             return;
         case DraftFound::SetAside:
-            (void)show_message_panel(p, draft_set_aside(why, holder));
+            show_message_panel(p, draft_set_aside(why, holder));
             p.choice = Choice::nothing();
             return;
         case DraftFound::Found:

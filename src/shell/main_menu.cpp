@@ -1,7 +1,6 @@
 #include "shell/main_menu.h"
 
 #include "common/active_file.h"
-#include "common/found_ideas.h"
 #include "extras/quote_of_the_day.h"
 #include "extras/resource_browser.h"
 #include "files/file_manager.h"
@@ -34,11 +33,7 @@ void help(Program& program) {
 }
 
 void edit_an_idea(Program& program) {
-    program.edit_mode = OnOff::On;
-    run_search_method_chooser(program);
-    if (program.choice.is(found_ideas::kList, found_ideas::kContinue) && program.edit_mode == OnOff::On)
-        (void)run_edit_chosen_idea(program);
-    program.edit_mode = OnOff::Off;
+    (void)run_search_method_chooser(program, FindPurpose::Edit);
 }
 
 void print_all(Program& program) {
@@ -48,12 +43,10 @@ void print_all(Program& program) {
 }
 
 void print_selected(Program& program) {
-    program.print_select_mode = OnOff::On;
-    const ChosenIdea chosen = run_search_method_chooser(program);
+    const ChosenIdea chosen = run_search_method_chooser(program, FindPurpose::PrintSelected);
     if (chosen.print_chosen == OnOff::On && chosen.chosen())
         run_print_selected(program);
     close_active_file(program);
-    program.print_select_mode = OnOff::Off;
     quote_with_renaming(program);
 }
 
@@ -64,14 +57,12 @@ void print_titles(Program& program) {
 }
 
 void view_list(Program& program) {
-    program.print_select_mode = OnOff::Off;
     run_view_only_reminder(program);
     run_list_of_all_ideas(program);
     close_active_file(program);
 }
 
 void find_text(Program& program) {
-    program.edit_mode = OnOff::Off;
     run_view_only_reminder(program);
     run_text_search(program);
     close_active_file(program);
@@ -178,7 +169,7 @@ void run_main_menu(Program& program) {
     connect_found_idea_screens(program);
     while (!program.choice.is(map::kList, map::kExit)) {
         reset_for_main_menu(program);
-        const KeyPress stopped_by = draw_main_screen(program);
+        const KeyPress stopped_by = show_main_screen_until_key(program);
         draw_active_file_box(program);
         // The quick find's keys open it from the running clock as well; any
         // other key that stops the clock is used up.

@@ -34,7 +34,7 @@ ObjectList make_map_list();
 // used up). On return the screen is complete but for the active file name, and
 // the choice names the object that takes the focus: File Mgr when no file is
 // active, else Help. Returns the key that stopped the clock.
-KeyPress draw_main_screen(Program& program);
+KeyPress show_main_screen_until_key(Program& program);
 
 // Draws the active file name into its box at the bottom of the main screen. A
 // name too long for the box shows its end, where the file's own name is.

@@ -196,8 +196,8 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
         program.active_file = options.active_file;
         if (!options.refused_file.empty()) {
             std::array<PanelText, 4> texts;
-            (void)show_message_panel(
-                program, start_file_refused_panel(options.refused_file, options.refused_status, texts));
+            show_message_panel(program,
+                               start_file_refused_panel(options.refused_file, options.refused_status, texts));
         }
         // A draft left by a run that did not end is offered before the main menu.
         offer_draft(program);

@@ -74,7 +74,8 @@ TEST(MessagePanel, DrawsGroundTextsMarksAndFacesThenPutsTheScreenBack) {
     presenter.key(Key::Enter);
     VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});
     Program program(display, FileSystem::real(), clock, "/");
-    const PanelLayout layout = show_message_panel(program, panel);
+    show_message_panel(program, panel);
+    const PanelLayout layout = layout_of(panel);
     EXPECT_TRUE(under_drawn && over_drawn) << "the ground first, the marks after the texts";
     EXPECT_TRUE(program.choice.is(std::string(kContinueButtonList), std::string(kContinueObject)));
     // The text is black on the yellow ground, inside the extent reported.

@@ -214,7 +214,7 @@ struct FlowFixture {
         presenter.attach(&display.frame_buffer());
         (void)mem.create_directories("/d");
         program.active_file = "IDEAS   .CRD";
-        program.found_idea_screens.view_match = [this](Program& p) {
+        program.found_idea_screens.view_match = [this](Program& p, const FindSession&) {
             viewed.push_back(IdeaCard(p.ideas).title());
             return ViewEnd::Viewed;
         };
@@ -253,9 +253,10 @@ TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
             else
                 f.choose(k);
         }
-        run_text_search(f.program);
+        FindSession session(FindPurpose::View);
+        run_text_search(f.program, session);
         EXPECT_EQ(f.viewed, c.viewed);
-        EXPECT_EQ(f.program.search_again, OnOff::Off);
+        EXPECT_EQ(session.search_again, OnOff::Off);
         EXPECT_EQ(f.program.snapshots.size(), 0u) << "the snapshot is let go after viewing";
         EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
         EXPECT_EQ(f.display.origin_depth(), 0u);

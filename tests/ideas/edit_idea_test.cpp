@@ -15,6 +15,7 @@
 #include "common/idea_form.h"
 #include "files/file_test_support.h"
 #include "finding/find_flows.h"
+#include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
 #include "ideas/edit_idea.h"
@@ -94,7 +95,6 @@ struct EditFixture {
         program.active_file = "IDEAS   .CRD";
         program.device_errors = &device_errors;
         program.active_card.set_device_error_handler(&device_errors);
-        program.edit_mode = OnOff::On;
         program.found_idea_screens.edit = run_edit_chosen_idea;
     }
     void choose(std::string_view object) { presenter.choose(std::string(object)); }
@@ -121,7 +121,8 @@ struct EditFixture {
     // The list of all ideas for editing; then, as its caller does, the file
     // is closed.
     void run() {
-        run_list_of_all_ideas(program);
+        FindSession find(FindPurpose::Edit);
+        run_list_of_all_ideas(program, find);
         close_active_file(program);
     }
 

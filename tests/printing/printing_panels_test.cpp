@@ -360,7 +360,6 @@ TEST(PrintingHeadless, PrintSelectedThroughTheChooserPrintsExactlyTheChosenCard)
     ASSERT_EQ(file.move(MoveMode::ToNumber, 3), 3u);
     ASSERT_EQ(file.read(), CardStatus::Success);
     ASSERT_EQ(file.close(), CloseStatus::Success);
-    f.program.print_chosen = OnOff::On;
     run_print_selected(f.program);
     ASSERT_NE(f.port->bytes.find("Lisbon"), std::string::npos);
     EXPECT_EQ(testing::read_file(printout), print_text_in_utf8(f.port->bytes));

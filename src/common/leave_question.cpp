@@ -1,5 +1,5 @@
 // The question before unsaved typing on the Add or Edit screen is left.
-#include "ideas/leave_question.h"
+#include "common/leave_question.h"
 
 #include "common/common_lists.h"
 #include "common/idea_form.h"
