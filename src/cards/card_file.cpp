@@ -263,15 +263,15 @@ OpenStatus CardFile::make_work_index() {
     const bool has_attributes = m_fs.attributes(m_path, &attributes).is_ok();
     for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
         std::string name = path_join(dir, work_index_name(n));
-        std::unique_ptr<File> work;
-        FsStatus st = run_with_retry(m_errors.get(), [&] {
-            return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
-        });
         // A journal kept for a file left open whose work index is lost keeps
         // its number too.
         if (m_fs.file_exists(name + std::string(kWorkJournalSuffix))) {
             continue;
         }
+        std::unique_ptr<File> work;
+        FsStatus st = run_with_retry(m_errors.get(), [&] {
+            return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
+        });
         // Taken by another program's work index, kept for a file left open,
         // or not a file: the next number. (The leftovers were removed on open.)
         if (st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||

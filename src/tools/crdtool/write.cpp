@@ -145,8 +145,9 @@ int write_imported_cards(const std::string& path, CardLayout layout, bool exists
         std::cerr << "crdtool: " << path
                   << " was left open and has been recovered: " << file.last_recovery().detail << "\n";
     }
-    // All cards in one change: a new file with the old cards and the new ones
-    // takes the old one's place, so they appear together or not at all.
+    // All cards in one change through the card file's batch append: their
+    // records go behind the others and one journal change names them all,
+    // so they appear together or not at all, at a cost that follows them.
     const CardStatus appended = file.append_all(records);
     if (appended != CardStatus::Success) {
         const FileProblem problem = file.last_problem();
