@@ -162,15 +162,28 @@ std::string cards_json(uint32_t n) {
     return json + "]";
 }
 
+// Copies in 1 MB pieces, so that this process stays small: its children
+// (crdtool, cat) start as copies of it.
 bool copy_file(const std::string& from, const std::string& to) {
-    std::vector<uint8_t> bytes;
-    if (!FileSystem::real().read_whole_file(from, &bytes, size_t{1} << 31).is_ok()) {
+    std::unique_ptr<File> in, out;
+    (void)FileSystem::real().remove(to);
+    if (!FileSystem::real().open(from, OpenMode::OpenExisting, Access::ReadOnly, &in).is_ok() ||
+        !FileSystem::real().open(to, OpenMode::CreateNew, Access::ReadWrite, &out).is_ok()) {
         return false;
     }
-    std::unique_ptr<File> out;
-    (void)FileSystem::real().remove(to);
-    return FileSystem::real().open(to, OpenMode::CreateNew, Access::ReadWrite, &out).is_ok() &&
-           out->write_at(0, bytes).is_ok();
+    std::vector<uint8_t> chunk(size_t{1} << 20);
+    for (uint64_t at = 0;; at += chunk.size()) {
+        size_t got = 0;
+        if (!in->read_at(at, chunk, &got).is_ok()) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (!out->write_at(at, std::span(chunk).first(got)).is_ok()) {
+            return false;
+        }
+    }
 }
 
 double run_child(const std::vector<std::string>& argv) {
