@@ -104,6 +104,9 @@ class CountingFileSystem : public FileSystem {
     FsStatus attributes(const std::string& path, FileAttributes* out) override {
         return m_base.attributes(path, out);
     }
+    FsStatus name_kind(const std::string& path, NameKind* out) override {
+        return m_base.name_kind(path, out);
+    }
     FsStatus resolve_links(const std::string& path, std::string* out) override {
         return m_base.resolve_links(path, out);
     }

@@ -66,8 +66,9 @@ inline constexpr std::string_view kUnreadableDraft = "unreadable";
 // `card_size` is BadCard. On failure `*out` is unchanged.
 [[nodiscard]] DraftDecode decode_draft(std::span<const uint8_t> bytes, size_t card_size, Draft* out);
 
-// Writes the draft beside its place and renames it over, without syncing: a
-// killed process finds either the old or the new draft whole.
+// Writes the draft beside its place (kDraftTemporaryName, made exclusively,
+// readable by its owner only) and renames it over, without syncing: a killed
+// process finds either the old or the new draft whole.
 [[nodiscard]] FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft);
 // Syncs the draft file and the directory, so it survives a power cut.
 [[nodiscard]] FsStatus sync_draft(FileSystem& fs, const std::string& dir);

@@ -1,5 +1,6 @@
 #include "platform/atomic_replace.h"
 
+#include <cerrno>
 #include <memory>
 
 namespace notionex {
@@ -32,14 +33,25 @@ FsStatus create_temporary(FileSystem& fs, DeviceErrorHandler* errors, const std:
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  const std::function<FsStatus(const WriteAt& write)>& write) {
     DeviceErrorHandler* errors = request.errors;
-    std::string target;
-    FsStatus st = run_with_retry(errors, [&] { return fs.resolve_links(request.target, &target); });
+    std::string target = request.target;
+    FsStatus st;
+    if (request.at_link == AtLink::Follow)
+        st = run_with_retry(errors, [&] { return fs.resolve_links(request.target, &target); });
     if (!st.is_ok())
         return {st, ReplaceStep::Create, nullptr};
-    // The old file's permissions and owner pass to the new one; a new file gets
-    // the usual ones.
+    NameKind kind = NameKind::Missing;
+    st = run_with_retry(errors, [&] { return fs.name_kind(target, &kind); });
+    if (!st.is_ok())
+        return {st, ReplaceStep::Create, nullptr};
+    if (kind == NameKind::Directory)
+        return {FsStatus::from_errno(EISDIR, "replace " + target), ReplaceStep::Create, nullptr};
+    if (kind == NameKind::Other)
+        return {FsStatus(FsCode::NotRegularFile, 0, "replace " + target + ": a FIFO or a device, not a file"),
+                ReplaceStep::Create, nullptr};
+    // The old file's permissions and owner pass to the new one; a new file (and
+    // one that takes a link's place) gets the usual ones.
     FileAttributes attributes;
-    if (!fs.attributes(target, &attributes).is_ok())
+    if (kind != NameKind::RegularFile || !fs.attributes(target, &attributes).is_ok())
         attributes = FileAttributes{};
 
     const std::string dir = path_dirname(target);
@@ -85,6 +97,15 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  std::span<const uint8_t> content) {
     return replace_atomically(fs, request, [&](const WriteAt& write) { return write(0, content); });
+}
+
+ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
+                                AtLink at_link) {
+    AtomicReplace request;
+    request.target = target;
+    request.at_link = at_link;
+    request.temporary = [&](unsigned) { return path_basename(target) + std::string(kCopySuffix); };
+    return replace_atomically(fs, request, content);
 }
 
 }  // namespace notionex

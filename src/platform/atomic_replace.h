@@ -21,7 +21,11 @@ namespace notionex {
 // What the user set up is kept: a target that is a symbolic link is replaced
 // where the link points (the temporary file is made beside that file, and the
 // link stays), and the new file takes over the old one's permission bits and,
-// where the system allows, its owner.
+// where the system allows, its owner. The program's own files are replaced as
+// names instead (AtLink::ReplaceLink): a link there is replaced by the new
+// file and what it pointed to is never touched. Either way only a regular file
+// (or a missing one) is ever replaced: a folder, FIFO or device at the target
+// fails the request with NotRegularFile (IsDirectory) before anything is made.
 //
 // Temporary files are made exclusively (never through a link, never over a
 // file that is there), private to their owner until they are complete, and
@@ -33,6 +37,9 @@ inline constexpr std::string_view kCopySuffix = ".~NX";
 
 enum class ReplaceExisting : uint8_t { No, Yes };
 enum class KeepOpen : uint8_t { No, Yes };
+// Follow: a link at the target is followed and its file replaced (the user's
+// files). ReplaceLink: the link itself is replaced (the program's own files).
+enum class AtLink : uint8_t { Follow, ReplaceLink };
 
 // The step at which writing failed.
 enum class ReplaceStep : uint8_t { None, Create, Write, Move };
@@ -57,6 +64,7 @@ struct AtomicReplace {
     // No: the move fails with Exists when the target is there.
     ReplaceExisting replace = ReplaceExisting::Yes;
     KeepOpen keep_open = KeepOpen::No;
+    AtLink at_link = AtLink::Follow;
     // Asked about every device error on the way (null: each fails at once).
     DeviceErrorHandler* errors = nullptr;
 };
@@ -77,5 +85,11 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
 // The same for content already in memory, written in one piece at offset 0.
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  std::span<const uint8_t> content);
+
+// A plain copy put in place: `content` written beside `target` as TARGET.~NX
+// and renamed over it, with the defaults of AtomicReplace (a link at the
+// target followed, unless `at_link` says to replace the link itself).
+ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
+                                AtLink at_link = AtLink::Follow);
 
 }  // namespace notionex

@@ -249,6 +249,11 @@ FsStatus FaultInjectingFileSystem::attributes(const std::string& path, FileAttri
     return st.is_ok() ? m_base.attributes(path, out) : st;
 }
 
+FsStatus FaultInjectingFileSystem::name_kind(const std::string& path, NameKind* out) {
+    FsStatus st = check(FsOp::Stat, path);
+    return st.is_ok() ? m_base.name_kind(path, out) : st;
+}
+
 FsStatus FaultInjectingFileSystem::resolve_links(const std::string& path, std::string* out) {
     FsStatus st = check(FsOp::Stat, path);
     return st.is_ok() ? m_base.resolve_links(path, out) : st;

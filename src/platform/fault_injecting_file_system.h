@@ -76,6 +76,7 @@ class FaultInjectingFileSystem : public FileSystem {
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override;
     FsStatus identity(const std::string& path, FileIdentity* out) override;
     FsStatus attributes(const std::string& path, FileAttributes* out) override;
+    FsStatus name_kind(const std::string& path, NameKind* out) override;
     FsStatus resolve_links(const std::string& path, std::string* out) override;
 
     // Used by the files the wrapper hands out: the fault for this call, if any.

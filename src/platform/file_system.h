@@ -107,6 +107,16 @@ enum class OpenMode : uint8_t {
 
 enum class Access : uint8_t { ReadWrite, ReadOnly };
 
+// What a name in a directory stands for, the name itself looked at (a symbolic
+// link is a Link, whatever it points to).
+enum class NameKind : uint8_t {
+    Missing,
+    RegularFile,
+    Directory,
+    Link,
+    Other,  // a FIFO, device or socket
+};
+
 struct DirEntry {
     std::string name;  // the entry's name inside the directory, no path
     bool is_directory = false;
@@ -131,6 +141,9 @@ class FileSystem {
     // Renames, failing with Exists when `to` is taken (a user's rename never replaces a file).
     virtual FsStatus rename(const std::string& from, const std::string& to) = 0;
     // Renames atomically over `to` if it exists (used to swap in a rebuilt file).
+    // A `to` that is there as anything but a regular file or a link (a folder, a
+    // FIFO, a device) is never replaced: NotRegularFile (IsDirectory for a folder).
+    // A link at `to` is replaced as a name; what it points to is not touched.
     virtual FsStatus replace(const std::string& from, const std::string& to) = 0;
     // Flushes a directory's entries, so a rename or create inside it is durable.
     virtual FsStatus sync_directory(const std::string& dir) = 0;
@@ -144,6 +157,8 @@ class FileSystem {
     virtual FsStatus identity(const std::string& path, FileIdentity* out) = 0;
     // The permission bits and owner of an existing file (links followed).
     virtual FsStatus attributes(const std::string& path, FileAttributes* out) = 0;
+    // What the name stands for, links not followed.
+    virtual FsStatus name_kind(const std::string& path, NameKind* out) = 0;
     // The path with symbolic links at its end followed to the file they name
     // (a missing file: the path itself), so that a file can be replaced where it
     // really lies. Fails on a loop of links.

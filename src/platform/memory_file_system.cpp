@@ -274,6 +274,13 @@ FsStatus MemoryFileSystem::attributes(const std::string& path, FileAttributes* o
     return FsStatus::ok();
 }
 
+FsStatus MemoryFileSystem::name_kind(const std::string& path, NameKind* out) {
+    *out = file_exists(path)        ? NameKind::RegularFile
+           : directory_exists(path) ? NameKind::Directory
+                                    : NameKind::Missing;
+    return FsStatus::ok();
+}
+
 FsStatus MemoryFileSystem::resolve_links(const std::string& path, std::string* out) {
     *out = path;
     return FsStatus::ok();

@@ -2,27 +2,26 @@
 
 #include <png.h>
 
+#include "platform/atomic_replace.h"
+#include "platform/file_system.h"
+
 #include <cstdio>
 #include <memory>
 
 namespace notionex {
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f)
-            std::fclose(f);
-    }
-};
+void append_bytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+void no_flush(png_structp) {}
 
 }  // namespace
 
 bool write_png(const std::string& path, const FrameBuffer& fb, std::string* error) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        *error = "cannot create " + path;
-        return false;
-    }
+    std::vector<uint8_t> bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -32,10 +31,10 @@ bool write_png(const std::string& path, const FrameBuffer& fb, std::string* erro
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        *error = "cannot write " + path;
+        *error = "cannot encode " + path;
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &bytes, append_bytes, no_flush);
     png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
@@ -47,8 +46,17 @@ bool write_png(const std::string& path, const FrameBuffer& fb, std::string* erro
         png_write_row(png, fb.row(y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) {
-        *error = "cannot write " + path;
+
+    // Written beside under a fresh name and renamed over the picture's name:
+    // a link or a file planted there is replaced, never written through, and
+    // a folder, FIFO or device there is refused.
+    AtomicReplace request;
+    request.target = path;
+    request.temporary = [&](unsigned) { return path_basename(path) + std::string(kCopySuffix); };
+    request.at_link = AtLink::ReplaceLink;
+    const ReplaceResult r = replace_atomically(FileSystem::real(), request, bytes);
+    if (!r.ok()) {
+        *error = "cannot write " + path + ": " + r.status.message();
         return false;
     }
     return true;

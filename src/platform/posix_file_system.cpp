@@ -205,6 +205,9 @@ class PosixFileSystem : public FileSystem {
     }
 
     FsStatus replace(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            return refuse_kind(st, to);
         if (::rename(from.c_str(), to.c_str()) != 0) {
             return FsStatus::from_errno(errno, "replace " + to);
         }
@@ -308,6 +311,21 @@ class PosixFileSystem : public FileSystem {
         return FsStatus::ok();
     }
 
+    FsStatus name_kind(const std::string& path, NameKind* out) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                return FsStatus::from_errno(errno, "stat " + path);
+            *out = NameKind::Missing;
+            return FsStatus::ok();
+        }
+        *out = S_ISREG(st.st_mode)   ? NameKind::RegularFile
+               : S_ISDIR(st.st_mode) ? NameKind::Directory
+               : S_ISLNK(st.st_mode) ? NameKind::Link
+                                     : NameKind::Other;
+        return FsStatus::ok();
+    }
+
     FsStatus resolve_links(const std::string& path, std::string* out) override {
         std::string p = path;
         for (int n = 0; n <= kMaxLinks; ++n) {
@@ -344,7 +362,8 @@ class PosixFileSystem : public FileSystem {
                 permissions = 0600;
                 break;
             case OpenMode::CreateOrTruncate:
-                flags |= O_CREAT | O_TRUNC;
+                // Never through a link: what it points to is not truncated.
+                flags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
                 break;
             case OpenMode::OpenOrCreate:
                 flags |= O_CREAT;

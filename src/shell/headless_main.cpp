@@ -17,30 +17,29 @@
 #include <sstream>
 #include <string>
 
-#include "common/start_file.h"
 #include "platform/clock.h"
-#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/headless_presenter.h"
-#include "shell/share_dir.h"
-#include "shell/startup.h"
-
-#ifndef NOTIONEX_SHARE_DIR
-#define NOTIONEX_SHARE_DIR "share"
-#endif
-#ifndef NOTIONEX_SHARE_FROM_BIN
-#define NOTIONEX_SHARE_FROM_BIN "../share/notionex"
-#endif
+#include "shell/entry_points.h"
 
 using namespace notionex;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
+    "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n"
+    "       notionex-headless --help | --version\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Runs NOTIONEX on an in-memory screen driven by the key script SCRIPT, whose lines are\n"
+    "key NAME [COUNT], type TEXT, click X Y, choose NAME, shot NAME, crash and # comments.\n"
+    "Exit status: 0 at the exit icon, 3 when the script runs out, 2 for a bad command line\n"
+    "or script, 70 for a crash line.\n";
+
 int usage(const char* why) {
-    std::fprintf(stderr, "notionex-headless: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
-                 "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n");
+    std::fprintf(stderr, "notionex-headless: %s\n%s", why, kUsage);
     return 2;
 }
 
@@ -73,7 +72,13 @@ int main(int argc, char** argv) {
             *out = argv[++i];
             return true;
         };
-        if (arg == "--dir") {
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s%s", kUsage, kHelp);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("notionex-headless %s\n", NOTIONEX_VERSION);
+            return 0;
+        } else if (arg == "--dir") {
             if (!value(&dir))
                 return usage("--dir needs a directory");
         } else if (arg == "--clock") {
@@ -119,27 +124,19 @@ int main(int argc, char** argv) {
     StartOptions options;
     options.work_dir = dir.empty() ? default_data_directory() : dir;
     FileSystem& fs = FileSystem::real();
-    options.share_dir = shipped_files_directory(fs, NOTIONEX_SHARE_FROM_BIN, NOTIONEX_SHARE_DIR);
+    options.share_dir = this_programs_shipped_files(fs);
     options.printer = printer;
     if (shots.empty())
         shots = options.work_dir;
-    if (open_given) {
-        const StartFile start = check_start_file(fs, open_file);
-        if (start.status == StartFileStatus::Accepted)
-            options.active_file = start.active_name;
-        else {
-            std::fprintf(stderr, "notionex-headless: %s: %s; starting with no active file\n",
-                         open_file.c_str(), start.reason.c_str());
-            options.refused_file = dos_shown(open_file);
-            options.refused_status = start.status;
-        }
-    }
+    if (open_given)
+        take_start_file(fs, open_file, "notionex-headless", &options);
 
     VirtualClock clock(start);
-    if (!prepare_data_directory(fs, clock, options, &error)) {
+    if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems)) {
         std::fprintf(stderr, "notionex-headless: %s\n", error.c_str());
         return 2;
     }
+    tell_start_problems(options, "notionex-headless");
 
     HeadlessPresenter presenter(std::move(steps), clock, shots);
     const RunEnd end = run_notionex(presenter, fs, clock, options);

@@ -12,6 +12,7 @@
 #include "platform/atomic_replace.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_file.h"
+#include "platform/file_problem.h"
 #include "shell/draft_offer.h"
 #include "shell/main_menu.h"
 
@@ -54,30 +55,70 @@ bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& pat
     return file.close() == CloseStatus::Success && has_cards;
 }
 
+// Collects what start-up could not put in place, as sentences for the user.
+class StartProblems {
+  public:
+    explicit StartProblems(std::vector<std::string>* out) : m_out(out) {}
+    void add(const std::string& name, std::string what) {
+        if (m_out)
+            m_out->push_back(name + ": " + std::move(what));
+    }
+
+  private:
+    std::vector<std::string>* m_out;
+};
+
+std::string reason_of(const FsStatus& s) {
+    const std::string_view problem = to_string(problem_of(s, FileRequest::MakeFile));
+    return problem.empty() ? s.message() : std::string(problem);
+}
+
 // Copies a shipped file into place: written beside the target as TARGET.~NX,
 // synced, and renamed over it, so a crash never leaves half a file under the
-// real name. A copy that fails leaves the target as it was, to be tried again
-// at the next start.
-void install_copy(FileSystem& fs, const std::string& from, const std::string& to) {
+// real name. The target is replaced as a name: a link there is replaced by the
+// copy, and what it pointed to (a user's file, a device, anything outside the
+// data directory) is never written. A copy that fails leaves the target as it
+// was, to be tried again at the next start, and is told as a problem.
+void install_copy(FileSystem& fs, const std::string& from, const std::string& to, StartProblems& problems) {
     std::vector<uint8_t> bytes;
-    if (!fs.read_whole_file(from, &bytes).is_ok())
+    if (const FsStatus s = fs.read_whole_file(from, &bytes); !s.is_ok()) {
+        problems.add(path_basename(to), "the shipped copy cannot be read (" + s.message() + ")");
         return;
-    AtomicReplace request;
-    request.target = to;
-    request.temporary = [&](unsigned) { return path_basename(to) + std::string(kCopySuffix); };
-    (void)replace_atomically(fs, request, bytes);
+    }
+    if (const ReplaceResult r = replace_with_copy(fs, to, bytes, AtLink::ReplaceLink); !r.ok())
+        problems.add(path_basename(to), "could not be written: " + reason_of(r.status));
+}
+
+// What stands under the name of one of the program's own files, links not
+// followed. A link is replaced by the shipped copy whatever it points to (the
+// program would otherwise read and write through it); a folder, FIFO or device
+// is left as it is and told.
+enum class OwnFile : uint8_t { Check, Replace, LeaveAlone };
+
+OwnFile own_file_state(FileSystem& fs, const std::string& path, StartProblems& problems) {
+    NameKind kind = NameKind::Missing;
+    if (!fs.name_kind(path, &kind).is_ok())
+        return OwnFile::Check;
+    switch (kind) {
+        case NameKind::Missing:
+        case NameKind::RegularFile:
+            return OwnFile::Check;
+        case NameKind::Link:
+            return OwnFile::Replace;
+        case NameKind::Directory:
+        case NameKind::Other:
+            break;
+    }
+    problems.add(path_basename(path),
+                 "not a file but a folder, a device or a pipe; it was left as it is and is not used");
+    return OwnFile::LeaveAlone;
 }
 
 }  // namespace
 
-std::string default_data_directory() {
-    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home)
-        return home;
-    const char* user_home = std::getenv("HOME");
-    return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
-}
-
-bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error) {
+bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error,
+                            std::vector<std::string>* problem_list) {
+    StartProblems problems(problem_list);
     const std::string& dir = options.work_dir;
     const bool first_start = !fs.directory_exists(dir);
     if (first_start) {
@@ -98,14 +139,19 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
     }
     for (const char* name : kScreenFiles) {
         const std::string target = path_join(dir, name);
-        if (!is_valid_screen_file(fs, target))
-            install_copy(fs, path_join(options.share_dir, name), target);
+        const OwnFile state = own_file_state(fs, target, problems);
+        if (state == OwnFile::Replace || (state == OwnFile::Check && !is_valid_screen_file(fs, target)))
+            install_copy(fs, path_join(options.share_dir, name), target, problems);
     }
     for (const auto& r : kCardResources) {
         const std::string target = path_join(dir, r.name);
         const std::string shipped = path_join(options.share_dir, r.name);
-        if (fs.file_exists(shipped) && !is_valid_card_resource(fs, clock, target, r.layout()))
-            install_copy(fs, shipped, target);
+        if (!fs.file_exists(shipped))
+            continue;
+        const OwnFile state = own_file_state(fs, target, problems);
+        if (state == OwnFile::Replace ||
+            (state == OwnFile::Check && !is_valid_card_resource(fs, clock, target, r.layout())))
+            install_copy(fs, shipped, target, problems);
     }
     if (first_start) {
         // The sample idea files are offered once, when the directory is new.
@@ -114,9 +160,12 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
             for (const auto& e : shipped) {
                 if (e.is_directory || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".CRD")
                     continue;
+                // Whatever stands under the name already (even a link that
+                // points nowhere) is the user's and stays.
                 const std::string target = path_join(dir, e.name);
-                if (!fs.file_exists(target))
-                    install_copy(fs, path_join(options.share_dir, e.name), target);
+                NameKind kind = NameKind::Other;
+                if (fs.name_kind(target, &kind).is_ok() && kind == NameKind::Missing)
+                    install_copy(fs, path_join(options.share_dir, e.name), target, problems);
             }
         }
     }
@@ -147,8 +196,8 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
         program.active_file = options.active_file;
         if (!options.refused_file.empty()) {
             std::array<PanelText, 4> texts;
-            (void)show_message_panel(
-                program, start_file_refused_panel(options.refused_file, options.refused_status, texts));
+            show_message_panel(program,
+                               start_file_refused_panel(options.refused_file, options.refused_status, texts));
         }
         // A draft left by a run that did not end is offered before the main menu.
         offer_draft(program);

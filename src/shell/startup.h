@@ -1,11 +1,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/start_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/presenter.h"
+#include "platform/program_location.h"
 
 namespace notionex {
 
@@ -20,6 +22,9 @@ struct StartOptions {
     // files (its name as given, and its check's verdict); empty: none.
     std::string refused_file;  // in the DOS character set, as the screens show it
     StartFileStatus refused_status = StartFileStatus::Missing;
+    // What preparing the data directory could not put in place (host text, one
+    // sentence each), shown in a panel after the screen files; empty: nothing.
+    std::vector<std::string> start_problems;
 };
 
 enum class RunEnd : uint8_t {
@@ -30,17 +35,18 @@ enum class RunEnd : uint8_t {
 // Prepares the data directory: creates it on first start and seeds it with the
 // shipped files, restores the program's own files when missing or damaged,
 // and renames a quotation or resource file left under its working name by a
-// crash back to its stored name. Never overwrites a user's idea file.
-// Returns false with a reason when the directory cannot be made.
+// crash back to its stored name. Never overwrites a user's idea file, never
+// writes through a link in place of its own files (the link is replaced) and
+// leaves a folder, FIFO or device under their names alone. Returns false with
+// a reason when the directory cannot be made; what could not be put in place
+// (a full disk, a folder under a file's name) is added to `problems`, one
+// sentence each, and the rest of the directory is prepared all the same.
 [[nodiscard]] bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options,
-                                          std::string* error);
+                                          std::string* error, std::vector<std::string>* problems = nullptr);
 
 // Runs the program on a presenter: the screen files, the main menu (with
 // options.active_file active) until the exit icon, the closing screen. Every open card file is closed on
 // every way out.
 RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options);
-
-// The data directory: $NOTIONEX_HOME if set, else ~/NOTIONEX.
-std::string default_data_directory();
 
 }  // namespace notionex

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "cards/card_test_support.h"
@@ -223,6 +226,49 @@ TEST(DraftKeeper, AFailedWriteNeverStopsTheScreenAndTheNextChangeTriesAgain) {
     f.fs.clear();
     keeper.after_input();
     EXPECT_TRUE(f.has_draft()) << "the next input writes what the failed one did not";
+}
+
+// On the host's disk, something planted at the draft's names after start-up
+// (a link to a file of the user's, a FIFO): the next key writes the draft all
+// the same, and what a link points to is left byte for byte as it was.
+TEST(DraftKeeper, WhatIsPlantedAtTheDraftsNamesIsNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        const char* name;
+        bool fifo;
+    };
+    const Case cases[] = {
+        {"a link at the temporary name", "DRAFT.NXD.~NX", false},
+        {"a link at the draft's name", "DRAFT.NXD", false},
+        {"a FIFO at the temporary name", "DRAFT.NXD.~NX", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir top;
+        const std::string dir = top.file("data");
+        ASSERT_TRUE(FileSystem::real().create_directories(dir).is_ok());
+        const std::string victim = top.file("victim");
+        testing::write_file(victim, "the user's own file");
+        testing::QueuePresenter presenter;
+        VirtualClock clock{testing::test_moment()};
+        Display display{presenter};
+        Program program{display, FileSystem::real(), clock, dir};
+        program.active_file = "QUILL   .CRD";
+        DraftKeeper keeper(program, DraftScreen::Add);
+        keeper.start_pass();
+        const std::string planted = dir + "/" + c.name;
+        ASSERT_EQ(c.fifo ? ::mkfifo(planted.c_str(), 0600) : ::symlink(victim.c_str(), planted.c_str()), 0);
+
+        ASSERT_TRUE(IdeaCard(program.ideas).set_title("B"));
+        keeper.after_input();
+        EXPECT_EQ(testing::read_file(victim), "the user's own file");
+        Draft d;
+        std::string why;
+        ASSERT_EQ(find_draft(FileSystem::real(), dir, &d, &why), DraftFound::Found) << why;
+        EXPECT_EQ(std::vector<uint8_t>(program.ideas.buffer().begin(), program.ideas.buffer().end()), d.card);
+        EXPECT_FALSE(FileSystem::real().file_exists(dir + "/DRAFT.NXD.~NX"));
+        keeper.drop();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
+#include "test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace notionex {
 namespace {
@@ -131,6 +135,76 @@ TEST(AtomicReplace, DeviceErrorsAreAskedAboutAndRetried) {
     EXPECT_TRUE(replace_atomically(disk.fs, request, kNew).ok());
     EXPECT_EQ(answers.asked, 2);
     EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+}
+
+// On the host's disk: whatever stands at the target, only a regular file is
+// ever replaced. A link is followed to its file (a user's file reached through
+// a link) or replaced as a name (the program's own files); a folder, FIFO or
+// device at the target, or at the end of the link, refuses the request before
+// anything is made, and nothing is left beside it.
+TEST(AtomicReplace, OnlyARegularFileIsEverReplaced) {
+    using testing::read_file;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> make;  // makes dir/T
+        AtLink at_link;
+        bool ok;
+        const char* link_target_after;  // what the file U, a link's file, holds after
+    };
+    const auto link_to = [](const char* to) {
+        return [to](const std::string& dir) { ASSERT_EQ(::symlink(to, (dir + "/T").c_str()), 0); };
+    };
+    const auto fifo = [](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/T").c_str(), 0600), 0); };
+    const auto folder = [](const std::string& dir) { ASSERT_EQ(::mkdir((dir + "/T").c_str(), 0700), 0); };
+    const Case cases[] = {
+        {"a link followed to a file", link_to("U"), AtLink::Follow, true, "new!"},
+        {"a link replaced as a name", link_to("U"), AtLink::ReplaceLink, true, "old"},
+        {"a link followed to a device", link_to("/dev/null"), AtLink::Follow, false, "old"},
+        {"a link to a device replaced as a name", link_to("/dev/null"), AtLink::ReplaceLink, true, "old"},
+        {"a FIFO", fifo, AtLink::Follow, false, "old"},
+        {"a FIFO, as a name", fifo, AtLink::ReplaceLink, false, "old"},
+        {"a folder", folder, AtLink::ReplaceLink, false, "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        testing::write_file(dir.file("U"), "old");
+        c.make(dir.path());
+        struct stat before {};
+        ASSERT_EQ(::stat("/dev/null", &before), 0);
+        AtomicReplace request;
+        request.target = dir.file("T");
+        request.temporary = [](unsigned) { return std::string("T.tmp"); };
+        request.at_link = c.at_link;
+        const ReplaceResult r = replace_atomically(FileSystem::real(), request, kNew);
+        EXPECT_EQ(r.ok(), c.ok) << r.status.message();
+        EXPECT_EQ(read_file(dir.file("U")), c.link_target_after);
+        struct stat after {};
+        ASSERT_EQ(::stat("/dev/null", &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode));
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_NE(::access(dir.file("T.tmp").c_str(), F_OK), 0);
+        if (c.ok && c.at_link == AtLink::ReplaceLink) {
+            struct stat t {};
+            ASSERT_EQ(::lstat(dir.file("T").c_str(), &t), 0);
+            EXPECT_TRUE(S_ISREG(t.st_mode));
+            EXPECT_EQ(read_file(dir.file("T")), "new!");
+        }
+    }
+}
+
+// The host's replace itself never renames over a folder, a FIFO or a device.
+TEST(AtomicReplace, TheHostsReplaceRefusesATargetThatIsNotAFile) {
+    testing::TempDir dir;
+    testing::write_file(dir.file("from"), "x");
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+    EXPECT_EQ(FileSystem::real().replace(dir.file("from"), dir.file("fifo")).code(), FsCode::NotRegularFile);
+    EXPECT_EQ(FileSystem::real().replace(dir.file("from"), dir.file("folder")).code(), FsCode::IsDirectory);
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(testing::read_file(dir.file("from")), "x");
 }
 
 }  // namespace

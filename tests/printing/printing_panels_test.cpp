@@ -5,10 +5,16 @@
 #include "printing/print_notice.h"
 #include "printing/printing_flows.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 #include "cards/card_file.h"
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
+#include "platform/printer/cups_printer_port.h"
 #include "printing/printing_test_support.h"
 
 namespace notionex {
@@ -115,6 +121,10 @@ TEST(PrintingPanels, APrinterFailingWhileSendingAsksTryAgainOrCancelLineByLine) 
                                     6 * 8 + 57 + 4 * f.height(FontId::HelvNarrow18),
                                     "memory will continue to be printed."});
         });
+        // A key the panel ignores comes first: the report, which looks for Esc
+        // before every line, leaves it waiting, and the panel then waits for
+        // the answer with its text on the screen.
+        f.presenter.text("z");
         f.presenter.choose(answer);
         run_print_all(f.program);
         EXPECT_EQ(shown, "") << answer;
@@ -126,12 +136,132 @@ TEST(PrintingPanels, APrinterFailingWhileSendingAsksTryAgainOrCancelLineByLine) 
     }
 }
 
+// The device-error panel's first line of message (panel at row 15, column 10).
+ExpectedText device_error_line(int line_height) {
+    return {{82, 128, 440, 128 + line_height - 1},         15, FontId::HelvNarrow12, 94, 128,
+            "An error has occurred while trying to access"};
+}
+
+// Printers that open but take nothing, on the machine itself: each gives its
+// panel within two seconds, and answering it ends the report (a refused line is
+// dropped, as a cancelled one is) without the program spinning or hanging.
+TEST(PrintingPanels, APrinterThatTakesNothingReachesItsPanelAndTheReportEnds) {
+    testing::TempDir dir;
+    const std::string pipe = dir.file("printer-pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    FaultInjectingFileSystem full_disk(FileSystem::real());
+    full_disk.fail_writes_after(0);
+    enum class Panel : uint8_t { DeviceError, PrinterError };
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<PrinterPort>()> make;
+        Panel panel;
+        std::string file;  // a file that must stay empty
+    } cases[] = {
+        {"/dev/full", [] { return make_printer_port(FileSystem::real(), "/dev/full"); }, Panel::DeviceError,
+         ""},
+        // Nothing reads the pipe: its open fails at once, so the printer check
+        // finds the printer not ready.
+        {"a pipe nobody reads", [&] { return make_printer_port(FileSystem::real(), pipe); },
+         Panel::PrinterError, ""},
+        {"a file on a full disk", [&] { return make_printer_port(full_disk, dir.file("out.txt")); },
+         Panel::DeviceError, dir.file("out.txt")},
+        {"PRINTOUT.TXT on a full disk", [&] { return make_printout_port(full_disk, dir.path()); },
+         Panel::DeviceError, dir.file("PRINTOUT.TXT")},
+    };
+    for (const auto& c : cases) {
+        testing::LivePrintingFixture f;
+        {
+            CardLayout layout = CardLayout::ideas();
+            CardFile file(f.fs, f.clock);
+            ASSERT_EQ(file.open(CardOpenMode::Create, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+            IdeaCard card(layout);
+            ASSERT_TRUE(card.set_title("Repair cafe"));
+            ASSERT_EQ(file.append(), CardStatus::Success);
+            ASSERT_EQ(file.close(), CloseStatus::Success);
+        }
+        f.program.printer = c.make();
+        f.presenter.when_waiting = c.panel == Panel::DeviceError ? InputEvent::choose("Cancel")
+                                                                 : InputEvent::of_key(make_key(Key::Enter));
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration first_panel{};
+        std::string shown = "not shown";
+        f.presenter.on_wait = [&] {
+            if (f.presenter.waits > 1)
+                return;
+            first_panel = std::chrono::steady_clock::now() - start;
+            const int h =
+                notionex::font(c.panel == Panel::DeviceError ? FontId::HelvNarrow12 : FontId::HelvNarrow18)
+                    .height;
+            shown =
+                text_mismatch(f.display.frame_buffer(),
+                              c.panel == Panel::DeviceError ? device_error_line(h) : printer_error_line(h));
+        };
+        run_print_all(f.program);
+        const auto whole = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(shown, "") << c.what;
+        EXPECT_LT(first_panel, std::chrono::seconds(2)) << c.what;
+        EXPECT_LT(whole, std::chrono::seconds(5)) << c.what;
+        EXPECT_EQ(f.display.origin_depth(), 0u) << c.what;
+        EXPECT_FALSE(f.program.active_card.is_open()) << c.what;
+        if (!c.file.empty()) {
+            EXPECT_EQ(testing::read_file(c.file), "") << c.what;
+        }
+    }
+}
+
 TEST(PrintingPanels, TheNoticeIsClosedAndTheJobEndedAfterTheReport) {
     PanelFixture f;
     const FrameBuffer before = f.display.frame_buffer();
     run_print_titles(f.program);
     EXPECT_EQ(f.port->ends, 1);
     EXPECT_TRUE(f.display.frame_buffer() == before) << "the notice left marks";
+}
+
+// Each report's notice reads: every line of its text, inside the recoloured
+// rectangle, shows its letters in the pair's colour a on a ground of colour b
+// (from the pair at start, 14 and 8; the titles-only report sets 0 and 14).
+TEST(PrintingPanels, EveryReportsNoticeShowsItsTextInThePairsColours) {
+    const struct {
+        Report report;
+        uint8_t a, b;
+    } cases[] = {{Report::All, 14, 8}, {Report::Selected, 14, 8}, {Report::Titles, 0, 14}};
+    // The notice at row 6, column 12; its text at (51, 57), lines 0-3 lie in the
+    // rectangle every report recolours (rows 6-17 of the notice).
+    constexpr int kX = 12 * 8 + 51, kY = 6 * 8 + 57;
+    const std::string_view kLines[] = {
+        "Please wait while your ideas are being ", "printed.  You may stop this process at any",
+        "time by pressing escape.  However, any ", "information in your printer's buffered "};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.report));
+        PanelFixture f;
+        f.display.recolour_pair() = RecolourPair{14, 8, 0};
+        PrintSession session(f.program, c.report);
+        ASSERT_TRUE(session.ready());
+        const FrameBuffer shown = f.display.frame_buffer();
+        session.finish();
+        const Font& font = notionex::font(FontId::HelvNarrow18);
+        for (size_t i = 0; i < std::size(kLines); ++i) {
+            const int y = kY + static_cast<int>(i) * font.height;
+            // The same line drawn black on white: its black pixels are the letters.
+            testing::QueuePresenter presenter;
+            Display scratch(presenter);
+            const PixelRect line{kX, y, kX + text_width(font, kLines[i]) - 1, y + font.height - 1};
+            scratch.solid_box(line);
+            scratch.set_font(&font);
+            scratch.draw_text(kX, y, kLines[i]);
+            int letters = 0, ground = 0;
+            for (int py = line.y1; py <= line.y2; ++py)
+                for (int px = line.x1; px <= line.x2; ++px) {
+                    const bool letter = scratch.frame_buffer().at(px, py) == 0;
+                    ASSERT_EQ(shown.at(px, py), letter ? c.a : c.b)
+                        << "line " << i << " at " << px << "," << py;
+                    ++(letter ? letters : ground);
+                }
+            EXPECT_GT(letters, 0);
+            EXPECT_GT(ground, 0);
+        }
+    }
 }
 
 TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
@@ -143,7 +273,7 @@ TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
         // The window at row 4, column 11; the text at (51, 20), its second line.
         shown = text_mismatch(f.display.frame_buffer(),
                               {{11 * 8 + 40, 4 * 8 + 20 + h, 11 * 8 + 300, 4 * 8 + 20 + 2 * h - 1},
-                               15,
+                               14,
                                FontId::HelvNarrow18,
                                11 * 8 + 51,
                                4 * 8 + 20 + h,
@@ -185,7 +315,8 @@ TEST(PrintingHeadless, AnOfflinePrinterShowsThePrinterErrorPanelAndAFileTakesThe
             .exit_code,
         3);
     const std::string page = testing::read_file(printout);
-    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\r\n"),
+    // A file takes the report as text, in UTF-8 with line feeds.
+    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\n"),
               std::string::npos)
         << page;
     EXPECT_EQ(std::count(page.begin(), page.end(), '\f'), 1);
@@ -229,10 +360,9 @@ TEST(PrintingHeadless, PrintSelectedThroughTheChooserPrintsExactlyTheChosenCard)
     ASSERT_EQ(file.move(MoveMode::ToNumber, 3), 3u);
     ASSERT_EQ(file.read(), CardStatus::Success);
     ASSERT_EQ(file.close(), CloseStatus::Success);
-    f.program.print_chosen = OnOff::On;
     run_print_selected(f.program);
     ASSERT_NE(f.port->bytes.find("Lisbon"), std::string::npos);
-    EXPECT_EQ(testing::read_file(printout), f.port->bytes);
+    EXPECT_EQ(testing::read_file(printout), print_text_in_utf8(f.port->bytes));
 }
 
 }  // namespace

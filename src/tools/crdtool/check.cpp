@@ -19,7 +19,7 @@ int cmd_check(const std::string& path) {
     }
     const CardFileImage& im = opened->image;
     if (im.status != OpenStatus::Success) {
-        std::cout << path << ": damaged: " << im.reason << "\n";
+        std::cout << path << ": damaged: " << shown_text(im.reason) << "\n";
         return kExitFailed;
     }
     if (im.left_open) {
@@ -28,7 +28,8 @@ int cmd_check(const std::string& path) {
             std::cout << "its work index file " << path_basename(im.work_index_path) << " is intact ("
                       << im.index.size() << " cards)";
         } else {
-            std::cout << im.work_index_problem << ", so the index must be rebuilt from the records";
+            std::cout << shown_text(im.work_index_problem)
+                      << ", so the index must be rebuilt from the records";
         }
         std::cout << "; crdtool repair restores it\n";
         return kExitFailed;
@@ -37,7 +38,7 @@ int cmd_check(const std::string& path) {
     const std::vector<std::string> faults = card_file_faults(*opened->file, im, nullptr);
     if (!faults.empty()) {
         for (const auto& f : faults) {
-            std::cout << path << ": inconsistent: " << f << "\n";
+            std::cout << path << ": inconsistent: " << shown_text(f) << "\n";
         }
         return kExitFailed;
     }
@@ -53,13 +54,13 @@ int cmd_repair(const std::string& path) {
     if (st != OpenStatus::Success) {
         const std::string why = st == OpenStatus::InUse
                                     ? std::string(to_string(st))
-                                    : report.detail + " (" + std::string(to_string(st)) + ")";
+                                    : shown_text(report.detail) + " (" + std::string(to_string(st)) + ")";
         return fail(path + ": " + why + "; the file is unchanged");
     }
     if (!report.rewritten) {
         std::cout << path << ": nothing to repair: the file is whole\n";
     } else {
-        std::cout << path << ": " << report.detail << "\n";
+        std::cout << path << ": " << shown_text(report.detail) << "\n";
     }
     return kExitOk;
 }

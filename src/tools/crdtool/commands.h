@@ -2,8 +2,10 @@
 
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "tools/crdtool/import_cards.h"
 #include "tools/crdtool/preamble.h"
 
 namespace notionex::crdtool {
@@ -23,6 +25,12 @@ int cmd_find(const std::string& path, const Json& criteria);
 // Export and import (export_import.cpp). `format` is json, csv or md;
 // `layout_name` (ideas, quote or resource) is the layout of a new file.
 int cmd_export(const std::string& path, const std::string& format);
-int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name);
+int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,
+               ImportFormat format);
+
+// The trash (trash.cpp): card `number` of the trash back to the end of `to`
+// (its own file when empty); the trash emptied.
+int cmd_restore(const std::string& trash_path, uint32_t number, const std::string& to);
+int cmd_empty_trash(const std::string& trash_path);
 
 }  // namespace notionex::crdtool

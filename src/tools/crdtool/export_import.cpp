@@ -1,34 +1,23 @@
-// Export (every card as JSON, CSV or Markdown) and import (cards from a JSON
-// array, checked before any is written).
+// Export (every card as JSON, CSV or Markdown) and import (cards from JSON or
+// CSV as export writes them, checked before any is written).
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-#include "cards/idea_card.h"
+#include <charconv>
+
 #include "platform/file_system.h"
 #include "tools/crdtool/commands.h"
+#include "tools/crdtool/csv.h"
+#include "tools/crdtool/import_cards.h"
 #include "tools/crdtool/write.h"
 
 namespace notionex::crdtool {
 namespace {
 
-// What an import reads at most: more is refused before anything is parsed.
-constexpr size_t kMaxImportBytes = size_t{16} << 20;
-constexpr size_t kMaxImportCards = 65535;
-// Faults told of one by one before the rest are only counted.
-constexpr size_t kMaxFaultsShown = 20;
-
-std::string csv_cell(const Json& v) {
-    std::string s = v.is_string() ? v.get<std::string>() : v.dump();
-    if (s.find_first_of(",\"\n\r") == std::string::npos) {
-        return s;
-    }
-    std::string out = "\"";
-    for (char c : s) {
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
-    }
-    return out + "\"";
+std::string csv_value(const Json& v) {
+    return csv_cell(v.is_string() ? v.get<std::string>() : v.dump());
 }
 
 std::string md_escape(const std::string& s) {
@@ -83,67 +72,134 @@ bool read_import(const std::string& from, std::string* text, std::string* error)
     return true;
 }
 
-// The cards of an import, checked one by one as the parser finishes each, so
-// that no more than one card's JSON is held at a time.
-struct ImportedCards {
-    std::vector<uint8_t> records;  // the card buffers, one after another
-    size_t count = 0;
-    std::vector<std::string> faults;
-    size_t faults_not_shown = 0;
-    bool root_is_array = true;
-};
+// Gathers the cards of an import as the parser finishes each.
+class CardTaker {
+  public:
+    explicit CardTaker(CardLayout& layout) : layout_(layout) {}
 
-ImportedCards parse_cards(const std::string& text, CardLayout& layout, bool* valid_json) {
-    ImportedCards in;
-    const bool ideas = is_idea_layout(layout);
-    bool first = true;
-    const auto take = [&](const Json& card) {
+    void take(const Json& card) {
         ++in.count;
         if (in.count > kMaxImportCards) {
             return;
         }
-        std::vector<std::string> faults = fill_card(layout, card);
-        if (faults.empty() && ideas && !IdeaCard(layout).has_title_and_category()) {
-            faults.push_back(
-                "has no title or no category (each must begin with a character other than a blank, as on the "
-                "Add screen)");
+        std::vector<std::string> faults = fill_card(layout_, card, Purpose::Stored);
+        const auto buffer = layout_.buffer();
+        if (faults.empty() && std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; })) {
+            faults.push_back("is empty, and a card of nothing but zero bytes cannot be told from free space");
         }
-        for (auto& fault : faults) {
+        note(faults);
+        if (faults.empty()) {
+            in.records.insert(in.records.end(), buffer.begin(), buffer.end());
+        }
+    }
+
+    // A card that is refused before it is read.
+    void refuse(const std::string& fault) {
+        ++in.count;
+        if (in.count <= kMaxImportCards) {
+            note({fault});
+        }
+    }
+
+    ImportedCards in;
+
+  private:
+    void note(const std::vector<std::string>& faults) {
+        for (const auto& fault : faults) {
             if (in.faults.size() < kMaxFaultsShown) {
                 in.faults.push_back("card " + std::to_string(in.count) + ": " + fault);
             } else {
                 ++in.faults_not_shown;
             }
         }
-        if (faults.empty()) {
-            in.records.insert(in.records.end(), layout.buffer().begin(), layout.buffer().end());
-        }
-    };
+    }
+
+    CardLayout& layout_;
+};
+
+void parse_json(std::string_view text, CardTaker& taker) {
+    bool first = true;
+    bool root_is_array = true;
     Json::parser_callback_t callback = [&](int depth, Json::parse_event_t event, Json& parsed) {
         if (first) {
             first = false;
-            in.root_is_array = event == Json::parse_event_t::array_start;
+            root_is_array = event == Json::parse_event_t::array_start;
         }
-        if (!in.root_is_array || depth != 1) {
+        if (!root_is_array || depth != 1) {
             return true;
         }
         // An element of the top array is complete: take it and drop it.
         if (event == Json::parse_event_t::object_end || event == Json::parse_event_t::array_end ||
             event == Json::parse_event_t::value) {
-            take(parsed);
+            taker.take(parsed);
             return false;
         }
         return true;
     };
     const Json rest = Json::parse(text, callback, false);
-    *valid_json = !rest.is_discarded();
-    if (!rest.is_discarded() && !rest.is_array()) {
-        in.root_is_array = false;
+    if (rest.is_discarded()) {
+        taker.in.refusal = "not valid JSON";
+    } else if (!root_is_array || !rest.is_array()) {
+        taker.in.refusal = "expected a JSON array of cards";
     }
-    return in;
+}
+
+// The header row names the fields; each other row is a card. A cell of a
+// number field that holds a whole number is that number.
+void parse_csv(std::string_view text, CardTaker& taker, const CardLayout& layout) {
+    CsvReader reader(text);
+    std::vector<std::string> header, row;
+    std::string error;
+    if (!reader.next_row(&header, &error)) {
+        taker.in.refusal = error.empty() ? "no header row (the names of the fields)" : error;
+        return;
+    }
+    const JsonFields fields = json_fields(layout);
+    std::vector<bool> is_number(header.size(), false);
+    for (size_t i = 0; i < header.size(); ++i) {
+        for (const auto& [key, f] : fields) {
+            is_number[i] = is_number[i] || (key == header[i] && f->type == kFieldTypeInteger);
+        }
+        if (std::find(header.begin(), header.begin() + static_cast<ptrdiff_t>(i), header[i]) !=
+            header.begin() + static_cast<ptrdiff_t>(i)) {
+            taker.in.refusal = "the header names the field \"" + shown_text(header[i]) + "\" twice";
+            return;
+        }
+    }
+    while (reader.next_row(&row, &error)) {
+        if (row.size() != header.size()) {
+            taker.refuse("has " + std::to_string(row.size()) + " cells, the header " +
+                         std::to_string(header.size()));
+            continue;
+        }
+        Json card = Json::object();
+        for (size_t i = 0; i < row.size(); ++i) {
+            int64_t number = 0;
+            const char* end = row[i].data() + row[i].size();
+            if (is_number[i] && !row[i].empty() && std::from_chars(row[i].data(), end, number).ptr == end) {
+                card[header[i]] = number;
+            } else {
+                card[header[i]] = std::move(row[i]);
+            }
+        }
+        taker.take(card);
+    }
+    if (!error.empty()) {
+        taker.in.refusal = error;
+    }
 }
 
 }  // namespace
+
+ImportedCards parse_cards(std::string_view text, ImportFormat format, CardLayout& layout) {
+    CardTaker taker(layout);
+    if (format == ImportFormat::Json) {
+        parse_json(text, taker);
+    } else {
+        parse_csv(text, taker, layout);
+    }
+    return std::move(taker.in);
+}
 
 int cmd_export(const std::string& path, const std::string& format) {
     std::string error;
@@ -174,7 +230,7 @@ int cmd_export(const std::string& path, const std::string& format) {
         const Json card = card_json(layout, fields, record);
         size_t i = 0;
         for (const auto& [key, value] : card.items()) {
-            std::cout << (i++ ? "," : "") << csv_cell(value);
+            std::cout << (i++ ? "," : "") << csv_value(value);
         }
         std::cout << "\r\n";
     };
@@ -219,7 +275,8 @@ int cmd_export(const std::string& path, const std::string& format) {
     return ok ? kExitOk : fail(error);
 }
 
-int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name) {
+int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,
+               ImportFormat format) {
     std::string text, error;
     if (!read_import(from, &text, &error)) {
         return fail(error);
@@ -233,7 +290,7 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
             return fail(error + "; nothing imported");
         }
         if (opened->image.status != OpenStatus::Success) {
-            return fail(path + ": " + opened->image.reason + " (" +
+            return fail(path + ": " + shown_text(opened->image.reason) + " (" +
                         std::string(to_string(opened->image.status)) + "); nothing imported");
         }
         layout = opened->image.layout;
@@ -246,21 +303,17 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
     }
 
     // Every card is checked before anything is written.
-    bool valid_json = false;
-    ImportedCards cards = parse_cards(text, layout, &valid_json);
+    ImportedCards cards = parse_cards(text, format, layout);
     text.clear();
-    if (!valid_json) {
-        return fail(from + ": not valid JSON; nothing imported");
-    }
-    if (!cards.root_is_array) {
-        return fail(from + ": expected a JSON array of cards; nothing imported");
+    if (!cards.refusal.empty()) {
+        return fail(from + ": " + cards.refusal + "; nothing imported");
     }
     if (cards.count > kMaxImportCards) {
         return fail(from + ": " + std::to_string(cards.count) + " cards, at most " +
                     std::to_string(kMaxImportCards) + " are imported at once; nothing imported");
     }
     for (const auto& fault : cards.faults) {
-        std::cerr << "crdtool: " << fault << "\n";
+        std::cerr << "crdtool: " << shown_text(fault) << "\n";
     }
     if (cards.faults_not_shown != 0) {
         std::cerr << "crdtool: and " << cards.faults_not_shown << " more faults\n";

@@ -24,13 +24,13 @@ int cmd_find(const std::string& path, const Json& criteria) {
     }
     const CardFileImage& im = opened->image;
     if (!is_idea_layout(im.layout)) {
-        return refuse(path + ": not an idea file (its layout is \"" + im.layout.name() + "\")");
+        return refuse(path + ": not an idea file (its layout is \"" + shown_dos(im.layout.name()) + "\")");
     }
     CardLayout query = im.layout;
-    const std::vector<std::string> faults = fill_card(query, criteria);
+    const std::vector<std::string> faults = fill_card(query, criteria, Purpose::Typed);
     if (!faults.empty()) {
         for (const auto& fault : faults) {
-            std::cerr << "crdtool: " << fault << "\n";
+            std::cerr << "crdtool: " << shown_text(fault) << "\n";
         }
         return kExitUsage;
     }

@@ -4,33 +4,71 @@
 // has a file of its own beside it.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/program_location.h"
 #include "tools/crdtool/commands.h"
+
+namespace {
+
+// The format named on the command line, else the one that the name of the
+// input file says.
+notionex::crdtool::ImportFormat import_format_of(const std::string& from, const std::string& named) {
+    using notionex::crdtool::ImportFormat;
+    if (!named.empty()) {
+        return named == "csv" ? ImportFormat::Csv : ImportFormat::Json;
+    }
+    std::string ending = from.size() >= 4 ? from.substr(from.size() - 4) : "";
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return ending == ".csv" ? ImportFormat::Csv : ImportFormat::Json;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace notionex::crdtool;
     CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
     app.require_subcommand(1);
     app.footer(
-        "Exit codes: 0 done (check: whole), 1 damaged, left open, in use or refused, 2 wrong command line.\n"
-        "find: 0 cards match, 1 none does, 2 wrong criteria or a file it cannot read.\n"
+        "Exit status:\n"
+        "  0  done (check: the file is whole; find: at least one card matches)\n"
+        "  1  the file is damaged, left open, in use or refused, or the input was refused (find: no card matches)\n"
+        "  2  a wrong command line (find: wrong criteria, or a file it cannot read)\n"
+        "\n"
         "A file that another program (NOTIONEX) has open is in use: it is neither read nor changed.\n"
-        "Texts are UTF-8 outside and the DOS character set inside the file.");
-    std::string path, format = "json", from, layout = "ideas";
+        "Texts are UTF-8 outside and the DOS character set inside the file.\n"
+        "CSV: a cell that begins with =, +, -, @, a tab or a CR (which a spreadsheet would run as a formula) is\n"
+        "written quoted behind an apostrophe, '=..., so that spreadsheets show it as text; so is one that begins\n"
+        "with an apostrophe followed by one of those or another apostrophe. Import takes that apostrophe off.");
+    std::string path, format = "json", from, layout = "ideas", import_format;
 
     auto* info = app.add_subcommand("info", "header, layout, counts, dead space, open state");
     auto* list = app.add_subcommand("list", "one line a card: number, date, category, title");
     auto* exp = app.add_subcommand("export", "all cards as JSON, CSV or Markdown on standard output");
-    auto* imp =
-        app.add_subcommand("import", "append cards from a JSON array (creates the file when missing)");
+    auto* imp = app.add_subcommand(
+        "import", "append cards from JSON or CSV as export writes them (creates the file when missing)");
     auto* check = app.add_subcommand("check", "exit 0 when the file is whole, 1 with the reason when not");
     auto* repair = app.add_subcommand("repair", "recover a file left open or with a damaged index");
     auto* find = app.add_subcommand(
         "find",
         "numbers of the idea cards that match any one criterion (parts of texts, any case), one a line");
+    // The trash of deleted ideas: TRASH.CRD in the data directory.
+    const std::string default_trash = notionex::path_join(notionex::default_data_directory(), "TRASH.CRD");
+    std::string trash_path = default_trash, restore_to;
+    uint32_t restore_number = 0;
+    auto* restore = app.add_subcommand(
+        "restore", "move a deleted idea from the trash back to the end of its own file (or --to FILE)");
+    restore->add_option("TRASH", trash_path, "the trash (TRASH.CRD in the data directory)")->required();
+    restore->add_option("N", restore_number, "the card's number in the trash (see list)")->required();
+    restore->add_option("--to", restore_to, "the idea file to put it in (made when missing)");
+    auto* empty = app.add_subcommand("empty-trash", "delete every idea in the trash for good");
+    empty->add_option("TRASH", trash_path, "the trash (default: " + default_trash + ")");
     for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
     }
@@ -58,13 +96,21 @@ int main(int argc, char** argv) {
         find_options.emplace_back(c.key,
                                   find->add_option(std::string("--") + c.key, find_numbers[c.key], c.help));
     }
-    exp->add_option("--format", format, "json (default), csv or md")
+    exp->add_option(
+           "--format", format,
+           "json (default), csv or md; in CSV a cell that begins like a formula (=, +, -, @, tab, CR) "
+           "is written as text behind an apostrophe")
         ->check(CLI::IsMember({"json", "csv", "md"}));
     imp->add_option(
            "--from", from,
-           "JSON array of cards (at most 16 MiB and 65,535 cards), - for standard input; the cards are "
-           "added together or, if one is refused or a write fails, not at all")
+           "cards as export writes them (at most 16 MiB and 65,535 cards), - for standard input; the cards "
+           "are added together or, if one is refused or a write fails, not at all")
         ->required();
+    imp->add_option(
+           "--format", import_format,
+           "json or csv (default: csv when FROM ends in .csv, else json); CSV has a header row of the "
+           "field names, then one row a card")
+        ->check(CLI::IsMember({"json", "csv"}));
     imp->add_option("--layout", layout, "layout of a new file: ideas (default), quote or resource")
         ->check(CLI::IsMember({"ideas", "quote", "resource"}));
     try {
@@ -81,9 +127,13 @@ int main(int argc, char** argv) {
     if (*exp)
         return cmd_export(path, format);
     if (*imp)
-        return cmd_import(path, from, layout);
+        return cmd_import(path, from, layout, import_format_of(from, import_format));
     if (*check)
         return cmd_check(path);
+    if (*restore)
+        return cmd_restore(trash_path, restore_number, restore_to);
+    if (*empty)
+        return cmd_empty_trash(trash_path);
     if (*find) {
         nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
         for (const auto& [key, option] : find_options) {

@@ -1,5 +1,6 @@
 #include "tools/crdtool/preamble.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "cards/card_text.h"
@@ -109,7 +110,15 @@ Json field_value(const CardLayout& layout, const FieldDef& f) {
             if (i > 0) {
                 text += '\n';
             }
-            text += dos_to_utf8(lines[i]);
+            // A line feed inside a line is written as the DOS picture of its
+            // code, so that it is not read back as the end of the line.
+            for (const char c : dos_to_utf8(lines[i])) {
+                if (c == '\n') {
+                    append_utf8(&text, unicode_from_dos(0x0A));
+                } else {
+                    text += c;
+                }
+            }
         }
         return text;
     }
@@ -131,8 +140,8 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
         return std::nullopt;
     }
     if (opened->image.status != OpenStatus::Success) {
-        *error =
-            path + ": " + opened->image.reason + " (" + std::string(to_string(opened->image.status)) + ")";
+        *error = path + ": " + shown_text(opened->image.reason) + " (" +
+                 std::string(to_string(opened->image.status)) + ")";
         return std::nullopt;
     }
     if (opened->image.left_open) {
@@ -157,6 +166,42 @@ std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* er
     return cards;
 }
 
+std::string shown_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        char escape[8];
+        if (b == '\t' || b == '\n' || b == '\r') {
+            out += b == '\t' ? "\\t" : b == '\n' ? "\\n" : "\\r";
+        } else if (b < 0x20 || b == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+            out += escape;
+        } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+                   static_cast<uint8_t>(text[i + 1]) < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<uint8_t>(text[++i]));
+            out += escape;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
+std::string shown_dos(std::string_view dos) {
+    std::string out;
+    out.reserve(dos.size());
+    for (const char c : dos) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += shown_text(std::string_view(&c, 1));
+        } else {
+            append_utf8(&out, unicode_from_dos(b));
+        }
+    }
+    return out;
+}
+
 std::string date_text(std::string date, std::string month, int day, int year) {
     if (day > 0) {
         month += (month.empty() ? "" : " ") + std::to_string(day);
@@ -174,13 +219,13 @@ const FieldDef& idea_field(const JsonFields& fields, std::string_view key) {
     return *std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; })->second;
 }
 
-std::string utf8_text(std::span<const uint8_t> record, const FieldDef& f) {
+std::string shown_field(std::span<const uint8_t> record, const FieldDef& f) {
     const auto field = record.subspan(f.data_offset, f.data_size);
     const auto end = std::find(field.begin(), field.end(), uint8_t{0});
     if (std::all_of(field.begin(), end, [](uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
         return std::string(field.begin(), end);
     }
-    return dos_to_utf8(field_text(field));
+    return shown_dos(field_text(field));
 }
 
 }  // namespace notionex::crdtool

@@ -92,9 +92,19 @@ Json field_value(const CardLayout& layout, const FieldDef& f);
 // (the file's layout).
 Json card_json(CardLayout& layout, const JsonFields& fields, std::span<const uint8_t> record);
 
-// A text field of a record as UTF-8; printable ASCII, which needs no
+// A text field of a record as crdtool prints it in its own lines: UTF-8 with
+// control codes escaped (shown_dos); printable ASCII, which needs no
 // conversion, is taken as it is.
-std::string utf8_text(std::span<const uint8_t> record, const FieldDef& f);
+std::string shown_field(std::span<const uint8_t> record, const FieldDef& f);
+
+// Stored or outside text as crdtool prints it in its own lines (list, info,
+// check, messages): every control character (C0, DEL, C1) is written as an
+// escape, \t, \n, \r or \xNN (\u0080 for a C1 character in UTF-8), so that
+// no stored byte can break a line or steer the terminal.
+std::string shown_text(std::string_view text);
+// The same for DOS text as a card file stores it (field texts, field and
+// layout names): a control code is escaped, any other code is its UTF-8 form.
+std::string shown_dos(std::string_view dos);
 
 // "Monday, January 6, 1992", leaving out the parts a card does not have.
 std::string date_text(std::string date, std::string month, int day, int year);

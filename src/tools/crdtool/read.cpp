@@ -5,8 +5,10 @@
 #include <iostream>
 
 #include "cards/card_file_image.h"
+#include "cards/card_text.h"
 #include "platform/file_system.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 #include "tools/crdtool/commands.h"
 
 namespace notionex::crdtool {
@@ -40,10 +42,10 @@ int cmd_info(const std::string& path) {
     std::cout << "file:          " << path << "\n"
               << "size:          " << im.file_size << " bytes\n";
     if (im.status != OpenStatus::Success && im.status != OpenStatus::PasswordRefused) {
-        std::cout << "damaged:       " << im.reason << "\n";
+        std::cout << "damaged:       " << shown_text(im.reason) << "\n";
         return kExitFailed;
     }
-    std::cout << "layout:        \"" << im.layout.name() << "\" (" << im.layout.buffer_size()
+    std::cout << "layout:        \"" << shown_dos(im.layout.name()) << "\" (" << im.layout.buffer_size()
               << "-byte cards, " << im.layout.block().size() << "-byte layout block, "
               << int(im.layout.field_count()) << " field definitions)\n";
     if (im.status == OpenStatus::PasswordRefused) {
@@ -56,11 +58,11 @@ int cmd_info(const std::string& path) {
               << "state:         " << state_of(im);
     if (im.left_open) {
         std::cout << " (work index file " << path_basename(im.work_index_path) << ", "
-                  << (im.work_index_problem.empty() ? "intact" : im.work_index_problem) << ")";
+                  << (im.work_index_problem.empty() ? "intact" : shown_text(im.work_index_problem)) << ")";
     }
     std::cout << "\n";
     for (const auto& w : im.warnings) {
-        std::cout << "note:          " << w << "\n";
+        std::cout << "note:          " << shown_text(w) << "\n";
     }
     return kExitOk;
 }
@@ -90,19 +92,22 @@ int cmd_list(const std::string& path) {
         out += "  ";
         if (ideas) {
             auto number_in = [&](const FieldDef& f) { return int{load_u16(record, f.data_offset)}; };
-            out += pad(date_text(utf8_text(record, *weekday), utf8_text(record, *month), number_in(*day),
+            out += pad(date_text(shown_field(record, *weekday), shown_field(record, *month), number_in(*day),
                                  number_in(*year)),
                        29);
             out += "  ";
-            out += pad(utf8_text(record, *category), 25);
+            out += pad(shown_field(record, *category), 25);
             out += "  ";
-            out += utf8_text(record, *title);
+            out += shown_field(record, *title);
         } else if (!fields.empty()) {
             // Other layouts: the first line of the first field.
-            std::copy(record.begin(), record.end(), cards->layout.buffer().begin());
-            const Json v = field_value(cards->layout, *fields.front().second);
-            const std::string first = v.is_string() ? v.get<std::string>() : v.dump();
-            out.append(first, 0, first.find('\n'));
+            const FieldDef& f = *fields.front().second;
+            const auto data = record.subspan(f.data_offset, f.data_size);
+            if (f.type == kFieldTypeInteger) {
+                out += std::to_string(load_u16(data, 0));
+            } else {
+                out += shown_dos(f.is_multi_line() ? MultiLineText::line(data, 1) : field_text(data));
+            }
         }
         out += '\n';
         if (out.size() >= kOutputPiece) {

@@ -13,7 +13,7 @@
 
 namespace notionex::crdtool {
 
-bool to_dos(const std::string& utf8, std::string* dos, std::string* why) {
+bool to_dos(const std::string& utf8, std::string* dos, std::string* why, Purpose purpose) {
     dos->clear();
     size_t pos = 0;
     for (size_t n = 1; pos < utf8.size(); ++n) {
@@ -37,10 +37,14 @@ bool to_dos(const std::string& utf8, std::string* dos, std::string* why) {
             *why = which + ", " + shown + ", has no DOS form";
             return false;
         }
-        if (!is_typeable_dos(*code)) {
-            *why = ch == *code ? which + ", " + shown + ", is a control character, which cannot be stored"
+        if (*code == 0) {
+            *why = which + ", " + shown + ", ends a text and cannot be stored inside one";
+            return false;
+        }
+        if (purpose == Purpose::Typed && !is_typeable_dos(*code)) {
+            *why = ch == *code ? which + ", " + shown + ", is a control character, which cannot be typed"
                                : which + ", " + shown + ", is what DOS shows for the control code " +
-                                     std::to_string(*code) + ", which cannot be stored";
+                                     std::to_string(*code) + ", which cannot be typed";
             return false;
         }
         dos->push_back(static_cast<char>(*code));
@@ -48,7 +52,52 @@ bool to_dos(const std::string& utf8, std::string* dos, std::string* why) {
     return true;
 }
 
-std::vector<std::string> fill_card(CardLayout& layout, const Json& card) {
+namespace {
+
+// Stores the lines of `text` (separated by a line feed, or a carriage return
+// and a line feed) in the multi-line field `f`; returns the fault or nothing.
+std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, const std::string& where,
+                                       const std::string& text, Purpose purpose) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        const size_t nl = text.find('\n', start);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        if (nl != std::string::npos && end > start && text[end - 1] == '\r') {
+            --end;
+        }
+        const std::string line_no = where + ", line " + std::to_string(lines.size() + 1) + ": ";
+        std::string dos, why;
+        if (!to_dos(text.substr(start, end - start), &dos, &why, purpose)) {
+            return line_no + why;
+        }
+        if (const size_t cr = dos.find('\r'); cr != std::string::npos) {
+            return line_no + "character " + std::to_string(cr + 1) +
+                   ", U+000D CARRIAGE RETURN, ends a line and cannot be stored inside one";
+        }
+        if (dos.size() > f.cell_width()) {
+            return line_no + std::to_string(dos.size()) + " characters, at most " +
+                   std::to_string(f.cell_width()) + " fit";
+        }
+        lines.push_back(std::move(dos));
+        if (nl == std::string::npos) {
+            break;
+        }
+        start = nl + 1;
+    }
+    if (lines.size() > f.max_lines) {
+        return where + ": " + std::to_string(lines.size()) + " lines, at most " +
+               std::to_string(f.max_lines) + " fit";
+    }
+    if (!MultiLineText::set_lines(layout.field_data(f), lines, f.max_lines, f.cell_width())) {
+        return where + ": does not fit";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose purpose) {
     std::vector<std::string> faults;
     layout.clear_buffer();
     if (!card.is_object()) {
@@ -58,16 +107,18 @@ std::vector<std::string> fill_card(CardLayout& layout, const Json& card) {
     for (const auto& [key, value] : card.items()) {
         auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
         if (it == fields.end()) {
-            faults.push_back("has no field \"" + key + "\"");
+            faults.push_back("has no field \"" + shown_text(key) + "\"");
             continue;
         }
         const FieldDef& f = *it->second;
         auto data = layout.field_data(f);
-        const std::string where = "field " + key;
+        const std::string where = "field " + shown_text(key);
         if (f.type == kFieldTypeInteger) {
+            // A card holds any 16-bit number; a criterion is a day or a year.
             const bool is_day = key == "day";
-            const int64_t lo = is_day ? 1 : 0;
-            const int64_t hi = is_day ? 31 : key == "year" ? 9999 : 65535;
+            const bool typed = purpose == Purpose::Typed;
+            const int64_t lo = typed && is_day ? 1 : 0;
+            const int64_t hi = !typed ? 65535 : is_day ? 31 : key == "year" ? 9999 : 65535;
             if (!value.is_number_integer() || value.get<int64_t>() < lo || value.get<int64_t>() > hi) {
                 faults.push_back(where + ": must be a whole number from " + std::to_string(lo) + " to " +
                                  std::to_string(hi));
@@ -80,48 +131,14 @@ std::vector<std::string> fill_card(CardLayout& layout, const Json& card) {
             faults.push_back(where + ": must be a text");
             continue;
         }
-        std::string why;
         if (f.is_multi_line()) {
-            std::vector<std::string> lines;
-            std::string text = value.get<std::string>();
-            size_t start = 0;
-            bool ok = true;
-            while (ok && !text.empty() && start <= text.size()) {
-                size_t nl = text.find('\n', start);
-                std::string dos;
-                std::string line =
-                    text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-                if (!to_dos(line, &dos, &why)) {
-                    faults.push_back(where + ", line " + std::to_string(lines.size() + 1) + ": " + why);
-                    ok = false;
-                    break;
-                }
-                if (dos.size() > f.cell_width()) {
-                    faults.push_back(where + ", line " + std::to_string(lines.size() + 1) + ": " +
-                                     std::to_string(dos.size()) + " characters, at most " +
-                                     std::to_string(f.cell_width()) + " fit");
-                    ok = false;
-                    break;
-                }
-                lines.push_back(std::move(dos));
-                if (nl == std::string::npos) {
-                    break;
-                }
-                start = nl + 1;
-            }
-            if (!ok) {
-                continue;
-            }
-            if (lines.size() > f.max_lines) {
-                faults.push_back(where + ": " + std::to_string(lines.size()) + " lines, at most " +
-                                 std::to_string(f.max_lines) + " fit");
-            } else if (!MultiLineText::set_lines(data, lines, f.max_lines, f.cell_width())) {
-                faults.push_back(where + ": does not fit");
+            if (auto fault = store_lines(layout, f, where, value.get<std::string>(), purpose)) {
+                faults.push_back(std::move(*fault));
             }
             continue;
         }
-        std::string dos;
-        if (!to_dos(value.get<std::string>(), &dos, &why)) {
+        std::string dos, why;
+        if (!to_dos(value.get<std::string>(), &dos, &why, purpose)) {
             faults.push_back(where + ": " + why);
         } else if (!set_field_text(data, dos)) {
             faults.push_back(where + ": " + std::to_string(dos.size()) + " characters, at most " +

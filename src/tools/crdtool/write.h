@@ -12,13 +12,20 @@
 
 namespace notionex::crdtool {
 
-// Converts UTF-8 input to DOS text that a user could have typed; on failure
-// says which character (counted from 1) is refused, by its Unicode name, and
-// why.
-bool to_dos(const std::string& utf8, std::string* dos, std::string* why);
+// What outside text is taken for: a card to store, which holds whatever the
+// card file can (every character with a DOS form but NUL, any 16-bit
+// number), or a search criterion, which is what a user can type (no control
+// codes, a day from 1 to 31, a year up to 9999).
+enum class Purpose { Stored, Typed };
+
+// Converts UTF-8 input to DOS text for `purpose`; on failure says which
+// character (counted from 1) is refused, by its Unicode name, and why.
+bool to_dos(const std::string& utf8, std::string* dos, std::string* why, Purpose purpose);
 
 // Fills the card buffer of `layout` from one JSON card; returns the faults.
-std::vector<std::string> fill_card(CardLayout& layout, const Json& card);
+// In a multi-line field the lines are separated by LF or CR LF; a CR of its
+// own cannot be stored in a line.
+std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose purpose);
 
 // Adds `count` checked cards (`records`, the card buffers one after another)
 // to the card file at `path`, which is created with `layout` unless it
