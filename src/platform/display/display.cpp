@@ -88,8 +88,8 @@ void Display::clear_screen() {
     m_clip.reset();
 }
 
-void Display::fill(const PixelRect& r, Colour colour) {
-    fill_abs(absolute(r), entry_of(colour));
+void Display::fill(const PixelRect& r, ColourNumber colour) {
+    fill_abs(absolute(r), entry_of(colour_of_number(colour)));
 }
 
 void Display::solid_box(const PixelRect& r) {
