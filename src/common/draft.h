@@ -22,8 +22,10 @@ enum class DraftScreen : uint8_t { Add = 1, Edit = 2 };
 
 struct Draft {
     DraftScreen screen = DraftScreen::Add;
-    // The active file as the screens show it.
+    // The active file as the screens show it, and the host file it is (empty:
+    // the one its name stands for).
     std::string file;
+    std::string host;
     // Edit: the stamp of the card being edited; none when the card was not in
     // the file yet.
     std::optional<CardStamp> stamp;
@@ -37,16 +39,17 @@ struct Draft {
 
 // The draft file, little-endian:
 //   0   4   signature "NXDF"
-//   4   u16 version (1)
+//   4   u16 version (2; 1 has no host path)
 //   6   u8  screen (1 Add, 2 Edit)
 //   7   u8  1 when the stamp is a card's, else 0
 //   8   8   the card's stamp (zeros without one)
 //   16  u16 year; 18 u8 month, 19 day, 20 hour, 21 minute, 22 second, 23 0
 //   24  u16 N, the file name's length; 26: N bytes of the name
+//   .   u16 H, the host path's length; then H bytes of it (UTF-8)
 //   .   u16 B, the card buffer's length; then B bytes of the buffer
 //   .   u32 CRC-32 of every byte before it
 inline constexpr std::string_view kDraftSignature = "NXDF";
-inline constexpr uint16_t kDraftVersion = 1;
+inline constexpr uint16_t kDraftVersion = 2;
 inline constexpr std::string_view kDraftFileName = "DRAFT.NXD";
 // Written beside the draft and renamed over it; a leftover is removed at the next start.
 inline constexpr std::string_view kDraftTemporaryName = "DRAFT.NXD.~NX";

@@ -74,7 +74,7 @@ uint32_t position_of(Program& p, const CardStamp& stamp) {
 }
 
 void restore(Program& p, const Draft& d) {
-    p.active_file = d.file;
+    set_active_file(p, d.file, d.host);
     if (d.screen == DraftScreen::Edit && d.stamp) {
         // A file that cannot be opened has said why in its panel; the draft
         // stays for the next start.
@@ -142,6 +142,7 @@ std::span<const NamedPanel> draft_panels() {
         (void)card.set_title(std::string(title->data_size - 1u, 'W'));
         Draft widest{DraftScreen::Edit,
                      "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                     {},
                      CardStamp{},
                      {2026, 12, 22, 2, 23, 59, 59, 0},
                      {layout.buffer().begin(), layout.buffer().end()}};

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     if (open_given) {
         const StartFile start = check_start_file(fs, open_file);
         if (start.status == StartFileStatus::Accepted)
-            options.active_file = start.active_name;
+            options.active_file = start.active_name, options.active_host = start.host_path;
         else {
             std::fprintf(stderr, "notionex-headless: %s: %s; starting with no active file\n",
                          open_file.c_str(), start.reason.c_str());

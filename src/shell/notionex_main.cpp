@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     if (file_given) {
         const StartFile start = check_start_file(fs, file_arg);
         if (start.status == StartFileStatus::Accepted)
-            options.active_file = start.active_name;
+            options.active_file = start.active_name, options.active_host = start.host_path;
         else {
             std::fprintf(stderr, "notionex: %s: %s; starting with no active file\n", file_arg.c_str(),
                          start.reason.c_str());

@@ -204,7 +204,7 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
             display.restore_pixels(strip, saved);
         }
         display.recolour_pair() = RecolourPair{14, 8, 0};
-        program.active_file = options.active_file;
+        set_active_file(program, options.active_file, options.active_host);
         if (!options.refused_file.empty()) {
             std::array<PanelText, 4> texts;
             (void)show_message_panel(

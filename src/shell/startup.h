@@ -17,6 +17,7 @@ struct StartOptions {
     // The active file to start with, once the screen files have been shown
     // (an active file name as check_start_file gives it); empty: none.
     std::string active_file;
+    std::string active_host;  // the host file it is (check_start_file's host_path)
     // A file named at start that was refused, shown in a panel after the screen
     // files (its name as given, and its check's verdict); empty: none.
     std::string refused_file;  // in the DOS character set, as the screens show it

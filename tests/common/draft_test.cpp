@@ -24,7 +24,8 @@ constexpr size_t kCard = 1820;
 Draft sample(DraftScreen screen) {
     Draft d;
     d.screen = screen;
-    d.file = "/home/someone/QUILL.CRD   ";
+    d.file = "/home/someone/Caf\x82 QUILL.CRD";
+    d.host = "/home/someone/Caf\xC3\xA9 QUILL.CRD";
     if (screen == DraftScreen::Edit) {
         CardStamp s;
         s.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -55,18 +56,32 @@ TEST(DraftFile, EncodesAndDecodesBothScreens) {
         const Draft d = sample(screen);
         const std::vector<uint8_t> bytes = encode_draft(d);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "NXDF");
-        EXPECT_EQ(load_u16(bytes, 4), 1);
+        EXPECT_EQ(load_u16(bytes, 4), 2);
         EXPECT_EQ(bytes[6], static_cast<uint8_t>(screen));
         EXPECT_EQ(load_u16(bytes, 24), d.file.size());
+        EXPECT_EQ(load_u16(bytes, 26 + d.file.size()), d.host.size());
         Draft back;
         ASSERT_EQ(decode_draft(bytes, kCard, &back), DraftDecode::Ok);
         EXPECT_EQ(back, d);
+
+        // A draft of version 1, written before host paths were kept: read,
+        // its host file then the one its name stands for.
+        std::vector<uint8_t> v1 = bytes;
+        store_u16(v1, 4, 1);
+        v1.erase(v1.begin() + static_cast<std::ptrdiff_t>(26 + d.file.size()),
+                 v1.begin() + static_cast<std::ptrdiff_t>(28 + d.file.size() + d.host.size()));
+        Draft old;
+        ASSERT_EQ(decode_draft(resealed(v1), kCard, &old), DraftDecode::Ok);
+        Draft expected = d;
+        expected.host.clear();
+        EXPECT_EQ(old, expected);
     }
 }
 
 TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
     const std::vector<uint8_t> good = encode_draft(sample(DraftScreen::Edit));
-    const size_t card_length_at = 26 + sample(DraftScreen::Edit).file.size();
+    const size_t host_length_at = 26 + sample(DraftScreen::Edit).file.size();
+    const size_t card_length_at = host_length_at + 2 + sample(DraftScreen::Edit).host.size();
     struct Case {
         const char* what;
         std::function<std::vector<uint8_t>(std::vector<uint8_t>)> damage;
@@ -82,9 +97,9 @@ TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
              return resealed(b);
          },
          DraftDecode::BadSignature},
-        {"version 2",
+        {"version 3",
          [](auto b) {
-             b[4] = 2;
+             b[4] = 3;
              return resealed(b);
          },
          DraftDecode::BadVersion},
@@ -103,6 +118,12 @@ TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
         {"a name longer than the file",
          [](auto b) {
              store_u16(b, 24, 0xFFFF);
+             return resealed(b);
+         },
+         DraftDecode::BadLength},
+        {"a host path longer than the file",
+         [&](auto b) {
+             store_u16(b, host_length_at, 0xFFFF);
              return resealed(b);
          },
          DraftDecode::BadLength},
