@@ -73,6 +73,43 @@ uint32_t position_of(Program& p, const CardStamp& stamp) {
     return 0;
 }
 
+// True when the card the draft holds is in its file already, byte for byte:
+// the program stopped after the idea was saved and before the draft went.
+// Restoring it would store the idea twice. The file itself is the only sure
+// record of a save (a mark written beside it could be lost between the two
+// writes), and a draft is rewritten before every save, so a saved idea's
+// draft is identical to its card. An Edit's draft is looked for on the card of
+// its stamp; an Add's on any card, from the last one back (a new card is
+// appended at the end). A card typed identically to one that exists loses
+// nothing by not being offered.
+bool already_in_file(Program& p, const Draft& d) {
+    CardLayout layout = CardLayout::ideas();
+    if (d.card.size() != layout.buffer().size())
+        return false;
+    const std::string path = d.host.empty() ? host_file_name(d.file, p.work_dir) : d.host;
+    CardFile file(p.fs, p.clock);
+    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+        return false;
+    const auto holds_draft = [&](uint32_t pos) {
+        (void)file.move(MoveMode::ToNumber, pos);
+        const auto buffer = layout.buffer();
+        return file.read() == CardStatus::Success && std::equal(buffer.begin(), buffer.end(), d.card.begin());
+    };
+    const uint32_t count = file.count_and_position().count;
+    bool found = false;
+    for (uint32_t pos = count; pos >= 1 && !found; --pos) {
+        if (d.screen == DraftScreen::Edit && d.stamp) {
+            (void)file.move(MoveMode::ToNumber, pos);
+            CardStamp stamp;
+            if (file.read_stamp(&stamp) != CardStatus::Success || stamp != *d.stamp)
+                continue;
+        }
+        found = holds_draft(pos);
+    }
+    (void)file.close();
+    return found;
+}
+
 void restore(Program& p, const Draft& d) {
     set_active_file(p, d.file, d.host);
     if (d.screen == DraftScreen::Edit && d.stamp) {
@@ -175,6 +212,11 @@ void offer_draft(Program& p) {
             return;
         case DraftFound::Found:
             break;
+    }
+    if (already_in_file(p, draft)) {
+        (void)remove_draft(p.fs, p.work_dir);
+        p.choice = Choice::nothing();
+        return;
     }
     ObjectList question = make_draft_question_list();
     ask_in_panel(p, draft_question(draft, holder), question);
