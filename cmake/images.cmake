@@ -3,7 +3,8 @@
 
 # The tool and its parser of the text form (src/tools/image_source.cpp).
 add_executable(image_builder ${CMAKE_SOURCE_DIR}/src/tools/image_builder.cpp
-                             ${CMAKE_SOURCE_DIR}/src/tools/image_source.cpp)
+                             ${CMAKE_SOURCE_DIR}/src/tools/image_source.cpp
+                             ${NOTIONEX_BUILDER_FILE_SOURCES})
 target_include_directories(image_builder PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(image_builder PRIVATE PNG::PNG)
 

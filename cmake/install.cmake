@@ -33,12 +33,44 @@ add_custom_command(
     VERBATIM)
 add_custom_target(notionex_icons ALL DEPENDS ${icon_outputs})
 
-# The man pages carry the version.
+# The man pages carry the version and are installed compressed (gzip -n: no
+# name or time stamp, so the same sources give the same bytes).
 set(NOTIONEX_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(NOTIONEX_VERSION ${PROJECT_VERSION})
+find_program(NOTIONEX_GZIP gzip REQUIRED)
+set(man_outputs)
 foreach(page notionex notionex-headless crdtool)
     configure_file(${CMAKE_SOURCE_DIR}/data/man/${page}.1 ${NOTIONEX_MAN_DIR}/${page}.1 @ONLY)
+    add_custom_command(
+        OUTPUT ${NOTIONEX_MAN_DIR}/${page}.1.gz
+        COMMAND ${NOTIONEX_GZIP} -9nkf ${NOTIONEX_MAN_DIR}/${page}.1
+        DEPENDS ${NOTIONEX_MAN_DIR}/${page}.1
+        VERBATIM)
+    list(APPEND man_outputs ${NOTIONEX_MAN_DIR}/${page}.1.gz)
 endforeach()
+
+# What a Debian package keeps in its documentation directory: the copyright
+# file and the changelog (compressed, as Debian's policy wants).
+# The package's maintainer, who signs the changelog: the builder's DEBFULLNAME and
+# DEBEMAIL when set (Debian's convention), else the project's placeholder.
+if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
+    set(contact_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+else()
+    set(contact_default "NOTIONEX developers <notionex@example.org>")
+endif()
+set(NOTIONEX_PACKAGE_CONTACT "${contact_default}" CACHE STRING "The Debian package's maintainer: NAME <ADDRESS>")
+set(NOTIONEX_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
+configure_file(${CMAKE_SOURCE_DIR}/data/packaging/changelog.in ${NOTIONEX_DOC_DIR}/changelog @ONLY)
+add_custom_command(
+    OUTPUT ${NOTIONEX_DOC_DIR}/changelog.gz
+    COMMAND ${NOTIONEX_GZIP} -9nkf ${NOTIONEX_DOC_DIR}/changelog
+    DEPENDS ${NOTIONEX_DOC_DIR}/changelog
+    VERBATIM)
+add_custom_target(notionex_man_and_doc ALL DEPENDS ${man_outputs} ${NOTIONEX_DOC_DIR}/changelog.gz)
+
+# The AppStream metainfo, which software centres read; its release is this version.
+configure_file(${CMAKE_SOURCE_DIR}/data/desktop/notionex.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/metainfo/notionex.metainfo.xml @ONLY)
 
 install(TARGETS notionex notionex-headless crdtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${NOTIONEX_DATA_OUTPUTS} DESTINATION ${NOTIONEX_SHARE_INSTALL_DIR})
@@ -51,15 +83,17 @@ foreach(size ${NOTIONEX_ICON_SIZES})
     install(FILES ${NOTIONEX_ICON_DIR}/notionex-${size}.png DESTINATION ${dir}/mimetypes
             RENAME application-x-notionex-ideas.png)
 endforeach()
-install(FILES ${NOTIONEX_MAN_DIR}/notionex.1 ${NOTIONEX_MAN_DIR}/notionex-headless.1 ${NOTIONEX_MAN_DIR}/crdtool.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/data/packaging/copyright ${NOTIONEX_DOC_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/metainfo/notionex.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The Debian package. Its library dependencies are worked out from the programs
 # by dpkg-shlibdeps (dpkg-dev); the desktop, MIME and icon caches are refreshed
 # by the triggers of the packages that own them.
 set(CPACK_PACKAGE_NAME notionex)
 set(CPACK_PACKAGE_VENDOR "NOTIONEX developers")
-set(CPACK_PACKAGE_CONTACT "NOTIONEX developers <notionex@localhost>")
+set(CPACK_PACKAGE_CONTACT "${NOTIONEX_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep ideas on cards in idea files")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "NOTIONEX keeps ideas as cards in idea files (.CRD): add, find, view, edit,\n"

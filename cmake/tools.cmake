@@ -1,7 +1,13 @@
 # Command-line tools over the core library.
 find_package(CLI11 CONFIG QUIET)
-add_executable(crdtool ${CMAKE_SOURCE_DIR}/src/tools/crdtool.cpp)
-target_link_libraries(crdtool PRIVATE notionex_cards nlohmann_json::nlohmann_json)
+# crdtool's commands as a library of their own, so that tests and fuzz targets
+# reach them without the command line.
+file(GLOB CRDTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/tools/crdtool/*.cpp)
+list(FILTER CRDTOOL_SOURCES EXCLUDE REGEX "/main\\.cpp$")
+add_library(crdtool_commands STATIC ${CRDTOOL_SOURCES})
+target_link_libraries(crdtool_commands PUBLIC notionex_cards nlohmann_json::nlohmann_json)
+add_executable(crdtool ${CMAKE_SOURCE_DIR}/src/tools/crdtool/main.cpp)
+target_link_libraries(crdtool PRIVATE crdtool_commands)
 if(TARGET CLI11::CLI11)
     target_link_libraries(crdtool PRIVATE CLI11::CLI11)
 endif()

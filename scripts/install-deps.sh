@@ -1,19 +1,39 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, but only
-# those that are missing. Uses sudo when not run as root; without sudo, says what
-# to run as root and stops.
+# Installs the Debian packages NOTIONEX needs, but only those that are missing:
+#   install-deps.sh --run    what building and running the program need (scripts/run.sh)
+#   install-deps.sh --test   those and what the tests add (scripts/test.sh; the default)
+# Uses sudo when not run as root; without sudo, says what to run as root and stops.
 set -euo pipefail
 
-packages=(
+# Building (compiler, CMake, the libraries, the fonts rasterised at build time,
+# GoogleTest and Google Benchmark, so that every target of the build configures)
+# and running. One group a line.
+run_packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libfreetype-dev fonts-liberation fonts-dejavu-core libpng-dev zlib1g-dev
+    libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev libcups2-dev
+    fonts-liberation fonts-dejavu-core console-setup-linux
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
-    clang libclang-rt-14-dev clang-format
-    console-setup-linux
-    xvfb xdotool x11-apps x11-utils imagemagick openbox
-    cups printer-driver-cups-pdf libcups2-dev poppler-utils
-    desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base
 )
+
+# What the tests add. One group a line.
+test_packages=(
+    clang libclang-rt-14-dev clang-format
+    xvfb xdotool x11-apps x11-utils imagemagick openbox
+    cups printer-driver-cups-pdf poppler-utils
+    desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base file
+    lintian appstream
+    weston
+    debootstrap
+)
+
+case ${1:---test} in
+--run) packages=("${run_packages[@]}") ;;
+--test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: install-deps.sh [--run|--test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

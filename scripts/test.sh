@@ -5,7 +5,7 @@
 # window under Xvfb, the short fuzz runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 
 # Code that clang-format (with the committed .clang-format) would change fails
 # the run; `clang-format -i FILE` formats it.

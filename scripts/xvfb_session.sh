@@ -3,14 +3,12 @@
 # checks the tools, makes the work directory $work (removed at exit, with every
 # process whose id is added to the array pids), starts Xvfb at that size on the
 # first free display number and exports DISPLAY. fail MESSAGE ends the script.
+source "$(dirname "${BASH_SOURCE[0]}")/require_tools.sh"
 xvfb_session() {
     session_name=$1
     local size=$2
     shift 2
-    local tool
-    for tool in Xvfb "$@"; do
-        command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-    done
+    require_tools Xvfb "$@"
     work=$(mktemp -d)
     pids=()
     trap xvfb_session_end EXIT

@@ -61,6 +61,7 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
     m_errors.set_file(path);
     m_recovery = RecoveryReport{};
     m_problem = FileProblem::None;
+    m_reason.clear();
     try {
         // Leftovers of programs that stopped: beside the name, and beside the
         // file it links to, where rebuilt files are made.
@@ -125,7 +126,7 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
         m_problem = problem_of(built.status, FileRequest::MakeFile);
         return built.step == ReplaceStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
     }
-    return take_up(path, std::move(built.file), layout, &layout, false);
+    return take_up(path, std::move(built.file), layout, &layout, false, CheckCards::No);
 }
 
 OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode) {
@@ -151,10 +152,11 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     CardFileImage image =
         read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors.get());
     if (image.status != OpenStatus::Success) {
+        m_reason = image.reason;
         return image.status;
     }
     if (!image.left_open) {
-        return take_up(path, std::move(data), layout, expected, use_file_layout, &image);
+        return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
     }
     // Left open by a program that stopped (a live one would hold the lock we
     // have): write a whole file from what survived, then take that up.
@@ -163,14 +165,16 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
                                                   DamagedIndex::Refuse, &m_recovery, &rebuilt);
     if (recovered != OpenStatus::Success) {
         m_problem = m_recovery.problem;
+        m_reason = m_recovery.detail;
         return recovered;
     }
     data.reset();
-    return take_up(path, std::move(rebuilt), layout, expected, use_file_layout);
+    return take_up(path, std::move(rebuilt), layout, expected, use_file_layout, CheckCards::Yes);
 }
 
 OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data, CardLayout& layout,
-                             const CardLayout* expected, bool use_file_layout, CardFileImage* given) {
+                             const CardLayout* expected, bool use_file_layout, CheckCards check,
+                             CardFileImage* given) {
     CardFileImage read;
     if (given == nullptr) {
         read = read_card_file_image(m_fs, *data, path, expected, DamagedIndex::Refuse, m_errors.get());
@@ -179,10 +183,20 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
             read.status = OpenStatus::NotCardFile;
         }
         if (read.status != OpenStatus::Success) {
+            m_reason = read.reason;
             return read.status;
         }
     }
     CardFileImage& image = given != nullptr ? *given : read;
+    // An inconsistent file is never written to as if it were whole: it is
+    // refused as damaged until the user has it repaired.
+    if (check == CheckCards::Yes) {
+        const std::vector<std::string> faults = card_file_faults(*data, image, m_errors.get());
+        if (!faults.empty()) {
+            m_reason = "inconsistent: " + faults.front();
+            return OpenStatus::NotCardFile;
+        }
+    }
     m_data = std::move(data);
     m_path = path;
     m_layout_block.assign(image.layout.block().begin(), image.layout.block().end());
@@ -621,7 +635,7 @@ BuildResult CardFile::rebuild(std::span<const uint8_t> extra) {
     (void)m_fs.remove(m_work_path);
     std::unique_ptr<File> data = std::move(built.file);
     reset();
-    if (take_up(path, std::move(data), *layout, layout, false) != OpenStatus::Success) {
+    if (take_up(path, std::move(data), *layout, layout, false, CheckCards::No) != OpenStatus::Success) {
         reset();
         built.status = FsStatus(FsCode::Other, 0, path + ": the new file cannot be opened again");
     }

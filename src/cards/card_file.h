@@ -75,7 +75,9 @@ class CardFile {
     // New files are written completely beside the target and then renamed to
     // it (WriteFailed when writing fails; nothing is left behind).
     // A file left open is recovered first (see recover_card_file). A file
-    // that is not a card file (NotCardFile), has another layout
+    // that is not a card file or is inconsistent (NotCardFile: whatever
+    // card_file_faults finds, such as a field with more lines than its layout
+    // allows; last_reason() says what), has another layout
     // (LayoutMismatch) or a password (PasswordRefused) is left byte for byte
     // unchanged. NotCardFile also when the work index file cannot be made, or
     // the name is a folder, FIFO or device. InUse when another handle has the
@@ -136,6 +138,9 @@ class CardFile {
     // What lay behind the last failed open, pack or append_all in a user's
     // terms (in use, folder not writable, disk full ...); None after success.
     FileProblem last_problem() const { return m_problem; }
+    // Why the last open refused a damaged or inconsistent file, in words
+    // ("inconsistent: card 3 has ..."); empty after success.
+    const std::string& last_reason() const { return m_reason; }
 
     // What the last successful open found (whether it had to recover the file).
     const RecoveryReport& last_recovery() const { return m_recovery; }
@@ -151,8 +156,12 @@ class CardFile {
     OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
     // Takes up the open, locked card file `data` (whose image is read from it
     // afresh unless given) as this handle's file and makes its work index.
+    // Files that came from outside have their cards checked (card_file_faults);
+    // files this handle has just written from checked cards need not be.
+    enum class CheckCards : uint8_t { No, Yes };
     OpenStatus take_up(const std::string& path, std::unique_ptr<File> data, CardLayout& layout,
-                       const CardLayout* expected, bool use_file_layout, CardFileImage* image = nullptr);
+                       const CardLayout* expected, bool use_file_layout, CheckCards check,
+                       CardFileImage* image = nullptr);
     // Writes the file anew with its cards and `extra` behind them, and takes
     // the new file up in place of the old one.
     BuildResult rebuild(std::span<const uint8_t> extra);
@@ -192,6 +201,7 @@ class CardFile {
     bool m_header_behind = false;     // the last header write failed
     RecoveryReport m_recovery;
     FileProblem m_problem = FileProblem::None;
+    std::string m_reason;
 };
 
 }  // namespace notionex

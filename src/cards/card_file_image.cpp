@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "platform/little_endian.h"
@@ -32,7 +33,7 @@ bool all_zero(std::span<const uint8_t> bytes) {
 }
 
 bool has_nul(std::span<const uint8_t> bytes) {
-    return std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
+    return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
 }
 
 // Checks record offsets: each on a whole record slot from `start`, ending at or
@@ -216,6 +217,38 @@ bool mend_card(const CardLayout& layout, std::span<uint8_t> record) {
         }
     }
     return changed;
+}
+
+std::vector<std::string> card_file_faults(File& file, const CardFileImage& image,
+                                          DeviceErrorHandler* errors) {
+    std::vector<std::string> faults = image.warnings;
+    const uint32_t r = image.record_size();
+    const auto count = static_cast<uint32_t>(image.index.size());
+    const auto read_records = records_from(file, image.index, r, errors);
+    std::vector<uint8_t> chunk;
+    for (uint32_t first = 0; first < count; first += kRecordsPerChunk) {
+        const uint32_t n = std::min(kRecordsPerChunk, count - first);
+        chunk.resize(size_t{n} * r);
+        if (!read_records(first, n, chunk).is_ok()) {
+            // One by one, to name the card that cannot be read.
+            for (uint32_t i = 0; i < n; ++i) {
+                auto record = std::span(chunk).subspan(size_t{i} * r, r);
+                if (!read_records(first + i, 1, record).is_ok()) {
+                    faults.push_back("card " + std::to_string(first + i + 1) + " cannot be read");
+                } else if (std::string fault = card_fault(image.layout, record); !fault.empty()) {
+                    faults.push_back("card " + std::to_string(first + i + 1) + " has " + fault);
+                }
+            }
+            continue;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            const auto record = std::span(chunk).subspan(size_t{i} * r, r);
+            if (std::string fault = card_fault(image.layout, record); !fault.empty()) {
+                faults.push_back("card " + std::to_string(first + i + 1) + " has " + fault);
+            }
+        }
+    }
+    return faults;
 }
 
 bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) {

@@ -82,6 +82,14 @@ std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record
 // Returns true when anything changed.
 bool mend_card(const CardLayout& layout, std::span<uint8_t> record);
 
+// What is inconsistent in a file that read_card_file_image took (status
+// Success, not left open): the image's warnings, then every card that cannot
+// be read or is not whole (card_fault), each as "card N has ...". Empty when
+// the file is whole. Open refuses a file for which this is not empty, and
+// check reports the same list, so the program and the tool judge a file
+// alike; repair makes such a file whole.
+std::vector<std::string> card_file_faults(File& file, const CardFileImage& image, DeviceErrorHandler* errors);
+
 // The rule by which a record slot is taken for a card when the index has to be
 // rebuilt: not all zero bytes, and whole (card_fault).
 bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record);

@@ -28,14 +28,24 @@ struct Program;
 // A flow over the program state: no other arguments, results in the state.
 using Flow = std::function<void(Program&)>;
 
+// What a view screen reports to the list that showed it: the idea was only
+// viewed, or "Print It!" accepted it for printing.
+enum class ViewEnd : uint8_t { Viewed, PrintIt };
+// What the edit screen reports to the list that showed it: the find is over,
+// or "More Edits?" was answered YES and the list is to be built again.
+enum class EditEnd : uint8_t { Done, MoreEdits };
+
 // Screens of other subsystems that the lists of found ideas call: the view
 // screens and the edit screen, all on the card in the `IDEAS` card buffer.
-// The shell fills them in at start-up; a call that is not filled in does
-// nothing.
+// They report what happened; the lists decide what follows. The shell fills
+// them in at start-up; a call that is not filled in does nothing.
 struct FoundIdeaScreens {
-    Flow view_match;   // " File you selected from the list ", from the match list
-    Flow view_listed;  // " Item you selected from the list ", from the list of all ideas
-    Flow edit;         // the edit screen, from either list
+    // " File you selected from the list ", from the match list
+    std::function<ViewEnd(Program&)> view_match;
+    // " Item you selected from the list ", from the list of all ideas
+    std::function<ViewEnd(Program&)> view_listed;
+    // the edit screen, from either list
+    std::function<EditEnd(Program&)> edit;
 };
 
 // Capacities of the lists of found ideas: the lines of `LIST OF FOUND IDEAS`

@@ -13,9 +13,14 @@
 namespace notionex {
 namespace {
 
-void call(Program& p, const Flow& screen) {
-    if (screen)
-        screen(p);
+ViewEnd view(Program& p) {
+    const auto& screen = p.found_idea_screens.view_listed;
+    return screen ? screen(p) : ViewEnd::Viewed;
+}
+
+EditEnd edit(Program& p) {
+    const auto& screen = p.found_idea_screens.edit;
+    return screen ? screen(p) : EditEnd::Done;
 }
 
 // YES of the `y/n` question, as the edit screen's "More Edits?" leaves it.
@@ -60,11 +65,20 @@ void run_list_of_all_ideas(Program& p) {
             run_all_ideas_screen(p);
             const bool returned = p.choice.is(found_ideas::kList, found_ideas::kReturn);
             if (p.edit_mode == OnOff::On && !returned)
-                call(p, p.found_idea_screens.edit);
-            if (p.chosen_item != 0 && p.edit_mode == OnOff::Off)
-                call(p, p.found_idea_screens.view_listed);
-            else
+                // YES to "More Edits?" builds the list again; any other end
+                // leaves the find.
+                p.choice = edit(p) == EditEnd::MoreEdits ? yes()
+                                                         : Choice::object(std::string(found_ideas::kList),
+                                                                          std::string(found_ideas::kReturn));
+            if (p.chosen_item != 0 && p.edit_mode == OnOff::Off) {
+                // A card accepted for printing ends the list after it.
+                if (view(p) == ViewEnd::PrintIt) {
+                    p.print_chosen = OnOff::On;
+                    p.leave_list = OnOff::On;
+                }
+            } else {
                 p.leave_list = OnOff::On;
+            }
             if (p.choice.is(found_ideas::kList, found_ideas::kReturn))
                 p.chosen_item = 0;
         }

@@ -7,9 +7,8 @@
 namespace notionex {
 namespace {
 
-void call(Program& p, const Flow& screen) {
-    if (screen)
-        screen(p);
+ViewEnd view(Program& p, const std::function<ViewEnd(Program&)>& screen) {
+    return screen ? screen(p) : ViewEnd::Viewed;
 }
 
 // The find is over: the criteria and their snapshot go.
@@ -27,8 +26,12 @@ void run_match_list(Program& p) {
     do {
         run_match_list_screen(p);
         if (p.edit_mode == OnOff::Off) {
-            if (p.chosen_item != 0)
-                call(p, p.found_idea_screens.view_match);
+            if (p.chosen_item != 0 && view(p, p.found_idea_screens.view_match) == ViewEnd::PrintIt) {
+                // A card accepted for printing ends the match list and the search.
+                p.print_chosen = OnOff::On;
+                p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+                p.search_again = OnOff::Off;
+            }
             // A card accepted for printing stays loaded for the report.
             if (p.print_chosen != OnOff::On)
                 forget_the_query(p);

@@ -11,7 +11,6 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/draft.h"
-#include "common/found_ideas.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
 #include "platform/display/screen_loop.h"
@@ -230,7 +229,7 @@ FieldCaption edit_idea_date_caption() {
 
 namespace {
 
-void run_edit(Program& p, DraftOnDisk on_disk) {
+EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -262,27 +261,26 @@ void run_edit(Program& p, DraftOnDisk on_disk) {
     if (p.found_via == FoundVia::List)
         ask_more_edits(p);
     if (!p.choice.is(kYesNoList, kYes)) {
-        p.leave_list = OnOff::Off;
-        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
         p.snapshots.release(p.ideas);
         p.snapshots.release(p.ideas_temp);
         close_active_file(p);
         d.clear_screen();
         d.flush();
-        return;
+        return EditEnd::Done;
     }
     // The list of all ideas opens the file again and lists its cards anew.
     close_active_file(p);
+    return EditEnd::MoreEdits;
 }
 
 }  // namespace
 
-void run_edit_chosen_idea(Program& p) {
-    run_edit(p, DraftOnDisk::No);
+EditEnd run_edit_chosen_idea(Program& p) {
+    return run_edit(p, DraftOnDisk::No);
 }
 
-void run_edit_restored_idea(Program& p) {
-    run_edit(p, DraftOnDisk::Yes);
+EditEnd run_edit_restored_idea(Program& p) {
+    return run_edit(p, DraftOnDisk::Yes);
 }
 
 }  // namespace notionex

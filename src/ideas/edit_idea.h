@@ -11,15 +11,14 @@ namespace notionex {
 // The edit screen on the chosen idea: the current card of the open active file,
 // already read into the `IDEAS` card buffer. The user changes it and saves the
 // revision in its place, deletes the idea, or leaves with Continue. Found from
-// the list of all ideas, "More Edits?" follows; YES leaves `choice` on YES of
-// `y/n` (the list is built again), every other end leaves it on
-// `Return to Main Menu` of `FOUND IDEAS` with the query snapshots released.
+// the list of all ideas, "More Edits?" follows: MoreEdits on YES (the list is
+// built again); every other end is Done, with the query snapshots released.
 // The active file is closed on return in every case.
-void run_edit_chosen_idea(Program& program);
+EditEnd run_edit_chosen_idea(Program& program);
 // The same on a card buffer that holds a restored draft (already on disk as the
 // draft, which stays until the revision is saved, the idea deleted or the
 // screen left by Continue).
-void run_edit_restored_idea(Program& program);
+EditEnd run_edit_restored_idea(Program& program);
 
 // "More Edits?": the answer is left in `choice` (YES or NO of `y/n`, or
 // nothing on Esc).

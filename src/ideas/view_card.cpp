@@ -49,7 +49,7 @@ std::span<const NamedPanel> view_idea_panels() {
     return panels;
 }
 
-void run_view_card(Program& p, const ViewCardScreen& screen) {
+ViewEnd run_view_card(Program& p, const ViewCardScreen& screen) {
     Display& d = p.display;
     d.open_window(kViewWindow, screen.note->title);
     d.invert_cells(kTitleBar);
@@ -71,10 +71,9 @@ void run_view_card(Program& p, const ViewCardScreen& screen) {
         run_screen_loop(d, printit, p.choice, DrawFirst::Yes);
     }
     d.close_window(kViewWindow);
-    if (p.choice.is(kPrintItList, kPrintIt) && screen.print_it)
-        screen.print_it(p);
     d.clear_screen();
     d.flush();
+    return p.choice.is(kPrintItList, kPrintIt) ? ViewEnd::PrintIt : ViewEnd::Viewed;
 }
 
 }  // namespace notionex

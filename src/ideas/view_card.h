@@ -24,21 +24,19 @@ inline constexpr CellRect kViewWindow{2, 4, 41, 75};
 inline constexpr PanelCell kPrintItCell{31, 34};
 
 // A card screen: its title and note (a panel over the window, titled, for the
-// checks that hold the note inside it), the box under the note, and what
-// "Print It!" sets.
+// checks that hold the note inside it) and the box under the note.
 struct ViewCardScreen {
     const MessagePanel* note = nullptr;
     PixelRect note_box;
     // The cells cleared before `printit` is shown over the card's Continue, so
     // that only the buttons that now answer stand there (relative to the window).
     CellRect before_printit;
-    void (*print_it)(Program&) = nullptr;
 };
 
 // Shows the card, lets the user move over it (what is typed stays in the card
-// buffer, never in the file), asks `printit` when printing is offered and
-// calls `print_it` on "Print It!".
-void run_view_card(Program& program, const ViewCardScreen& screen);
+// buffer, never in the file) and asks `printit` when printing is offered;
+// PrintIt when "Print It!" was chosen.
+[[nodiscard]] ViewEnd run_view_card(Program& program, const ViewCardScreen& screen);
 
 // The notes of the two screens, each with its window.
 extern const NamedPanel kViewListedNote;

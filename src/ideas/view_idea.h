@@ -12,14 +12,12 @@ namespace notionex {
 // Selected they ask whether to print the card.
 
 // " Item you selected from the list ", from the list of all ideas; shows
-// nothing while a find serves editing. "Print It!": `print_chosen` on and the
-// list ends after this card (`leave_list` on).
-void run_view_listed(Program& program);
+// nothing while a find serves editing. PrintIt when "Print It!" was chosen.
+[[nodiscard]] ViewEnd run_view_listed(Program& program);
 
 // "  File you selected from the list ", from the match list of a text search.
-// "Print It!": `print_chosen` on, `choice` on `Return to Main Menu` of
-// `FOUND IDEAS` and `search_again` off, so the match list and the search end.
-void run_view_match(Program& program);
+// PrintIt when "Print It!" was chosen.
+[[nodiscard]] ViewEnd run_view_match(Program& program);
 
 // The windows with their notes, for the checks that hold the notes inside them.
 std::span<const NamedPanel> view_idea_panels();

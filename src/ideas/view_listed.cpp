@@ -16,26 +16,21 @@ constexpr PanelText kNoteText[] = {
 constexpr MessagePanel kNote{kViewWindow, PanelStyle::Plain, kNoteText, {},
                              {},          nullptr,           nullptr,   " Item you selected from the list "};
 
-void print_it(Program& p) {
-    p.print_chosen = OnOff::On;
-    p.leave_list = OnOff::On;
-}
-
-constexpr ViewCardScreen kScreen{&kNote, {97, 243, 379, 300}, {32, 47, 35, 61}, print_it};
+constexpr ViewCardScreen kScreen{&kNote, {97, 243, 379, 300}, {32, 47, 35, 61}};
 
 }  // namespace
 
 const NamedPanel kViewListedNote{"View: item from the list", &kNote, PanelButtons::None};
 
-void run_view_listed(Program& p) {
+ViewEnd run_view_listed(Program& p) {
     p.display.clear_screen();
     // While a find serves editing the edit screen shows the card instead.
     if (p.edit_mode != OnOff::Off) {
         p.display.clear_screen();
         p.display.flush();
-        return;
+        return ViewEnd::Viewed;
     }
-    run_view_card(p, kScreen);
+    return run_view_card(p, kScreen);
 }
 
 }  // namespace notionex

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/found_ideas.h"
 #include "ideas/view_card.h"
 #include "ideas/view_idea.h"
 
@@ -18,21 +17,15 @@ constexpr PanelText kNoteText[] = {
 constexpr MessagePanel kNote{kViewWindow, PanelStyle::Plain, kNoteText, {},
                              {},          nullptr,           nullptr,   "  File you selected from the list "};
 
-void print_it(Program& p) {
-    p.print_chosen = OnOff::On;
-    p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
-    p.search_again = OnOff::Off;
-}
-
-constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, {32, 47, 35, 62}, print_it};
+constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, {32, 47, 35, 62}};
 
 }  // namespace
 
 const NamedPanel kViewMatchNote{"View: match from the search", &kNote, PanelButtons::None};
 
-void run_view_match(Program& p) {
+ViewEnd run_view_match(Program& p) {
     p.display.clear_screen();
-    run_view_card(p, kScreen);
+    return run_view_card(p, kScreen);
 }
 
 }  // namespace notionex

@@ -99,4 +99,13 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
     return replace_atomically(fs, request, [&](const WriteAt& write) { return write(0, content); });
 }
 
+ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
+                                AtLink at_link) {
+    AtomicReplace request;
+    request.target = target;
+    request.at_link = at_link;
+    request.temporary = [&](unsigned) { return path_basename(target) + std::string(kCopySuffix); };
+    return replace_atomically(fs, request, content);
+}
+
 }  // namespace notionex

@@ -86,4 +86,10 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  std::span<const uint8_t> content);
 
+// A plain copy put in place: `content` written beside `target` as TARGET.~NX
+// and renamed over it, with the defaults of AtomicReplace (a link at the
+// target followed, unless `at_link` says to replace the link itself).
+ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
+                                AtLink at_link = AtLink::Follow);
+
 }  // namespace notionex

@@ -78,7 +78,7 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
                 return fail("usage: key NAME [COUNT]");
             KeyPress k;
             if (!parse_key_name(w[1], &k))
-                return fail("unknown key '" + std::string(w[1]) + "'");
+                return fail("unknown key '" + std::string(w[1]) + "'; the keys are " + key_names());
             int count = 1;
             if (w.size() == 3 && (!parse_int(w[2], &count) || count < 1 || count > 100000))
                 return fail("bad count '" + std::string(w[2]) + "'");

@@ -79,4 +79,14 @@ bool parse_key_name(std::string_view name, KeyPress* out) {
     return false;
 }
 
+std::string key_names() {
+    std::string names;
+    for (const auto& k : kNamedKeys) {
+        if (k.key == Key::None)
+            continue;
+        names.append(names.empty() ? "" : " ").append(k.name);
+    }
+    return names.append(", or one printable character");
+}
+
 }  // namespace notionex

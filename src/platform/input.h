@@ -55,6 +55,9 @@ KeyPress make_key(Key key, uint8_t ch = 0);
 // Parses a key name of the headless scripts ("Enter", "F3", "a" ...).
 bool parse_key_name(std::string_view name, KeyPress* out);
 
+// The names parse_key_name takes, blank-separated, for messages.
+std::string key_names();
+
 struct InputEvent {
     // Choose: a click on the centre of the object of that name in the screen
     // loop that takes the event (scripted input only).

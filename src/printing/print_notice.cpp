@@ -109,9 +109,13 @@ void print_active_file(Program& program, Report report, FilePages pages) {
 }
 
 PrintSession::PrintSession(Program& program, Report report)
-    : m_program(program), m_line(port_of(program), [&display = program.display](std::string_view reason) {
-          return ask_about_device_error(display, reason);
-      }) {
+    : m_program(program),
+      m_line(
+          port_of(program),
+          [&display = program.display](std::string_view reason) {
+              return ask_about_device_error(display, reason);
+          },
+          [this] { return stop_requested(); }) {
     Display& d = program.display;
     if (report == Report::Titles) {
         d.recolour_pair().a = kTitlesColourA;
@@ -142,11 +146,28 @@ void PrintSession::close_notice() {
 }
 
 bool PrintSession::stop_requested() {
+    if (m_stopped)
+        return true;
     Display& d = m_program.display;
-    if (d.peek_key().key.key != Key::Esc)
-        return false;
-    (void)d.poll_key(WithMouse::No);
-    return true;
+    const Key waiting = d.peek_key().key.key;
+    if (waiting == Key::Esc) {
+        (void)d.poll_key(WithMouse::No);
+        m_stopped = true;
+    } else if (waiting == Key::None && !d.presenter().scripted() && d.wait_for_input(0)) {
+        // Something other than a key is waiting: taking it throws when it is
+        // the window's close. The report stops there, what was sent is still
+        // handed on, and the close is put back for the screen that waits next,
+        // which ends the program. (A script that has run out asks for a quit
+        // too, but that is the script's end, not a user's close: a scripted
+        // report prints to its end.)
+        try {
+            (void)d.poll_key(WithMouse::No);
+        } catch (const QuitRequested&) {
+            d.unget_event(InputEvent::quit());
+            m_stopped = true;
+        }
+    }
+    return m_stopped;
 }
 
 void PrintSession::finish() {

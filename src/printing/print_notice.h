@@ -33,7 +33,9 @@ class PrintSession {
     // False when the printer was not ready: nothing may be printed.
     bool ready() const { return m_ready; }
     PrintLine& line() { return m_line; }
-    // True (taking the key) when Esc is waiting: the user asks to stop.
+    // True (taking the key) when Esc is waiting, or when the window is being
+    // closed: the user asks to stop. Asked before every line; once true it
+    // stays true.
     bool stop_requested();
     // Ends the job (the device-error panel asks again while the printer cannot
     // take it) and closes the notice.
@@ -46,6 +48,7 @@ class PrintSession {
     PrintLine m_line;
     bool m_ready = false;
     bool m_notice_open = false;
+    bool m_stopped = false;
 };
 
 // The pages of a report over a card file (print_every_idea, print_title_pages).

@@ -123,7 +123,7 @@ void restore(Program& p, const Draft& d) {
                 std::copy(d.card.begin(), d.card.end(), p.ideas.buffer().begin());
                 p.card_count = p.active_card.count_and_position().count;
                 p.found_via = FoundVia::Nothing;
-                run_edit_restored_idea(p);
+                (void)run_edit_restored_idea(p);
                 return;
             }
         }

@@ -29,6 +29,9 @@
 #ifndef NOTIONEX_SHARE_DIR
 #define NOTIONEX_SHARE_DIR "share"
 #endif
+#ifndef NOTIONEX_VERSION
+#define NOTIONEX_VERSION "unknown"
+#endif
 #ifndef NOTIONEX_SHARE_FROM_BIN
 #define NOTIONEX_SHARE_FROM_BIN "../share/notionex"
 #endif
@@ -37,11 +40,20 @@ using namespace notionex;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
+    "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n"
+    "       notionex-headless --help | --version\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Runs NOTIONEX on an in-memory screen driven by the key script SCRIPT, whose lines are\n"
+    "key NAME [COUNT], type TEXT, click X Y, choose NAME, shot NAME, crash and # comments.\n"
+    "Exit status: 0 at the exit icon, 3 when the script runs out, 2 for a bad command line\n"
+    "or script, 70 for a crash line.\n";
+
 int usage(const char* why) {
-    std::fprintf(stderr, "notionex-headless: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
-                 "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n");
+    std::fprintf(stderr, "notionex-headless: %s\n%s", why, kUsage);
     return 2;
 }
 
@@ -74,7 +86,13 @@ int main(int argc, char** argv) {
             *out = argv[++i];
             return true;
         };
-        if (arg == "--dir") {
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s%s", kUsage, kHelp);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("notionex-headless %s\n", NOTIONEX_VERSION);
+            return 0;
+        } else if (arg == "--dir") {
             if (!value(&dir))
                 return usage("--dir needs a directory");
         } else if (arg == "--clock") {

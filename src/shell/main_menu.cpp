@@ -37,7 +37,7 @@ void edit_an_idea(Program& program) {
     program.edit_mode = OnOff::On;
     run_search_method_chooser(program);
     if (program.choice.is(found_ideas::kList, found_ideas::kContinue) && program.edit_mode == OnOff::On)
-        run_edit_chosen_idea(program);
+        (void)run_edit_chosen_idea(program);
     program.edit_mode = OnOff::Off;
 }
 

@@ -89,11 +89,7 @@ void install_copy(FileSystem& fs, const std::string& from, const std::string& to
         problems.add(path_basename(to), "the shipped copy cannot be read (" + s.message() + ")");
         return;
     }
-    AtomicReplace request;
-    request.target = to;
-    request.temporary = [&](unsigned) { return path_basename(to) + std::string(kCopySuffix); };
-    request.at_link = AtLink::ReplaceLink;
-    if (const ReplaceResult r = replace_atomically(fs, request, bytes); !r.ok())
+    if (const ReplaceResult r = replace_with_copy(fs, to, bytes, AtLink::ReplaceLink); !r.ok())
         problems.add(path_basename(to), "could not be written: " + reason_of(r.status));
 }
 

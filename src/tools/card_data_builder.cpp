@@ -35,6 +35,7 @@
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "common/date_box.h"
+#include "platform/atomic_replace.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
 #include "platform/file_system.h"
@@ -294,9 +295,13 @@ void write_card_file(const std::string& output, CardLayout layout, size_t count,
     }
     if (file.close() != CloseStatus::Success)
         give_up("closing the card file failed");
-    stdfs::rename(path, output, ec);
-    if (ec)
-        give_up("cannot move the card file into place: " + ec.message());
+    // The finished file is put in place as a copy renamed over the output, so
+    // an interrupted build never leaves half a file under its real name.
+    std::vector<uint8_t> bytes;
+    if (const FsStatus read = fs.read_whole_file(path, &bytes); !read.is_ok())
+        give_up("cannot read the card file back: " + read.message());
+    if (const ReplaceResult put = replace_with_copy(fs, output, bytes); !put.ok())
+        give_up("cannot put the card file in place: " + put.status.message());
     stdfs::remove_all(private_dir, ec);
 }
 

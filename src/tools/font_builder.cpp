@@ -34,6 +34,7 @@
 
 #include <zlib.h>
 
+#include "platform/atomic_replace.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
 
@@ -765,16 +766,10 @@ bool write_source(const std::string& path, const std::vector<std::vector<Bitmap>
            "    return width;\n"
            "}\n\n"
            "}  // namespace notionex\n";
-    // Write to a temporary file first so an interrupted build never leaves half a table.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        file << out.str();
-        file.close();
-        if (!file)
-            return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    // Written beside the target and renamed, so an interrupted build never leaves half a table.
+    const std::string text = out.str();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    return notionex::replace_with_copy(notionex::FileSystem::real(), path, {bytes, text.size()}).ok();
 }
 
 int run(int argc, char** argv) {

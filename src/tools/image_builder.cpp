@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_replace.h"
 #include "tools/image_source.h"
 
 namespace {
@@ -107,17 +108,8 @@ bool read_file(const std::string& path, std::string* text) {
 // Writes `text` to `path` through a temporary file and a rename, so an
 // interrupted run never leaves a half-written source behind.
 bool write_file(const std::string& path, const std::string& text) {
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << text;
-        out.flush();
-        if (!out)
-            return false;
-    }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    return notionex::replace_with_copy(notionex::FileSystem::real(), path, {bytes, text.size()}).ok();
 }
 
 std::string generate_source(const std::vector<ImageSource>& images) {

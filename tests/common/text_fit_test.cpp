@@ -49,8 +49,10 @@ using testing::QueuePresenter;
 using testing::text_mismatch;
 
 std::string describe(const PixelRect& r) {
-    return "(" + std::to_string(r.x1) + "," + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + "," +
-           std::to_string(r.y2) + ")";
+    std::string s = "(";
+    s.append(std::to_string(r.x1)).append(",").append(std::to_string(r.y1)).append(")-(");
+    s.append(std::to_string(r.x2)).append(",").append(std::to_string(r.y2)).append(")");
+    return s;
 }
 
 bool inside(const PixelRect& inner, const PixelRect& outer) {

@@ -97,9 +97,13 @@ inline std::string text_mismatch(const std::function<int(int, int)>& at, const E
     }
     for (int y = e.region.y1; y <= e.region.y2; ++y)
         for (int x = e.region.x1; x <= e.region.x2; ++x)
-            if (at(x, y) != scratch.frame_buffer().at(x, y))
-                return "\"" + std::string(e.text.substr(0, 30)) + "\" differs at " + std::to_string(x) + "," +
-                       std::to_string(y);
+            if (at(x, y) != scratch.frame_buffer().at(x, y)) {
+                // Appended piece by piece: GCC 12 warns (-Wrestrict) on a literal + a temporary string.
+                std::string where = "\"";
+                where.append(e.text.substr(0, 30)).append("\" differs at ");
+                where.append(std::to_string(x)).append(",").append(std::to_string(y));
+                return where;
+            }
     return {};
 }
 

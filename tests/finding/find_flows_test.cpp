@@ -199,6 +199,7 @@ struct FlowFixture {
         program.active_file = "IDEAS   .CRD";
         program.found_idea_screens.view_match = [this](Program& p) {
             viewed.push_back(IdeaCard(p.ideas).title());
+            return ViewEnd::Viewed;
         };
         program.found_idea_screens.view_listed = program.found_idea_screens.view_match;
     }

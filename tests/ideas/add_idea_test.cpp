@@ -279,8 +279,8 @@ TEST(AddIdea, AMissingActiveFileIsCreatedEmptyEvenWithoutASave) {
     const CardLayout layout = CardLayout::ideas();
     const auto block = layout.block();
     EXPECT_TRUE(std::equal(block.begin(), block.end(), bytes.begin() + 26));
-    std::vector<uint8_t> tail(8, 0xFF);
-    tail.resize(72, 0);
+    std::vector<uint8_t> tail(72, 0);
+    std::fill_n(tail.begin(), 8, 0xFF);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 72, bytes.end()), tail);
 }
 

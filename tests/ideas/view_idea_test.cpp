@@ -44,7 +44,7 @@ struct ViewFixture {
 
 struct Screen {
     const char* title;
-    void (*run)(Program&);
+    ViewEnd (*run)(Program&);
 };
 const Screen kScreens[] = {
     {"Item you selected from the list", run_view_listed},
@@ -62,9 +62,10 @@ TEST(ViewIdea, TypingOnTheCardAndEveryWayOutLeaveTheFileAsItWas) {
             f.presenter.text(" and tulips");
             f.choose(out);
             // Nothing more is queued: a print question would have quit.
-            EXPECT_NO_THROW(screen.run(f.program));
+            ViewEnd end = ViewEnd::PrintIt;
+            EXPECT_NO_THROW(end = screen.run(f.program));
             EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses and tulips") << "the card buffer took it";
-            EXPECT_EQ(f.program.print_chosen, OnOff::Off);
+            EXPECT_EQ(end, ViewEnd::Viewed);
             EXPECT_EQ(f.program.active_card.count_and_position().position, 2u) << "the position stays";
             close_active_file(f.program);
             EXPECT_EQ(f.mem.contents(kPath), f.before);
@@ -73,51 +74,46 @@ TEST(ViewIdea, TypingOnTheCardAndEveryWayOutLeaveTheFileAsItWas) {
     }
 }
 
-TEST(ViewIdea, PrintItSetsWhatEachFindReadsAndTheOtherAnswersChangeNothing) {
-    const Choice start = Choice::object("somewhere", "else");
+// Each screen reports "Print It!" and leaves the find's flags to the list
+// that showed it.
+TEST(ViewIdea, PrintItIsReportedAndNoAnswerChangesTheFindsFlags) {
     struct Case {
-        const Screen& screen;
         std::function<void(ViewFixture&)> answer;
-        OnOff print_chosen, leave_list, search_again;
-        Choice choice;  // as left; `start` when the screen's loops left it
+        ViewEnd end;
+        Choice choice;  // as the screen's loops left it
     };
-    const Choice menu = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
     const auto print_it = [](ViewFixture& f) { f.choose(kPrintIt); };
     const auto dont_print = [](ViewFixture& f) { f.choose(kDontPrint); };
     const auto esc = [](ViewFixture& f) { f.presenter.key(Key::Esc); };
     const Case cases[] = {
-        {kScreens[0], print_it, OnOff::On, OnOff::On, OnOff::On,
-         Choice::object(std::string(kPrintItList), std::string(kPrintIt))},
-        {kScreens[0], dont_print, OnOff::Off, OnOff::Off, OnOff::On,
-         Choice::object(std::string(kPrintItList), std::string(kDontPrint))},
-        {kScreens[0], esc, OnOff::Off, OnOff::Off, OnOff::On, Choice::nothing()},
-        {kScreens[1], print_it, OnOff::On, OnOff::Off, OnOff::Off, menu},
-        {kScreens[1], dont_print, OnOff::Off, OnOff::Off, OnOff::On,
-         Choice::object(std::string(kPrintItList), std::string(kDontPrint))},
-        {kScreens[1], esc, OnOff::Off, OnOff::Off, OnOff::On, Choice::nothing()},
+        {print_it, ViewEnd::PrintIt, Choice::object(std::string(kPrintItList), std::string(kPrintIt))},
+        {dont_print, ViewEnd::Viewed, Choice::object(std::string(kPrintItList), std::string(kDontPrint))},
+        {esc, ViewEnd::Viewed, Choice::nothing()},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen.title);
-        ViewFixture f;
-        f.program.print_select_mode = OnOff::On;
-        f.program.search_again = OnOff::On;
-        f.program.choice = start;
-        f.choose(idea_form::kContinue);
-        c.answer(f);
-        EXPECT_NO_THROW(c.screen.run(f.program));
-        EXPECT_EQ(f.program.print_chosen, c.print_chosen);
-        EXPECT_EQ(f.program.leave_list, c.leave_list);
-        EXPECT_EQ(f.program.search_again, c.search_again);
-        EXPECT_EQ(f.program.choice, c.choice);
-        EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses") << "the card stays loaded";
-    }
+    for (const Screen& screen : kScreens)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(screen.title);
+            ViewFixture f;
+            f.program.print_select_mode = OnOff::On;
+            f.program.search_again = OnOff::On;
+            f.choose(idea_form::kContinue);
+            c.answer(f);
+            ViewEnd end = ViewEnd::Viewed;
+            EXPECT_NO_THROW(end = screen.run(f.program));
+            EXPECT_EQ(end, c.end);
+            EXPECT_EQ(f.program.print_chosen, OnOff::Off);
+            EXPECT_EQ(f.program.leave_list, OnOff::Off);
+            EXPECT_EQ(f.program.search_again, OnOff::On);
+            EXPECT_EQ(f.program.choice, c.choice);
+            EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses") << "the card stays loaded";
+        }
 }
 
 TEST(ViewIdea, ItemFromTheListShowsNothingWhileAFindServesEditing) {
     ViewFixture f;
     f.program.edit_mode = OnOff::On;
     f.display.fill(kScreenRect, Colour::Red);
-    EXPECT_NO_THROW(run_view_listed(f.program)) << "it waited for input";
+    EXPECT_NO_THROW((void)run_view_listed(f.program)) << "it waited for input";
     const FrameBuffer& fb = f.display.frame_buffer();
     const uint8_t ground = fb.at(0, 0);
     EXPECT_NE(ground, entry_of(Colour::Red)) << "the screen is cleared";

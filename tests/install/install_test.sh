@@ -13,9 +13,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install test: $*" >&2; exit 1; }
 
-for tool in desktop-file-validate update-mime-database gio identify dpkg-deb dpkg-shlibdeps; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-done
+source "$(dirname "$0")/../../scripts/require_tools.sh"
+# CPack's dpkg-shlibdeps step finds the programs with `file` and reads them with objdump.
+require_tools cmake cpack desktop-file-validate update-mime-database gio identify groff dpkg-deb dpkg-shlibdeps \
+    objdump file lintian appstreamcli
 
 # --- cmake --install ------------------------------------------------------------
 root=$work/root
@@ -30,7 +31,9 @@ expected_files=(
     share/notionex/SAMPLE01.CRD share/notionex/SAMPLE02.CRD share/notionex/SAMPLE03.CRD
     share/applications/notionex.desktop
     share/mime/packages/notionex.xml
-    share/man/man1/notionex.1 share/man/man1/notionex-headless.1 share/man/man1/crdtool.1
+    share/metainfo/notionex.metainfo.xml
+    share/man/man1/notionex.1.gz share/man/man1/notionex-headless.1.gz share/man/man1/crdtool.1.gz
+    share/doc/notionex/copyright share/doc/notionex/changelog.gz
 )
 for size in 48 128 256; do
     expected_files+=(share/icons/hicolor/${size}x${size}/apps/notionex.png
@@ -58,12 +61,17 @@ for size in 48 128 256; do
 done
 
 # The man pages are well-formed for man (no warnings from the formatter).
-if command -v groff >/dev/null; then
-    for page in notionex notionex-headless crdtool; do
-        warnings=$(groff -man -Tutf8 -ww -z "$usr/share/man/man1/$page.1" 2>&1)
-        [ -z "$warnings" ] || fail "man page $page.1: $warnings"
-    done
-fi
+for page in notionex notionex-headless crdtool; do
+    warnings=$(gzip -dc "$usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "man page $page.1: $warnings"
+done
+
+# --- the AppStream metainfo ---------------------------------------------------------
+appstreamcli validate --no-net --pedantic "$usr/share/metainfo/notionex.metainfo.xml" >"$work/appstream.log" 2>&1 ||
+    { cat "$work/appstream.log" >&2; fail "appstreamcli validate refused the metainfo"; }
+echo "install test: appstreamcli validate: $(cat "$work/appstream.log")"
+grep -q '<launchable type="desktop-id">notionex.desktop</launchable>' "$usr/share/metainfo/notionex.metainfo.xml" ||
+    fail "the metainfo does not launch the desktop entry"
 
 # --- the desktop entry and the MIME type ------------------------------------------
 desktop-file-validate "$usr/share/applications/notionex.desktop" ||
@@ -109,7 +117,15 @@ rm "$usr/share/notionex/ONLYHERE.CRD"
 for f in OVL0001.OVL OVL0004.OVL SAMPLE01.CRD ONLYHERE.CRD; do
     [ -f "$data/$f" ] || fail "the installed program did not seed $f from its installed data"
 done
-"$usr/bin/notionex" --version | grep -qE '^notionex [0-9]+\.[0-9]+\.[0-9]+$' || fail "notionex --version"
+# One version everywhere: the project's, both programs' --version, the
+# metainfo's release, and (below) the package's and its changelog's.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "no project version in the build's cache: \"$version\""
+[ "$("$usr/bin/notionex" --version)" = "notionex $version" ] || fail "notionex --version: $("$usr/bin/notionex" --version)"
+[ "$("$usr/bin/notionex-headless" --version)" = "notionex-headless $version" ] || fail "notionex-headless --version"
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/notionex.metainfo.xml" || fail "the metainfo's release is not $version"
+gzip -dc "$usr/share/doc/notionex/changelog.gz" | head -n1 | grep -q "^notionex ($version) " ||
+    fail "the changelog's first entry is not $version"
 "$usr/bin/crdtool" check "$work/MINE.CRD" >/dev/null || fail "the installed crdtool cannot check an idea file"
 
 # --- cpack -G DEB ---------------------------------------------------------------------
@@ -124,6 +140,7 @@ dpkg-deb -c "$deb" | awk '{print $NF}' | tee "$work/deb-list.txt"
 for f in "${expected_files[@]}"; do
     grep -qx "\./usr/$f" "$work/deb-list.txt" || fail "the package lacks /usr/$f"
 done
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is $(dpkg-deb -f "$deb" Version), not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "install test: Depends: $depends"
 for lib in libc6 libsdl2 libpng; do
@@ -135,3 +152,14 @@ if command -v apt-get >/dev/null; then
     apt-get -s -q install "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt cannot resolve the package"; }
     grep -q '^Inst notionex ' "$work/apt.log" || { cat "$work/apt.log" >&2; fail "apt would not install the package"; }
 fi
+
+# lintian finds no error and no warning in the package. (As root it says once
+# on standard error that root is not recommended; that line alone is let pass.)
+lintian --fail-on error,warning "$deb" >"$work/lintian.out" 2>"$work/lintian.err" ||
+    { cat "$work/lintian.out" "$work/lintian.err" >&2; fail "lintian failed"; }
+grep -v '^running with root privileges is not recommended!$' "$work/lintian.err" >"$work/lintian.rest" || true
+if [ -s "$work/lintian.out" ] || [ -s "$work/lintian.rest" ]; then
+    cat "$work/lintian.out" "$work/lintian.rest" >&2
+    fail "lintian reports the above on $(basename "$deb")"
+fi
+echo "install test: lintian reports nothing on $(basename "$deb")"

@@ -43,6 +43,18 @@ TEST(HeadlessScript, ChooseTakesTheRestOfTheLineAfterOneBlankOrWhatTheQuotesHold
     }
 }
 
+TEST(HeadlessScript, AnUnknownKeyNameListsTheValidNames) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(parse_script("key Enter\nkey Return\n", &steps, &error));
+    EXPECT_NE(error.find("line 2: unknown key 'Return'; the keys are Enter Esc Tab BackTab Up Down"),
+              std::string::npos)
+        << error;
+    for (const char* name : {"PageDown", "F10", "Space", "or one printable character"})
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    EXPECT_EQ(error.find("None"), std::string::npos) << error;
+}
+
 TEST(HeadlessScript, ChooseAndClickReachTheExitIcon) {
     for (const char* exit : {"choose EXIT  \n", "choose \"EXIT  \"\n", "click 115 285\n"}) {
         TempDir dir;

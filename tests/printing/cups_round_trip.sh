@@ -14,8 +14,18 @@ skip() {
     echo "cups_round_trip: SKIPPED: $*"
     exit 77
 }
-command -v cupsd >/dev/null 2>&1 || [ -x /usr/sbin/cupsd ] || skip "cupsd is not installed"
-cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
+# The print service's administration tools and its scheduler live in /usr/sbin,
+# which is not on a plain user's PATH.
+export PATH=$PATH:/usr/sbin:/sbin
+need() {
+    command -v "$1" >/dev/null 2>&1 || skip "$1 is missing (Debian package $2; scripts/install-deps.sh installs it)"
+}
+need cupsd cups-daemon
+need lpadmin cups-client
+need lpstat cups-client
+need cupsenable cups-client
+need python3 python3
+cupsd_bin=$(command -v cupsd)
 
 work=$(mktemp -d)
 chmod 0755 "$work"
@@ -35,6 +45,35 @@ mkdir -p "$conf" "$work/spool" "$work/cache" "$work/state" "$work/log" "$work/tm
 # The filters run as an unprivileged user: they need the spool and temporary folders.
 chmod 1777 "$work/tmp" "$work/out"
 chmod 0755 "$work/spool" "$work/cache" "$work/state"
+
+# The PDF back end runs only as root (its program is private to root) and puts
+# its files where its own configuration says (the job owner's PDF folder). A
+# plain user's scheduler prints instead to a back end of its own, which keeps
+# each job's data as the queue delivers it: the scheduler's programs folder is
+# then a private one, holding that back end beside links to the system's filters.
+server_bin=""
+if [ "$(id -u)" -eq 0 ] && [ -x /usr/lib/cups/backend/cups-pdf ] &&
+    [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]; then
+    use_pdf_backend=yes
+else
+    use_pdf_backend=""
+    server_bin=$work/bin
+    mkdir -p "$server_bin/backend"
+    for d in filter daemon cgi-bin notifier monitor driver; do
+        if [ -e "/usr/lib/cups/$d" ]; then ln -s "/usr/lib/cups/$d" "$server_bin/$d"; fi
+    done
+    cat >"$server_bin/backend/capture" <<'BACKEND'
+#!/bin/sh
+# capture:FOLDER - each job's data into FOLDER/job-ID, its title into job-ID.title.
+[ $# -eq 0 ] && { echo 'file capture "Unknown" "Jobs kept in a folder"'; exit 0; }
+dir=${DEVICE_URI#capture:}
+umask 022
+if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$dir/job-$1.part" || exit 1
+printf '%s\n' "$3" >"$dir/job-$1.title"
+mv "$dir/job-$1.part" "$dir/job-$1"
+BACKEND
+    chmod 0755 "$server_bin/backend/capture"
+fi
 cat >"$conf/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
 Browsing No
@@ -62,8 +101,8 @@ TempDir $work/tmp
 ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
-FileDevice Yes
 CONF
+if [ -n "$server_bin" ]; then echo "ServerBin $server_bin" >>"$conf/cups-files.conf"; fi
 "$cupsd_bin" -f -c "$conf/cupsd.conf" -s "$conf/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
 pid=$!
 export CUPS_SERVER=127.0.0.1:$port
@@ -77,19 +116,17 @@ if ! lpstat -r >/dev/null 2>&1; then
     skip "cupsd cannot run here"
 fi
 
-# The PDF back end runs only as root (its program is private to root) and puts
-# its files where its own configuration says (the job owner's PDF folder). A
-# scheduler that is not root cannot run it: a file-device queue stands in.
 pdf_dir=""
-if [ "$(id -u)" -eq 0 ] && [ -x /usr/lib/cups/backend/cups-pdf ] &&
-    [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]; then
+if [ -n "$use_pdf_backend" ]; then
     queue=NOTIONEX_PDF
-    lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd 2>/dev/null
+    lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
     pdf_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
 else
-    echo "cups_round_trip: the PDF back end needs a scheduler running as root; using a file-device queue"
-    queue=NOTIONEX_FILE
-    lpadmin -p "$queue" -E -v "file://$work/out/printed.txt" -m raw 2>/dev/null
+    echo "cups_round_trip: not root, so the PDF back end cannot run; the queue keeps its jobs in $work/out"
+    queue=NOTIONEX_CAPTURE
+    # A queue without a driver passes each job on as it comes (lpadmin warns
+    # that such queues are deprecated; its words are left to show).
+    lpadmin -p "$queue" -E -v "capture:$work/out" -m raw
 fi
 lpstat -p "$queue" >/dev/null
 
@@ -158,16 +195,29 @@ if [ -n "$pdf_dir" ]; then
     *) echo "cups_round_trip: the PDF is not named after the report and the file: $pdf"; rm -f "$pdf"; exit 1 ;;
     esac
     rm -f "$pdf"
+    exact=""
 else
-    cp "$work/out/printed.txt" "$work/printed.txt"
+    captured=$(find "$work/out" -name 'job-*' ! -name '*.title' ! -name '*.part' | head -1)
+    if [ -z "$captured" ]; then
+        echo "cups_round_trip: the queue kept no job in $work/out"
+        tail -40 "$work/log/error_log"
+        exit 1
+    fi
+    case "$(cat "$captured.title")" in
+    *"Print All"*IDEAS*) ;;
+    *) echo "cups_round_trip: the job is not named after the report and the file: $(cat "$captured.title")"; exit 1 ;;
+    esac
+    cp "$captured" "$work/printed.txt"
+    exact=yes
 fi
 # The text filter embeds its font without a map back to characters, so the
 # extracted text comes out in the font's own glyph codes, and one glyph (the
 # capital D) not at all. The lines are compared without blanks and D through
 # one consistent one-to-one mapping of characters (the identity when the map is
-# there), which still tells every line, its letters and their order.
-python3 - "$work/printed.txt" <<'CHECK'
-import sys
+# there), which still tells every line, its letters and their order. A job kept
+# as the queue delivered it is the text itself: compared without the mapping.
+EXACT=$exact python3 - "$work/printed.txt" <<'CHECK'
+import os, sys
 expected = ["Date Idea Created Category", "----------------- --------", "June 5 , 1990 Business",
             "Title of IDEA", "-------------", "Repair cafe", "Description of IDEA",
             "-------------------", "Volunteers fix lamps"]
@@ -175,6 +225,8 @@ squeeze = lambda line: "".join(line.split())
 got = [squeeze(l) for l in open(sys.argv[1], encoding="utf-8").read().splitlines() if l.strip()]
 forward, backward = {}, {}
 def same(want, have):
+    if os.environ.get("EXACT"):
+        return want == have
     if want != have:
         want = want.replace("D", "")
     if len(want) != len(have):

@@ -5,9 +5,14 @@
 #include "printing/print_notice.h"
 #include "printing/printing_flows.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
+
 #include "cards/card_file.h"
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "printing/printing_test_support.h"
 
@@ -115,6 +120,10 @@ TEST(PrintingPanels, APrinterFailingWhileSendingAsksTryAgainOrCancelLineByLine) 
                                     6 * 8 + 57 + 4 * f.height(FontId::HelvNarrow18),
                                     "memory will continue to be printed."});
         });
+        // A key the panel ignores comes first: the report, which looks for Esc
+        // before every line, leaves it waiting, and the panel then waits for
+        // the answer with its text on the screen.
+        f.presenter.text("z");
         f.presenter.choose(answer);
         run_print_all(f.program);
         EXPECT_EQ(shown, "") << answer;
@@ -123,6 +132,80 @@ TEST(PrintingPanels, APrinterFailingWhileSendingAsksTryAgainOrCancelLineByLine) 
         EXPECT_EQ(f.port->bytes.rfind(heading, 0) == 0, kept) << answer;
         EXPECT_EQ(std::count(f.port->bytes.begin(), f.port->bytes.end(), '\f'), 2) << answer;
         EXPECT_EQ(f.display.origin_depth(), 0u);
+    }
+}
+
+// The device-error panel's first line of message (panel at row 15, column 10).
+ExpectedText device_error_line(int line_height) {
+    return {{82, 128, 440, 128 + line_height - 1},         15, FontId::HelvNarrow12, 94, 128,
+            "An error has occurred while trying to access"};
+}
+
+// Printers that open but take nothing, on the machine itself: each gives its
+// panel within two seconds, and answering it ends the report (a refused line is
+// dropped, as a cancelled one is) without the program spinning or hanging.
+TEST(PrintingPanels, APrinterThatTakesNothingReachesItsPanelAndTheReportEnds) {
+    testing::TempDir dir;
+    const std::string pipe = dir.file("printer-pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    FaultInjectingFileSystem full_disk(FileSystem::real());
+    full_disk.fail_writes_after(0);
+    enum class Panel : uint8_t { DeviceError, PrinterError };
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<PrinterPort>()> make;
+        Panel panel;
+        std::string file;  // a file that must stay empty
+    } cases[] = {
+        {"/dev/full", [] { return make_printer_port(FileSystem::real(), "/dev/full"); }, Panel::DeviceError,
+         ""},
+        // Nothing reads the pipe: its open fails at once, so the printer check
+        // finds the printer not ready.
+        {"a pipe nobody reads", [&] { return make_printer_port(FileSystem::real(), pipe); },
+         Panel::PrinterError, ""},
+        {"a file on a full disk", [&] { return make_printer_port(full_disk, dir.file("out.txt")); },
+         Panel::DeviceError, dir.file("out.txt")},
+        {"PRINTOUT.TXT on a full disk", [&] { return make_printout_port(full_disk, dir.path()); },
+         Panel::DeviceError, dir.file("PRINTOUT.TXT")},
+    };
+    for (const auto& c : cases) {
+        testing::LivePrintingFixture f;
+        {
+            CardLayout layout = CardLayout::ideas();
+            CardFile file(f.fs, f.clock);
+            ASSERT_EQ(file.open(CardOpenMode::Create, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+            IdeaCard card(layout);
+            ASSERT_TRUE(card.set_title("Repair cafe"));
+            ASSERT_EQ(file.append(), CardStatus::Success);
+            ASSERT_EQ(file.close(), CloseStatus::Success);
+        }
+        f.program.printer = c.make();
+        f.presenter.when_waiting = c.panel == Panel::DeviceError ? InputEvent::choose("Cancel")
+                                                                 : InputEvent::of_key(make_key(Key::Enter));
+        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration first_panel{};
+        std::string shown = "not shown";
+        f.presenter.on_wait = [&] {
+            if (f.presenter.waits > 1)
+                return;
+            first_panel = std::chrono::steady_clock::now() - start;
+            const int h =
+                notionex::font(c.panel == Panel::DeviceError ? FontId::HelvNarrow12 : FontId::HelvNarrow18)
+                    .height;
+            shown =
+                text_mismatch(f.display.frame_buffer(),
+                              c.panel == Panel::DeviceError ? device_error_line(h) : printer_error_line(h));
+        };
+        run_print_all(f.program);
+        const auto whole = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(shown, "") << c.what;
+        EXPECT_LT(first_panel, std::chrono::seconds(2)) << c.what;
+        EXPECT_LT(whole, std::chrono::seconds(5)) << c.what;
+        EXPECT_EQ(f.display.origin_depth(), 0u) << c.what;
+        EXPECT_FALSE(f.program.active_card.is_open()) << c.what;
+        if (!c.file.empty()) {
+            EXPECT_EQ(testing::read_file(c.file), "") << c.what;
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// The three reports, byte for byte, from small card files; Esc between pages;
+// The three reports, byte for byte, from small card files; Esc between lines;
 // the printer not ready; a printer that fails while a report is sent.
 #include <gtest/gtest.h>
 
@@ -109,18 +109,20 @@ std::string titles_page(int page_no, const std::vector<Idea>& entries) {
     return s + blank_lines(1) + "\f";
 }
 
-struct ReportFixture : testing::PrintingFixture {
-    void write(const std::vector<Idea>& ideas) {
-        CardLayout layout = CardLayout::ideas();
-        CardFile file(fs, clock);
-        ASSERT_EQ(file.open(CardOpenMode::Create, "/d/IDEAS.CRD", layout), OpenStatus::Success);
-        for (const Idea& idea : ideas) {
-            fill(layout, idea);
-            (void)file.move(MoveMode::End);
-            ASSERT_EQ(file.append(), CardStatus::Success);
-        }
-        ASSERT_EQ(file.close(), CloseStatus::Success);
+void write_ideas(FileSystem& fs, Clock& clock, const std::vector<Idea>& ideas) {
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(fs, clock);
+    ASSERT_EQ(file.open(CardOpenMode::Create, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+    for (const Idea& idea : ideas) {
+        fill(layout, idea);
+        (void)file.move(MoveMode::End);
+        ASSERT_EQ(file.append(), CardStatus::Success);
     }
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+}
+
+struct ReportFixture : testing::PrintingFixture {
+    void write(const std::vector<Idea>& ideas) { write_ideas(fs, clock, ideas); }
 };
 
 TEST(Reports, PrintAllGivesTwelveDescriptionLinesAPageForEveryCard) {
@@ -187,13 +189,45 @@ TEST(Reports, AnEmptyOrMissingFilePrintsNothingInPrintAll) {
     }
 }
 
-TEST(Reports, EscBetweenPagesStopsTheReportAndOtherKeysStay) {
-    ReportFixture f;
-    f.write(numbered_ideas(30));
-    f.presenter.key(Key::Esc);
-    run_print_all(f.program);
-    EXPECT_EQ(std::count(f.port->bytes.begin(), f.port->bytes.end(), '\f'), 1);
+// The user is asked before every line: Esc, or a close of the window, stops
+// the report there; the lines sent are still handed on as the job.
+TEST(Reports, EscOrTheWindowsCloseStopsTheReportBeforeTheNextLine) {
+    enum class Stop : uint8_t { Esc, Close };
+    const struct {
+        Stop stop;
+        int after_lines;  // how many lines go out before the user acts
+    } cases[] = {{Stop::Esc, 0}, {Stop::Esc, 5}, {Stop::Esc, 33}, {Stop::Close, 5}};
+    for (const auto& c : cases) {
+        testing::LivePrintingFixture f;
+        write_ideas(f.fs, f.clock, numbered_ideas(3));
+        int lines = 0;
+        const auto act = [&] { c.stop == Stop::Esc ? f.presenter.press(Key::Esc) : f.presenter.close(); };
+        if (c.after_lines == 0)
+            act();
+        f.port->after_line = [&] {
+            if (++lines == c.after_lines)
+                act();
+        };
+        run_print_all(f.program);
+        std::string report;
+        for (const Idea& idea : numbered_ideas(3))
+            report += idea_page(idea, " May       " + std::to_string(idea.day) + " , 1991        Cat",
+                                IdeaPage::OfAll);
+        std::string expected;
+        for (size_t at = 0; std::count(expected.begin(), expected.end(), '\n') < c.after_lines;)
+            expected += report.at(at++);
+        EXPECT_EQ(f.port->bytes, expected) << c.after_lines;
+        EXPECT_EQ(f.port->ends, 1) << c.after_lines;
+        EXPECT_FALSE(f.program.active_card.is_open());
+        EXPECT_EQ(f.display.origin_depth(), 0u);
+        // A close is left for the screen that waits next, which ends the program.
+        if (c.stop == Stop::Close) {
+            EXPECT_THROW((void)f.display.wait_event(), QuitRequested);
+        }
+    }
+}
 
+TEST(Reports, KeysOtherThanEscStayForTheScreenAfterTheReport) {
     ReportFixture g;
     g.write(numbered_ideas(30));
     g.presenter.key(Key::Enter);

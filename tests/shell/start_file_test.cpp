@@ -247,12 +247,28 @@ TEST(StartFile, WindowProgramAnswersInTheTerminal) {
     const CommandLineCase cases[] = {
         {{"--help"}, 0, "usage: notionex [FILE]"},
         {{"-h"}, 0, "usage: notionex [FILE]"},
-        {{"--version"}, 0, "notionex 1."},
+        {{"--version"}, 0, "notionex 2.0.0\n"},
         {{"--bogus"}, 2, "notionex: unknown option --bogus"},
         {{"A.CRD", "B.CRD"}, 2, "notionex: only one FILE may be given"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {kWindowProgram};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const auto r = testing::run_program(argv);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
+        EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args[0] << ": " << r.output;
+    }
+}
+
+TEST(StartFile, HeadlessRunnerAnswersInTheTerminal) {
+    const CommandLineCase cases[] = {
+        {{"--help"}, 0, "usage: notionex-headless [--dir DIR]"},
+        {{"-h"}, 0, "Exit status: 0 at the exit icon"},
+        {{"--version"}, 0, "notionex-headless 2.0.0\n"},
+        {{"--bogus"}, 2, "notionex-headless: unknown option --bogus\nusage: notionex-headless"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {testing::headless_binary()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         const auto r = testing::run_program(argv);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];

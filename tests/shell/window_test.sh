@@ -20,9 +20,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "window test: $*" >&2; exit 1; }
 
-for tool in Xvfb xdotool import convert compare; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
-done
+source "$(dirname "$0")/../../scripts/require_tools.sh"
+require_tools Xvfb xdotool import convert compare
 
 # A private X server on the first free display number.
 exec 3>"$work/display"

@@ -8,6 +8,7 @@
 
 #include "../cards/card_test_support.h"
 #include "cards/card_file.h"
+#include "cards/card_text.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
 #include "test_support.h"
@@ -113,30 +114,20 @@ TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
         {R"({"title": "“Quoted”", "category": "c"})",
          "card 2: field title: character 1, \"“\" (U+201C LEFT DOUBLE QUOTATION MARK), has no DOS form"},
         {R"({"weekday": "Wednesdays"})", "card 2: field weekday: 10 characters, at most 9"},
-        {R"({"day": 32})", "card 2: field day: must be a whole number from 1 to 31"},
+        {R"({"day": 65536})", "card 2: field day: must be a whole number from 0 to 65535"},
         {R"({"year": "1992"})", "card 2: field year: must be a whole number"},
         {R"({"title": 7})", "card 2: field title: must be a text"},
         {R"({"titel": "x"})", "card 2: has no field \"titel\""},
-        // A character that the DOS set shows for a control code, and control
-        // characters themselves, are named for what they are.
-        {R"({"title": "a☺b", "category": "c"})",
-         "card 2: field title: character 2, \"☺\" (U+263A WHITE SMILING FACE), is what DOS shows for the "
-         "control code 1, which cannot be stored"},
-        {R"({"title": "a\tb", "category": "c"})",
-         "card 2: field title: character 2, U+0009 CHARACTER TABULATION, is a control character, which "
-         "cannot "
-         "be stored"},
-        {R"({"title": "t", "category": "c", "description": "ok\nx\u001B[1m"})",
-         "card 2: field description, line 2: character 2, U+001B ESCAPE, is a control character"},
+        // NUL ends a stored text, CR a stored line.
+        {R"({"title": "a\u0000b", "category": "c"})",
+         "card 2: field title: character 2, U+0000 NULL, ends a text and cannot be stored inside one"},
+        {R"({"title": "t", "category": "c", "description": "ok\nx\ry"})",
+         "card 2: field description, line 2: character 2, U+000D CARRIAGE RETURN, ends a line"},
         {R"({"description": "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n21\n22\n23\n24\n25\n26\n27\n28\n29\n30\n31\n32\n33\n34\n35\n36"})",
          "card 2: field description: 36 lines, at most 35 fit"},
         {R"({"description": "ok\n0123456789012345678901234567890123456789012345678"})",
          "card 2: field description, line 2: 49 characters, at most 48 fit"},
         {R"("just text")", "card 2: is not a JSON object"},
-        // The Add screen saves no idea without a title and a category.
-        {R"({"title": "No category"})", "card 2: has no title or no category"},
-        {R"({"title": " Blank first", "category": "c"})", "card 2: has no title or no category"},
-        {R"({"title": "t", "category": ""})", "card 2: has no title or no category"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.card);
@@ -152,6 +143,129 @@ TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
     RunResult r = crdtool({"import", at("IDEAS.CRD"), "--from", at("bad.json")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(read_file(at("IDEAS.CRD")), before);
+}
+
+// Cards that the program stores and export writes, beside the ordinary ones:
+// texts that begin with a blank or are empty, control codes, a line feed
+// inside a description line, texts a spreadsheet would take for a formula,
+// numbers beyond a date's, a full description.
+void write_odd_cards(const std::string& path) {
+    VirtualClock clock(test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    ASSERT_EQ(file.open(CardOpenMode::Create, path, layout), OpenStatus::Success);
+    struct Odd {
+        const char* weekday;
+        const char* month;
+        uint16_t day, year;
+        const char* title;
+        const char* category;
+        std::vector<std::string> description;
+    };
+    const std::string full_line(48, '\xDB');
+    const Odd cards[] = {
+        {"", "", 0, 0, " Blank first", "", {}},
+        {"Monday",
+         "May",
+         40,
+         65535,
+         "a\x01"
+         "b\tc\nd\re\x1B[1m\x7F",
+         "=HYPERLINK(\"x\")",
+         {"one"}},
+        {"-minus", "+plus", 1, 1, "@at", "'=apostrophe", {"", "a line\nfeed inside", "'quoted,", ""}},
+        {"\t", "\r", 31, 9999, "'", "\"", {"=1+2", "-", "@", "\t"}},
+        {"", "", 0, 0, "", "", {}},
+        {"", "", 0, 0, "full", "c", std::vector<std::string>(35, full_line)},
+    };
+    for (const auto& c : cards) {
+        layout.clear_buffer();
+        const auto text = [&](const char* field, const std::string& value) {
+            ASSERT_TRUE(set_field_text(layout.field_data(*layout.find_field(field)), value)) << field;
+        };
+        text("DAYVARIABLE", c.weekday);
+        text("MONTHVARIABLE", c.month);
+        text("IDEA_TITLE", c.title);
+        text("Category", c.category);
+        store_u16(layout.field_data(*layout.find_field("DAY_NO")), 0, c.day);
+        store_u16(layout.field_data(*layout.find_field("YEARNO")), 0, c.year);
+        const FieldDef& d = *layout.find_field("IDEA_DESCRIPTION");
+        ASSERT_TRUE(
+            MultiLineText::set_lines(layout.field_data(d), c.description, d.max_lines, d.cell_width()));
+        ASSERT_EQ(file.append(), CardStatus::Success);
+    }
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+}
+
+// Export then import gives back every card, for the shipped samples and the
+// odd cards, through every format that import reads.
+TEST_F(CrdtoolTest, ImportTakesBackEveryCardExportWrites) {
+    write_odd_cards(at("ODD.CRD"));
+    const std::string share = NOTIONEX_SHARE_DIR;
+    for (const std::string& file :
+         {share + "/SAMPLE01.CRD", share + "/SAMPLE02.CRD", share + "/SAMPLE03.CRD", at("ODD.CRD")}) {
+        SCOPED_TRACE(file);
+        RunResult original = crdtool({"export", file});
+        ASSERT_EQ(original.exit_code, 0) << original.output;
+        ASSERT_EQ(crdtool({"check", file}).exit_code, 0);
+        for (const std::string format : {"json", "csv"}) {
+            SCOPED_TRACE(format);
+            RunResult exported = crdtool({"export", file, "--format", format});
+            ASSERT_EQ(exported.exit_code, 0) << exported.output;
+            write_file(at("cards." + format), exported.output);
+            const std::string back = at("BACK_" + format + ".CRD");
+            RunResult imported = crdtool({"import", back, "--from", at("cards." + format)});
+            ASSERT_EQ(imported.exit_code, 0) << imported.output;
+            EXPECT_EQ(crdtool({"export", back}).output, original.output);
+            EXPECT_EQ(crdtool({"check", back}).exit_code, 0);
+            std::remove(back.c_str());
+        }
+    }
+}
+
+// A cell that a spreadsheet would run as a formula is written so that it
+// shows as text: quoted, behind an apostrophe that import takes off again.
+TEST_F(CrdtoolTest, CsvExportGuardsCellsThatLookLikeFormulas) {
+    write_odd_cards(at("ODD.CRD"));
+    RunResult r = crdtool({"export", at("ODD.CRD"), "--format", "csv"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const char* rows[] = {
+        "\"'\t\",\"'\r\",31,9999,',\"\"\"\",\"'=1+2\n-\n@\n\t\"\r\n",
+        "\"'-minus\",\"'+plus\",1,1,\"'@at\",\"''=apostrophe\",\"\na line\xE2\x97\x99"
+        "feed inside\n'quoted,\n\"\r\n",
+        "Monday,May,40,65535,\"a\xE2\x98\xBA"
+        "b\tc\nd\re\xE2\x86\x90[1m\xE2\x8C\x82\",\"'=HYPERLINK(\"\"x\"\")\",one\r\n",
+    };
+    for (const char* row : rows) {
+        EXPECT_TRUE(contains(r.output, row)) << row;
+    }
+    EXPECT_TRUE(contains(crdtool({"--help"}).output,
+                         "written quoted behind an apostrophe, '=..., so that "
+                         "spreadsheets show it as text"));
+}
+
+TEST_F(CrdtoolTest, ImportRefusesMalformedCsvAndWritesNothing) {
+    struct Case {
+        const char* csv;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "no header row"},
+        {"title,title\r\n", "the header names the field \"title\" twice"},
+        {"title,category\r\n\"open,c\r\n", "line 2: a quoted cell has no closing quote"},
+        {"title,category\r\n\"a\"b,c\r\n", "line 2: a quoted cell must be followed by a comma"},
+        {"title,category\r\nx,c\r\ny\r\n", "card 2: has 1 cells, the header 2"},
+        {"title,day\r\nx,6th\r\n", "card 1: field day: must be a whole number from 0 to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        write_file(at("bad.csv"), c.csv);
+        RunResult r = crdtool({"import", at("NEW.CRD"), "--from", at("bad.csv")});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_TRUE(contains(r.output, c.message)) << r.output;
+        EXPECT_TRUE(contains(r.output, "nothing imported")) << r.output;
+        EXPECT_FALSE(FileSystem::real().file_exists(at("NEW.CRD")));
+    }
 }
 
 // An import reads no more than it says it does, however much is offered.
@@ -372,6 +486,47 @@ TEST_F(CrdtoolTest, OddFieldNamesExportAsUtf8InEveryFormat) {
             EXPECT_TRUE(contains(r.output, "\r\n,,0,0,Café ß,,\r\n")) << r.output;
         }
     }
+}
+
+// Control codes in stored texts and names reach the terminal only as escapes.
+TEST_F(CrdtoolTest, StoredControlCodesArePrintedEscaped) {
+    write_odd_cards(at("ODD.CRD"));
+    RunResult r = crdtool({"list", at("ODD.CRD")});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    // The file keeps its cards in order of title.
+    EXPECT_TRUE(contains(r.output,
+                         "    3  \\t, \\r 31, 9999                \"                          '\n"
+                         "    4  -minus, +plus 1, 1             '=apostrophe               @at\n"
+                         "    5  Monday, May 40, 65535          =HYPERLINK(\"x\")            "
+                         "a\\x01b\\tc\\nd\\re\\x1B[1m\\x7F\n"))
+        << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 6) << r.output;
+
+    // A field named with control codes, holding more lines than it may.
+    CardLayout layout = CardLayout::ideas();
+    std::vector<uint8_t> block(layout.block().begin(), layout.block().end());
+    const size_t name_at = CardLayout::kHeaderSize + 6 * 48 + 18;
+    const std::string name = "D\x1B]0;x\x07";
+    std::fill_n(block.begin() + static_cast<ptrdiff_t>(name_at), 22, 0);
+    std::copy(name.begin(), name.end(), block.begin() + static_cast<ptrdiff_t>(name_at));
+    std::string why;
+    ASSERT_TRUE(CardLayout::from_block(block, &layout, &why)) << why;
+    {
+        VirtualClock clock(test_moment());
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::Create, at("NAMED.CRD"), layout), OpenStatus::Success);
+        layout.clear_buffer();
+        ASSERT_EQ(file.append(), CardStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    std::string bytes = read_file(at("NAMED.CRD"));
+    const FieldDef& d = *layout.find_field(name);
+    bytes[26 + 3748 + d.data_offset + MultiLineText::kLineCountOffset] = 40;
+    write_file(at("NAMED.CRD"), bytes);
+    r = crdtool({"check", at("NAMED.CRD")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.output, "D\\x1B]0;x\\x07: 40, at most 35")) << r.output;
+    EXPECT_EQ(r.output.find('\x1B'), std::string::npos) << r.output;
 }
 
 TEST_F(CrdtoolTest, CommandLineMistakes) {

@@ -24,9 +24,14 @@ bool failed(uint8_t status) {
     return (status & (printer_status::kTimeOut | printer_status::kIoError)) != 0;
 }
 
+bool ready(uint8_t status) {
+    return !failed(status) && (status & printer_status::kNotBusy);
+}
+
 }  // namespace
 
-PrintLine::PrintLine(PrinterPort& port, AskOnError ask) : m_port(port), m_ask(std::move(ask)) {
+PrintLine::PrintLine(PrinterPort& port, AskOnError ask, StopCheck stop)
+    : m_port(port), m_ask(std::move(ask)), m_stop(std::move(stop)) {
     clear();
 }
 
@@ -91,7 +96,7 @@ bool PrintLine::wait_for_printer() {
         }
         if (failed(status))
             status = m_port.initialise();
-        if (!failed(status) && (status & printer_status::kNotBusy))
+        if (ready(status))
             return true;
         if (!m_ask || m_ask(m_port.reason()) == DeviceErrorAnswer::Cancel)
             return false;
@@ -101,19 +106,42 @@ bool PrintLine::wait_for_printer() {
 bool PrintLine::send_bytes(std::string_view bytes) {
     if (!wait_for_printer())
         return false;
+    bool initialised = false;
     for (size_t i = 0; i < bytes.size();) {
         if (!failed(m_port.send(static_cast<uint8_t>(bytes[i])))) {
             ++i;
+            initialised = false;
             continue;
         }
-        // The byte was not taken: wait for the printer and send it again.
+        // The byte was not taken (a write error, a refusal, a time-out): the
+        // port is initialised once and the byte sent again; if that fails too,
+        // the user decides. Only a byte taken starts this over, so a printer
+        // that opens but never takes anything cannot keep the line going.
+        if (!initialised) {
+            initialised = true;
+            if (ready(m_port.initialise()))
+                continue;
+        }
+        if (!m_ask || m_ask(m_port.reason()) == DeviceErrorAnswer::Cancel)
+            return false;
+        initialised = false;
         if (!wait_for_printer())
             return false;
     }
     return true;
 }
 
+bool PrintLine::stopped() {
+    if (!m_stopped && m_stop && m_stop())
+        m_stopped = true;
+    return m_stopped;
+}
+
 void PrintLine::send_line() {
+    if (stopped()) {
+        clear();
+        return;
+    }
     size_t used = kWidth;
     while (used > 2 && (m_line[used - 1] == ' ' || m_line[used - 1] == '\0'))
         --used;
@@ -127,7 +155,8 @@ void PrintLine::send_line() {
 
 void PrintLine::send_line_and_form_feed() {
     send_line();
-    (void)send_bytes(std::string_view(&kFormFeed, 1));
+    if (!m_stopped)
+        (void)send_bytes(std::string_view(&kFormFeed, 1));
 }
 
 void PrintLine::begin_job(std::string_view name) {

@@ -21,12 +21,17 @@ enum class AndSend : uint8_t { No, Yes };
 // When the port fails while a line is sent (a time-out or an I/O error that
 // one initialisation does not clear), `ask` is called with the port's reason:
 // TryAgain waits for the printer again, Cancel drops the rest of this line.
+// A byte the port does not take counts as such a failure too.
+//
+// `stop` is asked before every line is sent: once it says true (the user
+// pressed Esc or closed the window), this and every later line is dropped.
 class PrintLine {
   public:
     static constexpr int kWidth = 160;
     using AskOnError = std::function<DeviceErrorAnswer(std::string_view reason)>;
+    using StopCheck = std::function<bool()>;
 
-    PrintLine(PrinterPort& port, AskOnError ask);
+    PrintLine(PrinterPort& port, AskOnError ask, StopCheck stop = {});
 
     // Places `text` at position `p` (1-160). The text is split at its line
     // breaks: each piece runs up to the first character with a code up to 13,
@@ -56,6 +61,9 @@ class PrintLine {
     // hands it on again, Cancel drops it.
     void end_job();
 
+    // True once `stop` said true: nothing more is sent.
+    bool stopped();
+
     // The line as it stands (for tests): position 1 is index 0.
     std::string_view contents() const { return {m_line.data(), m_line.size()}; }
     int position() const { return m_position; }
@@ -71,6 +79,8 @@ class PrintLine {
 
     PrinterPort& m_port;
     AskOnError m_ask;
+    StopCheck m_stop;
+    bool m_stopped = false;
     std::array<char, kWidth> m_line{};
     int m_position = 1;
 };

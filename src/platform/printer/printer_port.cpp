@@ -21,8 +21,10 @@ bool FilePrinterPort::ready() {
         return true;
     if (m_failed)
         return false;
-    // Opened on first use and appended to, so earlier output is kept.
-    FsStatus st = m_fs.open_any_kind(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
+    // Opened on first use and appended to, so earlier output is kept. Only a
+    // regular file is opened here (at once, never waiting): devices and pipes
+    // have their own port.
+    FsStatus st = m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
     if (st.is_ok())
         st = m_file->size(&m_end);
     if (!st.is_ok()) {
@@ -36,6 +38,13 @@ bool FilePrinterPort::ready() {
 
 uint8_t FilePrinterPort::status() {
     return ready() ? kReady : kNotReady;
+}
+
+uint8_t FilePrinterPort::initialise() {
+    // The file is opened again: a folder made or space freed since is used.
+    m_file.reset();
+    m_failed = false;
+    return status();
 }
 
 uint8_t FilePrinterPort::send(uint8_t byte) {
@@ -52,6 +61,11 @@ uint8_t FilePrinterPort::send(uint8_t byte) {
     return kReady;
 }
 
+std::unique_ptr<PrinterPort> make_printout_port(FileSystem& fs, const std::string& data_dir) {
+    return std::make_unique<FilePrinterPort>(fs, path_join(data_dir, std::string(kPrintoutFileName)),
+                                             FilePrinterPort::Text::Utf8);
+}
+
 std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,
                                                const std::string& data_dir) {
     if (where == "offline")
@@ -59,13 +73,12 @@ std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string
     if (where.empty()) {
         if (auto queue = default_print_queue())
             return std::make_unique<CupsPrinterPort>(*queue);
-        return std::make_unique<FilePrinterPort>(fs, path_join(data_dir, std::string(kPrintoutFileName)),
-                                                 FilePrinterPort::Text::Utf8);
+        return make_printout_port(fs, data_dir);
     }
     // A queue that is gone is still asked for: the printer check then says it is not ready.
     if (where.find('/') == std::string::npos)
         return std::make_unique<CupsPrinterPort>(where);
-    if (is_character_device(where))
+    if (is_device_or_pipe(where))
         return std::make_unique<DevicePrinterPort>(where);
     return std::make_unique<FilePrinterPort>(fs, where);
 }

@@ -56,8 +56,9 @@ class OfflinePrinterPort : public PrinterPort {
     uint8_t send(uint8_t) override { return status(); }
 };
 
-// A printer that appends every byte it is sent to a file. It reports not ready
-// when the file cannot be written.
+// A printer that appends every byte it is sent to a regular file. It reports
+// not ready when the file cannot be opened, and an I/O error for a byte it
+// cannot write (a full disk); initialise opens the file again.
 class FilePrinterPort : public PrinterPort {
   public:
     // What the file receives: the printer's own bytes (DOS character set), or
@@ -67,7 +68,7 @@ class FilePrinterPort : public PrinterPort {
     FilePrinterPort(FileSystem& fs, std::string path, Text text = Text::RawBytes);
 
     uint8_t status() override;
-    uint8_t initialise() override { return status(); }
+    uint8_t initialise() override;
     uint8_t send(uint8_t byte) override;
     std::string reason() const override { return m_reason; }
 
@@ -94,11 +95,14 @@ inline constexpr std::string_view kPrintoutFileName = "PRINTOUT.TXT";
 //                    PRINTOUT.TXT in `data_dir` (appended to, in UTF-8);
 //   a queue name     a print queue of the print service: any name without "/"
 //                    (a queue that is stopped, refuses jobs or is gone is not ready);
-//   a device path    a character device that takes the raw bytes;
+//   a device path    a character device, or a named pipe, that takes the raw bytes;
 //   any other path   a file the raw bytes are appended to (a file in the
 //                    current folder is named "./NAME").
 std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,
                                                const std::string& data_dir = {});
+
+// PRINTOUT.TXT in `data_dir`, as make_printer_port gives it without a queue.
+std::unique_ptr<PrinterPort> make_printout_port(FileSystem& fs, const std::string& data_dir);
 
 // $NOTIONEX_PRINTER, or empty when it is not set.
 std::string printer_named_by_environment();

@@ -35,7 +35,8 @@ void report(const std::string& line) {
 void fill(CardLayout& layout, unsigned id, unsigned version) {
     layout.clear_buffer();
     IdeaCard card(layout);
-    std::string title = "c" + std::to_string(id) + " v" + std::to_string(version);
+    std::string title = "c";
+    title.append(std::to_string(id)).append(" v").append(std::to_string(version));
     bool ok = card.set_title(title) && card.set_category("kill test") && card.set_day_name("Friday") &&
               card.set_month_name("February") &&
               card.set_description_lines({title, std::string(48, static_cast<char>('a' + id % 26)), "end"});

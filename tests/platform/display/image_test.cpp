@@ -104,10 +104,10 @@ TEST(ImageBuilder, ReadsHeaderCommentsAndEveryKeyCharacter) {
     EXPECT_NE(generated.find("{\"all_keys\", 16, 2, kPixels_all_keys}"), std::string::npos) << generated;
     std::string rows = "kPixels_all_keys[] = {\n   ";
     for (int i = 0; i < 16; ++i)
-        rows += " " + std::to_string(i) + ",";
+        rows.append(" ").append(std::to_string(i)).append(",");
     rows += "\n   ";
     for (int i = 15; i >= 0; --i)
-        rows += " " + std::to_string(i) + ",";
+        rows.append(" ").append(std::to_string(i)).append(",");
     rows += "\n};";
     EXPECT_NE(generated.find(rows), std::string::npos) << generated;
     std::filesystem::remove_all(dir);

@@ -117,6 +117,63 @@ TEST(PrintLine, AByteThePrinterRefusesIsSentAgainAfterTryAgain) {
     EXPECT_EQ(asked, 1);
 }
 
+// A port that reports ready but does not take the byte (a full disk, a device
+// that refuses): one initialisation and one more try, then the user decides,
+// so a port that never takes anything cannot keep a line going for ever.
+TEST(PrintLine, AByteNotTakenIsTriedOnceMoreAfterAnInitialisationThenAsked) {
+    using A = DeviceErrorAnswer;
+    const struct {
+        const char* what;
+        std::deque<uint8_t> sends;
+        std::deque<A> answers;
+        int asked, initialised;
+        std::string printed;
+    } cases[] = {
+        {"taken after the initialisation", {kFailed}, {}, 0, 1, "ab\r\n"},
+        {"never taken, cancelled", {kFailed, kFailed}, {A::Cancel}, 1, 1, ""},
+        {"never taken, tried again then cancelled",
+         {kFailed, kFailed, kFailed, kFailed},
+         {A::TryAgain, A::Cancel},
+         2,
+         2,
+         ""},
+        {"taken after try again", {kReady, kFailed, kFailed}, {A::TryAgain}, 1, 1, "ab\r\n"},
+    };
+    for (const auto& c : cases) {
+        RecordingPort port;
+        port.next_send = c.sends;
+        std::deque<A> answers = c.answers;
+        int asked = 0;
+        PrintLine line(port, [&](std::string_view) {
+            ++asked;
+            const A a = answers.empty() ? A::Cancel : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return a;
+        });
+        line.put_text("ab", 1);
+        line.send_line();
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(port.initialised, c.initialised) << c.what;
+        EXPECT_EQ(port.bytes, c.printed) << c.what;
+    }
+}
+
+TEST(PrintLine, OnceStoppedNoLineOrFormFeedIsSent) {
+    RecordingPort port;
+    int asked = 0;
+    PrintLine line(port, nullptr, [&] { return ++asked > 2; });
+    for (const char* text : {"one", "two", "three"}) {
+        line.put_text(text, 1);
+        line.send_line();
+    }
+    line.send_line_and_form_feed();
+    EXPECT_EQ(port.bytes, "one\r\ntwo\r\n");
+    EXPECT_TRUE(line.stopped());
+    EXPECT_EQ(asked, 3) << "asked again after it said stop";
+    EXPECT_EQ(line.contents(), std::string(PrintLine::kWidth, ' '));
+}
+
 TEST(PrintLine, APrinterBusyForeverCountsAsTimedOut) {
     RecordingPort port;
     port.statuses.assign(20000, 0);  // busy, no error bits, also after the initialisation

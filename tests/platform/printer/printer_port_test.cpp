@@ -3,7 +3,13 @@
 #include "platform/printer/cups_printer_port.h"
 #include "platform/printer/device_printer_port.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "test_support.h"
 
@@ -73,6 +79,32 @@ TEST(PrinterPort, ADeviceTakesTheRawBytes) {
     DevicePrinterPort missing("/dev/no-such-printer");
     EXPECT_TRUE(missing.status() & printer_status::kIoError);
     EXPECT_NE(missing.reason().find("/dev/no-such-printer"), std::string::npos);
+}
+
+// A named pipe another program prints from: it takes the raw bytes while read,
+// is not ready (without waiting for a reader) while nobody reads it, and a
+// reader that goes away is an I/O error, not a signal that ends the program.
+TEST(PrinterPort, APipeIsOpenedWithoutBlockingAndItsReadersEndIsAnError) {
+    testing::TempDir dir;
+    const std::string pipe = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto port = make_printer_port(FileSystem::real(), pipe);
+    ASSERT_TRUE(dynamic_cast<DevicePrinterPort*>(port.get()));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(port->status() & kIoError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_NE(port->reason().find("nothing reads"), std::string::npos) << port->reason();
+
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(port->initialise() & (kNotBusy | kIoError), kNotBusy);
+    for (char c : std::string("A\x82\r\n"))
+        EXPECT_EQ(port->send(static_cast<uint8_t>(c)) & kIoError, 0);
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 4);
+    EXPECT_EQ(std::string(got, 4), "A\x82\r\n");
+    ::close(reader);
+    EXPECT_TRUE((port->status() & kIoError) || (port->send('B') & kIoError));
 }
 
 TEST(PrinterPort, QueueTextIsUtf8WithItsPageBreaksKept) {

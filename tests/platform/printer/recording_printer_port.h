@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/printer/printer_port.h"
@@ -21,8 +22,11 @@ class RecordingPort : public PrinterPort {
     }
     uint8_t send(uint8_t byte) override {
         const uint8_t st = next_send.empty() ? kReady : take(next_send);
-        if (!(st & kFailed))
+        if (!(st & kFailed)) {
             bytes += static_cast<char>(byte);
+            if (byte == '\n' && after_line)
+                after_line();
+        }
         return st;
     }
     std::string reason() const override { return "paper jam"; }
@@ -33,7 +37,8 @@ class RecordingPort : public PrinterPort {
     std::deque<uint8_t> statuses;   // answers of status() and initialise()
     std::deque<uint8_t> next_send;  // answers of send()
     std::string bytes;
-    std::deque<std::string> jobs;  // names of the jobs begun
+    std::function<void()> after_line;  // called after each line feed taken
+    std::deque<std::string> jobs;      // names of the jobs begun
     int initialised = 0;
     int failing_ends = 0, ends = 0, cancels = 0;
 

@@ -1,0 +1,30 @@
+// The crdtool commands, one function each; every one returns the exit code.
+
+#pragma once
+
+#include <string>
+
+#include "tools/crdtool/import_cards.h"
+#include "tools/crdtool/preamble.h"
+
+namespace notionex::crdtool {
+
+// Reading (read.cpp): the header and counts; one line a card.
+int cmd_info(const std::string& path);
+int cmd_list(const std::string& path);
+
+// Checking and repairing (check.cpp).
+int cmd_check(const std::string& path);
+int cmd_repair(const std::string& path);
+
+// Prints the number of every idea card that matches `criteria` (JSON names
+// as in export) by the search engine's rule, in card order (find.cpp).
+int cmd_find(const std::string& path, const Json& criteria);
+
+// Export and import (export_import.cpp). `format` is json, csv or md;
+// `layout_name` (ideas, quote or resource) is the layout of a new file.
+int cmd_export(const std::string& path, const std::string& format);
+int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,
+               ImportFormat format);
+
+}  // namespace notionex::crdtool

@@ -1,0 +1,131 @@
+// crdtool: looks at, exports, imports, checks, repairs and searches card files
+// from the command line, through the same card-file layer and search engine
+// as the program. This file reads the command line; each family of commands
+// has a file of its own beside it.
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/crdtool/commands.h"
+
+namespace {
+
+// The format named on the command line, else the one that the name of the
+// input file says.
+notionex::crdtool::ImportFormat import_format_of(const std::string& from, const std::string& named) {
+    using notionex::crdtool::ImportFormat;
+    if (!named.empty()) {
+        return named == "csv" ? ImportFormat::Csv : ImportFormat::Json;
+    }
+    std::string ending = from.size() >= 4 ? from.substr(from.size() - 4) : "";
+    std::transform(ending.begin(), ending.end(), ending.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return ending == ".csv" ? ImportFormat::Csv : ImportFormat::Json;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace notionex::crdtool;
+    CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
+    app.require_subcommand(1);
+    app.footer(
+        "Exit codes: 0 done (check: whole), 1 damaged, left open, in use or refused, 2 wrong command line.\n"
+        "find: 0 cards match, 1 none does, 2 wrong criteria or a file it cannot read.\n"
+        "A file that another program (NOTIONEX) has open is in use: it is neither read nor changed.\n"
+        "Texts are UTF-8 outside and the DOS character set inside the file.\n"
+        "CSV: a cell that begins with =, +, -, @, a tab or a CR (which a spreadsheet would run as a formula) is\n"
+        "written quoted behind an apostrophe, '=..., so that spreadsheets show it as text; so is one that begins\n"
+        "with an apostrophe followed by one of those or another apostrophe. Import takes that apostrophe off.");
+    std::string path, format = "json", from, layout = "ideas", import_format;
+
+    auto* info = app.add_subcommand("info", "header, layout, counts, dead space, open state");
+    auto* list = app.add_subcommand("list", "one line a card: number, date, category, title");
+    auto* exp = app.add_subcommand("export", "all cards as JSON, CSV or Markdown on standard output");
+    auto* imp = app.add_subcommand(
+        "import", "append cards from JSON or CSV as export writes them (creates the file when missing)");
+    auto* check = app.add_subcommand("check", "exit 0 when the file is whole, 1 with the reason when not");
+    auto* repair = app.add_subcommand("repair", "recover a file left open or with a damaged index");
+    auto* find = app.add_subcommand(
+        "find",
+        "numbers of the idea cards that match any one criterion (parts of texts, any case), one a line");
+    for (auto* sub : {info, list, exp, imp, check, repair, find}) {
+        sub->add_option("FILE", path, "card file")->required();
+    }
+    // Criteria of find, under the JSON names of export.
+    struct Criterion {
+        const char* key;
+        const char* help;
+    };
+    const Criterion text_criteria[] = {
+        {"weekday", "part of the day of the week"},
+        {"month", "part of the month's name"},
+        {"title", "part of the title"},
+        {"category", "part of the category"},
+        {"description", "part of a line of the description (the first line of TEXT is used)"},
+    };
+    const Criterion number_criteria[] = {{"day", "the day of the month"}, {"year", "the year"}};
+    std::map<std::string, std::string> find_texts;
+    std::map<std::string, int> find_numbers;
+    std::vector<std::pair<std::string, CLI::Option*>> find_options;
+    for (const auto& c : text_criteria) {
+        find_options.emplace_back(c.key,
+                                  find->add_option(std::string("--") + c.key, find_texts[c.key], c.help));
+    }
+    for (const auto& c : number_criteria) {
+        find_options.emplace_back(c.key,
+                                  find->add_option(std::string("--") + c.key, find_numbers[c.key], c.help));
+    }
+    exp->add_option(
+           "--format", format,
+           "json (default), csv or md; in CSV a cell that begins like a formula (=, +, -, @, tab, CR) "
+           "is written as text behind an apostrophe")
+        ->check(CLI::IsMember({"json", "csv", "md"}));
+    imp->add_option(
+           "--from", from,
+           "cards as export writes them (at most 16 MiB and 65,535 cards), - for standard input; the cards "
+           "are added together or, if one is refused or a write fails, not at all")
+        ->required();
+    imp->add_option(
+           "--format", import_format,
+           "json or csv (default: csv when FROM ends in .csv, else json); CSV has a header row of the "
+           "field names, then one row a card")
+        ->check(CLI::IsMember({"json", "csv"}));
+    imp->add_option("--layout", layout, "layout of a new file: ideas (default), quote or resource")
+        ->check(CLI::IsMember({"ideas", "quote", "resource"}));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version requests end with 0, real mistakes with 2.
+        int code = app.exit(e);
+        return code == 0 ? kExitOk : kExitUsage;
+    }
+    if (*info)
+        return cmd_info(path);
+    if (*list)
+        return cmd_list(path);
+    if (*exp)
+        return cmd_export(path, format);
+    if (*imp)
+        return cmd_import(path, from, layout, import_format_of(from, import_format));
+    if (*check)
+        return cmd_check(path);
+    if (*find) {
+        nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
+        for (const auto& [key, option] : find_options) {
+            if (option->count() > 0) {
+                if (find_texts.count(key)) {
+                    criteria[key] = find_texts[key];
+                } else {
+                    criteria[key] = find_numbers[key];
+                }
+            }
+        }
+        return cmd_find(path, criteria);
+    }
+    return cmd_repair(path);
+}

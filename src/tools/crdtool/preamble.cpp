@@ -1,0 +1,231 @@
+#include "tools/crdtool/preamble.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "cards/card_text.h"
+#include "platform/dos_charset.h"
+#include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
+
+namespace notionex::crdtool {
+namespace {
+
+// The JSON names of the idea card's fields, in export order.
+struct IdeaKey {
+    const char* key;
+    const char* field;
+};
+constexpr IdeaKey kIdeaKeys[] = {
+    {"weekday", "DAYVARIABLE"},
+    {"month", "MONTHVARIABLE"},
+    {"day", "DAY_NO"},
+    {"year", "YEARNO"},
+    {"title", "IDEA_TITLE"},
+    {"category", "Category"},
+    {"description", "IDEA_DESCRIPTION"},
+};
+
+}  // namespace
+
+int fail(const std::string& message) {
+    std::cerr << "crdtool: " << message << "\n";
+    return kExitFailed;
+}
+
+std::string reason(const FsStatus& st, FileRequest request) {
+    if (st.code() == FsCode::NotFound) {
+        return "no such file";
+    }
+    const std::string_view words = to_string(problem_of(st, request));
+    return words.empty() ? st.message() : std::string(words);
+}
+
+std::string problem_words(FileProblem problem, std::string_view otherwise) {
+    const std::string_view words = to_string(problem);
+    return std::string(words.empty() ? otherwise : words);
+}
+
+std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error) {
+    OpenedImage out;
+    FsStatus st = FileSystem::real().open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
+                                                 LockKind::Shared, &out.file);
+    if (!st.is_ok()) {
+        *error = path + ": " + reason(st, FileRequest::OpenFile);
+        return std::nullopt;
+    }
+    out.image = read_card_file_image(FileSystem::real(), *out.file, path, nullptr, damaged, nullptr);
+    return out;
+}
+
+bool is_idea_layout(const CardLayout& layout) {
+    return CardLayout::ideas().matches(layout);
+}
+
+JsonFields json_fields(const CardLayout& layout) {
+    JsonFields out;
+    if (is_idea_layout(layout)) {
+        CardLayout ideas = CardLayout::ideas();
+        for (const auto& k : kIdeaKeys) {
+            // The file's own definition at the same place in the buffer.
+            const FieldDef* mine = ideas.find_field(k.field);
+            for (const auto& f : layout.fields()) {
+                if (!f.is_button() && f.data_offset == mine->data_offset) {
+                    out.emplace_back(k.key, &f);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+    // Other layouts: the field names, which are DOS text of a file's own
+    // choosing, as UTF-8; an empty name becomes "field N", and names that come
+    // twice get " (2)", " (3)" ..., so every field has a key of its own.
+    const auto taken = [&](const std::string& key) {
+        return std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == key; });
+    };
+    for (const auto& f : layout.fields()) {
+        if (f.is_button()) {
+            continue;
+        }
+        std::string key = f.name.empty() ? "field " + std::to_string(out.size() + 1) : dos_to_utf8(f.name);
+        const std::string base = key;
+        for (int n = 2; taken(key); ++n) {
+            key = base + " (" + std::to_string(n) + ")";
+        }
+        out.emplace_back(std::move(key), &f);
+    }
+    return out;
+}
+
+Json field_value(const CardLayout& layout, const FieldDef& f) {
+    auto data = layout.field_data(f);
+    if (f.type == kFieldTypeInteger) {
+        return load_u16(data, 0);
+    }
+    if (f.is_multi_line()) {
+        std::string text;
+        auto lines = MultiLineText::lines(data, f.max_lines);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                text += '\n';
+            }
+            // A line feed inside a line is written as the DOS picture of its
+            // code, so that it is not read back as the end of the line.
+            for (const char c : dos_to_utf8(lines[i])) {
+                if (c == '\n') {
+                    append_utf8(&text, unicode_from_dos(0x0A));
+                } else {
+                    text += c;
+                }
+            }
+        }
+        return text;
+    }
+    return dos_to_utf8(field_text(data));
+}
+
+Json card_json(CardLayout& layout, const JsonFields& fields, std::span<const uint8_t> record) {
+    std::copy(record.begin(), record.end(), layout.buffer().begin());
+    Json card = Json::object();
+    for (const auto& [key, f] : fields) {
+        card[key] = field_value(layout, *f);
+    }
+    return card;
+}
+
+std::optional<OpenedImage> readable(const std::string& path, std::string* error) {
+    auto opened = read_image(path, DamagedIndex::Refuse, error);
+    if (!opened) {
+        return std::nullopt;
+    }
+    if (opened->image.status != OpenStatus::Success) {
+        *error = path + ": " + shown_text(opened->image.reason) + " (" +
+                 std::string(to_string(opened->image.status)) + ")";
+        return std::nullopt;
+    }
+    if (opened->image.left_open) {
+        std::cerr << "crdtool: " << path << " was left open; showing the cards recovered from "
+                  << (opened->image.index_source == IndexSource::WorkIndex ? "its work index file"
+                                                                           : "its records")
+                  << " (crdtool repair writes them back)\n";
+    }
+    return opened;
+}
+
+std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error) {
+    auto opened = readable(path, error);
+    if (!opened) {
+        return nullptr;
+    }
+    auto cards = std::make_unique<CardsToRead>();
+    cards->opened = std::move(*opened);
+    cards->layout = cards->opened.image.layout;
+    cards->fields = json_fields(cards->layout);
+    cards->ideas = is_idea_layout(cards->layout);
+    return cards;
+}
+
+std::string shown_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uint8_t>(text[i]);
+        char escape[8];
+        if (b == '\t' || b == '\n' || b == '\r') {
+            out += b == '\t' ? "\\t" : b == '\n' ? "\\n" : "\\r";
+        } else if (b < 0x20 || b == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", b);
+            out += escape;
+        } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+                   static_cast<uint8_t>(text[i + 1]) < 0xA0) {
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<uint8_t>(text[++i]));
+            out += escape;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
+std::string shown_dos(std::string_view dos) {
+    std::string out;
+    out.reserve(dos.size());
+    for (const char c : dos) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += shown_text(std::string_view(&c, 1));
+        } else {
+            append_utf8(&out, unicode_from_dos(b));
+        }
+    }
+    return out;
+}
+
+std::string date_text(std::string date, std::string month, int day, int year) {
+    if (day > 0) {
+        month += (month.empty() ? "" : " ") + std::to_string(day);
+    }
+    if (!month.empty()) {
+        date += (date.empty() ? "" : ", ") + month;
+    }
+    if (year > 0) {
+        date += (date.empty() ? "" : ", ") + std::to_string(year);
+    }
+    return date;
+}
+
+const FieldDef& idea_field(const JsonFields& fields, std::string_view key) {
+    return *std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; })->second;
+}
+
+std::string shown_field(std::span<const uint8_t> record, const FieldDef& f) {
+    const auto field = record.subspan(f.data_offset, f.data_size);
+    const auto end = std::find(field.begin(), field.end(), uint8_t{0});
+    if (std::all_of(field.begin(), end, [](uint8_t c) { return c >= 0x20 && c < 0x7F; })) {
+        return std::string(field.begin(), end);
+    }
+    return shown_dos(field_text(field));
+}
+
+}  // namespace notionex::crdtool

@@ -1,0 +1,146 @@
+// What every crdtool command shares: the exit codes, the one way a card file
+// is opened for reading, the JSON names of a layout's fields and the walk over
+// every card of a file.
+//
+// Every command locks the file as the program does (reading: shared, writing:
+// exclusive), so none of them works on a file that the program has open.
+
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cards/card_file_image.h"
+#include "cards/card_layout.h"
+#include "platform/file_problem.h"
+#include "platform/file_system.h"
+
+namespace notionex::crdtool {
+
+// Exit codes: 0 done (check: the file is whole); 1 the file is damaged, left
+// open, in use by another program or refused, or the input was refused; 2 the
+// command line was wrong. find: 0 cards match, 1 none does, 2 wrong criteria
+// or an unreadable file.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// Output is gathered in pieces of about this size before it is written.
+constexpr size_t kOutputPiece = 1 << 16;
+
+using Json = nlohmann::ordered_json;
+
+// Writes "crdtool: message" to standard error and returns kExitFailed.
+int fail(const std::string& message);
+
+// Why a request failed, for a message: the plain words for what a user can
+// act on, else the system's reason.
+std::string reason(const FsStatus& st, FileRequest request);
+std::string problem_words(FileProblem problem, std::string_view otherwise);
+
+// A card file read without changing it.
+struct OpenedImage {
+    std::unique_ptr<File> file;
+    CardFileImage image;
+};
+
+// Opens a card file for reading, with a shared lock, and reads its image: a
+// file that another program has open is refused. On failure to open returns
+// nothing and says why in `error`; a damaged file is returned with its status.
+std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error);
+
+// The preamble of the commands that read cards: opens `path` for reading and
+// returns it only when its cards can be read (a file left open is read as
+// recovered, with a note on standard error); otherwise says why in `error`.
+std::optional<OpenedImage> readable(const std::string& path, std::string* error);
+
+bool is_idea_layout(const CardLayout& layout);
+
+// The data fields of a layout under their JSON names, in export order.
+using JsonFields = std::vector<std::pair<std::string, const FieldDef*>>;
+JsonFields json_fields(const CardLayout& layout);
+
+// A readable card file with what the commands that walk its cards need: a
+// copy of its layout whose buffer each card is read into, the data fields of
+// that copy under their JSON names, and whether it is an idea file.
+struct CardsToRead {
+    OpenedImage opened;
+    CardLayout layout;
+    JsonFields fields;
+    bool ideas = false;
+};
+
+// readable() for the commands that walk every card; the fields point into
+// the result's own layout, which therefore stays where it is made.
+std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error);
+
+// The field of an idea layout's data fields under its JSON name.
+const FieldDef& idea_field(const JsonFields& fields, std::string_view key);
+
+// The value of field `f` in the buffer of `layout`: a number or UTF-8 text.
+Json field_value(const CardLayout& layout, const FieldDef& f);
+
+// The card `record` as a JSON object; it is read into the buffer of `layout`
+// (the file's layout).
+Json card_json(CardLayout& layout, const JsonFields& fields, std::span<const uint8_t> record);
+
+// A text field of a record as crdtool prints it in its own lines: UTF-8 with
+// control codes escaped (shown_dos); printable ASCII, which needs no
+// conversion, is taken as it is.
+std::string shown_field(std::span<const uint8_t> record, const FieldDef& f);
+
+// Stored or outside text as crdtool prints it in its own lines (list, info,
+// check, messages): every control character (C0, DEL, C1) is written as an
+// escape, \t, \n, \r or \xNN (\u0080 for a C1 character in UTF-8), so that
+// no stored byte can break a line or steer the terminal.
+std::string shown_text(std::string_view text);
+// The same for DOS text as a card file stores it (field texts, field and
+// layout names): a control code is escaped, any other code is its UTF-8 form.
+std::string shown_dos(std::string_view dos);
+
+// "Monday, January 6, 1992", leaving out the parts a card does not have.
+std::string date_text(std::string date, std::string month, int day, int year);
+
+// Records read at a time when walking every card: the memory used stays the
+// same whatever the size of the file.
+constexpr uint32_t kRecordsPerRead = 512;
+
+// Reads the cards of the image in order and calls `each` with each card's
+// 1-based number and record, neighbouring records in one read. On a read
+// failure says which card.
+template <class Each>
+bool for_each_record(OpenedImage& opened, Each&& each, std::string* error) {
+    const auto& index = opened.image.index;
+    const size_t r = opened.image.record_size();
+    auto read = records_from(*opened.file, index, static_cast<uint32_t>(r), nullptr);
+    std::vector<uint8_t> chunk;
+    for (size_t first = 0; first < index.size(); first += kRecordsPerRead) {
+        const auto n = static_cast<uint32_t>(std::min<size_t>(kRecordsPerRead, index.size() - first));
+        chunk.resize(n * r);
+        if (!read(static_cast<uint32_t>(first), n, chunk).is_ok()) {
+            // Find the card that cannot be read; those before it are shown.
+            for (size_t card = first; card < first + n; ++card) {
+                if (!read(static_cast<uint32_t>(card), 1, std::span(chunk).first(r)).is_ok()) {
+                    *error = "card " + std::to_string(card + 1) + " cannot be read";
+                    return false;
+                }
+                each(card + 1, std::span<const uint8_t>(chunk).first(r));
+            }
+            continue;
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            each(first + i + 1, std::span<const uint8_t>(chunk).subspan(i * r, r));
+        }
+    }
+    return true;
+}
+
+}  // namespace notionex::crdtool
