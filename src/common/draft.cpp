@@ -228,12 +228,12 @@ DraftKeeper::DraftKeeper(Program& p, DraftScreen screen, DraftOnDisk on_disk)
 }
 
 DraftKeeper::~DraftKeeper() {
-    if (m_sync_due)
+    if (m_sync_due || m_write_due)
         sync();
 }
 
 void DraftKeeper::start_pass() {
-    if (m_on_disk)
+    if (m_on_disk || m_write_due)
         return;
     const auto buffer = m_p.ideas.buffer();
     m_last.assign(buffer.begin(), buffer.end());
@@ -241,6 +241,7 @@ void DraftKeeper::start_pass() {
 
 void DraftKeeper::drop() {
     m_sync_due.reset();
+    m_write_due.reset();
     m_on_disk = false;
     // A draft that cannot be removed is offered at the next start, where it
     // can be discarded; it never changes an idea file by itself.
@@ -249,36 +250,67 @@ void DraftKeeper::drop() {
 
 void DraftKeeper::after_input() {
     const auto buffer = m_p.ideas.buffer();
+    const uint64_t now = m_p.clock.monotonic_ms();
     if (!std::equal(buffer.begin(), buffer.end(), m_last.begin(), m_last.end())) {
-        Draft d{m_screen, m_p.active_file, active_file_path(m_p),
-                m_stamp,  m_p.clock.now(), {buffer.begin(), buffer.end()}};
-        // Keeping a draft is a safeguard: a failure to write it never stops
-        // the typing, and the next input tries again.
-        if (write_draft(m_p.fs, m_p.work_dir, d).is_ok()) {
-            m_last = std::move(d.card);
-            m_on_disk = true;
-            if (!m_sync_due)
-                m_sync_due = m_p.clock.monotonic_ms() + kDraftSyncMs;
-        }
+        // The sync is promised from the first change, written or not.
+        if (!m_sync_due)
+            m_sync_due = now + kDraftSyncMs;
+        if (!m_write_due)
+            m_write_due = m_last_write ? std::max(now, *m_last_write + kDraftWriteMs) : now;
+        if (now >= *m_write_due)
+            write_now();
+    } else if (m_write_due) {
+        // Nothing changed (the focus moved, a button was chosen): what waits is
+        // written now, so the draft holds the card as it stands before a save.
+        write_now();
     }
-    if (m_sync_due && m_p.clock.monotonic_ms() >= *m_sync_due)
+    if (m_sync_due && now >= *m_sync_due)
         sync();
 }
 
 int DraftKeeper::idle_after_ms() {
-    if (!m_sync_due)
+    std::optional<uint64_t> due = m_sync_due;
+    if (m_write_due && (!due || *m_write_due < *due))
+        due = m_write_due;
+    if (!due)
         return -1;
     const uint64_t now = m_p.clock.monotonic_ms();
-    return now >= *m_sync_due ? 0 : static_cast<int>(*m_sync_due - now);
+    return now >= *due ? 0 : static_cast<int>(*due - now);
 }
 
 void DraftKeeper::idle() {
-    sync();
+    const uint64_t now = m_p.clock.monotonic_ms();
+    if (m_write_due && now >= *m_write_due)
+        write_now();
+    if (m_sync_due && now >= *m_sync_due)
+        sync();
+}
+
+void DraftKeeper::write_now() {
+    m_write_due.reset();
+    const auto buffer = m_p.ideas.buffer();
+    if (std::equal(buffer.begin(), buffer.end(), m_last.begin(), m_last.end()))
+        return;
+    const uint64_t now = m_p.clock.monotonic_ms();
+    m_last_write = now;
+    Draft d{m_screen, m_p.active_file, active_file_path(m_p),
+            m_stamp,  m_p.clock.now(), {buffer.begin(), buffer.end()}};
+    // Keeping a draft is a safeguard: a failure to write it never stops the
+    // typing; the next input, or the next pause, tries again.
+    if (write_draft(m_p.fs, m_p.work_dir, d).is_ok()) {
+        m_last = std::move(d.card);
+        m_on_disk = true;
+    } else {
+        m_write_due = now + kDraftWriteMs;
+    }
 }
 
 void DraftKeeper::sync() {
+    if (m_write_due)
+        write_now();
     m_sync_due.reset();
-    (void)sync_draft(m_p.fs, m_p.work_dir);
+    if (m_on_disk)
+        (void)sync_draft(m_p.fs, m_p.work_dir);
 }
 
 }  // namespace notionex

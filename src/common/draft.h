@@ -85,10 +85,16 @@ enum class DraftFound : uint8_t { None, Found, SetAside };
 // it never changes anything else.
 [[nodiscard]] DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::string* why);
 
-// Keeps the draft of one Add or Edit screen while its loops run: after every
-// input that changed the card buffer the draft is written anew, and it is
-// synced within kDraftSyncMs of the first change not yet synced.
+// Keeps the draft of one Add or Edit screen while its loops run: a change of
+// the card buffer is written at once when the last write is kDraftWriteMs old,
+// else when that time has passed (while the user types on, about ten times a
+// second at most); an input that changes nothing (a move, a button: Save
+// among them) writes what is pending at once. The draft is synced within
+// kDraftSyncMs of the first change not yet synced, what is pending written
+// first, and when the keeper ends (the screen is left, the program quits or
+// its window is closed).
 inline constexpr int kDraftSyncMs = 2000;
+inline constexpr int kDraftWriteMs = 100;
 
 enum class DraftOnDisk : uint8_t { No, Yes };
 
@@ -114,6 +120,7 @@ class DraftKeeper : public ScreenLoopWatcher {
     void idle() override;
 
   private:
+    void write_now();
     void sync();
 
     Program& m_p;
@@ -122,6 +129,8 @@ class DraftKeeper : public ScreenLoopWatcher {
     bool m_on_disk = false;
     std::vector<uint8_t> m_last;  // the buffer last written, or the untouched one
     std::optional<uint64_t> m_sync_due;
+    std::optional<uint64_t> m_write_due;   // a change waits to be written
+    std::optional<uint64_t> m_last_write;  // when the draft was last written
 };
 
 }  // namespace notionex

@@ -219,6 +219,7 @@ TEST(DraftKeeper, WritesEachChangeAndSyncsWithinTwoSecondsOfTheFirstUnsynced) {
     // A pause syncs what was typed last.
     f.type_title("Bik");
     keeper.after_input();
+    f.clock.sleep_ms(keeper.idle_after_ms());
     keeper.idle();
     EXPECT_EQ(f.fs.calls(FsOp::Sync), 2u);
     Draft d;
@@ -243,10 +244,80 @@ TEST(DraftKeeper, AFailedWriteNeverStopsTheScreenAndTheNextChangeTriesAgain) {
     keeper.after_input();
     EXPECT_FALSE(f.has_draft());
     EXPECT_FALSE(f.mem.file_exists("/d/DRAFT.NXD.~NX")) << "nothing half written is left";
-    EXPECT_EQ(keeper.idle_after_ms(), -1);
+    EXPECT_EQ(keeper.idle_after_ms(), kDraftWriteMs) << "a pause tries again";
     f.fs.clear();
+    f.clock.sleep_ms(kDraftWriteMs);
+    f.type_title("Bi");
     keeper.after_input();
-    EXPECT_TRUE(f.has_draft()) << "the next input writes what the failed one did not";
+    EXPECT_TRUE(f.has_draft()) << "the next change writes what the failed one did not";
+}
+
+// Typing at various speeds: the draft is renamed into place at most about
+// ten times a second, every key of slow typing is kept at once, the sync
+// comes within two seconds of the first change however fast one types, and
+// when the keeper ends (the screen left, the program quitting) the last keys
+// are written and synced.
+TEST(DraftKeeper, WritesAtMostTenTimesASecondAndAlwaysBeforeTheSyncAndTheEnd) {
+    struct Case {
+        const char* what;
+        int keys;
+        int key_ms;  // between keys
+    };
+    const Case cases[] = {
+        {"fast typing for three seconds", 300, 10},
+        {"typing", 73, 60},
+        {"slow typing, every key written", 73, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeeperFixture f;
+        f.program.active_file = "QUILL   .CRD";
+        std::string title;
+        uint64_t synced_by = 0;  // when the first sync came, after the first key
+        const uint64_t start = f.clock.monotonic_ms();
+        {
+            DraftKeeper keeper(f.program, DraftScreen::Add);
+            keeper.start_pass();
+            for (int i = 0; i < c.keys; ++i) {
+                title = std::string(static_cast<size_t>(i % 37 + 1), static_cast<char>('A' + i % 26));
+                f.type_title(title);
+                keeper.after_input();
+                if (synced_by == 0 && f.fs.calls(FsOp::Sync) > 0)
+                    synced_by = f.clock.monotonic_ms();
+                // The screen loop's wait for the next key.
+                for (int left = c.key_ms; left > 0;) {
+                    const int idle = keeper.idle_after_ms();
+                    if (idle < 0 || idle >= left) {
+                        f.clock.sleep_ms(left);
+                        break;
+                    }
+                    f.clock.sleep_ms(idle);
+                    left -= idle;
+                    keeper.idle();
+                    if (synced_by == 0 && f.fs.calls(FsOp::Sync) > 0)
+                        synced_by = f.clock.monotonic_ms();
+                }
+            }
+            const uint64_t typed_ms = static_cast<uint64_t>(c.keys) * static_cast<uint64_t>(c.key_ms);
+            const uint64_t renames = f.fs.calls(FsOp::Replace);
+            EXPECT_LE(renames, typed_ms / kDraftWriteMs + 2);
+            if (c.key_ms >= kDraftWriteMs) {
+                EXPECT_EQ(renames, static_cast<uint64_t>(c.keys));
+            }
+            if (typed_ms > kDraftSyncMs) {
+                ASSERT_NE(synced_by, 0u);
+                EXPECT_LE(synced_by - start, static_cast<uint64_t>(kDraftSyncMs));
+            }
+        }
+        // The keeper has ended: the last title is in the synced draft.
+        const std::unique_ptr<MemoryFileSystem> after = f.mem.snapshot();
+        after->drop_unsynced_data();
+        Draft d;
+        std::string why;
+        ASSERT_EQ(find_draft(*after, "/d", &d, &why), DraftFound::Found) << why;
+        EXPECT_EQ(std::vector<uint8_t>(f.program.ideas.buffer().begin(), f.program.ideas.buffer().end()),
+                  d.card);
+    }
 }
 
 // On the host's disk, something planted at the draft's names after start-up
