@@ -195,7 +195,18 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
     for (const auto& w : kWorkingNames) {
         const std::string working = path_join(dir, w.working);
         const std::string stored = path_join(dir, w.stored);
-        if (fs.file_exists(working) && !fs.file_exists(stored))
+        // The working name is the program's own only while its flow runs: a
+        // link there is no file it left, and would be opened and written
+        // through by that flow, so the name is removed (what it points to
+        // stays as it is). A folder, FIFO or device there is told.
+        NameKind kind = NameKind::Missing;
+        if (!fs.name_kind(working, &kind).is_ok())
+            continue;
+        if (kind == NameKind::Link)
+            (void)fs.remove(working);
+        else if (kind == NameKind::Directory || kind == NameKind::Other)
+            problems.add(w.working, "not a file but a folder, a device or a pipe; it was left as it is");
+        else if (kind == NameKind::RegularFile && !fs.file_exists(stored))
             (void)fs.rename(working, stored);
     }
     for (const char* name : kScreenFiles) {
