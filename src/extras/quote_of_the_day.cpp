@@ -24,7 +24,7 @@ constexpr uint16_t kHighestDraw = 201;
 constexpr CellRect kWindow{1, 1, 42, 78};
 constexpr std::string_view kWindowTitle = " INSPIRATIONS ! ?  ";
 constexpr PixelRect kBackground{1, 1, 622, 334};
-constexpr Colour kBackgroundColour = Colour::Cyan;
+constexpr ColourNumber kBackgroundColour{4};
 constexpr PixelRect kOuterFrame{24, 82, 567, 260};
 constexpr PixelRect kOuterFrameInside{24, 82, 566, 259};
 constexpr CellRect kTextArea{12, 5, 30, 68};
@@ -43,7 +43,7 @@ constexpr PixelRect kYesFace{453, 215, 497, 232};
 constexpr PixelRect kNoFace{502, 215, 538, 232};
 constexpr int kAnswerRow = 27, kAnswerCol = 57;
 
-constexpr Colour kEndColour = Colour::Blue;
+constexpr ColourNumber kEndColour{2};
 
 void show_quotation(Display& d, CardLayout& layout, CardFile& file, uint16_t card_number) {
     layout.clear_buffer();
@@ -97,8 +97,8 @@ void run_quote_of_the_day(Program& p) {
         blink_icon(d);
         d.select_font(FontId::HelvNarrow12);
         d.draw_text_in_cells(kQuestionBox, kQuestion);
-        d.fill(kYesFace, Colour::LightGreen);
-        d.fill(kNoFace, Colour::LightRed);
+        d.fill(kYesFace, ColourNumber{11});
+        d.fill(kNoFace, ColourNumber{13});
         place_in_panel(d, answers, kAnswerRow, kAnswerCol);
         run_screen_loop(d, answers, p.quote_choice, DrawFirst::Yes);
     }

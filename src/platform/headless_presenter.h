@@ -44,6 +44,9 @@ class HeadlessPresenter : public Presenter {
     void present(const FrameBuffer& fb) override;
     InputEvent wait_event() override;
     std::optional<InputEvent> poll_event() override;
+    // The next key, click or choice when one stands next in the script; a
+    // `shot` or `crash` line next is left for the program's next wait.
+    std::optional<InputEvent> peek_event() override;
     void pause_ms(int ms) override;
     // The script's next line (or its end, a quit request) is waiting at once,
     // unless it is a `wait`: then up to `ms` of it pass, and false when input

@@ -110,7 +110,14 @@ bool already_in_file(Program& p, const Draft& d) {
     return found;
 }
 
+// The Add and Edit screens are drawn over the main screen's ground, which
+// shows round their windows; at start what lies there is what the screen files
+// left, with the dark strip kept round them at the top.
+constexpr ColourNumber kMainGround{2};
+
 void restore(Program& p, const Draft& d) {
+    p.display.fill(kScreenRect, kMainGround);
+    p.display.flush();
     set_active_file(p, d.file, d.host);
     if (d.screen == DraftScreen::Edit && d.stamp) {
         // A file that cannot be opened has said why in its panel; the draft
@@ -121,8 +128,6 @@ void restore(Program& p, const Draft& d) {
             (void)p.active_card.move(MoveMode::ToNumber, pos);
             if (p.active_card.read() == CardStatus::Success) {
                 std::copy(d.card.begin(), d.card.end(), p.ideas.buffer().begin());
-                p.card_count = p.active_card.count_and_position().count;
-                p.found_via = FoundVia::Nothing;
                 (void)run_edit_restored_idea(p);
                 return;
             }
@@ -149,7 +154,7 @@ MessagePanel draft_question(const Draft& d, DraftPanelTexts& h) {
     }
     h.texts[n++] = {kFont, kTextX, kAdviceY, kAdvice};
     h.faces = {
-        {{face_of(kButtons, 0), Colour::LightGreen}, {face_of(kButtons, kDiscardCol), Colour::LightRed}}};
+        {{face_of(kButtons, 0), ColourNumber{11}}, {face_of(kButtons, kDiscardCol), ColourNumber{13}}}};
     return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), n), h.faces, kButtons};
 }
 
@@ -207,7 +212,7 @@ void offer_draft(Program& p) {
         case DraftFound::None:
             return;
         case DraftFound::SetAside:
-            (void)show_message_panel(p, draft_set_aside(why, holder));
+            show_message_panel(p, draft_set_aside(why, holder));
             p.choice = Choice::nothing();
             return;
         case DraftFound::Found:

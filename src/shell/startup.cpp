@@ -170,13 +170,6 @@ std::span<const NamedPanel> start_problems_panels() {
     return rows;
 }
 
-std::string default_data_directory() {
-    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home)
-        return home;
-    const char* user_home = std::getenv("HOME");
-    return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
-}
-
 bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error,
                             std::vector<std::string>* problem_list) {
     StartProblems problems(problem_list);
@@ -268,8 +261,8 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
         set_active_file(program, options.active_file, options.active_host);
         if (!options.refused_file.empty()) {
             std::array<PanelText, 4> texts;
-            (void)show_message_panel(
-                program, start_file_refused_panel(options.refused_file, options.refused_status, texts));
+            show_message_panel(program,
+                               start_file_refused_panel(options.refused_file, options.refused_status, texts));
         }
         if (!options.start_problems.empty()) {
             StartProblemTexts texts;

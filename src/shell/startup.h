@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/presenter.h"
+#include "platform/program_location.h"
 
 namespace notionex {
 
@@ -63,8 +64,5 @@ std::span<const NamedPanel> start_problems_panels();
 // options.active_file active) until the exit icon, the closing screen. Every open card file is closed on
 // every way out.
 RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options);
-
-// The data directory: $NOTIONEX_HOME if set, else ~/NOTIONEX.
-std::string default_data_directory();
 
 }  // namespace notionex

@@ -181,7 +181,8 @@ TEST(CardFileSharing, SpecialFilesAreRefusedAtOnceWithTheReason) {
             // The FIFO at the work index's name is a leftover like any other:
             // its name is removed (it is never opened).
             struct stat st {};
-            EXPECT_NE(::lstat(dir.file("~LW~1").c_str(), &st), 0) << "the FIFO stayed";
+            EXPECT_NE(::lstat(dir.file("~LW~1").c_str(), &st), 0)
+                << "the FIFO stayed, or a file under its name";
             continue;
         }
         // A resource is read the same way.

@@ -102,14 +102,16 @@ TEST(QuoteOfTheDay, ShowsSevenLinesTwelvePixelsApartAndBlinksTheIcon) {
 }
 
 // The line count is read from the file: whatever it says, no more lines are
-// drawn than the text and the field hold, and the window is shown and ends.
+// drawn than the text and the field hold, and the window is shown and ends. A
+// count past what the field can hold makes the file inconsistent: it is not
+// opened, and the window shows no quotation.
 TEST(QuoteOfTheDay, LineCountsFromTheFileNeverDriveTheDrawingPastTheField) {
     const std::vector<std::string> lines = {"one", "two", "three", "four", "five", "six", "seven"};
     const struct {
         uint16_t line_count;
         std::vector<std::string> shown;
     } cases[] = {
-        {0, {}}, {3, {"one", "two", "three"}}, {7, lines}, {0xFFFE, lines}, {0xFFFF, lines},
+        {0, {}}, {3, {"one", "two", "three"}}, {7, lines}, {8, {}}, {0xFFFE, {}}, {0xFFFF, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_count);

@@ -49,6 +49,7 @@ class CrdtoolTest : public ::testing::Test {
         write_file(at(name), read_file(live.file("IDEAS.CRD")));
         if (keep_work_index) {
             write_file(at("~LW~1"), read_file(file.work_index_path()));
+            write_file(at("~LW~1.J"), read_file(file.work_index_path() + ".J"));
         }
     }
 
@@ -536,7 +537,10 @@ TEST_F(CrdtoolTest, CommandLineMistakes) {
     EXPECT_EQ(crdtool({"import", at("x")}).exit_code, 2);
     RunResult r = crdtool({"--help"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(contains(r.output, "Exit codes")) << r.output;
+    EXPECT_TRUE(contains(r.output,
+                         "Exit status:\n  0  done (check: the file is whole; find: at least one card "
+                         "matches)\n  1  "))
+        << r.output;
 }
 
 // The output of list and export, byte for byte, as it has always been.
