@@ -133,6 +133,72 @@ TEST(DraftKill, AnAddStoppedAtAnyFileCallLeavesTheIdeaOnceAtMost) {
     EXPECT_EQ(losses, 0);
 }
 
+// Which drafts the next start offers: one whose card is in its file already,
+// byte for byte (an Add's on any card, an Edit's on the card of its stamp), is
+// removed without a question; any other is offered.
+TEST(DraftKill, ADraftWhoseCardIsInTheFileAlreadyIsNotOffered) {
+    struct Case {
+        const char* what;
+        DraftScreen screen;
+        uint32_t bytes_of;                 // the card (1-based) whose bytes the draft holds
+        std::optional<uint32_t> stamp_of;  // the card whose stamp it names
+        bool changed;                      // a byte of the title changed
+        bool offered;
+    };
+    const Case cases[] = {
+        {"an Add of the last card", DraftScreen::Add, 2, std::nullopt, false, false},
+        {"an Add of an earlier card", DraftScreen::Add, 1, std::nullopt, false, false},
+        {"an Add typed on", DraftScreen::Add, 2, std::nullopt, true, true},
+        {"an Edit saved", DraftScreen::Edit, 2, 2, false, false},
+        {"an Edit of another card's bytes", DraftScreen::Edit, 2, 1, false, true},
+        {"an Edit typed on", DraftScreen::Edit, 1, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryFileSystem fs;
+        (void)fs.create_directories("/d");
+        testing::write_ideas(fs, "/d/QUILL.CRD", kIdeas);
+        Draft d;
+        d.screen = c.screen;
+        d.file = "QUILL   .CRD";
+        d.when = testing::test_moment();
+        {
+            VirtualClock clock(testing::test_moment());
+            CardLayout layout = CardLayout::ideas();
+            CardFile file(fs, clock);
+            ASSERT_EQ(file.open(CardOpenMode::OpenExisting, "/d/QUILL.CRD", layout), OpenStatus::Success);
+            (void)file.move(MoveMode::ToNumber, c.bytes_of);
+            ASSERT_EQ(file.read(), CardStatus::Success);
+            d.card.assign(layout.buffer().begin(), layout.buffer().end());
+            if (c.stamp_of) {
+                (void)file.move(MoveMode::ToNumber, *c.stamp_of);
+                CardStamp stamp;
+                ASSERT_EQ(file.read_stamp(&stamp), CardStatus::Success);
+                d.stamp = stamp;
+            }
+            ASSERT_EQ(file.close(), CloseStatus::Success);
+        }
+        if (c.changed)
+            d.card[26] ^= 1;  // the title's second letter
+        ASSERT_TRUE(write_draft(fs, "/d", d).is_ok());
+
+        testing::QueuePresenter presenter;  // no answer: a question shown ends in a quit
+        VirtualClock clock(testing::test_moment());
+        Display display(presenter);
+        Program program(display, fs, clock, "/d");
+        bool asked = false;
+        try {
+            offer_draft(program);
+        } catch (const QuitRequested&) {
+            asked = true;
+        }
+        close_active_file(program);
+        EXPECT_EQ(asked, c.offered);
+        EXPECT_EQ(fs.file_exists("/d/DRAFT.NXD"), c.offered) << "a draft not offered is removed";
+        EXPECT_EQ(testing::titles_in(fs, "/d/QUILL.CRD"), (std::vector<std::string>{"Notes", "Roses"}));
+    }
+}
+
 int kills_wanted() {
     const char* n = std::getenv("NOTIONEX_DRAFT_KILLS");
     return n && *n ? std::atoi(n) : 12;
