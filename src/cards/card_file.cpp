@@ -265,8 +265,11 @@ OpenStatus CardFile::make_work_index() {
             return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
         });
         // A journal kept for a file left open whose work index is lost keeps
-        // its number too.
+        // its number too; the file just made under it goes again.
         if (m_fs.file_exists(name + std::string(kWorkJournalSuffix))) {
+            if (st.is_ok()) {
+                (void)m_fs.remove(name);
+            }
             continue;
         }
         // Taken by another program's work index, kept for a file left open,
