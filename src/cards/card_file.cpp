@@ -264,11 +264,8 @@ OpenStatus CardFile::make_work_index() {
     for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
         std::string name = path_join(dir, work_index_name(n));
         // A journal kept for a file left open whose work index is lost keeps
-        // its number too; the file just made under it goes again.
+        // its number too (looked at first, so nothing is made under it).
         if (m_fs.file_exists(name + std::string(kWorkJournalSuffix))) {
-            if (st.is_ok()) {
-                (void)m_fs.remove(name);
-            }
             continue;
         }
         std::unique_ptr<File> work;
