@@ -28,10 +28,10 @@ bool to_dos(const std::string& utf8, std::string* dos, std::string* why, Purpose
             return false;
         }
         // The character itself is shown only when it is visible.
-        const std::string shown =
-            ch < 0x20 || (ch >= 0x7F && ch < 0xA0)
-                ? describe_character(ch)
-                : "\"" + utf8.substr(start, pos - start) + "\" (" + describe_character(ch) + ")";
+        std::string shown = describe_character(ch);
+        if (!(ch < 0x20 || (ch >= 0x7F && ch < 0xA0)))
+            shown =
+                std::string("\"").append(utf8, start, pos - start).append("\" (").append(shown).append(")");
         const std::optional<uint8_t> code = dos_from_unicode(ch);
         if (!code) {
             *why = which + ", " + shown + ", has no DOS form";
