@@ -312,6 +312,11 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     start_file_panels,
     printing_panels,
     edit_idea_panels,
+    [] {
+        static EditFailurePanels failures;
+        build_edit_failure_panels(failures);
+        return std::span<const NamedPanel>(failures.named);
+    },
     view_idea_panels,
     finding_panels,
     [] { return std::span<const NamedPanel>(kWorkingHelp); },
