@@ -179,7 +179,6 @@ InputEvent HeadlessPresenter::next() {
                 _exit(70);
         }
     }
-    m_used_up = true;
     return InputEvent::quit();
 }
 
