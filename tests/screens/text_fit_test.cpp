@@ -2,7 +2,9 @@
 // screens draw inks only inside its panel or box and nothing on or beside the
 // panel's buttons or the screen's objects, a frame drawn round words rings
 // their ink with a blank pixel on every side and touches no text, every word
-// of a caption line lies under its field, and button captions show whole.
+// of a caption line lies under its field, and button captions show whole. It
+// reads the screens of every subsystem, so it stands in tests/screens rather
+// than under any one of them.
 //
 // A screen that draws a new panel exports it (as the flows below do) and adds it
 // to kPanelSources; texts drawn among a screen's objects get a row of
