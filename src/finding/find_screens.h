@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cards/card_file.h"
@@ -90,6 +91,14 @@ void run_match_list_screen(Program& program, FindSession& find);
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts);
 // The question in its box ("Would you like to...", "OR", the "?") among the list's objects.
 TextsAmongObjects match_list_question();
+
+// The quick find's own texts on their grounds (pixels relative to its
+// window), as it draws them: the label of the query line, the keys' hint and
+// the count ("12 of 1,820 ideas" as quick_find_count_text words it).
+TextsAmongObjects quick_find_label();
+TextsAmongObjects quick_find_hint();
+std::string quick_find_count_text(size_t shown, uint32_t cards);
+TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText, 1>& texts);
 
 // One showing of " List of IDEAS in active file " over the built list.
 void run_all_ideas_screen(Program& program, FindSession& find);

@@ -12,6 +12,8 @@
 #include "cards/quick_find_index.h"
 #include "common/active_file.h"
 #include "finding/find_flows.h"
+#include "finding/find_screens.h"
+#include "finding/found_ideas_list.h"
 #include "platform/display/screen_loop.h"
 #include "platform/dos_charset.h"
 
@@ -26,15 +28,16 @@ constexpr PixelRect kBackground{2, 16, 589, 317};
 constexpr ColourNumber kBackgroundColour{4};
 
 // The line the query is typed into, in the field face.
-constexpr int kFindLabelX = 16, kFindLabelY = 25;
-constexpr std::string_view kFindLabel = "Find:";
+constexpr PanelText kFindLabel[] = {{FontId::HelvNarrow12, 16, 25, "Find:"}};
+constexpr PixelRect kFindLabelGround{2, 18, 54, 38};
 constexpr PixelRect kQueryFrame{56, 22, 577, 36};
 constexpr PixelRect kQueryGround{57, 23, 576, 35};
 constexpr int kQueryX = 60, kQueryY = 26;
-constexpr size_t kQueryMax = 64;
+constexpr size_t kQueryMax = 63;  // the cursor's cell after them still on the ground
 
 // How many ideas the list holds now.
 constexpr PixelRect kCountGround{14, 40, 577, 52};
+constexpr FontId kCountFont = FontId::HelvNarrow12;
 constexpr int kCountX = 16, kCountY = 42;
 
 // The list: one idea a line, the highlighted one framed.
@@ -48,9 +51,9 @@ constexpr size_t kTitleWidth = 26, kCategoryWidth = 14, kContextWidth = 25, kGap
 constexpr size_t kContextLead = 6;  // characters shown before a match in the description
 
 constexpr PixelRect kHintGround{14, 299, 577, 312};
-constexpr int kHintX = 16, kHintY = 302;
-constexpr std::string_view kHint =
-    "Type to narrow the list.   Up, Down, PgUp, PgDn: move.   Enter: view the idea.   Esc: close.";
+constexpr PanelText kHint[] = {
+    {FontId::HelvNarrow8pt, 16, 302,
+     "Type to narrow the list.   Up, Down, PgUp, PgDn: move.   Enter: view the idea.   Esc: close."}};
 constexpr std::string_view kNoIdeas = "No idea of this file holds this text.";
 
 // --- What a line shows -----------------------------------------------------
@@ -165,13 +168,11 @@ struct QuickFind {
 void draw_frame(Display& d) {
     d.invert_cells(kTitleBar);
     d.fill(kBackground, kBackgroundColour);
-    d.select_font(FontId::HelvNarrow12);
-    d.draw_text(kFindLabelX, kFindLabelY, kFindLabel);
+    draw_texts(d, kFindLabel);
     d.frame(kQueryFrame, FrameStyle::One);
     d.frame(kListFrame, FrameStyle::One);
     d.fill(kHintGround, kBackgroundColour);
-    d.select_font(FontId::HelvNarrow8pt);
-    d.draw_text(kHintX, kHintY, kHint);
+    draw_texts(d, kHint);
 }
 
 void draw_query(Display& d, const QuickFind& q) {
@@ -185,10 +186,9 @@ void draw_query(Display& d, const QuickFind& q) {
 
 void draw_count(Display& d, const QuickFind& q) {
     d.fill(kCountGround, kBackgroundColour);
-    d.select_font(FontId::HelvNarrow12);
-    const std::string text = std::to_string(q.hits.size()) + " of " + std::to_string(q.index.card_count()) +
-                             (q.index.card_count() == 1 ? " idea" : " ideas");
-    d.draw_text(kCountX, kCountY, text);
+    const std::string text = quick_find_count_text(q.hits.size(), q.index.card_count());
+    std::array<PanelText, 1> texts;
+    draw_texts(d, quick_find_count(text, texts).texts);
 }
 
 void draw_list(Display& d, const QuickFind& q) {
@@ -247,6 +247,23 @@ ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
 }
 
 }  // namespace
+
+std::string quick_find_count_text(size_t shown, uint32_t cards) {
+    return std::to_string(shown) + " of " + std::to_string(cards) + (cards == 1 ? " idea" : " ideas");
+}
+
+TextsAmongObjects quick_find_label() {
+    return {kFindLabel, kFindLabelGround, 0, 0};
+}
+
+TextsAmongObjects quick_find_hint() {
+    return {kHint, kHintGround, 0, 0};
+}
+
+TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText, 1>& texts) {
+    texts = {{{kCountFont, kCountX, kCountY, count}}};
+    return {texts, kCountGround, 0, 0};
+}
 
 ChosenIdea run_quick_find(Program& p) {
     if (!open_active_file(p))

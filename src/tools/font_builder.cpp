@@ -365,8 +365,9 @@ std::optional<Bitmap> draw_block(char32_t ch, int width, int height) {
     return bm;
 }
 
-// The four arrows of the DOS set (codes 24-27), drawn here: hinted down to the
-// small faces' heights the outline arrows lose a barb of their heads. Each is a
+// The four arrows of the DOS set (codes 24-27), drawn here for the faces that
+// are rendered from outlines (the hand-drawn ones have their own): hinted down
+// to the small faces' heights the outline arrows lose a barb of their heads. Each is a
 // stem with a symmetric head, as tall as the capitals (rows 1 to the baseline),
 // with a blank column on each side.
 std::optional<Bitmap> draw_arrow(char32_t ch, int height, int baseline) {
@@ -490,7 +491,8 @@ class Builder {
                 glyphs[code] = draw_box(*arms, cell_width, face.height);
             } else if (auto block = draw_block(ch, cell_width, face.height)) {
                 glyphs[code] = *block;
-            } else if (auto arrow = draw_arrow(ch, face.height, face.baseline)) {
+            } else if (auto arrow =
+                           face.hand_drawn ? std::nullopt : draw_arrow(ch, face.height, face.baseline)) {
                 glyphs[code] = *arrow;
             } else if (auto bm = render_text_glyph(face, ch, log)) {
                 glyphs[code] = *bm;

@@ -28,6 +28,7 @@ need lpstat cups-client
 need cupsenable cups-client
 need python3 python3
 need pdftotext poppler-utils
+need pdfinfo poppler-utils
 cupsd_bin=$(command -v cupsd)
 
 work=$(mktemp -d)
@@ -50,22 +51,16 @@ chmod 1777 "$work/tmp" "$work/out"
 chmod 0755 "$work/spool" "$work/cache" "$work/state"
 
 # The PDF back end runs only as root (its program is private to root) and puts
-# its files where its own configuration says (the job owner's PDF folder). A
-# plain user's scheduler prints instead to a back end of its own, which keeps
-# each job's data as the queue delivers it: the scheduler's programs folder is
-# then a private one, holding that back end beside links to the system's filters.
-server_bin=""
-if [ "$(id -u)" -eq 0 ] && [ -x /usr/lib/cups/backend/cups-pdf ] &&
-    [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]; then
-    use_pdf_backend=yes
-else
-    use_pdf_backend=""
-    server_bin=$work/bin
-    mkdir -p "$server_bin/backend"
-    for d in filter daemon cgi-bin notifier monitor driver; do
-        if [ -e "/usr/lib/cups/$d" ]; then ln -s "/usr/lib/cups/$d" "$server_bin/$d"; fi
-    done
-    cat >"$server_bin/backend/capture" <<'BACKEND'
+# its files where its own configuration says (the job owner's PDF folder). The
+# scheduler's programs folder is a private one: links to the system's filters,
+# that back end (for root), and a back end of its own that keeps each job's
+# data as the queue delivers it, which a plain user's scheduler prints to.
+server_bin=$work/bin
+mkdir -p "$server_bin/backend"
+for d in filter daemon cgi-bin notifier monitor driver; do
+    if [ -e "/usr/lib/cups/$d" ]; then ln -s "/usr/lib/cups/$d" "$server_bin/$d"; fi
+done
+cat >"$server_bin/backend/capture" <<'BACKEND'
 #!/bin/sh
 # capture:FOLDER - each job's data into FOLDER/job-ID, its title into job-ID.title.
 [ $# -eq 0 ] && { echo 'file capture "Unknown" "Jobs kept in a folder"'; exit 0; }
@@ -75,7 +70,12 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$dir/job-$1.part" || exit 1
 printf '%s\n' "$3" >"$dir/job-$1.title"
 mv "$dir/job-$1.part" "$dir/job-$1"
 BACKEND
-    chmod 0755 "$server_bin/backend/capture"
+chmod 0755 "$server_bin/backend/capture"
+use_pdf_backend=""
+if [ "$(id -u)" -eq 0 ] && [ -x /usr/lib/cups/backend/cups-pdf ] &&
+    [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]; then
+    use_pdf_backend=yes
+    ln -s /usr/lib/cups/backend/cups-pdf "$server_bin/backend/cups-pdf"
 fi
 cat >"$conf/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
@@ -105,7 +105,7 @@ ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
 CONF
-if [ -n "$server_bin" ]; then echo "ServerBin $server_bin" >>"$conf/cups-files.conf"; fi
+echo "ServerBin $server_bin" >>"$conf/cups-files.conf"
 "$cupsd_bin" -f -c "$conf/cupsd.conf" -s "$conf/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
 pid=$!
 export CUPS_SERVER=127.0.0.1:$port
@@ -302,6 +302,91 @@ if failures:
     sys.exit(1)
 print(f"cups_round_trip: {len(got)} pages, {sum(map(len, got))} lines given back exactly")
 CHECK
+
+# Two queues described by drivers of their own: one whose default paper is
+# Letter and that takes PDF, one that takes plain text only. The first report
+# goes to each: a Letter-sized PDF, and the report as text (the program's
+# fallback), which is the text file's first report exactly.
+ppd() { # NAME FILTER_LINE
+    cat <<PPD
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "$1.PPD"
+*Manufacturer: "NOTIONEX tests"
+*Product: "($1)"
+*ModelName: "$1"
+*ShortNickName: "$1"
+*NickName: "$1"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+$2
+*OpenUI *PageSize: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+PPD
+}
+ppd LETTER '*cupsFilter2: "application/pdf application/pdf 0 -"' >"$work/letter.ppd"
+ppd TEXT '*cupsFilter2: "text/plain text/plain 0 -"' >"$work/text.ppd"
+mkdir -p "$work/out-letter" "$work/out-text"
+chmod 1777 "$work/out-letter" "$work/out-text"
+lpadmin -p NOTIONEX_LETTER -E -v "capture:$work/out-letter" -P "$work/letter.ppd"
+lpadmin -p NOTIONEX_TEXT -E -v "capture:$work/out-text" -P "$work/text.ppd"
+first_report=$work/first.script
+sed -n '1,/^choose PRINT ALL$/p' "$script" >"$first_report"
+echo "choose NO" >>"$first_report"
+kept_job() { # FOLDER
+    local job=""
+    for _ in $(seq 100); do
+        job=$(find "$1" -name 'job-*' ! -name '*.title' ! -name '*.part' | head -1)
+        [ -n "$job" ] && break
+        sleep 0.2
+    done
+    [ -n "$job" ] || { echo "cups_round_trip: no job reached $1"; tail -30 "$work/log/error_log"; exit 1; }
+    echo "$job"
+}
+for q in NOTIONEX_LETTER NOTIONEX_TEXT; do
+    st=0
+    "$headless" --dir "$work/data-$q" --printer "$q" --clock "1990-06-05 10:00:00" "$first_report" || st=$?
+    [ "$st" -eq 3 ] || { echo "cups_round_trip: the headless runner ended with $st on $q"; exit 1; }
+done
+letter=$(kept_job "$work/out-letter")
+size=$(pdfinfo "$letter" | sed -n 's/^Page size: *//p')
+case "$size" in
+"612 x 792 pts (letter)") ;;
+*) echo "cups_round_trip: the Letter queue got a PDF of $size"; exit 1 ;;
+esac
+text=$(kept_job "$work/out-text")
+if head -c 5 "$text" | grep -q '^%PDF-'; then
+    echo "cups_round_trip: the queue that takes only text was sent a PDF"
+    exit 1
+fi
+python3 - "$work/expected.txt" "$text" <<'CHECK'
+import sys
+expected = open(sys.argv[1], encoding="utf-8").read()
+got = open(sys.argv[2], encoding="utf-8").read()
+pages = got.count("\f")
+if pages != 2 or not expected.startswith(got):
+    sys.exit(f"cups_round_trip: the text job is not the first report ({pages} pages):\n{got}")
+CHECK
+echo "cups_round_trip: a Letter queue got a Letter page, a text-only queue the report's text"
 
 # A queue that cannot print gives the printer-error panel: the screen is the
 # one an offline printer gives, and no job is made.

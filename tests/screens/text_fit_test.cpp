@@ -467,6 +467,13 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
     std::array<PanelText, 2> ideas_texts;
     rows.push_back({"match list: the note", match_list_note(match_note, match_texts), found_list});
     rows.push_back({"list of all ideas: the note", all_ideas_note(ideas_note, ideas_texts), found_list});
+    // The quick find's texts on their grounds, the count at its widest.
+    const std::string widest_count = quick_find_count_text(4294967295u, 4294967295u);
+    std::array<PanelText, 1> count_texts;
+    rows.push_back({"quick find: the label", quick_find_label(), [] { return ObjectList{}; }});
+    rows.push_back({"quick find: the hint", quick_find_hint(), [] { return ObjectList{}; }});
+    rows.push_back(
+        {"quick find: the count", quick_find_count(widest_count, count_texts), [] { return ObjectList{}; }});
     for (size_t i = 0; i < std::size(kDialogLines); ++i)
         rows.push_back({std::string(kDialogLines[i].what),
                         {std::span(dialog_texts).subspan(i, 1), kDialogLines[i].line.band, 0, 0},

@@ -24,9 +24,11 @@ constexpr const char* kSelectQuill =
     "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\n";
 
 // Each run: a script from the main menu with QUILL.CRD active, and its shots.
+// A run may end in a crash and be followed by a start of its own (`restart`).
 struct ScriptRun {
     const char* name;
     const char* script;
+    const char* restart = nullptr;
 };
 const ScriptRun kRuns[] = {
     {"find",
@@ -35,13 +37,18 @@ const ScriptRun kRuns[] = {
      "choose IDEA_TITLE\ntype o\nchoose Continue\nshot match_list\nchoose CONTINUE\nshot view\n"},
     {"list", "choose SEARCH LIST\nchoose Continue\nshot all_ideas\n"},
     {"main", "shot main\nchoose ADD A NEW IDEA\nchoose NO\nshot add\n"},
-    {"edit", "choose EDIT AN IDEA\nchoose Search from list\nchoose CONTINUE\nshot edit\n"},
+    {"edit",
+     "choose EDIT AN IDEA\nchoose Search from list\nchoose CONTINUE\nshot edit\nchoose DELETE IDEA\nshot "
+     "delete_question\n"},
     {"printing", "choose PRINT\nshot printing_help\n"},
     {"printer", "choose PRINT ALL\nshot printer_error\n"},
-    {"files", "choose FILEr\nshot file_manager\n"},
+    {"files", "choose FILEr\nshot file_manager\nchoose Help!\nshot filing_help\n"},
     {"quote", "choose INSPIRATIONS\nshot quote\n"},
     {"resources", "choose RESOURCES\nshot resources\n"},
     {"help", "choose HELP\nshot help_map\nchoose OVERVIEW\nchoose Continue\nshot help_page\n"},
+    {"quick find", "key Ctrl+F\nshot quick_find\n"},
+    {"create", "choose FILEr\nchoose NewFile\nshot create\n"},
+    {"draft", "choose ADD A NEW IDEA\nchoose NO\nchoose IDEA_TITLE\ntype Kept\ncrash\n", "shot draft\n"},
 };
 
 struct Probe {
@@ -57,7 +64,10 @@ struct Probe {
 // resources' windows at row 1, column 1 (8, 8); the help page's window at row 2,
 // column 4 (32, 16); the view-only reminder at row 10, column 15 (120, 80); the
 // printing help at row 4, column 11 (88, 32); the printer-error panel at row 12,
-// column 18 (144, 96).
+// column 18 (144, 96); the quick find at row 2, column 3 (24, 16); the CREATE
+// dialog at row 8, column 7 (56, 64); the draft question at row 9, column 13
+// (104, 72); the DELETE? question at row 11, column 20 (160, 88); the filing
+// help at row 5, column 8 (64, 40).
 // The query window at row 3, column 9 (72, 24); the no-match window at row 10,
 // column 15 (120, 80); the search help at row 4, column 8 (64, 32); the match
 // list at row 1, column 1 (8, 8); the list of all ideas at row 2, column 2 (16, 16).
@@ -71,6 +81,9 @@ const Probe kProbes[] = {
     {"add", "Continue face", 24 + 413, 8 + 280, ColourNumber{11}, Colour::LightGreen},
     {"edit", "ground", 24 + 5, 8 + 20, ColourNumber{12}, Colour::LightCyan},
     {"edit", "Continue face", 24 + 413, 8 + 280, ColourNumber{11}, Colour::LightGreen},
+    {"delete_question", "Yes, Delete face", 160 + 37, 88 + 103, ColourNumber{11}, Colour::LightGreen},
+    {"delete_question", "Don't Delete face", 160 + 157, 88 + 103, ColourNumber{13}, Colour::LightRed},
+    {"filing_help", "Continue face", 64 + 429, 40 + 255, ColourNumber{11}, Colour::LightGreen},
     {"reminder", "Continue face", 120 + 149, 80 + 175, ColourNumber{11}, Colour::LightGreen},
     {"file_manager", "ground", 3, 345, ColourNumber{4}, Colour::Cyan},
     {"file_manager", "body", 128 + 5, 40 + 20, ColourNumber{12}, Colour::LightCyan},
@@ -89,6 +102,11 @@ const Probe kProbes[] = {
     {"printing_help", "ground", 88 + 5, 32 + 20, ColourNumber{15}, Colour::Yellow},
     {"printing_help", "Continue face", 88 + 373, 32 + 247, ColourNumber{11}, Colour::LightGreen},
     {"printer_error", "Continue face", 144 + 141, 96 + 191, ColourNumber{11}, Colour::LightGreen},
+    {"quick_find", "ground", 24 + 5, 16 + 300, ColourNumber{4}, Colour::Cyan},
+    {"quick_find", "query ground", 24 + 570, 16 + 24, ColourNumber{16}, Colour::White},
+    {"create", "reminder ground", 56 + 5, 64 + 76, ColourNumber{15}, Colour::Yellow},
+    {"draft", "Restore face", 104 + 133, 72 + 151, ColourNumber{11}, Colour::LightGreen},
+    {"draft", "Discard face", 104 + 229, 72 + 151, ColourNumber{13}, Colour::LightRed},
     {"query", "ground", 72 + 5, 24 + 20, ColourNumber{12}, Colour::LightCyan},
     {"query", "Continue face", 72 + 349, 24 + 256, ColourNumber{11}, Colour::LightGreen},
     {"search_help", "ground", 64 + 5, 32 + 20, ColourNumber{15}, Colour::Yellow},
@@ -114,7 +132,11 @@ TEST(ScreenColours, EveryFillAndFaceShowsTheEntryOfItsColourNumber) {
     std::map<std::string, testing::Shot> shots;
     for (const ScriptRun& run : kRuns) {
         const auto r = run_headless(std::string(kSelectQuill) + run.script, dir.path());
-        EXPECT_EQ(r.exit_code, 3) << run.name << ": " << r.output;
+        EXPECT_EQ(r.exit_code, run.restart ? 70 : 3) << run.name << ": " << r.output;
+        if (run.restart) {
+            const auto again = run_headless(run.restart, dir.path());
+            EXPECT_EQ(again.exit_code, 3) << run.name << ": " << again.output;
+        }
     }
     for (const Probe& p : kProbes) {
         SCOPED_TRACE(std::string(p.shot) + ": " + p.what);

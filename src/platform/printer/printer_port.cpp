@@ -14,7 +14,26 @@ constexpr uint8_t kReady = printer_status::kNotBusy | printer_status::kSelected;
 constexpr uint8_t kNotReady = printer_status::kTimeOut | printer_status::kIoError;
 }  // namespace
 
-FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path) : m_fs(fs), m_path(std::move(path)) {}
+FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path, Links links)
+    : m_fs(fs), m_path(std::move(path)), m_links(links) {}
+
+FsStatus FilePrinterPort::open_own_file() {
+    NameKind kind = NameKind::Missing;
+    if (FsStatus st = m_fs.name_kind(m_path, &kind); !st.is_ok())
+        return st;
+    if (kind == NameKind::Missing) {
+        // Made new (never through a link planted at the name), then readable
+        // as any file the user makes.
+        FsStatus st = m_fs.open(m_path, OpenMode::CreateNew, Access::ReadWrite, &m_file);
+        if (st.is_ok())
+            st = m_file->set_attributes(FileAttributes{});
+        return st;
+    }
+    if (kind != NameKind::RegularFile)
+        return FsStatus(FsCode::NotRegularFile, 0,
+                        m_path + ": not a file of its own, so it is left as it is");
+    return m_fs.open(m_path, OpenMode::OpenExisting, Access::ReadWrite, &m_file);
+}
 
 bool FilePrinterPort::ready() {
     if (m_file)
@@ -24,7 +43,9 @@ bool FilePrinterPort::ready() {
     // Opened on first use and appended to, so earlier output is kept. Only a
     // regular file is opened here (at once, never waiting): devices and pipes
     // have their own port.
-    FsStatus st = m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
+    FsStatus st = m_links == Links::Refuse
+                      ? open_own_file()
+                      : m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
     if (st.is_ok())
         st = m_file->size(&m_end);
     if (!st.is_ok()) {
@@ -64,7 +85,8 @@ uint8_t FilePrinterPort::send(uint8_t byte) {
 }
 
 std::unique_ptr<PrinterPort> make_printout_port(FileSystem& fs, const std::string& data_dir) {
-    return std::make_unique<FilePrinterPort>(fs, path_join(data_dir, std::string(kPrintoutFileName)));
+    return std::make_unique<FilePrinterPort>(fs, path_join(data_dir, std::string(kPrintoutFileName)),
+                                             FilePrinterPort::Links::Refuse);
 }
 
 std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,

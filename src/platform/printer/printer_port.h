@@ -61,9 +61,16 @@ class OfflinePrinterPort : public PrinterPort {
 // line feed, a form feed between pages (print_text_in_utf8). It reports not
 // ready when the file cannot be opened, and an I/O error for a byte it cannot
 // write (a full disk); initialise opens the file again.
+//
+// A file the user names may be a link to the file meant. The program's own
+// PRINTOUT.TXT is never written through one: with Links::Refuse a link (or
+// anything but a regular file) at its name is not ready and left alone, and a
+// missing file is made new, never through a link planted at the name.
 class FilePrinterPort : public PrinterPort {
   public:
-    FilePrinterPort(FileSystem& fs, std::string path);
+    enum class Links : uint8_t { Follow, Refuse };
+
+    FilePrinterPort(FileSystem& fs, std::string path, Links links = Links::Follow);
 
     uint8_t status() override;
     uint8_t initialise() override;
@@ -72,9 +79,11 @@ class FilePrinterPort : public PrinterPort {
 
   private:
     bool ready();
+    FsStatus open_own_file();
 
     FileSystem& m_fs;
     std::string m_path;
+    Links m_links;
     std::unique_ptr<File> m_file;
     uint64_t m_end = 0;
     bool m_failed = false;

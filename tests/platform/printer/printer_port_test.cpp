@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "platform/printer/pdf_text.h"
 #include "test_support.h"
@@ -97,6 +98,46 @@ TEST(PrinterPort, FileTargetsGetAPdfTextOrTheRawBytes) {
             }
         }
     }
+}
+
+// PRINTOUT.TXT is the program's own file: whatever stands at its name that is
+// not a file of its own is left as it is, and nothing is written through it.
+TEST(PrinterPort, ThePrintoutFileIsNeverWrittenThroughALink) {
+    testing::TempDir dir;
+    const std::string printout = dir.file(std::string(kPrintoutFileName));
+    const std::string users = dir.file("users-notes.txt");
+    const std::string gone = dir.file("gone.txt");
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string target;  // what must stay as it was
+        std::string held;
+    } cases[] = {
+        {"a link to a user's file", [&] { ASSERT_EQ(::symlink(users.c_str(), printout.c_str()), 0); }, users,
+         "the user's own words\n"},
+        {"a dangling link", [&] { ASSERT_EQ(::symlink(gone.c_str(), printout.c_str()), 0); }, gone, ""},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(printout.c_str(), 0600), 0); }, "", ""},
+    };
+    for (const auto& c : cases) {
+        (void)::unlink(printout.c_str());
+        (void)::unlink(gone.c_str());
+        testing::write_file(users, "the user's own words\n");
+        c.plant();
+        auto port = make_printout_port(FileSystem::real(), dir.path());
+        EXPECT_TRUE(port->status() & kIoError) << c.what;
+        EXPECT_TRUE(port->send('A') & kIoError) << c.what;
+        EXPECT_FALSE(port->reason().empty()) << c.what;
+        if (c.target == gone) {
+            EXPECT_NE(::access(gone.c_str(), F_OK), 0) << c.what;
+        } else if (!c.target.empty()) {
+            EXPECT_EQ(testing::read_file(c.target), c.held) << c.what;
+        }
+    }
+    // Where nothing stands, the file is made and takes the text.
+    (void)::unlink(printout.c_str());
+    auto port = make_printout_port(FileSystem::real(), dir.path());
+    EXPECT_EQ(port->send('A') & kIoError, 0);
+    EXPECT_EQ(testing::read_file(printout), "A");
 }
 
 TEST(PrinterPort, FileThatCannotBeWrittenIsNotReady) {
