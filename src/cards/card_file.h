@@ -95,7 +95,7 @@ class CardFile {
     // the name is a folder, FIFO or device. InUse when another handle has the
     // file open (Create: replacing it is refused as well). On success the
     // current card is the first (the end position when the file is empty) and
-    // the card buffer is unchanged (mode 5: cleared); on failure the handle is
+    // the card buffer is unchanged (OpenWithFileLayout: cleared); on failure the handle is
     // closed and last_problem() says what lay behind the status.
     OpenStatus open(CardOpenMode mode, const std::string& path, CardLayout& layout);
 

@@ -47,7 +47,6 @@ class SearchQuery {
 
     // The card record size the query was made for.
     size_t record_size() const { return m_record_size; }
-    bool has_criteria() const { return !m_criteria.empty(); }
     // `record` must be record_size() bytes long.
     bool matches(std::span<const uint8_t> record) const;
 

@@ -190,7 +190,6 @@ InputEvent HeadlessPresenter::next() {
                 break;
         }
     }
-    m_used_up = true;
     return InputEvent::quit();
 }
 

@@ -54,8 +54,6 @@ class HeadlessPresenter : public Presenter {
     bool wait_for_input(int ms) override;
     bool scripted() const override { return true; }
 
-    // True once the program asked for input after the last script line.
-    bool script_used_up() const { return m_used_up; }
     // Set when a shot could not be written.
     const std::string& shot_error() const { return m_shot_error; }
     // Set when a `choose` line named no object of the screen ("line N: ...").
@@ -72,7 +70,6 @@ class HeadlessPresenter : public Presenter {
     VirtualClock& m_clock;
     std::string m_shots_dir;
     const FrameBuffer* m_fb = nullptr;
-    bool m_used_up = false;
     std::string m_shot_error;
     std::string m_script_error;
     size_t m_presents = 0;

@@ -319,11 +319,11 @@ TEST_F(CardFileTest, StampsRecordTheMomentAndNeverRepeat) {
 }
 
 TEST_F(CardFileTest, OpenModes) {
-    // Mode 2 and 5 want an existing file.
+    // OpenExisting and OpenWithFileLayout want an existing file.
     EXPECT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::NotFound);
     EXPECT_EQ(file.open(CardOpenMode::OpenWithFileLayout, kPath, layout), OpenStatus::NotFound);
     EXPECT_FALSE(fs.file_exists(kPath));
-    // Mode 4 creates once.
+    // CreateNew creates once.
     ASSERT_EQ(file.open(CardOpenMode::CreateNew, kPath, layout), OpenStatus::Success);
     append_titles(file, layout, {"kept"});
     ASSERT_EQ(file.close(), CloseStatus::Success);
@@ -331,7 +331,7 @@ TEST_F(CardFileTest, OpenModes) {
     EXPECT_EQ(file.open(CardOpenMode::CreateNew, kPath, layout), OpenStatus::CannotCreate);
     EXPECT_FALSE(file.is_open());
     EXPECT_EQ(fs.contents(kPath), before);
-    // Mode 1 opens what is there.
+    // OpenOrCreate opens what is there.
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
     EXPECT_EQ(count(), 1u);
     // Mode 3 starts afresh.
@@ -339,11 +339,11 @@ TEST_F(CardFileTest, OpenModes) {
     EXPECT_EQ(count(), 0u);
     ASSERT_EQ(file.close(), CloseStatus::Success);
     EXPECT_EQ(fs.contents(kPath).size(), 3846u);
-    // Mode 1 in a directory that does not exist cannot create.
+    // OpenOrCreate in a directory that does not exist cannot create.
     EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, "/nowhere/X.CRD", layout), OpenStatus::CannotCreate);
 }
 
-TEST_F(CardFileTest, ModeFiveTakesTheFilesLayout) {
+TEST_F(CardFileTest, OpenWithFileLayoutTakesTheFilesLayout) {
     CardLayout quote = CardLayout::quote();
     CardFile quotes(fs, clock);
     ASSERT_EQ(quotes.open(CardOpenMode::OpenOrCreate, "/cards/QUOTER.CRD", quote), OpenStatus::Success);
