@@ -44,11 +44,12 @@ constexpr int kCountX = 16, kCountY = 42;
 // The list: one idea a line, the highlighted one framed.
 constexpr PixelRect kListFrame{14, 56, 577, 295};
 constexpr PixelRect kListGround{15, 57, 576, 294};
-constexpr int kLineX = 18, kFirstLineY = 60, kLinePitch = 9;
-constexpr int kVisibleLines = 26;
+constexpr int kLineX = 18, kFirstLineY = 60, kLinePitch = 10;
+// A pixel row between the frame round the highlighted line and its neighbours.
+constexpr int kVisibleLines = 23;
 // Columns of a line: title, category, and where the match lies (the date
 // when it lies in the title or the category), in characters.
-constexpr size_t kTitleWidth = 26, kCategoryWidth = 14, kContextWidth = 25, kGap = 2;
+constexpr size_t kTitleWidth = 25, kCategoryWidth = 12, kContextWidth = 28, kGap = 2;
 constexpr size_t kContextLead = 6;  // characters shown before a match in the description
 
 constexpr PixelRect kHintGround{14, 299, 577, 312};
@@ -65,21 +66,37 @@ struct Column {
     int mark_len = 0;
 };
 
+// The marks of a column that shows only part of its text: « where text
+// before it is left out, » where text after it is.
+constexpr char kMoreBefore = '\xAE', kMoreAfter = '\xAF';
+
 // `width` characters of `text` for a column; when the match lies in it, it is
-// marked, and the column starts late enough to show it whole.
+// marked, and the column starts late enough to show it whole. A column that
+// leaves text out says so at that end.
 Column column(std::string_view text, size_t width, int match_at = -1, size_t match_len = 0) {
     Column c;
     size_t start = 0;
-    if (match_at >= 0 && static_cast<size_t>(match_at) + match_len > width)
-        start = static_cast<size_t>(match_at) + match_len - width;
+    if (match_at >= 0 && static_cast<size_t>(match_at) + match_len > width - 1)
+        start =
+            std::min(static_cast<size_t>(match_at), static_cast<size_t>(match_at) + match_len + 2 - width);
     c.text = std::string(text.substr(std::min(start, text.size()), width));
     c.text.resize(width, ' ');
     for (char& ch : c.text)
         if (static_cast<uint8_t>(ch) < 32)
             ch = ' ';
+    const bool cut_before = start > 0, cut_after = text.size() > start + width;
+    if (cut_before)
+        c.text.front() = kMoreBefore;
+    if (cut_after)
+        c.text.back() = kMoreAfter;
     if (match_at >= 0) {
-        c.mark_from = match_at - static_cast<int>(start);
-        c.mark_len = static_cast<int>(std::min(match_len, width - static_cast<size_t>(c.mark_from)));
+        const int first = cut_before ? 1 : 0, end = static_cast<int>(width) - (cut_after ? 1 : 0);
+        const int from = std::max(first, match_at - static_cast<int>(start));
+        const int to = std::min(end, match_at - static_cast<int>(start) + static_cast<int>(match_len));
+        if (from < to) {
+            c.mark_from = from;
+            c.mark_len = to - from;
+        }
     }
     return c;
 }
