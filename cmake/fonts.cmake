@@ -54,5 +54,5 @@ notionex_layer_include(platform platform_headers)
 target_include_directories(notionex_fonts PUBLIC ${platform_headers})
 
 # A PNG sheet of every font, to look at the glyphs: font_sheet OUT.png
-add_executable(font_sheet ${CMAKE_SOURCE_DIR}/src/tools/font_sheet.cpp)
+add_executable(font_sheet ${CMAKE_SOURCE_DIR}/src/tools/font_sheet.cpp ${NOTIONEX_BUILDER_FILE_SOURCES})
 target_link_libraries(font_sheet PRIVATE notionex_fonts PNG::PNG)

@@ -41,18 +41,21 @@ bool has_nul(std::span<const uint8_t> bytes) {
 // before `end`, no two alike. Returns the reason for the first fault, or "".
 std::string check_entries(const std::vector<IndexEntry>& index, uint64_t start, uint64_t end,
                           uint32_t record_size) {
-    std::vector<uint32_t> offsets;
-    offsets.reserve(index.size());
+    // One bit per record slot: no sort, so a big index is checked in one pass.
+    const uint64_t slots = end > start ? (end - start) / record_size : 0;
+    std::vector<uint64_t> taken(static_cast<size_t>((slots + 63) / 64), 0);
     for (size_t i = 0; i < index.size(); ++i) {
         uint64_t off = index[i].record_offset;
         if (off < start || (off - start) % record_size != 0 || off + record_size > end) {
             return "index entry " + std::to_string(i + 1) + " points outside the records";
         }
-        offsets.push_back(index[i].record_offset);
-    }
-    std::sort(offsets.begin(), offsets.end());
-    if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end()) {
-        return "two index entries name the same record";
+        const uint64_t slot = (off - start) / record_size;
+        uint64_t& word = taken[static_cast<size_t>(slot / 64)];
+        const uint64_t bit = uint64_t{1} << (slot % 64);
+        if ((word & bit) != 0) {
+            return "two index entries name the same record";
+        }
+        word |= bit;
     }
     return {};
 }

@@ -45,6 +45,7 @@
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/draft_offer.h"
+#include "shell/startup.h"
 
 namespace notionex {
 namespace {
@@ -328,6 +329,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     device_error_panels,
     [] { return std::span<const NamedPanel>(kResourceEndOfFile); },
     draft_panels,
+    start_problems_panels,
 };
 
 std::vector<NamedPanel> every_panel() {
