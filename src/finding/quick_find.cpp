@@ -1,7 +1,8 @@
 // " Quick Find ": a search as you type over the main screen. Each key narrows a
 // live list of the active file's ideas whose date, category, title or
-// description hold the typed text; Enter shows the highlighted idea on the
-// view-only screen, Esc closes.
+// description hold the typed text; the arrows, the page keys and the wheel
+// move in it, Enter shows the highlighted idea on the view-only screen, Esc
+// closes.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -297,6 +298,9 @@ ChosenIdea run_quick_find(Program& p) {
                 open = line == q.highlighted;
                 q.move_to(line);
             }
+        } else if (ev.type == InputEvent::Type::Wheel) {
+            // The wheel moves the highlight by the lines it turned.
+            q.move_to(q.highlighted + ev.line);
         } else if (ev.type == InputEvent::Type::Key) {
             const KeyPress& k = ev.key;
             const std::string previous = q.query;

@@ -118,9 +118,9 @@ TEST(QuickFind, EnterShowsTheHighlightedIdeaAndPrintItPrintsIt) {
     const std::string printout = dir.file("printout.txt");
     const std::string before = testing::read_file(path);
     // "/" opens it from the running clock as well; "ro" lists Notes and Roses;
-    // Down highlights Roses.
+    // the wheel turned down highlights Roses (and no further: it is the last).
     const auto r = run_headless(
-        "type /\ntype ro\nkey Down\nkey Enter\nchoose Continue\n"
+        "type /\ntype ro\nwheel 3\nkey Enter\nchoose Continue\n"
         "shot printit\nchoose Print It!\n",
 
         dir.path(), "2026-12-22 10:30:00", {"--open", path, "--printer", printout});

@@ -149,6 +149,8 @@ PollResult Display::poll_key(WithMouse) {
             result.mouse_x = ev->x;
             result.mouse_y = ev->y;
             break;
+        case InputEvent::Type::Wheel:
+            break;  // nothing here scrolls: the turn is let go
     }
     return result;
 }

@@ -60,6 +60,8 @@ class Display : public Painter {
     // Waits until input is waiting or `ms` milliseconds have passed, taking
     // nothing; true when input is waiting.
     bool wait_for_input(int ms);
+    // Lets go of what a person typed or clicked before now (see Presenter).
+    void discard_typed_ahead() { m_presenter.discard_typed_ahead(); }
     // Puts an event back so the next wait_event returns it.
     void unget_event(const InputEvent& ev) { m_pending = ev; }
 
