@@ -50,7 +50,6 @@ constexpr int kVisibleLines = 23;
 // Columns of a line: title, category, and where the match lies (the date
 // when it lies in the title or the category), in characters.
 constexpr size_t kTitleWidth = 25, kCategoryWidth = 12, kContextWidth = 28, kGap = 2;
-constexpr size_t kContextLead = 6;  // characters shown before a match in the description
 
 constexpr PixelRect kHintGround{14, 299, 577, 312};
 constexpr PanelText kHint[] = {
@@ -76,7 +75,9 @@ constexpr char kMoreBefore = '\xAE', kMoreAfter = '\xAF';
 Column column(std::string_view text, size_t width, int match_at = -1, size_t match_len = 0) {
     Column c;
     size_t start = 0;
-    if (match_at >= 0 && static_cast<size_t>(match_at) + match_len > width - 1)
+    // The room the match may end in: the last cell holds » when text runs on.
+    const size_t room = text.size() <= width ? width : width - 1;
+    if (match_at >= 0 && static_cast<size_t>(match_at) + match_len > room)
         start =
             std::min(static_cast<size_t>(match_at), static_cast<size_t>(match_at) + match_len + 2 - width);
     c.text = std::string(text.substr(std::min(start, text.size()), width));
@@ -114,19 +115,14 @@ Line line_of(const std::array<std::string, 4>& texts, const QuickFindHit& hit, s
                       column(text(QuickField::Category), kCategoryWidth, at(QuickField::Category), query_len),
                       {}};
     if (hit.field == QuickField::Description && query_len > 0) {
-        // The description line the match lies in, from a little before it.
+        // The description line the match lies in, shown as far as it goes
+        // with the match in view.
         const std::string_view desc = text(QuickField::Description);
-        const size_t line_start =
-            desc.rfind('\r', hit.offset) == std::string_view::npos ? 0 : desc.rfind('\r', hit.offset) + 1;
-        // The line from its start when the match fits there, else from a few
-        // characters before the match.
-        const bool fits = hit.offset - line_start + query_len <= kContextWidth;
-        const size_t from =
-            fits ? line_start
-                 : std::max(line_start, hit.offset >= kContextLead ? hit.offset - kContextLead : 0);
-        std::string_view rest = desc.substr(from);
-        rest = rest.substr(0, rest.find('\r'));
-        cols[2] = column(rest, kContextWidth, int(hit.offset - from), query_len);
+        const size_t before = desc.rfind('\r', hit.offset);
+        const size_t line_start = before == std::string_view::npos ? 0 : before + 1;
+        std::string_view line = desc.substr(line_start);
+        line = line.substr(0, line.find('\r'));
+        cols[2] = column(line, kContextWidth, int(hit.offset - line_start), query_len);
     } else {
         cols[2] = column(text(QuickField::Date), kContextWidth, at(QuickField::Date), query_len);
     }
