@@ -61,6 +61,10 @@ TEST(Trash, RestoreGivesBackTheCardAtTheEndOfItsFileOrOfAnother) {
     ASSERT_TRUE(
         put_in_trash(fs, Clock::system(), kTrash, card_bytes("Soup"), stamp_of(8), "/d/FOOD.CRD").ok());
     EXPECT_EQ(titles_in(fs, kTrash), (std::vector<std::string>{"Roses", "Soup"}));
+    // One line a card, each ended.
+    const std::vector<uint8_t> origins = fs.contents(trash_origins_path(kTrash));
+    EXPECT_EQ(std::count(origins.begin(), origins.end(), '\n'), 2);
+    EXPECT_EQ(origins.back(), '\n');
 
     // Card 2 to its own file, which is made; card 1 where the user says.
     const TrashResult own = restore_from_trash(fs, Clock::system(), kTrash, 2, "");

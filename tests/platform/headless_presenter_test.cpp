@@ -104,7 +104,7 @@ TEST(HeadlessScript, AnUnknownKeyNameListsTheValidNames) {
     EXPECT_NE(error.find("line 2: unknown key 'Return'; the keys are Enter Esc Tab BackTab Up Down"),
               std::string::npos)
         << error;
-    for (const char* name : {"PageDown", "F10", "Space", "or one printable character"})
+    for (const char* name : {"PageDown", "F10", "Space", "Ctrl+A to Ctrl+Z", "or one printable character"})
         EXPECT_NE(error.find(name), std::string::npos) << error;
     EXPECT_EQ(error.find("None"), std::string::npos) << error;
 }
