@@ -159,7 +159,18 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
         return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
     }
     // Left open by a program that stopped (a live one would hold the lock we
-    // have): write a whole file from what survived, then take that up.
+    // have): write a whole file from what survived, then take that up. Cards
+    // that are not whole would be copied into it as they are and the new file
+    // refused, so such a file is refused first, with nothing written. (The
+    // image's warnings are about what the recovery rewrites.)
+    std::vector<std::string> warnings = std::move(image.warnings);
+    image.warnings.clear();
+    const std::vector<std::string> faults = card_file_faults(*data, image, m_errors.get());
+    image.warnings = std::move(warnings);
+    if (!faults.empty()) {
+        m_reason = "inconsistent: " + faults.front();
+        return OpenStatus::NotCardFile;
+    }
     std::unique_ptr<File> rebuilt;
     OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors.get(), path, *data, image,
                                                   DamagedIndex::Refuse, &m_recovery, &rebuilt);
