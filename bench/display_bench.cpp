@@ -37,7 +37,7 @@ void BM_MainScreenRedraw(benchmark::State& state) {
     VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});
     Program program(display, FileSystem::real(), clock, "/nonexistent");
     for (auto _ : state) {
-        draw_main_screen(program);
+        show_main_screen_until_key(program);
         draw_active_file_box(program);
         benchmark::DoNotOptimize(display.frame_buffer().data());
     }
@@ -48,7 +48,7 @@ BENCHMARK(BM_MainScreenRedraw)->Unit(benchmark::kMicrosecond);
 void BM_MessagePanelOpenClose(benchmark::State& state) {
     NullPresenter presenter;
     Display display(presenter);
-    display.fill({0, 0, 639, 349}, colour_of_number(2));
+    display.fill({0, 0, 639, 349}, ColourNumber{2});
     const CellRect panel{6, 12, 29, 50};
     for (auto _ : state) {
         display.open_panel(panel, PanelStyle::Message);

@@ -8,4 +8,8 @@ if(NOTIONEX_BENCH_SOURCES)
     # The search benchmark runs crdtool as a child process.
     target_compile_definitions(notionex_bench PRIVATE NOTIONEX_CRDTOOL="$<TARGET_FILE:crdtool>")
     add_dependencies(notionex_bench crdtool)
+    # The quick-find benchmark runs the headless runner too, on the shipped data.
+    target_compile_definitions(notionex_bench PRIVATE NOTIONEX_HEADLESS="$<TARGET_FILE:notionex-headless>"
+                                                      NOTIONEX_SHARE_DIR="${NOTIONEX_SHARE_DIR}")
+    add_dependencies(notionex_bench notionex-headless notionex_data)
 endif()

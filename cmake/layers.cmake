@@ -54,6 +54,17 @@ foreach(layer ${NOTIONEX_LAYERS})
     endforeach()
 endforeach()
 target_link_libraries(notionex_platform PUBLIC notionex_fonts notionex_images PNG::PNG Cups::Cups)
+# The printer port makes each job's PDF with cairo, in the build's monospaced
+# face, whose font file is compiled in; only the platform layer sees either.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ft)
+target_link_libraries(notionex_platform PRIVATE PkgConfig::CAIRO Freetype::Freetype)
+foreach(entry ${NOTIONEX_FONT_SOURCES})
+    if(entry MATCHES "^dejavu-mono=([^=]+)=")
+        set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/printer/report_pdf.cpp PROPERTIES
+            COMPILE_DEFINITIONS "NOTIONEX_PDF_FONT_FILE=\"${CMAKE_MATCH_1}\""
+            OBJECT_DEPENDS "${CMAKE_MATCH_1}")
+    endif()
+endforeach()
 
 # The SDL window, linked only by the window program.
 file(GLOB NOTIONEX_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/sdl_*.cpp)

@@ -3,7 +3,8 @@
 # minimal Debian bookworm root with debootstrap (--variant=minbase, plus git),
 # clones this repository's current commit into it, and runs the README's test
 # command there twice, each in a fresh copy of that root:
-#   1. as root: scripts/test.sh;
+#   1. as root: scripts/run.sh --version (the build and run packages only), then
+#      scripts/test.sh;
 #   2. as a plain user without sudo: scripts/install-deps.sh names the one apt
 #      command to run as root, root runs it, then the user runs scripts/test.sh.
 # Prints each result and how long it took; the logs stay in the work directory
@@ -64,8 +65,11 @@ release_root() {
     for ((i = ${#mounts[@]} - 1; i >= 0; --i)); do
         case ${mounts[i]} in
         "$root"/*) umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true ;;
+        *) continue ;;
         esac
+        unset 'mounts[i]'
     done
+    mounts=("${mounts[@]}")
 }
 cleanup() {
     local root
@@ -97,11 +101,12 @@ as_user() {  # as_user ROOT COMMAND: COMMAND in bash as the plain user "newcomer
     in_root "$root" su - newcomer -c "$1"
 }
 
-# A result line: NAME, exit status, seconds.
+# A result line: NAME, exit status, seconds, and how many packages ROOT then has.
 results=()
-record() {
-    results+=("$(printf '%-34s %-7s %4d min %02d s' "$1" "$([ "$2" -eq 0 ] && echo passed || echo "FAILED ($2)")" \
-        $(($3 / 60)) $(($3 % 60)))")
+record() {  # record NAME STATUS SECONDS ROOT
+    results+=("$(printf '%-34s %-11s %3d min %02d s, %4d packages installed' "$1" \
+        "$([ "$2" -eq 0 ] && echo passed || echo "FAILED ($2)")" $(($3 / 60)) $(($3 % 60)) \
+        "$(chroot "$4" dpkg-query -W -f '.\n' | wc -l)")")
 }
 
 echo "fresh_root_check: work directory $work; commit $commit"
@@ -109,7 +114,7 @@ echo "fresh_root_check: debootstrap bookworm (minbase, git) from the system's mi
 start=$SECONDS
 debootstrap --variant=minbase --include=git bookworm "$work/base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -n 20 "$work/debootstrap.log" >&2; fail "debootstrap failed (log: $work/debootstrap.log)"; }
-record "debootstrap" 0 $((SECONDS - start))
+record "debootstrap" 0 $((SECONDS - start)) "$work/base"
 git clone -q --bare --no-local "$repo" "$work/base/srv/notionex.git"
 git -C "$work/base/srv/notionex.git" update-ref refs/heads/checked "$commit"
 chmod -R a+rX "$work/base/srv/notionex.git"
@@ -117,16 +122,24 @@ chroot "$work/base" useradd --create-home --shell /bin/bash newcomer
 rm -rf "$work/as-root" "$work/as-user"
 cp -a "$work/base" "$work/as-root"
 cp -a "$work/base" "$work/as-user"
-clone='git -c safe.directory="*" clone -q --branch checked /srv/notionex.git notionex'
+# The plain user's copy of the repository is the user's own (git refuses to
+# read one that another user owns).
+chroot "$work/as-user" chown -R newcomer:newcomer /srv/notionex.git
+clone='git clone -q --branch checked /srv/notionex.git notionex'
 
 # 1. As root.
-echo "fresh_root_check: as root: scripts/test.sh ..."
+echo "fresh_root_check: as root: scripts/run.sh --version, scripts/test.sh ..."
 mount_into "$work/as-root"
 start=$SECONDS
 status=0
-in_root "$work/as-root" bash -c "cd /root && $clone && cd notionex && scripts/test.sh" >"$work/as-root.log" 2>&1 ||
+in_root "$work/as-root" bash -c "cd /root && $clone && notionex/scripts/run.sh --version" >"$work/as-root.log" 2>&1 ||
     status=$?
-record "as root: scripts/test.sh" "$status" $((SECONDS - start))
+record "as root: scripts/run.sh --version" "$status" $((SECONDS - start)) "$work/as-root"
+if [ "$status" -eq 0 ]; then
+    start=$SECONDS
+    in_root "$work/as-root" bash -c "cd /root/notionex && scripts/test.sh" >>"$work/as-root.log" 2>&1 || status=$?
+    record "as root: scripts/test.sh" "$status" $((SECONDS - start)) "$work/as-root"
+fi
 tail -n 4 "$work/as-root.log"
 release_root "$work/as-root"
 
@@ -143,17 +156,17 @@ if [ "$status" -eq 0 ]; then
     if [ -z "$apt_command" ]; then
         echo "fresh_root_check: install-deps.sh named no apt command for the plain user" >>"$work/as-user.log"
         status=1
-        record "as root: install-deps.sh's command" "$status" $((SECONDS - start))
+        record "as root: install-deps.sh's command" "$status" $((SECONDS - start)) "$work/as-user"
     else
         echo "fresh_root_check: root runs: $apt_command" | tee -a "$work/as-user.log"
         in_root "$work/as-user" bash -c "$apt_command" >>"$work/as-user.log" 2>&1 || status=$?
-        record "as root: install-deps.sh's command" "$status" $((SECONDS - start))
+        record "as root: install-deps.sh's command" "$status" $((SECONDS - start)) "$work/as-user"
     fi
 fi
 if [ "$status" -eq 0 ]; then
     start=$SECONDS
     as_user "$work/as-user" "cd notionex && scripts/test.sh" >>"$work/as-user.log" 2>&1 || status=$?
-    record "as a plain user: scripts/test.sh" "$status" $((SECONDS - start))
+    record "as a plain user: scripts/test.sh" "$status" $((SECONDS - start)) "$work/as-user"
 fi
 tail -n 4 "$work/as-user.log"
 release_root "$work/as-user"
@@ -166,4 +179,4 @@ done
 echo "fresh_root_check: results (commit $commit; logs in $work):"
 printf '  %s\n' "${results[@]}"
 for r in "${results[@]}"; do [[ $r == *FAILED* ]] && exit 1; done
-[ "${#results[@]}" -eq 4 ] || exit 1
+[[ ${results[-1]} == "as a plain user: scripts/test.sh"* ]] || exit 1

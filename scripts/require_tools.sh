@@ -23,7 +23,7 @@ tool_package() {
     groff) echo groff-base ;;
     lintian) echo lintian ;;
     appstreamcli) echo appstream ;;
-    weston | weston-screenshooter) echo weston ;;
+    weston | weston-info | weston-screenshooter) echo weston ;;
     cupsd | lpadmin | lpstat | lp) echo cups ;;
     pdftotext) echo poppler-utils ;;
     *) return 1 ;;

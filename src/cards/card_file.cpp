@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <set>
 
 #include "cards/card_file_leftovers.h"
 #include "platform/atomic_replace.h"
@@ -22,6 +21,14 @@ constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
 //   bytes), 52-55 the moment (hundredths and second, minute and hour, date).
 constexpr size_t kHandleRecordWords = 56;
 constexpr size_t kWorkNameBytes = 70;
+
+uint64_t stamp_key(const CardStamp& stamp) {
+    uint64_t key = 0;
+    for (uint8_t b : stamp.bytes) {
+        key = key << 8 | b;
+    }
+    return key;
+}
 
 }  // namespace
 
@@ -50,7 +57,9 @@ void CardFile::reset() {
     m_position = 0;
     m_marked_open = false;
     m_needs_write_back = false;
-    m_header_behind = false;
+    m_journal.clear();
+    m_stamps.clear();
+    m_stamps_known = false;
 }
 
 OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout& layout) {
@@ -158,6 +167,12 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     if (!image.left_open) {
         return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
     }
+    // The cards are checked before anything is written: an inconsistent file
+    // is refused as it is.
+    if (const auto faults = card_file_faults(*data, image, m_errors.get()); !faults.empty()) {
+        m_reason = "inconsistent: " + faults.front();
+        return OpenStatus::NotCardFile;
+    }
     // Left open by a program that stopped (a live one would hold the lock we
     // have): write a whole file from what survived, then take that up. Cards
     // that are not whole would be copied into it as they are and the new file
@@ -180,7 +195,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
         return recovered;
     }
     data.reset();
-    return take_up(path, std::move(rebuilt), layout, expected, use_file_layout, CheckCards::Yes);
+    return take_up(path, std::move(rebuilt), layout, expected, use_file_layout, CheckCards::No);
 }
 
 OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data, CardLayout& layout,
@@ -260,6 +275,11 @@ OpenStatus CardFile::make_work_index() {
         FsStatus st = run_with_retry(m_errors.get(), [&] {
             return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
         });
+        // A journal kept for a file left open whose work index is lost keeps
+        // its number too.
+        if (m_fs.file_exists(name + std::string(kWorkJournalSuffix))) {
+            continue;
+        }
         // Taken by another program's work index, kept for a file left open,
         // or not a file: the next number. (The leftovers were removed on open.)
         if (st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||
@@ -289,28 +309,56 @@ OpenStatus CardFile::make_work_index() {
         m_work = std::move(work);
         m_work_path = std::move(name);
         m_work_number = static_cast<uint8_t>(n);
+        m_snapshot_count = m_index.size();
         return OpenStatus::Success;
     }
     m_problem = FileProblem::Other;
     return OpenStatus::NotCardFile;
 }
 
-FsStatus CardFile::write_work_index() {
-    const std::vector<uint8_t> bytes = work_index_bytes();
-    AtomicReplace request;
-    request.target = m_work_path;
-    request.temporary = [&](unsigned) {
-        return path_basename(m_work_path) + std::string(kWorkIndexUpdateSuffix);
-    };
-    request.keep_open = KeepOpen::Yes;
-    request.errors = m_errors.get();
-    // Once renamed, the new index is the one in use even if its directory entry
-    // cannot be synced. It is locked before it takes the name, and kept open.
-    ReplaceResult replaced = replace_atomically(m_fs, request, bytes);
-    if (replaced.ok()) {
-        m_work = std::move(replaced.file);
+FsStatus CardFile::commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries) {
+    if (m_journal.empty()) {
+        m_journal.assign(kWorkJournalHeaderSize, 0);
+        std::copy(kWorkJournalMagic.begin(), kWorkJournalMagic.end(), m_journal.begin());
+        store_u32(m_journal, 4, static_cast<uint32_t>(m_snapshot_count));
+        const auto owner = work_index_owner(path_basename(m_path));
+        std::copy(owner.begin() + 4, owner.end(), m_journal.begin() + 8);
     }
+    const size_t before = m_journal.size();
+    m_journal.resize(before + kJournalChangeHeaderSize + entries.size() * kIndexEntrySize + 4, 0);
+    const std::span<uint8_t> change = std::span(m_journal).subspan(before);
+    change[0] = static_cast<uint8_t>(kind);
+    store_u32(change, 4, position);
+    store_u32(change, 8, static_cast<uint32_t>(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        entries[i].encode(
+            change.subspan(kJournalChangeHeaderSize + i * kIndexEntrySize).first<kIndexEntrySize>());
+    }
+    const size_t body = m_journal.size() - 4;
+    store_u32(m_journal, body, journal_check(std::span(m_journal).first(body)));
+
+    AtomicReplace request;
+    request.target = m_work_path + std::string(kWorkJournalSuffix);
+    request.temporary = [&](unsigned) {
+        return path_basename(request.target) + std::string(kWorkIndexUpdateSuffix);
+    };
+    request.errors = m_errors.get();
+    // The rename is the moment the change is made: before it the journal on
+    // disk is the old one, after it the new one, whatever happens next.
+    const ReplaceResult replaced = replace_atomically(m_fs, request, m_journal);
+    m_journal.resize(replaced.ok() ? body : before);
     return replaced.status;
+}
+
+void CardFile::write_header_hint() {
+    // Not synced, and a failure changes nothing: the journal holds the
+    // change. The header's index offset only tells a rebuild from the records
+    // (when the work index is lost) how far the records go.
+    CardFileHeader h = m_header;
+    h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | m_work_number);
+    std::array<uint8_t, kCardHeaderSize> bytes{};
+    h.encode(bytes);
+    (void)m_data->write_at(0, bytes);
 }
 
 FsStatus CardFile::write_header() {
@@ -322,15 +370,12 @@ FsStatus CardFile::write_header() {
     if (st.is_ok()) {
         st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
     }
-    m_header_behind = !st.is_ok();
     return st;
 }
 
 FsStatus CardFile::mark_open() {
-    // A header that fell behind the work index is brought up to date before
-    // the next change, so it never lags by more than one change.
     if (m_marked_open) {
-        return m_header_behind ? write_header() : FsStatus::ok();
+        return FsStatus::ok();
     }
     // From here on the header on disk may name the work index file, so close
     // must write the index back whatever happens next.
@@ -343,25 +388,32 @@ FsStatus CardFile::mark_open() {
     return st;
 }
 
-FsStatus CardFile::write_record_at_end() {
-    const uint64_t end = uint64_t{m_header.index_offset} + m_record_size;
-    if (end + (m_index.size() + 1) * kIndexEntrySize + kIndexTrailerSize > kMaxFileSize) {
+FsStatus CardFile::write_records_at_end(std::span<const uint8_t> records) {
+    const uint64_t end = uint64_t{m_header.index_offset} + records.size();
+    const uint64_t cards = m_index.size() + records.size() / m_record_size;
+    if (end + cards * kIndexEntrySize + kIndexTrailerSize > kMaxFileSize) {
         return FsStatus(FsCode::NoSpace, 0, "the card file is full");
     }
-    auto record = m_layout->buffer();
     FsStatus st =
-        run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, record); });
+        run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, records); });
     if (st.is_ok()) {
         st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
     }
     return st;
 }
 
-CardStamp CardFile::new_stamp() {
-    CardStamp stamp = handle_stamp(m_position, current_record_offset(), m_header.card_count);
-    // Stamps are identities: two cards never share one.
-    while (
-        std::any_of(m_index.begin(), m_index.end(), [&](const IndexEntry& e) { return e.stamp == stamp; })) {
+CardStamp CardFile::new_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before) {
+    // Stamps are identities: two cards never share one. The stamps in use are
+    // gathered once per open file, when the first is made, not per card.
+    if (!m_stamps_known) {
+        m_stamps.reserve(m_index.size() * 2);
+        for (const auto& e : m_index) {
+            m_stamps.insert(stamp_key(e.stamp));
+        }
+        m_stamps_known = true;
+    }
+    CardStamp stamp = handle_stamp(position, record_offset, count_before);
+    while (!m_stamps.insert(stamp_key(stamp)).second) {
         stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
     }
     return stamp;
@@ -433,6 +485,9 @@ CloseStatus CardFile::close() {
     // Removed while its lock is held, so no other program takes it up first.
     if (result == CloseStatus::Success) {
         (void)m_fs.remove(m_work_path);
+        if (!m_journal.empty()) {
+            (void)m_fs.remove(m_work_path + std::string(kWorkJournalSuffix));
+        }
     }
     reset();
     return result;
@@ -501,20 +556,20 @@ CardStatus CardFile::append() {
         return CardStatus::NotOpen;
     }
     try {
-        if (!mark_open().is_ok() || !write_record_at_end().is_ok()) {
+        // The record goes behind the others and is synced before the journal
+        // names it, so the journal never names a record that is not there.
+        if (!mark_open().is_ok() || !write_records_at_end(m_layout->buffer()).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        const auto at = m_index.begin() + m_position;
-        m_index.insert(at, IndexEntry{m_header.index_offset, new_stamp()});
-        if (!write_work_index().is_ok()) {
-            m_index.erase(m_index.begin() + m_position);
+        const IndexEntry entry{m_header.index_offset,
+                               new_stamp(m_position, current_record_offset(), m_header.card_count)};
+        if (!commit_change(JournalChange::Insert, m_position, std::span(&entry, 1)).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        // The card is in the synced work index now: it is saved. The header
-        // follows; should that fail, the next change or close writes it.
+        m_index.insert(m_index.begin() + m_position, entry);
         m_header.index_offset += m_record_size;
         m_header.card_count = static_cast<uint32_t>(m_index.size());
-        (void)write_header();
+        write_header_hint();
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {
         return CardStatus::NoMemory;
@@ -543,19 +598,18 @@ CardStatus CardFile::replace() {
             }
         }
         // The new version goes behind the records; the old one becomes dead
-        // space once the index names the new one.
-        if (!mark_open().is_ok() || !write_record_at_end().is_ok()) {
+        // space once the journal names the new one.
+        if (!mark_open().is_ok() || !write_records_at_end(m_layout->buffer()).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        const uint32_t old_offset = m_index[m_position].record_offset;
-        m_index[m_position].record_offset = m_header.index_offset;
-        if (!write_work_index().is_ok()) {
-            m_index[m_position].record_offset = old_offset;
+        const IndexEntry entry{m_header.index_offset, m_index[m_position].stamp};
+        if (!commit_change(JournalChange::Replace, m_position, std::span(&entry, 1)).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
+        m_index[m_position] = entry;
         m_header.index_offset += m_record_size;
         m_header.dead_space += m_record_size;
-        (void)write_header();
+        write_header_hint();
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {
         return CardStatus::NoMemory;
@@ -570,18 +624,13 @@ CardStatus CardFile::remove() {
         return CardStatus::NoCurrentCard;
     }
     try {
-        if (!mark_open().is_ok()) {
+        if (!mark_open().is_ok() || !commit_change(JournalChange::Remove, m_position, {}).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        const IndexEntry removed = m_index[m_position];
         m_index.erase(m_index.begin() + m_position);
-        if (!write_work_index().is_ok()) {
-            m_index.insert(m_index.begin() + m_position, removed);
-            return CardStatus::WriteIncomplete;
-        }
         m_header.card_count = static_cast<uint32_t>(m_index.size());
         m_header.dead_space += m_record_size;
-        (void)write_header();
+        write_header_hint();
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {
         return CardStatus::NoMemory;
@@ -599,40 +648,14 @@ CardStatus CardFile::read_stamp(CardStamp* out) const {
     return CardStatus::Success;
 }
 
-BuildResult CardFile::rebuild(std::span<const uint8_t> extra) {
-    const uint32_t old_count = static_cast<uint32_t>(m_index.size());
-    const uint32_t added = static_cast<uint32_t>(extra.size() / m_record_size);
-    // New cards' stamps, unlike each other and the old ones.
-    std::vector<CardStamp> stamps;
-    std::set<std::array<uint8_t, 8>> seen;
-    for (const auto& e : m_index) {
-        seen.insert(e.stamp.bytes);
-    }
-    for (uint32_t i = 0; i < added; ++i) {
-        const uint32_t offset = m_header.index_offset + i * m_record_size;
-        CardStamp stamp = handle_stamp(old_count + i, offset, old_count + i);
-        while (!seen.insert(stamp.bytes).second) {
-            stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
-        }
-        stamps.push_back(stamp);
-    }
+BuildResult CardFile::rebuild() {
     const auto old_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
     CardFileContent content;
     content.layout_block = m_layout_block;
     content.record_size = m_record_size;
-    content.count = old_count + added;
-    content.read_records = [&](uint32_t first, uint32_t n, std::span<uint8_t> out) {
-        // The old cards from the file, then the new ones.
-        const uint32_t from_file = first < old_count ? std::min(n, old_count - first) : 0;
-        FsStatus st = from_file > 0 ? old_records(first, from_file, out) : FsStatus::ok();
-        const size_t r = m_record_size;
-        for (uint32_t i = from_file; st.is_ok() && i < n; ++i) {
-            const auto record = extra.subspan((size_t{first} + i - old_count) * r, r);
-            std::copy(record.begin(), record.end(), out.begin() + static_cast<ptrdiff_t>(i * r));
-        }
-        return st;
-    };
-    content.stamp = [&](uint32_t i) { return i < old_count ? m_index[i].stamp : stamps[i - old_count]; };
+    content.count = static_cast<uint32_t>(m_index.size());
+    content.read_records = old_records;
+    content.stamp = [&](uint32_t i) { return m_index[i].stamp; };
     BuildResult built =
         build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::Yes);
     if (!built.ok()) {
@@ -644,6 +667,7 @@ BuildResult CardFile::rebuild(std::span<const uint8_t> extra) {
     const std::string path = m_path;
     CardLayout* layout = m_layout;
     (void)m_fs.remove(m_work_path);
+    (void)m_fs.remove(m_work_path + std::string(kWorkJournalSuffix));
     std::unique_ptr<File> data = std::move(built.file);
     reset();
     if (take_up(path, std::move(data), *layout, layout, false, CheckCards::No) != OpenStatus::Success) {
@@ -660,7 +684,7 @@ PackStatus CardFile::pack() {
     m_problem = FileProblem::None;
     try {
         const uint32_t remembered = m_position;
-        BuildResult built = rebuild({});
+        BuildResult built = rebuild();
         if (!built.ok()) {
             return PackStatus::Failed;
         }
@@ -681,9 +705,36 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records) {
         return CardStatus::WriteIncomplete;
     }
     try {
-        if (!rebuild(records).ok()) {
+        const auto added = static_cast<uint32_t>(records.size() / m_record_size);
+        if (added == 0) {
+            (void)move(MoveMode::End);
+            return CardStatus::Success;
+        }
+        // All records in one write behind the others, synced, then one change
+        // in the journal that names them all: after a crash all are there or
+        // none.
+        FsStatus st = mark_open();
+        if (st.is_ok()) {
+            st = write_records_at_end(records);
+        }
+        std::vector<IndexEntry> entries;
+        if (st.is_ok()) {
+            const auto count = static_cast<uint32_t>(m_index.size());
+            entries.reserve(added);
+            for (uint32_t i = 0; i < added; ++i) {
+                const uint32_t offset = m_header.index_offset + i * m_record_size;
+                entries.push_back({offset, new_stamp(count + i, offset, count + i)});
+            }
+            st = commit_change(JournalChange::Insert, count, entries);
+        }
+        if (!st.is_ok()) {
+            m_problem = problem_of(st, FileRequest::MakeFile);
             return CardStatus::WriteIncomplete;
         }
+        m_index.insert(m_index.end(), entries.begin(), entries.end());
+        m_header.index_offset += static_cast<uint32_t>(records.size());
+        m_header.card_count = static_cast<uint32_t>(m_index.size());
+        write_header_hint();
         (void)move(MoveMode::End);
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cards/card_file_format.h"
@@ -24,6 +25,7 @@ struct CardFileReadAccess {
     FileSystem* fs = nullptr;  // holds the work index file
     DeviceErrorHandler* errors = nullptr;
     uint32_t record_size = 0;
+    std::span<const IndexEntry> index;  // the cards in order
 };
 
 struct CardCountAndPosition {
@@ -35,13 +37,23 @@ struct CardCountAndPosition {
 // buffer every read fills and every append or replace writes. Positions given
 // and returned are 1-based; the end position is count + 1.
 //
-// Durability: append, replace and delete report Success only once the record,
-// the work index file and the header are synced; a process killed at any
-// moment afterwards finds the card on the next open. A change never rewrites
-// a record in place: replace writes the new version behind the records and
-// swaps the index entry, so a crash leaves either the old or the new card.
-// The work index file is replaced as a whole (written beside, synced, renamed
-// over), never edited in place.
+// Durability: append, replace and delete report Success only once the record
+// and the change are synced; a process killed or a machine stopped at any
+// moment afterwards finds the card on the next open, and a change reported as
+// failed is not there. A change never rewrites a record in place: replace
+// writes the new version behind the records and swaps the index entry, so a
+// crash leaves either the old or the new card.
+//
+// Cost of a change: the work index file is written once, when the file is
+// opened; each change then appends its record (synced) and records itself in
+// the work journal beside the work index (see kWorkJournalSuffix), which is
+// replaced as a whole: a few bytes per change instead of the whole index.
+// The journal's rename is the moment of the change, so a crash leaves old or
+// new and nothing in between, which an index edited in place could not
+// promise (an insert moves every later entry). Syncs per change: the record,
+// the new journal and its folder, and for the first change of an open file
+// the header that names the work index; the index goes back into the file
+// once, at close. Recovery takes the work index and replays the journal.
 //
 // Every file request that fails with a device error (disk full, read-only
 // medium, media gone) is put to the DeviceErrorHandler, if any: TryAgain
@@ -128,12 +140,13 @@ class CardFile {
     // again (the handle is then closed, the file on disk is whole).
     PackStatus pack();
     // Appends the cards in `records` (whole card buffers of the file's layout,
-    // one after another) behind the last card as one change: a complete new
-    // file with the old cards and the new ones is written beside the file and
-    // renamed over it, so after a crash either all of them are there or none.
-    // The end position is then current. NotOpen; NoMemory; WriteIncomplete
-    // when the new file cannot be written (the file is as it was), or when
-    // `records` is not a whole number of cards.
+    // one after another) behind the last card as one change: the records are
+    // written behind the others in one write and synced, then one journal
+    // change names them all, so after a crash either all of them are there or
+    // none, and the cost follows the cards added, not the file. The end
+    // position is then current. NotOpen; NoMemory; WriteIncomplete when they
+    // cannot be written (the file's cards are as they were; last_problem()
+    // says why), or when `records` is not a whole number of cards.
     CardStatus append_all(std::span<const uint8_t> records);
     // What lay behind the last failed open, pack or append_all in a user's
     // terms (in use, folder not writable, disk full ...); None after success.
@@ -147,9 +160,10 @@ class CardFile {
     const std::string& path() const { return m_path; }
     const std::string& work_index_path() const { return m_work_path; }
     uint32_t dead_space() const { return m_header.dead_space; }
-    // The open card file, for reading only; the work index file holds the
-    // index in card order (work_index_path()).
-    CardFileReadAccess read_access() const { return {m_data.get(), &m_fs, m_errors.get(), m_record_size}; }
+    // The open card file and its index in card order, for reading only.
+    CardFileReadAccess read_access() const {
+        return {m_data.get(), &m_fs, m_errors.get(), m_record_size, m_index};
+    }
 
   private:
     OpenStatus create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace);
@@ -162,17 +176,21 @@ class CardFile {
     OpenStatus take_up(const std::string& path, std::unique_ptr<File> data, CardLayout& layout,
                        const CardLayout* expected, bool use_file_layout, CheckCards check,
                        CardFileImage* image = nullptr);
-    // Writes the file anew with its cards and `extra` behind them, and takes
-    // the new file up in place of the old one.
-    BuildResult rebuild(std::span<const uint8_t> extra);
+    // Writes the file anew with its cards, without dead space, and takes the
+    // new file up in place of the old one.
+    BuildResult rebuild();
     OpenStatus make_work_index();
     std::vector<uint8_t> index_area() const;
     std::vector<uint8_t> work_index_bytes() const;  // the index area and the owner trailer
-    FsStatus write_work_index();
+    // Records a change of the index in the work journal (replacing it whole);
+    // the caller then applies it to m_index. On failure the journal on disk
+    // is as before.
+    FsStatus commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries);
     FsStatus write_header();
+    void write_header_hint();
     FsStatus mark_open();
-    FsStatus write_record_at_end();
-    CardStamp new_stamp();
+    FsStatus write_records_at_end(std::span<const uint8_t> records);
+    CardStamp new_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before);
     // A stamp from the handle's state as it would be at `position`.
     CardStamp handle_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before) const;
     void reset();
@@ -195,10 +213,13 @@ class CardFile {
     uint32_t m_record_start = 0;          // 26 + L
     uint32_t m_record_size = 0;
     std::vector<IndexEntry> m_index;
-    uint32_t m_position = 0;          // 0-based; == count at the end position
-    bool m_marked_open = false;       // the header on disk names the work index file
-    bool m_needs_write_back = false;  // the header on disk may name it: close must write back
-    bool m_header_behind = false;     // the last header write failed
+    uint32_t m_position = 0;                // 0-based; == count at the end position
+    bool m_marked_open = false;             // the header on disk names the work index file
+    bool m_needs_write_back = false;        // the header on disk may name it: close must write back
+    size_t m_snapshot_count = 0;            // cards in the work index file
+    std::vector<uint8_t> m_journal;         // the work journal as on disk, without its check value
+    std::unordered_set<uint64_t> m_stamps;  // every stamp in use, once the first new one is made
+    bool m_stamps_known = false;
     RecoveryReport m_recovery;
     FileProblem m_problem = FileProblem::None;
     std::string m_reason;

@@ -58,6 +58,22 @@ std::array<uint8_t, kWorkIndexOwnerSize> work_index_owner(const std::string& fil
     return out;
 }
 
+uint32_t journal_check(std::span<const uint8_t> bytes) {
+    // A multiply-and-fold hash over 32-bit little-endian words: fast enough
+    // that a journal of many thousand entries costs nothing to check.
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+    size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) {
+        h = (h ^ load_u32(bytes, i)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes.size(); ++i) {
+        h = (h ^ bytes[i]) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+    }
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
 std::string work_index_name(unsigned number) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string name = "~LW~";

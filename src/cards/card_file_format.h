@@ -113,6 +113,32 @@ std::string temporary_card_file_name(unsigned n);
 // renamed over it.
 inline constexpr std::string_view kWorkIndexUpdateSuffix = ".NEW";
 
+// The changes made to the index since the work index file was written are
+// kept in the work journal beside it, named after it + ".J", so that a change
+// costs a few bytes instead of a copy of the whole index. The journal is
+// replaced as a whole (written as its name + ".NEW", synced, renamed over it):
+// the rename is the moment a change is made, so a crash leaves the journal
+// with or without the change, never half of it, and a change reported as
+// failed never shows up later. Layout:
+//   0   4   "NXWJ"
+//   4   u32 number of cards in the work index file it continues
+//   8   64  card file name (no directory), NUL-padded, as in the owner trailer
+//   72  change records, each:
+//         u8 kind (1 insert, 2 replace, 3 remove), u8 0, u16 0,
+//         u32 position (0-based), u32 n, then n 12-byte index entries:
+//         insert puts the n entries before the card at the position, replace
+//         sets the entry at the position (n = 1), remove takes it out (n = 0)
+//   end u32 check value (journal_check) of every byte before it
+inline constexpr std::string_view kWorkJournalSuffix = ".J";
+inline constexpr std::array<uint8_t, 4> kWorkJournalMagic = {'N', 'X', 'W', 'J'};
+inline constexpr size_t kWorkJournalHeaderSize = 8 + kWorkIndexOwnerNameSize;
+inline constexpr size_t kJournalChangeHeaderSize = 12;
+enum class JournalChange : uint8_t { Insert = 1, Replace = 2, Remove = 3 };
+
+// A 32-bit check value of `bytes` that tells a journal written whole from one
+// damaged or cut (not a cryptographic hash).
+uint32_t journal_check(std::span<const uint8_t> bytes);
+
 // The number n of a work index file name (work_index_name(n), n = 1 ... 255),
 // 0 for any other name.
 unsigned work_index_number(std::string_view name);

@@ -69,10 +69,90 @@ bool markers_ok(std::span<const uint8_t> bytes, size_t at) {
     return load_u32(bytes, at) == kIndexMarker && load_u32(bytes, at + 4) == kIndexMarker;
 }
 
+// Applies the work journal beside the work index file `work_path` (if there
+// is one) to `index`. Returns the reason when the journal is not whole or
+// does not continue this work index of this file, or "".
+std::string replay_work_journal(FileSystem& fs, const std::string& work_path, const std::string& path,
+                                DeviceErrorHandler* errors, std::vector<IndexEntry>* index) {
+    const std::string journal_path = work_path + std::string(kWorkJournalSuffix);
+    std::unique_ptr<File> journal;
+    FsStatus st = run_with_retry(errors, [&] {
+        return fs.open_locked(journal_path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Shared,
+                              &journal);
+    });
+    if (st.code() == FsCode::NotFound) {
+        return {};  // no change since the work index file was written
+    }
+    if (!st.is_ok()) {
+        return st.code() == FsCode::InUse ? "the work journal is in use by another program" : st.message();
+    }
+    uint64_t size = 0;
+    st = journal->size(&size);
+    if (!st.is_ok()) {
+        return st.message();
+    }
+    // Each change adds at least one card's worth of records to the file, so
+    // no whole journal can be larger than this.
+    if (size < kWorkJournalHeaderSize + 4 || size > (uint64_t{1} << 31)) {
+        return "the work journal has the wrong size";
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    st = read_exact(*journal, 0, bytes, errors);
+    if (!st.is_ok()) {
+        return st.message();
+    }
+    const size_t body = bytes.size() - 4;
+    const auto owner = work_index_owner(path_basename(path));
+    if (!std::equal(kWorkJournalMagic.begin(), kWorkJournalMagic.end(), bytes.begin()) ||
+        journal_check(std::span(bytes).first(body)) != load_u32(bytes, body)) {
+        return "the work journal is damaged";
+    }
+    if (!std::equal(owner.begin() + 4, owner.end(), bytes.begin() + 8)) {
+        return "the work journal belongs to another file";
+    }
+    if (load_u32(bytes, 4) != index->size()) {
+        return "the work journal does not continue the work index file";
+    }
+    for (size_t at = kWorkJournalHeaderSize; at < body;) {
+        if (body - at < kJournalChangeHeaderSize) {
+            return "the work journal is damaged";
+        }
+        const auto kind = static_cast<JournalChange>(bytes[at]);
+        const uint32_t position = load_u32(bytes, at + 4);
+        const uint32_t n = load_u32(bytes, at + 8);
+        at += kJournalChangeHeaderSize;
+        if (n > (body - at) / kIndexEntrySize) {
+            return "the work journal is damaged";
+        }
+        const std::vector<IndexEntry> entries = decode_entries(std::span(bytes).subspan(at), n);
+        at += size_t{n} * kIndexEntrySize;
+        const bool fits = kind == JournalChange::Insert    ? position <= index->size() && n > 0
+                          : kind == JournalChange::Replace ? position < index->size() && n == 1
+                          : kind == JournalChange::Remove  ? position < index->size() && n == 0
+                                                           : false;
+        if (!fits) {
+            return "the work journal names a change that does not fit the index";
+        }
+        switch (kind) {
+            case JournalChange::Insert:
+                index->insert(index->begin() + position, entries.begin(), entries.end());
+                break;
+            case JournalChange::Replace:
+                (*index)[position] = entries.front();
+                break;
+            case JournalChange::Remove:
+                index->erase(index->begin() + position);
+                break;
+        }
+    }
+    return {};
+}
+
 // Reads the work index file a left-open file names and checks that it is
-// whole and belongs to this file. Our writes keep the header at most one
-// change behind the work index, so its count differs by at most one and its
-// records end at most one record past the header's index offset.
+// whole and belongs to this file, then applies its journal. Our own work
+// index files name their file in the owner trailer; one without it (left by
+// another program) is judged by its contents, among them the header's card
+// count, which that program keeps at most one change behind the index.
 std::string read_work_index(FileSystem& fs, const CardFileImage& image, const std::string& path,
                             DeviceErrorHandler* errors, std::vector<IndexEntry>* out) {
     std::unique_ptr<File> work;
@@ -101,7 +181,7 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, const st
     }
     uint64_t count = (area - kIndexTrailerSize) / kIndexEntrySize;
     uint64_t header_count = image.header.card_count;
-    if (count + 1 < header_count || count > header_count + 1) {
+    if (!has_owner && (count + 1 < header_count || count > header_count + 1)) {
         return "the work index file does not match the card count";
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -119,11 +199,23 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, const st
         }
     }
     std::vector<IndexEntry> index = decode_entries(bytes, static_cast<size_t>(count));
+    // The work index file holds cards that were in the file when it was
+    // written: all below the header's index offset, which only grows.
     uint64_t end =
         std::min<uint64_t>(image.file_size, uint64_t{image.header.index_offset} + image.record_size());
     std::string problem = check_entries(index, image.record_area_start(), end, image.record_size());
     if (!problem.empty()) {
         return "the work index file is damaged: " + problem;
+    }
+    if (has_owner) {
+        problem = replay_work_journal(fs, image.work_index_path, path, errors, &index);
+        if (!problem.empty()) {
+            return problem;
+        }
+        problem = check_entries(index, image.record_area_start(), image.file_size, image.record_size());
+        if (!problem.empty()) {
+            return "the work journal is damaged: " + problem;
+        }
     }
     *out = std::move(index);
     return {};
@@ -221,7 +313,8 @@ bool mend_card(const CardLayout& layout, std::span<uint8_t> record) {
 
 std::vector<std::string> card_file_faults(File& file, const CardFileImage& image,
                                           DeviceErrorHandler* errors) {
-    std::vector<std::string> faults = image.warnings;
+    // A file left open has its warnings in what recovery found, not in it.
+    std::vector<std::string> faults = image.left_open ? std::vector<std::string>{} : image.warnings;
     const uint32_t r = image.record_size();
     const auto count = static_cast<uint32_t>(image.index.size());
     const auto read_records = records_from(file, image.index, r, errors);
@@ -602,6 +695,7 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     if (image.index_source == IndexSource::WorkIndex) {
         (void)fs.remove_unheld(image.work_index_path);
         (void)fs.remove_unheld(image.work_index_path + std::string(kWorkIndexUpdateSuffix));
+        (void)fs.remove_unheld(image.work_index_path + std::string(kWorkJournalSuffix));
     }
     switch (image.index_source) {
         case IndexSource::WorkIndex:

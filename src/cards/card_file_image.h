@@ -83,9 +83,9 @@ std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record
 bool mend_card(const CardLayout& layout, std::span<uint8_t> record);
 
 // What is inconsistent in a file that read_card_file_image took (status
-// Success, not left open): the image's warnings, then every card that cannot
-// be read or is not whole (card_fault), each as "card N has ...". Empty when
-// the file is whole. Open refuses a file for which this is not empty, and
+// Success): the image's warnings (of a closed file), then every card that
+// cannot be read or is not whole (card_fault), each as "card N has ...".
+// Empty when the file is whole. Open refuses a file for which this is not empty, and
 // check reports the same list, so the program and the tool judge a file
 // alike; repair makes such a file whole.
 std::vector<std::string> card_file_faults(File& file, const CardFileImage& image, DeviceErrorHandler* errors);

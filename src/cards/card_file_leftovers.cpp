@@ -42,10 +42,21 @@ std::set<unsigned> named_work_indexes(FileSystem& fs, const std::string& dir,
 
 }  // namespace
 
+namespace {
+
+// The number of a work index file or of its journal; 0 for other names.
+unsigned work_file_number(const std::string& name) {
+    if (ends_with(name, kWorkJournalSuffix))
+        return work_index_number(without_end(name, kWorkJournalSuffix));
+    return work_index_number(name);
+}
+
+}  // namespace
+
 bool is_leftover_name(const std::string& name) {
     if (ends_with(name, kWorkIndexUpdateSuffix))
-        return work_index_number(without_end(name, kWorkIndexUpdateSuffix)) != 0;
-    return work_index_number(name) != 0 || is_temporary_card_file_name(name) || ends_with(name, kCopySuffix);
+        return work_file_number(without_end(name, kWorkIndexUpdateSuffix)) != 0;
+    return work_file_number(name) != 0 || is_temporary_card_file_name(name) || ends_with(name, kCopySuffix);
 }
 
 LeftoverSweep remove_leftovers(FileSystem& fs, const std::string& dir) {
@@ -58,7 +69,7 @@ LeftoverSweep remove_leftovers(FileSystem& fs, const std::string& dir) {
         if (e.is_directory || !is_leftover_name(e.name))
             continue;
         const std::string path = path_join(dir, e.name);
-        if (const unsigned n = work_index_number(e.name); n != 0) {
+        if (const unsigned n = work_file_number(e.name); n != 0) {
             if (!named)
                 named = named_work_indexes(fs, dir, entries);
             if (named->count(n) != 0) {

@@ -11,6 +11,8 @@ namespace notionex {
 // that a program which stopped leaves behind:
 //   ~LW~n       the work index file of an open card file (n = 1 ... 255)
 //   ~LW~n.NEW   the next version of a work index file, being written
+//   ~LW~n.J     the journal of changes beside a work index file
+//   ~LW~n.J.NEW the next version of a journal, being written
 //   ~LC~n       a card file being built (a new file, a pack, a recovery)
 //   NAME.~NX    a copy of a shipped file being put in place
 // Each is locked by the program that writes or uses it.
@@ -25,7 +27,7 @@ struct LeftoverSweep {
 
 // Removes from `dir` the temporary files that no live program holds (their
 // lock tells) and that no card file left open still needs (a work index file
-// whose number the header of a card file in `dir` names). A folder, FIFO or
+// or its journal, whose number the header of a card file in `dir` names). A folder, FIFO or
 // device under such a name is left alone. Best effort: what cannot be looked at
 // or removed stays.
 LeftoverSweep remove_leftovers(FileSystem& fs, const std::string& dir);

@@ -216,12 +216,20 @@ SearchStatus search_cards(const CardSource& source, const SearchQuery& query, ui
         entry_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{entry_room} * 2, max_entries));
         const std::span<uint8_t> entries(entry_buffer.get(), size_t{n} * kIndexEntrySize);
         size_t got = 0;
-        FsStatus st = read_some(source.index, source.index_offset + uint64_t{chunk_start} * kIndexEntrySize,
-                                entries, source.errors, &got);
-        if (!st.is_ok() || got != entries.size()) {
+        FsStatus st = FsStatus::ok();
+        if (source.entries.empty()) {
+            st = read_some(source.index, source.index_offset + uint64_t{chunk_start} * kIndexEntrySize,
+                           entries, source.errors, &got);
+            if (!st.is_ok() || got != entries.size()) {
+                return SearchStatus::Failed;
+            }
+        } else if (source.entries.size() < uint64_t{chunk_start} + n) {
             return SearchStatus::Failed;
         }
-        auto offset_of = [&](uint32_t i) { return load_u32(entries, size_t{i} * kIndexEntrySize); };
+        auto offset_of = [&](uint32_t i) {
+            return source.entries.empty() ? load_u32(entries, size_t{i} * kIndexEntrySize)
+                                          : source.entries[chunk_start + i].record_offset;
+        };
 
         // Runs of neighbouring records, each in one read.
         for (uint32_t i = 0; i < n;) {
@@ -276,14 +284,8 @@ SearchStatus find_next_match(CardFile& file, const CardLayout& query, SearchStar
             return SearchStatus::NoMatch;
         }
         const CardFileReadAccess access = file.read_access();
-        std::unique_ptr<File> work;
-        FsStatus st = run_with_retry(access.errors, [&] {
-            return access.fs->open(file.work_index_path(), OpenMode::OpenExisting, Access::ReadOnly, &work);
-        });
-        if (!st.is_ok()) {
-            return SearchStatus::Failed;
-        }
-        const CardSource source{*work, 0, *access.data, where.count, access.record_size, access.errors};
+        const CardSource source{*access.data,  0,           *access.data, where.count, access.record_size,
+                                access.errors, access.index};
         uint32_t index = 0;
         const SearchStatus status = search_cards(source, prepared, static_cast<uint32_t>(first), &index);
         if (status == SearchStatus::Found) {

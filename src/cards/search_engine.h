@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_file_format.h"
 #include "cards/card_layout.h"
 #include "platform/device_error_handler.h"
 #include "platform/file_system.h"
@@ -68,7 +69,8 @@ class SearchQuery {
 
 // Where search_cards finds the cards: the card index as 12-byte entries (the
 // first four bytes the record's offset, little-endian) from `index_offset` in
-// `index`, and `count` records of `record_size` bytes in `records`.
+// `index`, or, when `entries` is not empty, those entries in memory; and `count`
+// records of `record_size` bytes in `records`.
 struct CardSource {
     File& index;
     uint64_t index_offset;
@@ -76,6 +78,7 @@ struct CardSource {
     uint32_t count;
     uint32_t record_size;
     DeviceErrorHandler* errors = nullptr;  // asked on device errors, as every card-file read
+    std::span<const IndexEntry> entries = {};
 };
 
 // The largest reads search_cards makes: index entries and bytes of
@@ -97,7 +100,7 @@ SearchStatus search_cards(const CardSource& source, const SearchQuery& query, ui
 
 // Find next match: looks through the open `file` from its current card
 // (AtCurrent) or the one after it for the first card matching `query` (a
-// placeholder is followed to its attached copy), walking the work index file
+// placeholder is followed to its attached copy), walking the file's index
 // and reading the records from the card file. On Found, `*card` is its
 // 1-based number and it becomes the current card (it is not read into the
 // card buffer). On every other status the current position is unchanged.

@@ -102,7 +102,7 @@ bool open_active_file(Program& p) {
     if (st == OpenStatus::Success)
         return true;
     std::array<PanelText, 4> texts;
-    (void)show_message_panel(p, cannot_open_panel(p.active_file, st, p.active_card.last_problem(), texts));
+    show_message_panel(p, cannot_open_panel(p.active_file, st, p.active_card.last_problem(), texts));
     return false;
 }
 

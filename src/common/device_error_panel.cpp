@@ -32,8 +32,8 @@ constexpr std::string_view kList = "Device Error";
 constexpr std::string_view kTryAgain = "Try Again";
 constexpr std::string_view kCancel = "Cancel";
 constexpr int kButtonCol = 46, kTryAgainRow = 2, kCancelRow = 6;
-constexpr PanelFace kFaces[] = {{{366, 14, 465, 33}, Colour::LightGreen},
-                                {{366, 46, 465, 65}, Colour::LightRed}};
+constexpr PanelFace kFaces[] = {{{366, 14, 465, 33}, ColourNumber{11}},
+                                {{366, 46, 465, 65}, ColourNumber{13}}};
 
 std::string small_print(std::string_view reason, std::string_view file) {
     std::string text(reason);

@@ -32,15 +32,6 @@ uint32_t draft_checksum(std::span<const uint8_t> bytes) {
 
 namespace {
 
-void append_u8(std::vector<uint8_t>& out, int value) {
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-void append_u32(std::vector<uint8_t>& out, uint32_t value) {
-    append_u16(out, static_cast<uint16_t>(value & 0xFFFF));
-    append_u16(out, static_cast<uint16_t>(value >> 16));
-}
-
 std::string in_dir(const std::string& dir, std::string_view name) {
     return path_join(dir, std::string(name));
 }
@@ -58,13 +49,13 @@ bool Draft::operator==(const Draft& o) const {
 std::vector<uint8_t> encode_draft(const Draft& d) {
     std::vector<uint8_t> out(kDraftSignature.begin(), kDraftSignature.end());
     append_u16(out, kDraftVersion);
-    append_u8(out, static_cast<int>(d.screen));
+    append_u8(out, static_cast<uint8_t>(d.screen));
     append_u8(out, d.stamp ? 1 : 0);
     const CardStamp stamp = d.stamp.value_or(CardStamp{});
     out.insert(out.end(), stamp.bytes.begin(), stamp.bytes.end());
     append_u16(out, static_cast<uint16_t>(d.when.year));
     for (const int v : {d.when.month, d.when.day, d.when.hour, d.when.minute, d.when.second, 0})
-        append_u8(out, v);
+        append_u8(out, static_cast<uint8_t>(v));
     const size_t name_size = std::min<size_t>(d.file.size(), 0xFFFF);
     append_u16(out, static_cast<uint16_t>(name_size));
     out.insert(out.end(), d.file.begin(), d.file.begin() + static_cast<std::ptrdiff_t>(name_size));

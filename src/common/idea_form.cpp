@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/common_lists.h"
 #include "platform/display/image.h"
 #include "platform/little_endian.h"
 
@@ -93,6 +94,24 @@ void draw_idea_form_labels(Display& d, const ObjectList& form) {
     d.flush();
 }
 
+void run_idea_form_passes(Display& d, ObjectList& form, Choice& choice, ScreenLoopWatcher& watcher,
+                          const IdeaFormPass& pass) {
+    while (!choice.is(form, idea_form::kContinue)) {
+        pass.prepare();
+        draw_idea_card_area(d);
+        place_in_panel(d, form, kIdeaFormRow, kIdeaFormCol);
+        draw_idea_form_labels(d, form);
+        run_screen_loop(d, form, choice, DrawFirst::Yes, watcher);
+
+        if (choice.is(form, idea_form::kSave))
+            pass.save();
+        else if (choice.is(form, idea_form::kDelete))
+            pass.erase();
+        else if (choice.is(form, idea_form::kHelp))
+            pass.help();
+    }
+}
+
 void draw_idea_card_area(Display& d) {
     for (const auto& r : kCardFrames)
         d.frame(r, FrameStyle::One);
@@ -101,7 +120,7 @@ void draw_idea_card_area(Display& d) {
         d.frame(r, FrameStyle::Two);
     d.select_font(kDateCaptionFont);
     d.draw_text(kDateCaptionX, kDateCaptionY, kDateCaption);
-    d.fill(kContinueFace, Colour::LightGreen);
+    d.fill(kContinueFace, ColourNumber{11});
     d.flush();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "cards/card_file_status.h"
 #include "cards/card_layout.h"
 #include "common/message_panel.h"
 #include "platform/display/display.h"
+#include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
 
 namespace notionex {
@@ -43,6 +45,22 @@ void draw_idea_form_labels(Display& display, const ObjectList& form);
 // frames of the button row, the caption under the date fields and the face of
 // the Continue button.
 void draw_idea_card_area(Display& display);
+
+// Where the Add and Edit screens place the form in their window (cells).
+inline constexpr int kIdeaFormRow = 5, kIdeaFormCol = 10;
+
+// What the Add and Edit screens do on each pass over the form: `prepare` before
+// it is drawn, and what each of its buttons does.
+struct IdeaFormPass {
+    std::function<void()> prepare, save, erase, help;
+};
+
+// The Add and Edit screens' passes over the form until Continue: each pass
+// prepares, draws the card area, the form at its cell and its labels, runs the
+// screen loop (told to `watcher`) and does what the chosen button does. Esc or
+// another key: another pass with what was typed kept.
+void run_idea_form_passes(Display& display, ObjectList& form, Choice& choice, ScreenLoopWatcher& watcher,
+                          const IdeaFormPass& pass);
 
 // That caption under the date fields, for a form placed at cell (list_row,
 // list_col) of the window.

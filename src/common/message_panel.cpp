@@ -104,11 +104,18 @@ void close_message_panel(Display& d, const MessagePanel& panel) {
         d.close_window(panel.rect);
 }
 
-PanelLayout show_message_panel(Program& program, const MessagePanel& panel) {
-    const PanelLayout layout = open_message_panel(program.display, panel);
+void show_message_panel(Program& program, const MessagePanel& panel) {
+    (void)open_message_panel(program.display, panel);
     run_continue_button(program, panel.buttons.row, panel.buttons.col);
     close_message_panel(program.display, panel);
-    return layout;
+}
+
+void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms) {
+    (void)open_message_panel(display, panel);
+    display.flush();
+    display.pause(pause_ms);
+    close_message_panel(display, panel);
+    display.flush();
 }
 
 void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons) {
@@ -121,7 +128,7 @@ void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& butto
 }
 
 void draw_column_help_ground(Display& d) {
-    d.fill({2, 16, 525, 302}, Colour::Yellow);
+    d.fill({2, 16, 525, 302}, ColourNumber{15});
     d.frame({40, 31, 487, 277}, FrameStyle::One);
     d.solid_box({41, 32, 486, 276});
 }

@@ -41,7 +41,7 @@ struct PanelText {
 // A coloured face under one of the panel's buttons (pixels relative to the panel).
 struct PanelFace {
     PixelRect rect;
-    Colour colour = Colour::LightGreen;
+    ColourNumber colour = ColourNumber{11};
 };
 
 // A cell relative to the panel: where its button list stands.
@@ -128,7 +128,11 @@ void close_message_panel(Display& display, const MessagePanel& panel);
 // Opens and draws the panel, runs the `Continue Button` list at its button cell
 // on the program's choice (Continue and Esc both close it; the choice tells
 // which) and closes it.
-PanelLayout show_message_panel(Program& program, const MessagePanel& panel);
+void show_message_panel(Program& program, const MessagePanel& panel);
+
+// Opens and draws a panel without buttons, leaves it standing for `pause_ms`
+// and closes it.
+void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms);
 
 // Opens and draws the panel, runs the caller's `buttons` (a question) at its
 // button cell on the program's choice, drawing them first, and closes it.

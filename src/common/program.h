@@ -24,9 +24,7 @@ enum class OnOff : uint8_t { Off, On };
 enum class FoundVia : uint8_t { Nothing, Title, List };
 
 struct Program;
-
-// A flow over the program state: no other arguments, results in the state.
-using Flow = std::function<void(Program&)>;
+struct FindSession;
 
 // What a view screen reports to the list that showed it: the idea was only
 // viewed, or "Print It!" accepted it for printing.
@@ -41,11 +39,11 @@ enum class EditEnd : uint8_t { Done, MoreEdits };
 // them in at start-up; a call that is not filled in does nothing.
 struct FoundIdeaScreens {
     // " File you selected from the list ", from the match list
-    std::function<ViewEnd(Program&)> view_match;
+    std::function<ViewEnd(Program&, const FindSession&)> view_match;
     // " Item you selected from the list ", from the list of all ideas
-    std::function<ViewEnd(Program&)> view_listed;
+    std::function<ViewEnd(Program&, const FindSession&)> view_listed;
     // the edit screen, from either list
-    std::function<EditEnd(Program&)> edit;
+    std::function<EditEnd(Program&, const FindSession&)> edit;
 };
 
 // Capacities of the lists of found ideas: the lines of `LIST OF FOUND IDEAS`
@@ -53,8 +51,8 @@ struct FoundIdeaScreens {
 inline constexpr int kFoundListLines = 300;
 inline constexpr size_t kMatchListSize = 500;
 
-// The program-wide state that flows share. Flows are small functions over it:
-// they take no other arguments and hand results on through these fields.
+// The program-wide state that flows share. A find keeps its own state in a
+// FindSession (common/find_session.h), which its flows hand on.
 struct Program {
     Program(Display& display, FileSystem& fs, Clock& clock, std::string work_dir)
         : display(display), fs(fs), clock(clock), work_dir(std::move(work_dir)), active_card(fs, clock) {}
@@ -91,7 +89,9 @@ struct Program {
     // option: a file, or offline, which is never ready).
     std::unique_ptr<PrinterPort> printer;
 
-    // --- The find: the text search and the lists of found ideas -------------
+    // --- The find: the storage of the lists of found ideas and the query -----
+    // snapshot, which the main menu's reset lets go; a find's flags and counters
+    // are its own (FindSession).
     // The lines of `LIST OF FOUND IDEAS` with the highlighted one: the found
     // list of a text search or the list of all ideas.
     ListField found_list{kFoundListLines};
@@ -104,27 +104,6 @@ struct Program {
     CardLayout ideas_temp = CardLayout::ideas_temp();
     QuerySnapshots snapshots;
     FoundIdeaScreens found_idea_screens;
-
-    // Flags and counters shared by the find flows and the main menu.
-    OnOff edit_mode = OnOff::Off;          // On while a find serves EDIT AN IDEA
-    OnOff print_select_mode = OnOff::Off;  // On while a find serves PRINT SELECTED
-    OnOff print_chosen = OnOff::Off;       // On once a view screen accepted the idea for printing
-    int chosen_item = 0;                   // 1-based line taken from a list; 0: none
-    FoundVia found_via = FoundVia::Nothing;
-    OnOff search_again = OnOff::Off;   // On while the text search shows its query screen again
-    OnOff matches_found = OnOff::Off;  // On once a search run found a card
-    OnOff leave_list = OnOff::Off;     // On: leave the list of all ideas after this pass
-    uint32_t card_count = 0;           // cards in the active file during a find
-    uint32_t card_no = 0;              // the card at the current position (1-based)
-    uint32_t match_no = 0;             // the card find next match found, or the one a line names
-    SearchStatus search_status = SearchStatus::NoMatch;
-    uint32_t list_line = 0;      // the next line of the found list and element of the match list
-    uint32_t all_list_line = 0;  // the next line of the list of all ideas
-    uint32_t match_count = 0;    // elements in use in the match list
-    uint32_t match_pos = 0;      // the element that belongs to the line taken
-    // How many cards matched in the last search run, the ones that found no
-    // room in the lists included.
-    uint32_t matches_total = 0;
 
     // A path inside the data directory.
     std::string path(const std::string& name) const { return path_join(work_dir, name); }

@@ -2,6 +2,8 @@
 // full-screen window until the user answers NO to "More?".
 #include "extras/quote_of_the_day.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +19,19 @@ namespace {
 
 constexpr const char* kQuotationFile = "QUOTER.CRD";
 constexpr std::string_view kQuoteField = "QUOTE";
-// Cards 1 ... 201 hold quotations; 0 draws card 1 as well.
-constexpr uint16_t kHighestDraw = 201;
+// The draw runs over the file's own card count, so that every quotation it
+// holds can come up: a fixed bound would leave the quotations past it unseen
+// and show empty ones for a smaller file. 0 draws card 1 as well.
+uint16_t highest_draw(const CardFile& file) {
+    const uint32_t count = file.count_and_position().count;
+    return static_cast<uint16_t>(std::min<uint32_t>(count, UINT16_MAX));
+}
 
 // Pixels are relative to the window's top-left cell.
 constexpr CellRect kWindow{1, 1, 42, 78};
 constexpr std::string_view kWindowTitle = " INSPIRATIONS ! ?  ";
 constexpr PixelRect kBackground{1, 1, 622, 334};
-constexpr Colour kBackgroundColour = Colour::Cyan;
+constexpr ColourNumber kBackgroundColour{4};
 constexpr PixelRect kOuterFrame{24, 82, 567, 260};
 constexpr PixelRect kOuterFrameInside{24, 82, 566, 259};
 constexpr CellRect kTextArea{12, 5, 30, 68};
@@ -43,7 +50,7 @@ constexpr PixelRect kYesFace{453, 215, 497, 232};
 constexpr PixelRect kNoFace{502, 215, 538, 232};
 constexpr int kAnswerRow = 27, kAnswerCol = 57;
 
-constexpr Colour kEndColour = Colour::Blue;
+constexpr ColourNumber kEndColour{2};
 
 void show_quotation(Display& d, CardLayout& layout, CardFile& file, uint16_t card_number) {
     layout.clear_buffer();
@@ -92,13 +99,13 @@ void run_quote_of_the_day(Program& p) {
 
     ObjectList answers = make_yes_no_list();
     while (!p.quote_choice.is(answers, "NO")) {
-        const uint16_t card = random_number(kHighestDraw, {p.random_seed, p.random_draws}, p.clock);
+        const uint16_t card = random_number(highest_draw(file), {p.random_seed, p.random_draws}, p.clock);
         show_quotation(d, layout, file, card);
         blink_icon(d);
         d.select_font(FontId::HelvNarrow12);
         d.draw_text_in_cells(kQuestionBox, kQuestion);
-        d.fill(kYesFace, Colour::LightGreen);
-        d.fill(kNoFace, Colour::LightRed);
+        d.fill(kYesFace, ColourNumber{11});
+        d.fill(kNoFace, ColourNumber{13});
         place_in_panel(d, answers, kAnswerRow, kAnswerCol);
         run_screen_loop(d, answers, p.quote_choice, DrawFirst::Yes);
     }

@@ -18,7 +18,7 @@ constexpr size_t kTextLines = 15, kTextWidth = 63;
 constexpr CellRect kWindow{1, 1, 42, 78};
 constexpr std::string_view kWindowTitle = " RESOURCES ";
 constexpr PixelRect kBackground{2, 2, 621, 334};
-constexpr Colour kBackgroundColour = Colour::Cyan;
+constexpr ColourNumber kBackgroundColour{4};
 
 constexpr std::string_view kIcon = "resources";
 constexpr int kIconX = 45, kIconY = 95;
@@ -30,7 +30,7 @@ constexpr int kBlinks = 2, kBlinkPause = 250;
 
 constexpr PixelRect kNumberBox{384, 33, 562, 49};
 constexpr PixelRect kNumberBoxInside{384, 33, 561, 48};
-constexpr Colour kNumberBoxColour = Colour::LightCyan;
+constexpr ColourNumber kNumberBoxColour{12};
 constexpr std::string_view kNumberCaption = "Resource No. :";
 constexpr int kCaptionX = 398, kCaptionY = 37;
 constexpr int kNumberX = 500, kNumberY = 37;
@@ -58,7 +58,7 @@ constexpr PixelRect kEndOfFileFace{168, 129, 264, 158};
 constexpr PixelRect kEndOfFileFaceFrame{167, 128, 263, 159};
 
 void draw_end_of_file_face(Display& d) {
-    d.fill(kEndOfFileFace, Colour::LightGreen);
+    d.fill(kEndOfFileFace, ColourNumber{11});
     d.frame(kEndOfFileFaceFrame, FrameStyle::One);
 }
 

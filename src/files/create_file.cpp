@@ -80,7 +80,7 @@ void draw_dialog(Display& d) {
         AbsoluteDrawing absolute(d);
         d.line(kRuleX1, kRuleY, kRuleX2, kRuleY, LineStyle::One);
     }
-    d.fill(kReminderGround, Colour::Yellow);
+    d.fill(kReminderGround, ColourNumber{15});
     {
         AbsoluteDrawing absolute(d);
         d.solid_box(kReminderBox);
@@ -133,9 +133,9 @@ void run_create_file(Program& program) {
         // Esc on the dialog leaves once the name has been tried.
         const bool leaving = program.choice.is_nothing();
         if (!is_usable_file_name(name)) {
-            (void)show_message_panel(program, kNoName);
+            show_message_panel(program, kNoName);
         } else if (name_taken(program, name)) {
-            (void)show_message_panel(program, kAlreadyExists);
+            show_message_panel(program, kAlreadyExists);
         } else if (create_idea_file(program, name)) {
             state = CreateState::LeaveAndSave;
         } else if (leaving) {

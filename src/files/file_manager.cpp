@@ -71,10 +71,10 @@ ObjectList make_file_choice_list() {
 }
 
 void draw_menu(Display& d) {
-    d.fill(kBody, Colour::LightCyan);
+    d.fill(kBody, ColourNumber{12});
     for (const PixelRect& s : kShadows)
-        d.fill(s, Colour::DarkGrey);
-    d.fill(kFinishedShadow, Colour::LightRed);
+        d.fill(s, ColourNumber{9});
+    d.fill(kFinishedShadow, ColourNumber{13});
     for (const MenuRow& row : kRows) {
         d.frame({kRowLeft, row.top, kRowRight, row.bottom}, FrameStyle::One);
         d.frame({kRowLeft - 1, row.top - 1, kRowRight + 1, row.bottom + 1}, FrameStyle::Two);
@@ -95,7 +95,7 @@ void draw_active_file_bar(Program& program) {
     d.solid_box(kBarBox);
     d.frame(kBarFrameOne, FrameStyle::One);
     d.frame(kBarFrameTwo, FrameStyle::Two);
-    d.fill(kBarLabelFace, Colour::Yellow);
+    d.fill(kBarLabelFace, ColourNumber{15});
     d.select_font(FontId::HelvNarrow12);
     d.draw_text(kBarLabelX, kBarTextY, "ACTIVE FILE:");
     d.draw_text(kBarValueX, kBarTextY,
@@ -129,13 +129,13 @@ FileManagerEnd run_file_manager(Program& program) {
     for (;;) {
         if (program.choice.is(list, filechoice::kDone))
             return end;
-        d.fill({0, 0, 639, 349}, Colour::Cyan);
+        d.fill({0, 0, 639, 349}, ColourNumber{4});
         d.open_window(kWindow, kTitle);
         d.invert_cells({0, 0, 1, kWindow.cols() - 1});
         draw_menu(d);
         draw_active_file_bar(program);
-        d.fill(kFinishedFace, Colour::LightRed);
-        d.fill(kHelpFace, Colour::Yellow);
+        d.fill(kFinishedFace, ColourNumber{13});
+        d.fill(kHelpFace, ColourNumber{15});
         place_in_panel(d, list, kListRow, kListCol);
         // The focus starts on "Finished" unless the choice names an object of
         // this menu (an action that was given up leaves it on its own icon).

@@ -108,7 +108,7 @@ MessagePanel file_failure_panel(FileAction action, std::string_view name, std::s
 
 void show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason) {
     FileFailureTexts texts;
-    (void)show_message_panel(program, file_failure_panel(action, name, reason, texts));
+    show_message_panel(program, file_failure_panel(action, name, reason, texts));
 }
 
 }  // namespace notionex

@@ -26,7 +26,7 @@ constexpr std::string_view kText =
     "remove a file you no longer need (DELETE).";
 constexpr int kContinueRow = 32, kContinueCol = 54;
 constexpr PanelText kTexts[] = {{FontId::HelvNarrow12, kTextX, kTextY, kText}};
-constexpr PanelFace kFaces[] = {{{428, 255, 515, 272}, Colour::LightGreen}};
+constexpr PanelFace kFaces[] = {{{428, 255, 515, 272}, ColourNumber{11}}};
 constexpr MessagePanel kFilingHelp{
     kWindow, PanelStyle::Message, kTexts, kFaces, {kContinueRow, kContinueCol}, nullptr, nullptr, kTitle};
 constexpr NamedPanel kPanels[] = {{"Help on Filing", &kFilingHelp}};
@@ -38,7 +38,7 @@ std::span<const NamedPanel> filing_help_panels() {
 }
 
 void show_filing_help(Program& program) {
-    (void)show_message_panel(program, kFilingHelp);
+    show_message_panel(program, kFilingHelp);
 }
 
 }  // namespace notionex

@@ -8,10 +8,11 @@
 namespace notionex {
 namespace {
 
-// A frame round "File Icon" and an arrow from it down to the Continue button.
+// A frame round "File Icon" (ending in the blank before "from") and an arrow
+// from it down to the Continue button.
 void draw_arrow(Display& d) {
-    d.frame({104, 88, 175, 99}, FrameStyle::One);
-    d.line(175, 99, 183, 99, LineStyle::One);
+    d.frame({104, 88, 162, 99}, FrameStyle::One);
+    d.line(162, 99, 183, 99, LineStyle::One);
     d.line(183, 99, 183, 159, LineStyle::One);
     d.line(173, 148, 184, 159, LineStyle::One);
     d.line(183, 158, 193, 148, LineStyle::One);
@@ -34,7 +35,7 @@ std::span<const NamedPanel> no_file_warning_panels() {
 }
 
 void show_no_file_warning(Program& program) {
-    (void)show_message_panel(program, kWarning);
+    show_message_panel(program, kWarning);
 }
 
 }  // namespace notionex

@@ -62,12 +62,12 @@ void run_rename_file(Program& program) {
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
         if (!is_usable_file_name(name)) {
-            (void)show_message_panel(program, kNoName);
+            show_message_panel(program, kNoName);
             program.choice = Choice::nothing();
         }
         const bool taken = is_usable_file_name(name) && name_taken(program, name);
         if (taken)
-            (void)show_message_panel(program, kNameTaken);
+            show_message_panel(program, kNameTaken);
         if (!program.choice.is_nothing() && !taken) {
             const FsStatus st = rename_file(program, program.active_file, name);
             if (st.is_ok())

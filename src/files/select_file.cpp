@@ -29,7 +29,7 @@ PickStatus run_select_file(Program& program) {
         program.choice = Choice::object(std::string(filechoice::kList), std::string(filechoice::kDone));
         return PickStatus::Chosen;
     }
-    (void)show_message_panel(program, kNothingSelected);
+    show_message_panel(program, kNothingSelected);
     return PickStatus::NothingChosen;
 }
 

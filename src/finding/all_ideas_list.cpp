@@ -13,14 +13,14 @@
 namespace notionex {
 namespace {
 
-ViewEnd view(Program& p) {
+ViewEnd view(Program& p, const FindSession& f) {
     const auto& screen = p.found_idea_screens.view_listed;
-    return screen ? screen(p) : ViewEnd::Viewed;
+    return screen ? screen(p, f) : ViewEnd::Viewed;
 }
 
-EditEnd edit(Program& p) {
+EditEnd edit(Program& p, const FindSession& f) {
     const auto& screen = p.found_idea_screens.edit;
-    return screen ? screen(p) : EditEnd::Done;
+    return screen ? screen(p, f) : EditEnd::Done;
 }
 
 // YES of the `y/n` question, as the edit screen's "More Edits?" leaves it.
@@ -31,58 +31,64 @@ Choice yes() {
 
 // Fills the list from the file: a line for each card it has room for (the
 // cards past the last line are not read; the count says how many there are).
-void build_list(Program& p) {
-    p.card_count = p.active_card.count_and_position().count;
-    p.card_no = p.active_card.move(MoveMode::First);
+void build_list(Program& p, FindSession& f) {
+    f.card_count = p.active_card.count_and_position().count;
+    f.card_no = p.active_card.move(MoveMode::First);
     const auto room = static_cast<uint32_t>(p.found_list.capacity());
-    while (p.card_no >= 1 && p.card_no <= p.card_count && p.all_list_line <= room) {
+    while (f.card_no >= 1 && f.card_no <= f.card_count && f.all_list_line <= room) {
         (void)p.active_card.read();
-        p.found_list.assign_line(static_cast<int>(p.all_list_line),
+        p.found_list.assign_line(static_cast<int>(f.all_list_line),
                                  found_line(IdeaCard(p.ideas), kAllLineGap));
-        ++p.all_list_line;
-        p.card_no = p.active_card.move(MoveMode::Next);
+        ++f.all_list_line;
+        f.card_no = p.active_card.move(MoveMode::Next);
     }
 }
 
 }  // namespace
 
-void run_list_of_all_ideas(Program& p) {
-    p.found_via = FoundVia::List;
+void run_list_of_all_ideas(Program& p, FindSession& f) {
+    f.found_via = FoundVia::List;
     p.display.clear_screen();
     p.display.flush();
     p.choice = yes();
     while (p.choice == yes()) {
         p.found_list.clear();
-        p.leave_list = OnOff::Off;
-        p.all_list_line = 1;
-        p.card_no = 0;
+        f.leave_list = OnOff::Off;
+        f.all_list_line = 1;
+        f.card_no = 0;
         // The edit screen closes the file after an edit; every pass opens it.
         if (!open_active_file(p))
             return;
-        build_list(p);
+        build_list(p, f);
 
-        while (!p.choice.is(found_ideas::kList, found_ideas::kReturn) && p.leave_list == OnOff::Off) {
-            run_all_ideas_screen(p);
+        while (!p.choice.is(found_ideas::kList, found_ideas::kReturn) && f.leave_list == OnOff::Off) {
+            run_all_ideas_screen(p, f);
             const bool returned = p.choice.is(found_ideas::kList, found_ideas::kReturn);
-            if (p.edit_mode == OnOff::On && !returned)
+            if (f.edit_mode == OnOff::On && !returned)
                 // YES to "More Edits?" builds the list again; any other end
                 // leaves the find.
-                p.choice = edit(p) == EditEnd::MoreEdits ? yes()
-                                                         : Choice::object(std::string(found_ideas::kList),
-                                                                          std::string(found_ideas::kReturn));
-            if (p.chosen_item != 0 && p.edit_mode == OnOff::Off) {
+                p.choice =
+                    edit(p, f) == EditEnd::MoreEdits
+                        ? yes()
+                        : Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+            if (f.chosen_item != 0 && f.edit_mode == OnOff::Off) {
                 // A card accepted for printing ends the list after it.
-                if (view(p) == ViewEnd::PrintIt) {
-                    p.print_chosen = OnOff::On;
-                    p.leave_list = OnOff::On;
+                if (view(p, f) == ViewEnd::PrintIt) {
+                    f.print_chosen = OnOff::On;
+                    f.leave_list = OnOff::On;
                 }
             } else {
-                p.leave_list = OnOff::On;
+                f.leave_list = OnOff::On;
             }
             if (p.choice.is(found_ideas::kList, found_ideas::kReturn))
-                p.chosen_item = 0;
+                f.chosen_item = 0;
         }
     }
+}
+
+void run_list_of_all_ideas(Program& p) {
+    FindSession f(FindPurpose::View);
+    run_list_of_all_ideas(p, f);
 }
 
 }  // namespace notionex

@@ -28,12 +28,17 @@ constexpr PixelRect kCountBox{15, 223, 247, 239};
 constexpr int kFileNameX = 112, kFileNameY = 204;
 constexpr int kCardCountX = 204, kCardCountY = 228;
 
-constexpr PanelText kTexts[] = {
-    {FontId::HelvNarrow12, 19, 204, "Active file:"},
-    {FontId::HelvNarrow12, 19, 228, "Total Items in this file:"},
+constexpr PanelText kQuestionTexts[] = {
     {FontId::Helv18ptBold, 577, 250, "?"},
     {FontId::HelvNarrow12, 379, 192, "Would you like to..."},
     {FontId::HelvNarrow12, 471, 231, "OR"},
+};
+constexpr PanelText kTexts[] = {
+    {FontId::HelvNarrow12, 19, 204, "Active file:"},
+    {FontId::HelvNarrow12, 19, 228, "Total Items in this file:"},
+    kQuestionTexts[0],
+    kQuestionTexts[1],
+    kQuestionTexts[2],
 };
 constexpr PixelRect kTextGrounds[] = {{378, 191, 520, 201}, {469, 229, 487, 239}, {575, 248, 593, 261}};
 constexpr PixelRect kQuestionFrame{367, 183, 600, 272};
@@ -55,7 +60,7 @@ void draw_file_box(Program& p) {
     Display& d = p.display;
     d.frame(kFileFrame, FrameStyle::One);
     d.solid_box(kFileBox);
-    d.fill(kFileGround, Colour::White);
+    d.fill(kFileGround, ColourNumber{15});
     d.frame(kCountFrame, FrameStyle::One);
     d.solid_box(kCountBox);
     d.select_font(FontId::HelvNarrow8pt);
@@ -74,17 +79,17 @@ void draw_question(Display& d) {
         d.solid_box(r);
     d.erase_cells(kScrollColumn);
     d.frame(kScrollFrame, FrameStyle::One);
-    d.fill(kReturnFace, Colour::LightMagenta);
-    d.fill(kDisplayFace, Colour::LightCyan);
+    d.fill(kReturnFace, ColourNumber{13});
+    d.fill(kDisplayFace, ColourNumber{11});
 }
 
-void draw_counts(Program& p) {
+void draw_counts(Program& p, const FindSession& f) {
     Display& d = p.display;
     draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
+    d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::TwoDigits);
     const std::string note =
-        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.card_count, "ideas");
+        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.card_count, "ideas");
     if (!note.empty()) {
         std::array<PanelText, 2> texts;
         draw_texts(d, all_ideas_note(note, texts).texts);
@@ -94,6 +99,10 @@ void draw_counts(Program& p) {
 
 }  // namespace
 
+TextsAmongObjects all_ideas_question() {
+    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol};
+}
+
 TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>& texts) {
     // The advice one line lower, as a line break would put it.
     texts = {{{kNoteFont, kNoteX, kNoteY, note},
@@ -101,25 +110,25 @@ TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_all_ideas_screen(Program& p) {
+void run_all_ideas_screen(Program& p, FindSession& f) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
-    d.fill(kBackground, Colour::Red);
+    d.fill(kBackground, ColourNumber{4});
     draw_file_box(p);
     draw_question(d);
-    draw_counts(p);
+    draw_counts(p, f);
     run_found_ideas_list(p);
 
     if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
-        p.chosen_item = 0;
-        p.leave_list = OnOff::Off;
+        f.chosen_item = 0;
+        f.leave_list = OnOff::Off;
     } else {
         // Line i is card i: the list is built in card order.
-        p.chosen_item = taken_line(p.found_list);
-        p.match_no = static_cast<uint32_t>(p.chosen_item);
-        if (p.match_no != 0) {
-            (void)p.active_card.move(MoveMode::ToNumber, p.match_no);
+        f.chosen_item = taken_line(p.found_list);
+        f.match_no = static_cast<uint32_t>(f.chosen_item);
+        if (f.match_no != 0) {
+            (void)p.active_card.move(MoveMode::ToNumber, f.match_no);
             (void)p.active_card.read();
         }
     }

@@ -40,7 +40,7 @@ const MessagePanel kChooserHelpWindow{kWindow,  PanelStyle::Plain, kTexts,  {},
                                       {33, 55}, nullptr,           nullptr, kTitle};
 
 void run_chooser_help(Program& p) {
-    (void)show_message_panel(p, kChooserHelpWindow);
+    show_message_panel(p, kChooserHelpWindow);
 }
 
 }  // namespace notionex

@@ -1,20 +1,20 @@
 #pragma once
 
+#include "common/find_session.h"
 #include "common/program.h"
 
 namespace notionex {
 
-// The ways of finding an idea that the main menu and the search method chooser
-// call. Each opens the active file itself and leaves it open; the caller
-// closes it. The mode flags (`edit_mode`, `print_select_mode`) say what the
-// find serves; the outcome is in `choice`, `chosen_item`, `print_chosen` and
-// the card left in the `IDEAS` card buffer.
+// The ways of finding an idea that the main menu calls. Each opens the active
+// file itself and leaves it open; the caller closes it. Each find keeps its
+// state in a FindSession of its own, made here and gone when the find ends.
 
-// The text search: the query screen, a search run over the whole file, then
-// the match list, or the no-match panel that offers another search.
+// The text search for viewing: the query screen, a search run over the whole
+// file, then the match list, or the no-match panel that offers another search.
 void run_text_search(Program& program);
 
-// The list of all ideas of the active file, one line a card in card order.
+// The list of all ideas of the active file for viewing, one line a card in
+// card order.
 void run_list_of_all_ideas(Program& program);
 
 // The idea a find of the search method chooser handed back. When a card was
@@ -28,10 +28,18 @@ struct ChosenIdea {
     bool chosen() const { return card_no != 0; }
 };
 
-// The search method chooser, for Edit and Print Selected (the mode flags say
+// The search method chooser, for Edit and Print Selected (`purpose` says
 // which): starts from the chooser's reset, asks for the method until one is
-// chosen (with its help on the way) and runs that find.
-ChosenIdea run_search_method_chooser(Program& program);
+// chosen (with its help on the way) and runs that find. For Edit, the edit
+// screen is shown on the match the text search took.
+ChosenIdea run_search_method_chooser(Program& program, FindPurpose purpose);
+
+// " Quick Find ": a search as you type over the main screen, on the active
+// file (opened and left open; the caller closes it). Enter shows an idea on the
+// view-only screen, which may take it for printing: then that card is handed
+// back (print_chosen on, the card in the `IDEAS` card buffer) and the window
+// closes; Esc closes it with nothing chosen.
+ChosenIdea run_quick_find(Program& program);
 
 // " VIEWing idea files ": how viewing finds ideas, until Continue or Esc.
 void run_viewing_files_help(Program& program);

@@ -16,7 +16,6 @@ void reset_for_chooser(Program& p) {
 }
 
 void reset_for_main_menu(Program& p) {
-    p.matches_found = OnOff::Off;
     reset_for_chooser(p);
     p.snapshots.release(p.ideas_temp);
 }

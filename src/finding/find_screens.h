@@ -3,16 +3,25 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cards/card_file.h"
 #include "cards/search_engine.h"
+#include "common/find_session.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 
 namespace notionex {
 
 // The screens and steps of the two finds (finding/find_flows.h), one a file.
+// Each takes the find's session, which says what the find serves and holds its
+// counters and what the user took.
+
+// The text search and the list of all ideas within a find that is already
+// under way (the search method chooser's).
+void run_text_search(Program& program, FindSession& find);
+void run_list_of_all_ideas(Program& program, FindSession& find);
 
 // The query screen: the idea card in a window, its fields holding the
 // criteria in the `IDEAS` card buffer, shown until Continue is chosen; HELP
@@ -59,12 +68,12 @@ using FindNextMatch = std::function<SearchStatus(CardFile&, const CardLayout&, S
 // active file once and fills the match list and the found list in card
 // order, `matches_total` counting every match, also those that found no room.
 // Any status but Found ends the walk; what was found stays listed.
-void run_search(Program& program, const FindNextMatch& find = find_next_match);
+void run_search(Program& program, FindSession& session, const FindNextMatch& find = find_next_match);
 
 // The " Sorry, No Match To Your Query " window: "Search for another" empties
 // the criteria and lets go of the snapshot; "Return to the Main Menu" ends the
 // text search.
-void run_no_match_panel(Program& program);
+void run_no_match_panel(Program& program, FindSession& find);
 extern const MessagePanel kNoMatchWindow;
 inline constexpr std::string_view kTryAgainList = "TRY AGAIN";
 inline constexpr std::string_view kSearchForAnother = "Search for another";
@@ -73,19 +82,30 @@ inline constexpr std::string_view kReturnToMenu = "Return";
 // The match list after a search run that found cards: shown again after each
 // viewed idea until Return to Main Menu (a single match is viewed once); for
 // editing, ends after one choice with `choice` = CONTINUE when a line was taken.
-void run_match_list(Program& program);
-void run_match_list_screen(Program& program);
+void run_match_list(Program& program, FindSession& find);
+void run_match_list_screen(Program& program, FindSession& find);
 
 // The note under the match list's counts when the list could not take every
 // match (`note`, from left_out_note), on its ground among the list's objects;
 // `texts` holds it and must outlive the result.
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts);
+// The question in its box ("Would you like to...", "OR", the "?") among the list's objects.
+TextsAmongObjects match_list_question();
+
+// The quick find's own texts on their grounds (pixels relative to its
+// window), as it draws them: the label of the query line, the keys' hint and
+// the count ("12 of 1,820 ideas" as quick_find_count_text words it).
+TextsAmongObjects quick_find_label();
+TextsAmongObjects quick_find_hint();
+std::string quick_find_count_text(size_t shown, uint32_t cards);
+TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText, 1>& texts);
 
 // One showing of " List of IDEAS in active file " over the built list.
-void run_all_ideas_screen(Program& program);
+void run_all_ideas_screen(Program& program, FindSession& find);
 
 // The same for the list of all ideas: the note, and under it the advice to use
 // the text search.
 TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>& texts);
+TextsAmongObjects all_ideas_question();
 
 }  // namespace notionex

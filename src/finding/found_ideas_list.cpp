@@ -78,7 +78,7 @@ void draw_found_list_header(Display& d) {
     d.frame(kStripFrame, FrameStyle::One);
     d.solid_box(kStripBox);
     d.solid_box(kStripPanel);
-    d.fill(kStripGround, Colour::White);
+    d.fill(kStripGround, ColourNumber{15});
     d.select_font(kHeaderFont);
     d.draw_text(kStripHintX, kStripHintY, kStripHint);
     for (const Caption& c : kCaptions) {

@@ -7,13 +7,14 @@
 namespace notionex {
 namespace {
 
-ViewEnd view(Program& p, const std::function<ViewEnd(Program&)>& screen) {
-    return screen ? screen(p) : ViewEnd::Viewed;
+ViewEnd view(Program& p, const FindSession& f) {
+    const auto& screen = p.found_idea_screens.view_match;
+    return screen ? screen(p, f) : ViewEnd::Viewed;
 }
 
 // The find is over: the criteria and their snapshot go.
-void forget_the_query(Program& p) {
-    p.search_again = OnOff::Off;
+void forget_the_query(Program& p, FindSession& f) {
+    f.search_again = OnOff::Off;
     p.ideas.clear_buffer();
     if (CardLayout* snapshot = p.ideas_temp.followed())
         snapshot->clear_buffer();
@@ -22,25 +23,25 @@ void forget_the_query(Program& p) {
 
 }  // namespace
 
-void run_match_list(Program& p) {
+void run_match_list(Program& p, FindSession& f) {
     do {
-        run_match_list_screen(p);
-        if (p.edit_mode == OnOff::Off) {
-            if (p.chosen_item != 0 && view(p, p.found_idea_screens.view_match) == ViewEnd::PrintIt) {
+        run_match_list_screen(p, f);
+        if (f.edit_mode == OnOff::Off) {
+            if (f.chosen_item != 0 && view(p, f) == ViewEnd::PrintIt) {
                 // A card accepted for printing ends the match list and the search.
-                p.print_chosen = OnOff::On;
+                f.print_chosen = OnOff::On;
                 p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
-                p.search_again = OnOff::Off;
+                f.search_again = OnOff::Off;
             }
             // A card accepted for printing stays loaded for the report.
-            if (p.print_chosen != OnOff::On)
-                forget_the_query(p);
-            if (p.match_count <= 1)
+            if (f.print_chosen != OnOff::On)
+                forget_the_query(p, f);
+            if (f.match_count <= 1)
                 p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
         }
     } while (!p.choice.is(found_ideas::kList, found_ideas::kReturn));
     p.found_list.clear();
-    if (p.edit_mode == OnOff::On && p.chosen_item != 0)
+    if (f.edit_mode == OnOff::On && f.chosen_item != 0)
         p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kContinue));
 }
 

@@ -19,12 +19,19 @@ constexpr std::string_view kWindowTitle = " List of items matching your query ";
 constexpr CellRect kTitleBar{0, 0, 1, 76};
 constexpr PixelRect kBackground{2, 16, 613, 334};
 
+// The question's texts stand in its box among the buttons; the "?" right of
+// "Return to Main Menu" and its face, clear of the caption.
+constexpr PanelText kQuestionTexts[] = {
+    {FontId::Helv18ptBold, 569, 251, "?"},
+    {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
+    {FontId::HelvNarrow12, 403, 232, "OR"},
+};
 constexpr PanelText kTexts[] = {
     {FontId::HelvNarrow12, 91, 222, "Total Items in file:"},
     {FontId::HelvNarrow12, 92, 247, "Total Matches:"},
-    {FontId::Helv18ptBold, 540, 251, "?"},
-    {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
-    {FontId::HelvNarrow12, 403, 232, "OR"},
+    kQuestionTexts[0],
+    kQuestionTexts[1],
+    kQuestionTexts[2],
 };
 constexpr PixelRect kCountFrames[] = {{79, 216, 280, 235}, {79, 242, 280, 259}};
 constexpr PixelRect kCountBoxes[] = {{79, 216, 279, 234}, {79, 242, 279, 258}};
@@ -41,7 +48,7 @@ constexpr PixelRect kQuestionBox{349, 187, 579, 268};
 constexpr PixelRect kDisplayFace{438, 208, 528, 223};
 constexpr PixelRect kReturnFace{398, 249, 569, 263};
 
-void draw_counts(Program& p) {
+void draw_counts(Program& p, const FindSession& f) {
     Display& d = p.display;
     for (const auto& r : kCountFrames)
         d.frame(r, FrameStyle::One);
@@ -49,11 +56,11 @@ void draw_counts(Program& p) {
         d.solid_box(r);
     draw_texts(d, kTexts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, p.card_count, NumberFormat::Plain);
+    d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::TwoDigits);
     // Every match counts, also those the list had no room for.
-    d.draw_number(kMatchCountX, kMatchCountY, p.matches_total, NumberFormat::Plain);
+    d.draw_number(kMatchCountX, kMatchCountY, f.matches_total, NumberFormat::TwoDigits);
     const std::string note =
-        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), p.matches_total, "matches");
+        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.matches_total, "matches");
     if (!note.empty()) {
         std::array<PanelText, 1> texts;
         draw_texts(d, match_list_note(note, texts).texts);
@@ -64,46 +71,50 @@ void draw_counts(Program& p) {
 void draw_question(Display& d) {
     d.frame(kQuestionFrame, FrameStyle::One);
     d.solid_box(kQuestionBox);
-    d.fill(kDisplayFace, Colour::LightCyan);
-    d.fill(kReturnFace, Colour::LightMagenta);
+    d.fill(kDisplayFace, ColourNumber{11});
+    d.fill(kReturnFace, ColourNumber{13});
     d.flush();
 }
 
 }  // namespace
+
+TextsAmongObjects match_list_question() {
+    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol};
+}
 
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts) {
     texts = {{{kNoteFont, kNoteX, kNoteY, note}}};
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_match_list_screen(Program& p) {
+void run_match_list_screen(Program& p, FindSession& f) {
     Display& d = p.display;
     d.clear_screen();
-    p.match_count = static_cast<uint32_t>(p.match_list.size());
+    f.match_count = static_cast<uint32_t>(p.match_list.size());
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
-    d.fill(kBackground, Colour::Red);
+    d.fill(kBackground, ColourNumber{4});
     draw_question(d);
-    draw_counts(p);
+    draw_counts(p, f);
     run_found_ideas_list(p);
 
     // Whichever object was chosen, the highlighted line's card is loaded.
-    p.chosen_item = taken_line(p.found_list);
-    p.match_pos = static_cast<uint32_t>(p.chosen_item);
-    p.match_no = p.match_list.at(p.match_pos);
-    if (p.match_no != 0) {
-        load_card(p, p.match_no);
+    f.chosen_item = taken_line(p.found_list);
+    f.match_pos = static_cast<uint32_t>(f.chosen_item);
+    f.match_no = p.match_list.at(f.match_pos);
+    if (f.match_no != 0) {
+        load_card(p, f.match_no);
     }
     d.close_window(kWindow);
     d.flush();
 
     if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
-        p.chosen_item = 0;
-        p.search_again = OnOff::Off;
+        f.chosen_item = 0;
+        f.search_again = OnOff::Off;
     }
-    if (p.edit_mode == OnOff::On && p.matches_found == OnOff::On) {
+    if (f.edit_mode == OnOff::On && f.matches_found == OnOff::On) {
         p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
-        p.search_again = OnOff::Off;
+        f.search_again = OnOff::Off;
     }
     d.clear_screen();
     d.flush();

@@ -14,7 +14,7 @@ constexpr CellRect kWindow{10, 15, 24, 65};
 constexpr std::string_view kTitle = " Sorry, No Match To Your Query ";
 
 void draw_ground(Display& d) {
-    d.fill({2, 16, 405, 118}, Colour::White);
+    d.fill({2, 16, 405, 118}, ColourNumber{15});
 }
 
 constexpr PanelText kTexts[] = {
@@ -23,8 +23,8 @@ constexpr PanelText kTexts[] = {
     {FontId::HelvNarrow12, 382, 83, "?"},
 };
 constexpr PanelFace kFaces[] = {
-    {{157, 31, 371, 48}, Colour::LightCyan},
-    {{164, 79, 371, 96}, Colour::LightMagenta},
+    {{157, 31, 371, 48}, ColourNumber{11}},
+    {{164, 79, 371, 96}, ColourNumber{13}},
 };
 constexpr PanelCell kButtons{4, 20};
 
@@ -40,12 +40,12 @@ ObjectList make_try_again_list() {
 
 // Empties the criteria and lets go of the snapshot, so that the next run
 // freezes what is typed next.
-void search_for_another(Program& p) {
-    p.chosen_item = 0;
+void search_for_another(Program& p, FindSession& f) {
+    f.chosen_item = 0;
     p.ideas.clear_buffer();
     if (CardLayout* snapshot = p.ideas_temp.followed())
         snapshot->clear_buffer();
-    p.card_no = 1;
+    f.card_no = 1;
     p.snapshots.release(p.ideas_temp);
 }
 
@@ -54,7 +54,7 @@ void search_for_another(Program& p) {
 const MessagePanel kNoMatchWindow{kWindow,  PanelStyle::Plain, kTexts,  kFaces,
                                   kButtons, draw_ground,       nullptr, kTitle};
 
-void run_no_match_panel(Program& p) {
+void run_no_match_panel(Program& p, FindSession& f) {
     Display& d = p.display;
     d.clear_screen();
     (void)open_message_panel(d, kNoMatchWindow);
@@ -63,9 +63,9 @@ void run_no_match_panel(Program& p) {
     run_screen_loop(d, buttons, p.choice, DrawFirst::Yes);
     close_message_panel(d, kNoMatchWindow);
     if (p.choice.is(buttons, kReturnToMenu))
-        p.search_again = OnOff::Off;  // the snapshot stays until the main menu's reset
+        f.search_again = OnOff::Off;  // the snapshot stays until the main menu's reset
     else
-        search_for_another(p);
+        search_for_another(p, f);
     d.clear_screen();
     d.flush();
 }

@@ -16,7 +16,7 @@ constexpr CellRect kWindow{3, 9, 40, 68};
 constexpr std::string_view kWindowTitle = " << Move around using Tab, Arrow and Esc keys..>> ";
 constexpr CellRect kTitleBar{0, 0, 1, 59};
 constexpr PixelRect kBackground{2, 15, 477, 302};
-constexpr Colour kBackgroundColour = Colour::LightRed;
+constexpr ColourNumber kBackgroundColour{12};
 
 constexpr PixelRect kCardFrame{20, 39, 460, 296};
 constexpr PixelRect kCardPanel{21, 40, 459, 295};
@@ -50,7 +50,7 @@ void draw_ground(Display& d) {
         d.frame(r, FrameStyle::One);
     for (const auto& r : kPromptBoxes)
         d.solid_box(r);
-    d.fill(kContinueFace, Colour::LightCyan);
+    d.fill(kContinueFace, ColourNumber{11});
     d.flush();
 }
 

@@ -12,13 +12,13 @@ constexpr CellRect kWindow{4, 8, 41, 72};
 constexpr std::string_view kTitle = " HELP WITH THE SEARCH ";
 
 void draw_ground(Display& d) {
-    d.fill({2, 15, 517, 302}, Colour::White);
+    d.fill({2, 15, 517, 302}, ColourNumber{15});
     d.solid_box({30, 40, 490, 271});
     d.frame({29, 39, 491, 272}, FrameStyle::One);
 }
 
 // Lines of at most 53 characters; an empty line between paragraphs. The
-// video-tape example searches for parts of the actor's two names.
+// video-tape example names the fragments on one line.
 constexpr std::string_view kHelpText =
     "With NOTIONEX, you have an unlimited number of ways \r"
     "to find an idea.  Any string of characters that is\r"
@@ -31,16 +31,16 @@ constexpr std::string_view kHelpText =
     "example, type June, Jun or jun in the Month field to\r"
     "list the ideas created in June.\r"
     "\n\r\n\r"
-    "In a file of video tapes, typing Dez or Dodi in the\r"
-    "Description field finds the movies with the actor\r"
-    "Dezove Dodidu.\r"
+    "In a file of video tapes, typing\r"
+    "Dezove, Dodidu, Mar or Bran in the Description field\r"
+    "finds the movies with that actor.\r"
     "\n\r\n\r"
     "The search is not case sensitive: capital and small\r"
     "letters are found alike.\r";
 
 constexpr PanelText kTexts[] = {PanelText::in_cells({7, 6, 32, 59}, kHelpText)};
 constexpr PanelCell kButton{35, 53};
-constexpr PanelFace kFaces[] = {{{420, 279, 507, 296}, Colour::LightCyan}};
+constexpr PanelFace kFaces[] = {{{420, 279, 507, 296}, ColourNumber{11}}};
 
 }  // namespace
 
@@ -48,7 +48,7 @@ const MessagePanel kSearchHelpWindow{kWindow, PanelStyle::Plain, kTexts,  kFaces
                                      kButton, draw_ground,       nullptr, kTitle};
 
 void run_search_help(Program& p) {
-    (void)show_message_panel(p, kSearchHelpWindow);
+    show_message_panel(p, kSearchHelpWindow);
 }
 
 }  // namespace notionex

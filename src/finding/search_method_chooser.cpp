@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "common/common_lists.h"
+#include "common/find_session.h"
+#include "common/found_ideas.h"
 #include "finding/find_flows.h"
 #include "finding/find_screens.h"
 #include "platform/display/screen_loop.h"
@@ -81,14 +83,21 @@ std::span<const NamedPanel> finding_panels() {
     return panels;
 }
 
-ChosenIdea run_search_method_chooser(Program& p) {
+ChosenIdea run_search_method_chooser(Program& p, FindPurpose purpose) {
+    FindSession f(purpose);
     reset_for_chooser(p);
     run_chooser_screen(p);
-    if (p.choice.is(searcher::kList, searcher::kByTitle))
-        run_text_search(p);
-    else
-        run_list_of_all_ideas(p);
-    return {p.found_via, p.chosen_item != 0 ? p.match_no : 0, p.print_chosen};
+    if (p.choice.is(searcher::kList, searcher::kByTitle)) {
+        run_text_search(p, f);
+        // A match taken for editing goes to the edit screen; the list of all
+        // ideas calls it for every line taken.
+        if (f.edit_mode == OnOff::On && p.choice.is(found_ideas::kList, found_ideas::kContinue) &&
+            p.found_idea_screens.edit)
+            (void)p.found_idea_screens.edit(p, f);
+    } else {
+        run_list_of_all_ideas(p, f);
+    }
+    return {f.found_via, f.chosen_item != 0 ? f.match_no : 0, f.print_chosen};
 }
 
 }  // namespace notionex

@@ -8,44 +8,44 @@
 namespace notionex {
 namespace {
 
-void list_match(Program& p) {
-    p.matches_found = OnOff::On;
-    ++p.matches_total;
+void list_match(Program& p, FindSession& f) {
+    f.matches_found = OnOff::On;
+    ++f.matches_total;
     // A card that cannot be read leaves the buffer as it was; its line then
     // repeats the one before, as the list shows what the buffer holds.
     (void)p.active_card.read();
     // The lists take what they have room for; the walk goes on regardless.
-    p.match_list.assign(p.list_line, p.match_no);
-    if (p.list_line <= static_cast<uint32_t>(p.found_list.capacity()))
-        p.found_list.assign_line(static_cast<int>(p.list_line), found_line(IdeaCard(p.ideas), kMatchLineGap));
-    ++p.list_line;
+    p.match_list.assign(f.list_line, f.match_no);
+    if (f.list_line <= static_cast<uint32_t>(p.found_list.capacity()))
+        p.found_list.assign_line(static_cast<int>(f.list_line), found_line(IdeaCard(p.ideas), kMatchLineGap));
+    ++f.list_line;
 }
 
 }  // namespace
 
-void run_search(Program& p, const FindNextMatch& find) {
+void run_search(Program& p, FindSession& f, const FindNextMatch& find) {
     p.match_list.clear();
     // A snapshot still attached stays the query; without memory for one,
     // nothing is attached and the engine answers Failed at once.
     (void)p.snapshots.attach(p.ideas_temp, p.ideas);
     p.found_list.clear();
-    p.card_no = 0;
-    p.list_line = 1;
-    p.matches_total = 0;
+    f.card_no = 0;
+    f.list_line = 1;
+    f.matches_total = 0;
 
-    p.card_count = p.active_card.count_and_position().count;
-    p.card_no = p.active_card.move(MoveMode::First);
-    while (p.card_no >= 1 && p.card_no <= p.card_count) {
-        p.search_status = find(p.active_card, p.ideas_temp, SearchStart::AtCurrent, &p.match_no);
-        if (p.search_status != SearchStatus::Found) {
+    f.card_count = p.active_card.count_and_position().count;
+    f.card_no = p.active_card.move(MoveMode::First);
+    while (f.card_no >= 1 && f.card_no <= f.card_count) {
+        f.search_status = find(p.active_card, p.ideas_temp, SearchStart::AtCurrent, &f.match_no);
+        if (f.search_status != SearchStatus::Found) {
             // No further match, or the engine failed: what was found stays.
-            p.card_no = p.card_count + 1;
+            f.card_no = f.card_count + 1;
             break;
         }
-        list_match(p);
-        p.card_no = p.active_card.move(MoveMode::Next);
+        list_match(p, f);
+        f.card_no = p.active_card.move(MoveMode::Next);
     }
-    p.match_count = static_cast<uint32_t>(p.match_list.size());
+    f.match_count = static_cast<uint32_t>(p.match_list.size());
 }
 
 }  // namespace notionex

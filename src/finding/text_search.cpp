@@ -7,8 +7,8 @@
 
 namespace notionex {
 
-void run_text_search(Program& p) {
-    p.found_via = FoundVia::Title;
+void run_text_search(Program& p, FindSession& f) {
+    f.found_via = FoundVia::Title;
     p.display.clear_screen();
     p.display.flush();
     // A file that cannot hold ideas is named with the reason, instead of
@@ -17,16 +17,21 @@ void run_text_search(Program& p) {
         return;
     p.ideas.clear_buffer();
     p.found_list.clear();
-    p.search_again = OnOff::On;
-    while (p.search_again == OnOff::On) {
+    f.search_again = OnOff::On;
+    while (f.search_again == OnOff::On) {
         run_query_screen(p);
-        run_search(p);
-        if (p.matches_found == OnOff::On)
-            run_match_list(p);
+        run_search(p, f);
+        if (f.matches_found == OnOff::On)
+            run_match_list(p, f);
         else
-            run_no_match_panel(p);
+            run_no_match_panel(p, f);
         p.found_list.clear();
     }
+}
+
+void run_text_search(Program& p) {
+    FindSession f(FindPurpose::View);
+    run_text_search(p, f);
 }
 
 }  // namespace notionex

@@ -26,7 +26,7 @@ const MessagePanel kViewOnlyReminder{{10, 15, 35, 66}, PanelStyle::Message, kTex
                                      nullptr,          draw_marks};
 
 void run_view_only_reminder(Program& p) {
-    (void)show_message_panel(p, kViewOnlyReminder);
+    show_message_panel(p, kViewOnlyReminder);
 }
 
 }  // namespace notionex

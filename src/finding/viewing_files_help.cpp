@@ -31,7 +31,7 @@ const MessagePanel kViewingFilesHelp{
     kButton,           draw_column_help_ground, draw_picture, " VIEWing idea files "};
 
 void run_viewing_files_help(Program& p) {
-    (void)show_message_panel(p, kViewingFilesHelp);
+    show_message_panel(p, kViewingFilesHelp);
 }
 
 }  // namespace notionex

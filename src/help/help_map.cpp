@@ -29,7 +29,7 @@ constexpr int kReturnCol = 56, kReturnRow = 35, kReturnWidth = 16, kReturnHeight
 
 // All pixels below are absolute: nothing else is open while the map is drawn.
 constexpr PixelRect kBackground{0, 0, 639, 349};
-constexpr Colour kBackgroundColour = Colour::LightGrey;
+constexpr ColourNumber kBackgroundColour{8};
 constexpr PixelRect kReturnFace{485, 303, 618, 320};
 
 constexpr std::array<PixelLine, 9> kConnectors = {{
@@ -108,7 +108,7 @@ void draw_title_box(Display& d) {
 
 void draw_help_map(Display& d, const ObjectList& map) {
     d.fill(kBackground, kBackgroundColour);
-    d.fill(kReturnFace, Colour::LightGreen);
+    d.fill(kReturnFace, ColourNumber{11});
     draw_objects(d, map);
     for (const PixelLine& l : kConnectors)
         d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::One);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kTitle = " NOTIONEX  -  Help!! ";
 constexpr PixelRect kBackground{2, 16, 573, 318};
-constexpr Colour kBackgroundColour = Colour::Cyan;
+constexpr ColourNumber kBackgroundColour{4};
 constexpr CellRect kTitleBar{0, 0, 1, 71};
 constexpr PixelRect kTitleFrame{0, 1, 575, 14};
 constexpr CellRect kPageArea{4, 2, 36, 69};
@@ -34,7 +34,7 @@ const PanelText kOverviewFirstTexts[] = {
 };
 const PanelText kOverviewSecondTexts[] = {PanelText::in_cells({6, 4, 34, 67}, help_text::kOverviewMoving)};
 const HelpScreen kOverview[] = {
-    {kOverviewFirstTexts, {}, {}, PanelCell{12, 9}, {63, 42, 534, 282}},
+    {kOverviewFirstTexts, {}, {}, PanelCell{12, 9}, {28, 38, 547, 286}},
     {kOverviewSecondTexts},
 };
 
@@ -62,7 +62,7 @@ constexpr PixelLine kAddLines[] = {{362, 99, 396, 99}, {397, 99, 421, 121}};
 const PanelText kEditTexts[] = {PanelText::in_cells({6, 5, 36, 68}, help_text::kEditingIdeas)};
 constexpr HelpImage kEditImages[] = {{"ideas_column", {280, 78, 344, 118}, label(282, 108, "Edit")}};
 const HelpScreen kAddEdit[] = {
-    {kAddTexts, kAddImages, kAddLines, PanelCell{34, 55}, {40, 34, 535, 290}},
+    {kAddTexts, kAddImages, kAddLines, PanelCell{34, 55}, {36, 33, 555, 294}},
     {kEditTexts, kEditImages},
 };
 
@@ -135,7 +135,7 @@ void show_help_window(Program& p) {
     if (const HelpPage* page = page_of(p.choice))
         draw_page(p, *page);
 
-    d.fill(kContinueFace, Colour::LightGreen);
+    d.fill(kContinueFace, ColourNumber{11});
     run_continue_button(p, kContinueRow, kContinueCol);
     d.erase_cells(kPageAreaAtEnd);
     d.close_window(kHelpWindow);

@@ -25,7 +25,8 @@ struct HelpImage {
 
 // One screen of a page: its texts, then its pictures with their labels, then
 // its lines. A screen that another follows ends with a Continue button of its
-// own, and a solid box then wipes it.
+// own, and a solid box then wipes it: the box is the white ground of the next
+// screen's text, so it reaches round that text as well.
 struct HelpScreen {
     std::span<const PanelText> texts;
     std::span<const HelpImage> images = {};

@@ -26,7 +26,7 @@ constexpr CellRect kWindow{1, 3, 42, 77};
 constexpr std::string_view kWindowTitle = " Add a New Idea! ";
 constexpr CellRect kTitleBar{0, 0, 1, 74};
 constexpr PixelRect kBackground{2, 16, 597, 334};
-constexpr Colour kBackgroundColour = Colour::LightCyan;
+constexpr ColourNumber kBackgroundColour{12};
 
 constexpr PixelRect kHeaderFrame{15, 23, 552, 48};
 constexpr PixelRect kHeaderBox{16, 24, 551, 47};
@@ -35,8 +35,6 @@ constexpr int kCountLabelX = 78, kCountLabelY = 32;
 constexpr int kFileNameX = 228, kFileNameY = 32;
 constexpr PixelRect kCountFrame{18, 27, 76, 43};
 constexpr int kCountRow = 4, kCountCol = 3;
-
-constexpr int kFormRow = 5, kFormCol = 10;
 
 // --- Panels (pixels relative to the panel) ----------------------------------
 // Texts that would run past their panel's edge are cut there.
@@ -67,7 +65,7 @@ constexpr MessagePanel kErase{{10, 38, 39, 72}, PanelStyle::Message, kEraseText,
 
 // The help panel: a plain panel with a framed white box on a yellow ground.
 void draw_help_ground(Display& d) {
-    d.fill({4, 2, 411, 285}, Colour::Yellow);
+    d.fill({4, 2, 411, 285}, ColourNumber{15});
     d.frame({23, 15, 390, 256}, FrameStyle::One);
     d.solid_box({24, 16, 389, 255});
 }
@@ -128,14 +126,14 @@ void show_not_saved(Program& p, CardStatus why) {
         {FontId::HelvNarrow12, kNotSavedX, kNotSavedY + 64, kNotSavedAdvice},
     };
     const PanelFace faces[] = {{continue_face(kNotSavedButton.row, kNotSavedButton.col)}};
-    (void)show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
+    show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
 }
 
 void save(Program& p, DraftKeeper& draft) {
     IdeaCard card(p.ideas);
     if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
-        (void)show_message_panel(p, kWarning);
+        show_message_panel(p, kWarning);
         return;
     }
     // The pass moved to the end position, so the new card lands after the last
@@ -150,23 +148,19 @@ void save(Program& p, DraftKeeper& draft) {
     (void)p.active_card.replace();
     draft.drop();
     p.ideas.clear_buffer();
-    (void)open_message_panel(p.display, kSaved);
-    p.display.flush();
-    p.display.pause(kSavedPause);
-    close_message_panel(p.display, kSaved);
-    p.display.flush();
+    show_timed_panel(p.display, kSaved, kSavedPause);
     p.choice = Choice::restart_focus();
 }
 
 void erase(Program& p, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
-    (void)show_message_panel(p, kErase);
+    show_message_panel(p, kErase);
     p.choice = Choice::restart_focus();
 }
 
 void help(Program& p) {
-    (void)show_message_panel(p, kHelp);
+    show_message_panel(p, kHelp);
 }
 
 constexpr NamedPanel kPanels[] = {
@@ -183,7 +177,7 @@ std::span<const NamedPanel> add_idea_panels() {
 }
 
 FieldCaption add_idea_date_caption() {
-    return idea_card_date_caption(kFormRow, kFormCol);
+    return idea_card_date_caption(kIdeaFormRow, kIdeaFormCol);
 }
 
 namespace {
@@ -207,26 +201,17 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     d.flush();
 
     ObjectList form = make_idea_form(p.ideas);
-    while (!p.choice.is(form, idea_form::kContinue)) {
-        if (!keep_typed_date)
-            write_date(p, date);
-        keep_typed_date = false;
-        draft.start_pass();
-        const uint32_t count = p.active_card.count_and_position().count;
-        (void)p.active_card.move(MoveMode::End);
-        draw_header(p, count);
-        draw_idea_card_area(d);
-        place_in_panel(d, form, kFormRow, kFormCol);
-        draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes, draft);
-
-        if (p.choice.is(form, idea_form::kSave))
-            save(p, draft);
-        else if (p.choice.is(form, idea_form::kDelete))
-            erase(p, draft);
-        else if (p.choice.is(form, idea_form::kHelp))
-            help(p);
-    }
+    run_idea_form_passes(d, form, p.choice, draft,
+                         {[&] {
+                              if (!keep_typed_date)
+                                  write_date(p, date);
+                              keep_typed_date = false;
+                              draft.start_pass();
+                              const uint32_t count = p.active_card.count_and_position().count;
+                              (void)p.active_card.move(MoveMode::End);
+                              draw_header(p, count);
+                          },
+                          [&] { save(p, draft); }, [&] { erase(p, draft); }, [&] { help(p); }});
 
     // Left by Continue: what was typed and not saved goes with the screen.
     draft.drop();

@@ -5,9 +5,11 @@
 #include <array>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "cards/card_text.h"
 #include "cards/idea_card.h"
+#include "cards/trash.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/draft.h"
@@ -24,7 +26,7 @@ constexpr CellRect kWindow{1, 3, 42, 76};
 constexpr std::string_view kWindowTitle = "  This title matched your query ";
 constexpr CellRect kTitleBar{0, 0, 1, 73};
 constexpr PixelRect kBackground{2, 16, 589, 334};
-constexpr Colour kBackgroundColour = Colour::LightCyan;
+constexpr ColourNumber kBackgroundColour{12};
 
 constexpr PixelRect kHeaderFrame{15, 23, 278, 48};
 constexpr PixelRect kHeaderBox{16, 24, 277, 47};
@@ -33,14 +35,13 @@ constexpr int kCountLabelX = 17, kCountLabelY = 32;
 constexpr int kCountRow = 4, kCountCol = 28;
 // The header's cells, recoloured with the display's current colour pair.
 constexpr CellRect kRecoloured{3, 2, 5, 26};
-constexpr int kFormRow = 5, kFormCol = 10;
 
 // --- Panels (pixels relative to the panel) ----------------------------------
 constexpr PanelText kNoTitleText[] = {
     {FontId::HelvNarrow12, 42, 63,
      "You  must  give  me  a  TITLE\r\rfor  this  idea,  otherwise  I\r\rwon't  be  able  to  find  "
      "it!\r\rType   in   a  title,  then  try\r\rsaving  again.        Thanks."}};
-constexpr PanelFace kNoTitleFace[] = {{{92, 151, 179, 168}, Colour::LightGreen}};
+constexpr PanelFace kNoTitleFace[] = {{{92, 151, 179, 168}, ColourNumber{11}}};
 constexpr MessagePanel kNoTitle{{11, 22, 33, 57}, PanelStyle::Message, kNoTitleText, kNoTitleFace, {19, 12}};
 
 constexpr PanelText kSavedText[] = {
@@ -51,14 +52,20 @@ constexpr int kSavedPause = 1300;
 
 constexpr PanelText kDeleteText[] = {
     {FontId::HelvNarrow18, 76, 42, "You have selected DELETE.\rAre you sure this is what\ryou want to do?"}};
-constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, Colour::LightGreen},
-                                      {{156, 103, 315, 120}, Colour::LightRed}};
+constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, ColourNumber{11}},
+                                      {{156, 103, 315, 120}, ColourNumber{13}}};
 constexpr MessagePanel kDeleteQuestion{
     {11, 20, 27, 62}, PanelStyle::Message, kDeleteText, kDeleteFaces, {13, 5}};
 
+// A deleted idea goes to the trash first, where it can be found again; an
+// idea deleted from the trash itself is gone.
 constexpr PanelText kDeletedText[] = {
-    {FontId::HelvNarrow18, 41, 29, "As you requested, the\r\rfile has been deleted.\r\rIt is gone forever."}};
+    {FontId::HelvNarrow18, 41, 29,
+     "As you requested, the\r\ridea has been deleted.\r\rIt can be found in\r\rTRASH.CRD."}};
 constexpr MessagePanel kDeleted{{10, 21, 33, 56}, PanelStyle::Plain, kDeletedText, {}, {}};
+constexpr PanelText kGoneText[] = {
+    {FontId::HelvNarrow18, 41, 29, "As you requested, the\r\ridea has been deleted.\r\rIt is gone forever."}};
+constexpr MessagePanel kGone{{10, 21, 33, 56}, PanelStyle::Plain, kGoneText, {}, {}};
 constexpr int kDeletedPause = 1000;
 
 constexpr PanelText kHelpText[] = {
@@ -67,7 +74,7 @@ constexpr PanelText kHelpText[] = {
      "between objects.  \r  \r  2.  Use the Esc key to return to\r      the 1st line (date).\r\r  3.  Pressing "
      "the Return (Enter) key\r      while on an object, performs\r      the indicated function, or \r      "
      "saves the data on the line you\r      have typed."}};
-constexpr PanelFace kHelpFace[] = {{{276, 231, 363, 248}, Colour::LightGreen}};
+constexpr PanelFace kHelpFace[] = {{{276, 231, 363, 248}, ColourNumber{11}}};
 constexpr MessagePanel kHelp{{8, 25, 40, 73}, PanelStyle::Plain, kHelpText, kHelpFace, {29, 35}};
 
 // A save, a delete or a pack that failed says so instead of its confirmation;
@@ -86,6 +93,9 @@ constexpr Failure kNotSaved{"Edit: revision not saved", "Sorry!  Your revision h
                             "the card.  Choose Save again."};
 constexpr Failure kNotDeleted{"Edit: not deleted", "Sorry!  The idea has NOT been deleted.",
                               "It is still in the file, as it was."};
+constexpr Failure kNotTrashed{
+    "Edit: not deleted, no trash", "Sorry!  The idea has NOT been deleted.",
+    "It could not be put in TRASH.CRD first, so it is\rstill in the file, as it was."};
 constexpr Failure kNotPacked{"Edit: deleted, not packed", "The idea has been deleted, but the file could",
                              "not be packed.  The other ideas are all there; the\rroom the deleted idea "
                              "took is given back by the\rnext delete."};
@@ -115,28 +125,20 @@ MessagePanel failure_panel(const Failure& f, std::string_view reason, std::array
 void show_failure(Program& p, const Failure& f, std::string_view reason) {
     std::array<PanelText, 3> texts;
     std::array<PanelFace, 1> face;
-    (void)show_message_panel(p, failure_panel(f, reason, texts, face));
+    show_message_panel(p, failure_panel(f, reason, texts, face));
 }
 
 // --- One pass -----------------------------------------------------------------
 
-void draw_header(Program& p) {
+void draw_header(Program& p, const FindSession& f) {
     Display& d = p.display;
     d.frame(kHeaderFrame, FrameStyle::One);
     d.solid_box(kHeaderBox);
     d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCountLabelX, kCountLabelY, kCountLabel);
-    d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, p.card_count, NumberFormat::Plain);
+    d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, f.card_count, NumberFormat::Plain);
     d.recolour_cells(d.origin_row() + kRecoloured.top, d.origin_col() + kRecoloured.left, kRecoloured.cols(),
                      kRecoloured.rows());
-    d.flush();
-}
-
-void show_timed(Display& d, const MessagePanel& panel, int pause) {
-    (void)open_message_panel(d, panel);
-    d.flush();
-    d.pause(pause);
-    close_message_panel(d, panel);
     d.flush();
 }
 
@@ -149,7 +151,7 @@ Choice continue_of(const ObjectList& form) {
 void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     // Only an empty title is refused: the revision is found again by it.
     if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
-        (void)show_message_panel(p, kNoTitle);
+        show_message_panel(p, kNoTitle);
         return;
     }
     // The card keeps its place and stamp; at the end position it is appended.
@@ -160,7 +162,23 @@ void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     }
     draft.drop();
     p.choice = continue_of(form);
-    show_timed(p.display, kSaved, kSavedPause);
+    show_timed_panel(p.display, kSaved, kSavedPause);
+}
+
+// Puts the current card, as the file holds it (not as it was typed over on
+// the screen), in the trash; the card buffer keeps what was typed.
+TrashResult trash_current_card(Program& p) {
+    const std::vector<uint8_t> typed(p.ideas.buffer().begin(), p.ideas.buffer().end());
+    CardStamp stamp;
+    TrashResult result;
+    if (p.active_card.read_stamp(&stamp) != CardStatus::Success ||
+        p.active_card.read() != CardStatus::Success)
+        result.status = TrashStatus::CannotWrite;
+    else
+        result = put_in_trash(p.fs, p.clock, p.path(kTrashFileName), p.ideas.buffer(), stamp,
+                              active_file_path(p), p.device_errors);
+    std::copy(typed.begin(), typed.end(), p.ideas.buffer().begin());
+    return result;
 }
 
 void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
@@ -174,8 +192,16 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     if (at.position == 0 || at.position > at.count) {
         // No card of the file is on the screen (the end position): there is
         // nothing to delete, and the file is left alone.
-        (void)show_message_panel(p, kNothingToDelete);
+        show_message_panel(p, kNothingToDelete);
         return;
+    }
+    const bool from_trash = active_file_path(p) == p.path(kTrashFileName);
+    if (!from_trash) {
+        const TrashResult trashed = trash_current_card(p);
+        if (!trashed.ok()) {
+            show_failure(p, kNotTrashed, trash_problem_text(trashed));
+            return;
+        }
     }
     if (const CardStatus st = p.active_card.remove(); st != CardStatus::Success) {
         show_failure(p, kNotDeleted, why_card_not_written(st));
@@ -187,7 +213,7 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     const PackStatus packed = p.active_card.pack();
     p.ideas.clear_buffer();
     if (packed == PackStatus::Success)
-        show_timed(p.display, kDeleted, kDeletedPause);
+        show_timed_panel(p.display, from_trash ? kGone : kDeleted, kDeletedPause);
     else
         show_failure(p, kNotPacked, {});
     // The idea is gone: the pass loop ends.
@@ -195,8 +221,8 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
 }
 
 // The panels that name a failure, with the longest reason, for the checks.
-std::array<PanelText, 3> g_not_saved_texts, g_not_deleted_texts, g_not_packed_texts;
-std::array<PanelFace, 1> g_not_saved_face, g_not_deleted_face, g_not_packed_face;
+std::array<PanelText, 3> g_not_saved_texts, g_not_deleted_texts, g_not_trashed_texts, g_not_packed_texts;
+std::array<PanelFace, 1> g_not_saved_face, g_not_deleted_face, g_not_trashed_face, g_not_packed_face;
 
 }  // namespace
 
@@ -206,6 +232,9 @@ std::span<const NamedPanel> edit_idea_panels() {
     static const MessagePanel not_deleted =
         failure_panel(kNotDeleted, why_card_not_written(CardStatus::WriteIncomplete), g_not_deleted_texts,
                       g_not_deleted_face);
+    static const MessagePanel not_trashed =
+        failure_panel(kNotTrashed, "the trash cannot be opened (cannot write in this folder)",
+                      g_not_trashed_texts, g_not_trashed_face);
     static const MessagePanel not_packed =
         failure_panel(kNotPacked, {}, g_not_packed_texts, g_not_packed_face);
     static const NamedPanel panels[] = {
@@ -213,10 +242,12 @@ std::span<const NamedPanel> edit_idea_panels() {
         {"Edit: saved", &kSaved, PanelButtons::None},
         {"Edit: DELETE? question", &kDeleteQuestion, PanelButtons::DeleteQuestion},
         {"Edit: deleted", &kDeleted, PanelButtons::None},
+        {"Edit: deleted from the trash", &kGone, PanelButtons::None},
         {"Edit: Help", &kHelp},
         {"Edit: nothing to delete", &kNothingToDelete},
         {kNotSaved.name, &not_saved},
         {kNotDeleted.name, &not_deleted},
+        {kNotTrashed.name, &not_trashed},
         {kNotPacked.name, &not_packed},
         kMoreEditsPanel,
     };
@@ -224,12 +255,12 @@ std::span<const NamedPanel> edit_idea_panels() {
 }
 
 FieldCaption edit_idea_date_caption() {
-    return idea_card_date_caption(kFormRow, kFormCol);
+    return idea_card_date_caption(kIdeaFormRow, kIdeaFormCol);
 }
 
 namespace {
 
-EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
+EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -238,27 +269,15 @@ EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
 
     ObjectList form = make_idea_form(p.ideas);
     DraftKeeper draft(p, DraftScreen::Edit, on_disk);
-    while (!p.choice.is(form, idea_form::kContinue)) {
-        draw_header(p);
-        draw_idea_card_area(d);
-        place_in_panel(d, form, kFormRow, kFormCol);
-        draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes, draft);
-
-        if (p.choice.is(form, idea_form::kSave))
-            save(p, form, draft);
-        else if (p.choice.is(form, idea_form::kDelete))
-            delete_card(p, form, draft);
-        else if (p.choice.is(form, idea_form::kHelp))
-            (void)show_message_panel(p, kHelp);
-        // Esc or another key: another pass with the edits kept.
-    }
+    run_idea_form_passes(d, form, p.choice, draft,
+                         {[&] { draw_header(p, f); }, [&] { save(p, form, draft); },
+                          [&] { delete_card(p, form, draft); }, [&] { show_message_panel(p, kHelp); }});
     // Left by Continue (or after a save or a delete): no draft stays.
     draft.drop();
     d.close_window(kWindow);
     d.flush();
 
-    if (p.found_via == FoundVia::List)
+    if (f.found_via == FoundVia::List)
         ask_more_edits(p);
     if (!p.choice.is(kYesNoList, kYes)) {
         p.snapshots.release(p.ideas);
@@ -275,12 +294,15 @@ EditEnd run_edit(Program& p, DraftOnDisk on_disk) {
 
 }  // namespace
 
-EditEnd run_edit_chosen_idea(Program& p) {
-    return run_edit(p, DraftOnDisk::No);
+EditEnd run_edit_chosen_idea(Program& p, const FindSession& find) {
+    return run_edit(p, find, DraftOnDisk::No);
 }
 
 EditEnd run_edit_restored_idea(Program& p) {
-    return run_edit(p, DraftOnDisk::Yes);
+    // No find led here: the header counts the file's cards and no list waits.
+    FindSession find(FindPurpose::Edit);
+    find.card_count = p.active_card.count_and_position().count;
+    return run_edit(p, find, DraftOnDisk::Yes);
 }
 
 }  // namespace notionex

@@ -16,8 +16,12 @@ namespace {
 constexpr CellRect kTitleBar{0, 0, 1, 71};
 constexpr PixelRect kCardBox{16, 24, 559, 305};
 constexpr int kFormRow = 3, kFormCol = 7;
+// The note's text stands at (38, 248): "REMEMBER," is ringed with a blank
+// pixel or more on every side, the frame passing through the blank before
+// "this", and the note's frame keeps its longest line clear of its right edge
+// while it stays inside the recoloured cells.
 constexpr PixelRect kNoteFrames[] = {
-    {37, 245, 110, 257}, {31, 240, 262, 295}, {16, 24, 559, 305}, {0, 17, 575, 319}};
+    {36, 245, 106, 257}, {31, 240, 263, 295}, {16, 24, 559, 305}, {0, 17, 575, 319}};
 // The note's cells, recoloured with the display's current colour pair.
 constexpr CellRect kRecoloured{30, 4, 36, 32};
 
@@ -26,14 +30,18 @@ void draw_note(Display& d, const ViewCardScreen& screen) {
     const PixelRect area{0, 0, kViewWindow.cols() * kCellSize - 1, kViewWindow.rows() * kCellSize - 1};
     for (const PanelText& t : screen.note->texts)
         draw_panel_text(d, t, area);
-    for (const auto& r : kNoteFrames)
-        d.frame(r, FrameStyle::One);
+    draw_view_note_frames(d);
     d.recolour_cells(d.origin_row() + kRecoloured.top, d.origin_col() + kRecoloured.left, kRecoloured.cols(),
                      kRecoloured.rows());
     d.flush();
 }
 
 }  // namespace
+
+void draw_view_note_frames(Display& d) {
+    for (const auto& r : kNoteFrames)
+        d.frame(r, FrameStyle::One);
+}
 
 ObjectList make_printit_list() {
     ObjectList list;
@@ -49,7 +57,7 @@ std::span<const NamedPanel> view_idea_panels() {
     return panels;
 }
 
-ViewEnd run_view_card(Program& p, const ViewCardScreen& screen) {
+ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen& screen) {
     Display& d = p.display;
     d.open_window(kViewWindow, screen.note->title);
     d.invert_cells(kTitleBar);
@@ -64,8 +72,8 @@ ViewEnd run_view_card(Program& p, const ViewCardScreen& screen) {
     // Whatever ends the loop, nothing is done with it: the card is only shown.
     run_screen_loop(d, form, p.choice, DrawFirst::No);
 
-    if (p.print_select_mode == OnOff::On) {
-        d.fill(screen.before_printit.pixels(), Colour::White);
+    if (find.print_select_mode == OnOff::On) {
+        d.fill(screen.before_printit.pixels(), ColourNumber{16});
         ObjectList printit = make_printit_list();
         place_in_panel(d, printit, kPrintItCell.row, kPrintItCell.col);
         run_screen_loop(d, printit, p.choice, DrawFirst::Yes);

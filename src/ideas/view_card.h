@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/find_session.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/display/screen_objects.h"
@@ -23,6 +24,11 @@ inline constexpr std::string_view kDontPrint = "Main Menu";
 inline constexpr CellRect kViewWindow{2, 4, 41, 75};
 inline constexpr PanelCell kPrintItCell{31, 34};
 
+// The frames of the view screens' note and card: one round "REMEMBER,", one
+// round the note, and the card's two (pixels relative to the window). The note
+// panels draw them over their text.
+void draw_view_note_frames(Display& display);
+
 // A card screen: its title and note (a panel over the window, titled, for the
 // checks that hold the note inside it) and the box under the note.
 struct ViewCardScreen {
@@ -34,9 +40,9 @@ struct ViewCardScreen {
 };
 
 // Shows the card, lets the user move over it (what is typed stays in the card
-// buffer, never in the file) and asks `printit` when printing is offered;
-// PrintIt when "Print It!" was chosen.
-[[nodiscard]] ViewEnd run_view_card(Program& program, const ViewCardScreen& screen);
+// buffer, never in the file) and asks `printit` when the find serves Print
+// Selected; PrintIt when "Print It!" was chosen.
+[[nodiscard]] ViewEnd run_view_card(Program& program, const FindSession& find, const ViewCardScreen& screen);
 
 // The notes of the two screens, each with its window.
 extern const NamedPanel kViewListedNote;

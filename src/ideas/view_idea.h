@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "common/find_session.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 
@@ -13,11 +14,11 @@ namespace notionex {
 
 // " Item you selected from the list ", from the list of all ideas; shows
 // nothing while a find serves editing. PrintIt when "Print It!" was chosen.
-[[nodiscard]] ViewEnd run_view_listed(Program& program);
+[[nodiscard]] ViewEnd run_view_listed(Program& program, const FindSession& find);
 
 // "  File you selected from the list ", from the match list of a text search.
 // PrintIt when "Print It!" was chosen.
-[[nodiscard]] ViewEnd run_view_match(Program& program);
+[[nodiscard]] ViewEnd run_view_match(Program& program, const FindSession& find);
 
 // The windows with their notes, for the checks that hold the notes inside them.
 std::span<const NamedPanel> view_idea_panels();

@@ -9,13 +9,22 @@
 namespace notionex {
 namespace {
 
-// Pixels relative to the window.
+// Pixels relative to the window. The lines after the first stand two pixels
+// lower than the font's pitch would put them, so that the frame round
+// "REMEMBER," passes between the lines with a blank pixel on each side.
 constexpr PanelText kNoteText[] = {
-    {FontId::HelvNarrow12, 39, 248,
-     "REMEMBER, this screen is for\rviewing only.  Use \"EDIT\" from\rthe Main Menu to change data.\rChanges "
+    {FontId::HelvNarrow12, 38, 248, "REMEMBER, this screen is for"},
+    {FontId::HelvNarrow12, 38, 259,
+     "viewing only.  Use \"EDIT\" from\rthe Main Menu to change data.\rChanges "
      "you make here WILL NOT\rBE SAVED!"}};
-constexpr MessagePanel kNote{kViewWindow, PanelStyle::Plain, kNoteText, {},
-                             {},          nullptr,           nullptr,   "  File you selected from the list "};
+constexpr MessagePanel kNote{kViewWindow,
+                             PanelStyle::Plain,
+                             kNoteText,
+                             {},
+                             {},
+                             nullptr,
+                             draw_view_note_frames,
+                             "  File you selected from the list "};
 
 constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, {32, 47, 35, 62}};
 
@@ -23,9 +32,9 @@ constexpr ViewCardScreen kScreen{&kNote, {97, 243, 380, 300}, {32, 47, 35, 62}};
 
 const NamedPanel kViewMatchNote{"View: match from the search", &kNote, PanelButtons::None};
 
-ViewEnd run_view_match(Program& p) {
+ViewEnd run_view_match(Program& p, const FindSession& find) {
     p.display.clear_screen();
-    return run_view_card(p, kScreen);
+    return run_view_card(p, find, kScreen);
 }
 
 }  // namespace notionex

@@ -30,7 +30,7 @@ const MessagePanel kWorkingWithFilesHelp{
     {32, 49},       draw_column_help_ground, draw_picture, " WORKing with idea files "};
 
 void run_working_with_files_help(Program& p) {
-    (void)show_message_panel(p, kWorkingWithFilesHelp);
+    show_message_panel(p, kWorkingWithFilesHelp);
 }
 
 }  // namespace notionex

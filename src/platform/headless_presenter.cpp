@@ -191,6 +191,13 @@ std::optional<InputEvent> HeadlessPresenter::poll_event() {
     return next();
 }
 
+std::optional<InputEvent> HeadlessPresenter::peek_event() {
+    if (m_next < m_steps.size() &&
+        (m_steps[m_next].kind == ScriptStep::Kind::Shot || m_steps[m_next].kind == ScriptStep::Kind::Crash))
+        return std::nullopt;
+    return next();
+}
+
 void HeadlessPresenter::refuse_choice(const InputEvent& ev, const std::string& why) {
     if (m_script_error.empty())
         m_script_error = "line " + std::to_string(ev.line) + ": " + why;

@@ -41,6 +41,9 @@ class HeadlessPresenter : public Presenter {
     void present(const FrameBuffer& fb) override;
     InputEvent wait_event() override;
     std::optional<InputEvent> poll_event() override;
+    // The next key, click or choice when one stands next in the script; a
+    // `shot` or `crash` line next is left for the program's next wait.
+    std::optional<InputEvent> peek_event() override;
     void pause_ms(int ms) override;
     // The script's next line (or its end, a quit request) is always waiting:
     // true at once, and no time passes.

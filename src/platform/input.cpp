@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <array>
+#include <cctype>
 #include <string>
 
 namespace notionex {
@@ -45,6 +46,13 @@ constexpr std::array<NamedKey, 27> kNamedKeys = {{
 }  // namespace
 
 uint8_t scan_code_of(Key key, uint8_t ch) {
+    if (key == Key::Control && ch >= 'A' && ch <= 'Z') {
+        // The letter's own key: the keyboard's rows of letters in their order.
+        constexpr std::string_view kLetterScans =
+            "\x1E\x30\x2E\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32"
+            "\x31\x18\x19\x10\x13\x1F\x14\x16\x2F\x11\x2D\x15\x2C";
+        return static_cast<uint8_t>(kLetterScans[static_cast<size_t>(ch - 'A')]);
+    }
     if (key == Key::Character) {
         // Characters: the space bar has its own code; any other character gets a
         // non-zero code, which is all the keyboard poll's callers look at.
@@ -64,6 +72,13 @@ bool parse_key_name(std::string_view name, KeyPress* out) {
     if (name == "Space") {
         *out = make_key(Key::Character, ' ');
         return true;
+    }
+    if (name.size() == 6 && name.starts_with("Ctrl+")) {
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[5])));
+        if (letter >= 'A' && letter <= 'Z') {
+            *out = make_key(Key::Control, static_cast<uint8_t>(letter));
+            return true;
+        }
     }
     for (const auto& k : kNamedKeys) {
         if (k.name == name && k.key != Key::None && k.key != Key::Character) {

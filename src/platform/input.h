@@ -36,6 +36,8 @@ enum class Key : uint8_t {
     F8,
     F9,
     F10,
+    // Ctrl with a letter: the letter, in capitals, is the key press's `ch`.
+    Control,
 };
 
 // One key press as the keyboard poll reports it: the PC scan code (never 0 for
@@ -52,7 +54,12 @@ uint8_t scan_code_of(Key key, uint8_t ch);
 // Builds a key press with its scan code.
 KeyPress make_key(Key key, uint8_t ch = 0);
 
-// Parses a key name of the headless scripts ("Enter", "F3", "a" ...).
+// True for Ctrl with `letter` (a capital).
+inline bool is_control_key(const KeyPress& k, char letter) {
+    return k.key == Key::Control && k.ch == static_cast<uint8_t>(letter);
+}
+
+// Parses a key name of the headless scripts ("Enter", "F3", "a", "Ctrl+F" ...).
 bool parse_key_name(std::string_view name, KeyPress* out);
 
 // The names parse_key_name takes, blank-separated, for messages.

@@ -30,10 +30,19 @@ inline void store_u16(std::span<uint8_t> bytes, size_t offset, uint16_t value) {
     bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// Appends a 16-bit value to a growing byte image.
+// Appends a value to a growing byte image, low byte first.
+inline void append_u8(std::vector<uint8_t>& bytes, uint8_t value) {
+    bytes.push_back(value);
+}
+
 inline void append_u16(std::vector<uint8_t>& bytes, uint16_t value) {
     bytes.push_back(static_cast<uint8_t>(value));
     bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+inline void append_u32(std::vector<uint8_t>& bytes, uint32_t value) {
+    append_u16(bytes, static_cast<uint16_t>(value & 0xFFFF));
+    append_u16(bytes, static_cast<uint16_t>(value >> 16));
 }
 
 inline void store_u32(std::span<uint8_t> bytes, size_t offset, uint32_t value) {

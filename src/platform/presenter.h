@@ -19,6 +19,10 @@ class Presenter {
     virtual InputEvent wait_event() = 0;
     // Returns the next pending event at once, or nothing when no input is waiting.
     virtual std::optional<InputEvent> poll_event() = 0;
+    // Input already waiting, for a look while the program is busy (printing):
+    // the same as poll_event, but a presenter that does things at the moments
+    // the program waits (a script's screenshots) does none of them here.
+    virtual std::optional<InputEvent> peek_event() { return poll_event(); }
     // Lets `ms` milliseconds pass (the window stays responsive; input is kept).
     virtual void pause_ms(int ms) = 0;
     // Waits until input is waiting or `ms` milliseconds have passed, whichever

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/file_system.h"
 
 namespace notionex {
@@ -12,6 +14,13 @@ std::string executable_directory() {
     if (n <= 0 || static_cast<size_t>(n) >= sizeof buf - 1)
         return {};
     return path_dirname(std::string(buf, static_cast<size_t>(n)));
+}
+
+std::string default_data_directory() {
+    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home)
+        return home;
+    const char* user_home = std::getenv("HOME");
+    return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
 }
 
 }  // namespace notionex

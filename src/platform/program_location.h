@@ -8,4 +8,7 @@ namespace notionex {
 // empty when the system does not tell.
 std::string executable_directory();
 
+// The data directory: $NOTIONEX_HOME if set, else ~/NOTIONEX.
+std::string default_data_directory();
+
 }  // namespace notionex

@@ -305,6 +305,10 @@ void SdlPresenter::translate(const SDL_Event& e) {
             if (is_fullscreen_key(e.key.keysym)) {
                 if (!e.key.repeat)
                     toggle_fullscreen();
+            } else if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym >= SDLK_a &&
+                       e.key.keysym.sym <= SDLK_z) {
+                const auto letter = static_cast<uint8_t>('A' + (e.key.keysym.sym - SDLK_a));
+                m_queue.push_back(InputEvent::of_key(make_key(Key::Control, letter)));
             } else if (auto k = key_of(e.key.keysym)) {
                 m_queue.push_back(InputEvent::of_key(make_key(*k)));
             }

@@ -50,9 +50,25 @@ void recolour(Display& d, const CellRect& relative) {
 
 constexpr PanelText kNoticeTexts[] = {{FontId::HelvNarrow18, kTextX, kTextY, kNoticeText}};
 
+// The recolouring takes black text on white: every pixel whose lowest colour bit
+// is set (white) becomes the pair's colour b, every other one (black) colour a.
+// The notice panel's own ground has that bit clear, so the text is drawn on a
+// white box over the rectangle to be recoloured, or it would vanish into a.
+template <Report report>
+void whiten_recoloured(Display& d) {
+    d.solid_box(look_of(report).recolour.pixels());
+}
+
+template <Report report>
+const MessagePanel& notice_of() {
+    static const MessagePanel panel{notice_cells(),           PanelStyle::Notice, kNoticeTexts, {}, {},
+                                    whiten_recoloured<report>};
+    return panel;
+}
+
 void draw_notice(Display& d, Report report) {
     const NoticeLook& look = look_of(report);
-    (void)open_message_panel(d, print_notice_panel());
+    (void)open_message_panel(d, print_notice_panel(report));
     if (look.frame_first)
         d.frame(look.frame, FrameStyle::One);
     recolour(d, look.recolour);
@@ -74,9 +90,16 @@ PrinterPort& port_of(Program& p) {
 
 }  // namespace
 
-const MessagePanel& print_notice_panel() {
-    static const MessagePanel panel{notice_cells(), PanelStyle::Notice, kNoticeTexts, {}, {}};
-    return panel;
+const MessagePanel& print_notice_panel(Report report) {
+    switch (report) {
+        case Report::All:
+            return notice_of<Report::All>();
+        case Report::Selected:
+            return notice_of<Report::Selected>();
+        case Report::Titles:
+            break;
+    }
+    return notice_of<Report::Titles>();
 }
 
 PrinterStatus check_printer(PrinterPort& port) {
@@ -93,7 +116,7 @@ PrinterStatus check_printer(PrinterPort& port) {
 std::string print_job_name(Report report, std::string_view file) {
     std::string name = "NOTIONEX " + std::string(look_of(report).job);
     if (!file.empty())
-        name += " - " + std::string(file.substr(file.find_last_of('/') + 1));
+        name += " - " + path_basename(std::string(file));
     return name;
 }
 
@@ -110,6 +133,7 @@ void print_active_file(Program& program, Report report, FilePages pages) {
 
 PrintSession::PrintSession(Program& program, Report report)
     : m_program(program),
+      m_report(report),
       m_line(
           port_of(program),
           [&display = program.display](std::string_view reason) {
@@ -140,7 +164,7 @@ PrintSession::~PrintSession() {
 void PrintSession::close_notice() {
     if (!m_notice_open)
         return;
-    close_message_panel(m_program.display, print_notice_panel());
+    close_message_panel(m_program.display, print_notice_panel(m_report));
     m_program.display.flush();
     m_notice_open = false;
 }

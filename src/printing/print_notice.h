@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/printer/print_line.h"
 #include "platform/printer/printer_port.h"
@@ -17,6 +18,10 @@ PrinterStatus check_printer(PrinterPort& port);
 // Which report a notice is shown for: each recolours and frames its text a
 // little differently.
 enum class Report : uint8_t { All, Selected, Titles };
+
+// The "please wait" notice of a report as data: its text on a white box over the
+// rectangle it recolours (the frame and the recolouring itself are drawn after).
+const MessagePanel& print_notice_panel(Report report);
 
 // What a report does around its pages: the printer check (when the printer is
 // not ready, the printer-error panel, and the report sends nothing), the
@@ -45,6 +50,7 @@ class PrintSession {
     void close_notice();
 
     Program& m_program;
+    Report m_report;
     PrintLine m_line;
     bool m_ready = false;
     bool m_notice_open = false;

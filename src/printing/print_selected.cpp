@@ -16,7 +16,6 @@ void run_print_selected(Program& program) {
         }
     }
     close_active_file(program);
-    program.print_chosen = OnOff::Off;
 }
 
 }  // namespace notionex

@@ -1,6 +1,7 @@
 // The panel a report shows instead of printing when the printer is not ready.
 #include "common/common_lists.h"
 #include "common/message_panel.h"
+#include "printing/print_notice.h"
 #include "printing/printing_flows.h"
 
 namespace notionex {
@@ -18,7 +19,7 @@ constexpr PixelRect kFrame{31, 49, 344, 214};
 constexpr uint8_t kColourA = 0, kColourB = 14;
 constexpr CellRect kRecolour{6, 4, 26, 42};
 constexpr int kContinueRow = 24, kContinueCol = 18;
-constexpr PanelFace kFace[] = {{continue_face(kContinueRow, kContinueCol), Colour::LightCyan}};
+constexpr PanelFace kFace[] = {{continue_face(kContinueRow, kContinueCol), ColourNumber{11}}};
 
 void frame_and_recolour(Display& d) {
     d.frame(kFrame, FrameStyle::One);
@@ -43,13 +44,15 @@ const MessagePanel& printer_error_panel() {
 
 void show_printer_error_panel(Program& program) {
     // Continue or Esc closes it; there is no retry from here.
-    (void)show_message_panel(program, printer_error_panel());
+    show_message_panel(program, printer_error_panel());
 }
 
 std::span<const NamedPanel> printing_panels() {
     static const NamedPanel panels[] = {
         {"printer-error panel", &printer_error_panel(), PanelButtons::Continue},
-        {"printing notice", &print_notice_panel(), PanelButtons::None},
+        {"printing notice (Print All)", &print_notice_panel(Report::All), PanelButtons::None},
+        {"printing notice (Print Selected)", &print_notice_panel(Report::Selected), PanelButtons::None},
+        {"printing notice (Print Titles Only)", &print_notice_panel(Report::Titles), PanelButtons::None},
         {"printing help", &printing_help_panel(), PanelButtons::Continue},
     };
     return panels;

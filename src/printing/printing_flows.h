@@ -15,7 +15,7 @@ namespace notionex {
 // Every idea of the active file, one a page, with its first 12 description lines.
 void run_print_all(Program& program);
 // The idea in the `IDEAS` card buffer, with all 35 description lines; the
-// file is not read. Ends with print_chosen Off.
+// file is not read.
 void run_print_selected(Program& program);
 // The paged list of dates, titles and categories of the active file, 24 a page.
 void run_print_titles(Program& program);
@@ -25,10 +25,8 @@ void run_printing_help(Program& program);
 // The panel that says the printer is not ready (closed by Continue or Esc).
 void show_printer_error_panel(Program& program);
 
-// The printing screens' panels as data: the "please wait" notice (without the
-// frame and recolouring that differ by report) and the help window's text in
-// its window with the Continue button.
-const MessagePanel& print_notice_panel();
+// The printing screens' panels as data: the help window's text in its window
+// with the Continue button (the "please wait" notices: printing/print_notice.h).
 const MessagePanel& printing_help_panel();
 // Every panel of the printing screens, for the checks of their texts' fit.
 std::span<const NamedPanel> printing_panels();

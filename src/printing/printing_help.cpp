@@ -26,7 +26,7 @@ constexpr PixelRect kImageClip{30, 230, 129, 284};
 constexpr int kContinueRow = 31, kContinueCol = 47;
 
 void draw_ground(Display& d) {
-    d.fill(kGround, Colour::White);
+    d.fill(kGround, ColourNumber{15});
     d.frame(kBox, FrameStyle::Two);
 }
 
@@ -38,7 +38,7 @@ void draw_frame_and_printer(Display& d) {
 }
 
 constexpr PanelText kTexts[] = {{FontId::HelvNarrow18, kTextX, kTextY, kText}};
-constexpr PanelFace kFaces[] = {{continue_face(kContinueRow, kContinueCol), Colour::LightCyan}};
+constexpr PanelFace kFaces[] = {{continue_face(kContinueRow, kContinueCol), ColourNumber{11}}};
 constexpr MessagePanel kHelp{
     kWindow,     PanelStyle::Message,    kTexts, kFaces, {kContinueRow, kContinueCol},
     draw_ground, draw_frame_and_printer, kTitle};
@@ -51,7 +51,7 @@ const MessagePanel& printing_help_panel() {
 
 void run_printing_help(Program& program) {
     // Closed whatever ended its loop (Continue or Esc).
-    (void)show_message_panel(program, kHelp);
+    show_message_panel(program, kHelp);
 }
 
 }  // namespace notionex

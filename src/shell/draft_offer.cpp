@@ -73,7 +73,14 @@ uint32_t position_of(Program& p, const CardStamp& stamp) {
     return 0;
 }
 
+// The Add and Edit screens are drawn over the main screen's ground, which
+// shows round their windows; at start what lies there is what the screen files
+// left, with the dark strip kept round them at the top.
+constexpr ColourNumber kMainGround{2};
+
 void restore(Program& p, const Draft& d) {
+    p.display.fill(kScreenRect, kMainGround);
+    p.display.flush();
     p.active_file = d.file;
     if (d.screen == DraftScreen::Edit && d.stamp) {
         // A file that cannot be opened has said why in its panel; the draft
@@ -84,8 +91,6 @@ void restore(Program& p, const Draft& d) {
             (void)p.active_card.move(MoveMode::ToNumber, pos);
             if (p.active_card.read() == CardStatus::Success) {
                 std::copy(d.card.begin(), d.card.end(), p.ideas.buffer().begin());
-                p.card_count = p.active_card.count_and_position().count;
-                p.found_via = FoundVia::Nothing;
                 (void)run_edit_restored_idea(p);
                 return;
             }
@@ -112,7 +117,7 @@ MessagePanel draft_question(const Draft& d, DraftPanelTexts& h) {
     }
     h.texts[n++] = {kFont, kTextX, kAdviceY, kAdvice};
     h.faces = {
-        {{face_of(kButtons, 0), Colour::LightGreen}, {face_of(kButtons, kDiscardCol), Colour::LightRed}}};
+        {{face_of(kButtons, 0), ColourNumber{11}}, {face_of(kButtons, kDiscardCol), ColourNumber{13}}}};
     return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), n), h.faces, kButtons};
 }
 
@@ -169,7 +174,7 @@ void offer_draft(Program& p) {
         case DraftFound::None:
             return;
         case DraftFound::SetAside:
-            (void)show_message_panel(p, draft_set_aside(why, holder));
+            show_message_panel(p, draft_set_aside(why, holder));
             p.choice = Choice::nothing();
             return;
         case DraftFound::Found:

@@ -17,23 +17,10 @@
 #include <sstream>
 #include <string>
 
-#include "common/start_file.h"
 #include "platform/clock.h"
-#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/headless_presenter.h"
-#include "shell/share_dir.h"
-#include "shell/startup.h"
-
-#ifndef NOTIONEX_SHARE_DIR
-#define NOTIONEX_SHARE_DIR "share"
-#endif
-#ifndef NOTIONEX_VERSION
-#define NOTIONEX_VERSION "unknown"
-#endif
-#ifndef NOTIONEX_SHARE_FROM_BIN
-#define NOTIONEX_SHARE_FROM_BIN "../share/notionex"
-#endif
+#include "shell/entry_points.h"
 
 using namespace notionex;
 
@@ -137,29 +124,19 @@ int main(int argc, char** argv) {
     StartOptions options;
     options.work_dir = dir.empty() ? default_data_directory() : dir;
     FileSystem& fs = FileSystem::real();
-    options.share_dir = shipped_files_directory(fs, NOTIONEX_SHARE_FROM_BIN, NOTIONEX_SHARE_DIR);
+    options.share_dir = this_programs_shipped_files(fs);
     options.printer = printer;
     if (shots.empty())
         shots = options.work_dir;
-    if (open_given) {
-        const StartFile start = check_start_file(fs, open_file);
-        if (start.status == StartFileStatus::Accepted)
-            options.active_file = start.active_name;
-        else {
-            std::fprintf(stderr, "notionex-headless: %s: %s; starting with no active file\n",
-                         open_file.c_str(), start.reason.c_str());
-            options.refused_file = dos_shown(open_file);
-            options.refused_status = start.status;
-        }
-    }
+    if (open_given)
+        take_start_file(fs, open_file, "notionex-headless", &options);
 
     VirtualClock clock(start);
     if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems)) {
         std::fprintf(stderr, "notionex-headless: %s\n", error.c_str());
         return 2;
     }
-    for (const std::string& problem : options.start_problems)
-        std::fprintf(stderr, "notionex-headless: %s\n", problem.c_str());
+    tell_start_problems(options, "notionex-headless");
 
     HeadlessPresenter presenter(std::move(steps), clock, shots);
     const RunEnd end = run_notionex(presenter, fs, clock, options);

@@ -1,7 +1,6 @@
 #include "shell/main_menu.h"
 
 #include "common/active_file.h"
-#include "common/found_ideas.h"
 #include "extras/quote_of_the_day.h"
 #include "extras/resource_browser.h"
 #include "files/file_manager.h"
@@ -34,11 +33,7 @@ void help(Program& program) {
 }
 
 void edit_an_idea(Program& program) {
-    program.edit_mode = OnOff::On;
-    run_search_method_chooser(program);
-    if (program.choice.is(found_ideas::kList, found_ideas::kContinue) && program.edit_mode == OnOff::On)
-        (void)run_edit_chosen_idea(program);
-    program.edit_mode = OnOff::Off;
+    (void)run_search_method_chooser(program, FindPurpose::Edit);
 }
 
 void print_all(Program& program) {
@@ -48,12 +43,10 @@ void print_all(Program& program) {
 }
 
 void print_selected(Program& program) {
-    program.print_select_mode = OnOff::On;
-    const ChosenIdea chosen = run_search_method_chooser(program);
+    const ChosenIdea chosen = run_search_method_chooser(program, FindPurpose::PrintSelected);
     if (chosen.print_chosen == OnOff::On && chosen.chosen())
         run_print_selected(program);
     close_active_file(program);
-    program.print_select_mode = OnOff::Off;
     quote_with_renaming(program);
 }
 
@@ -64,14 +57,12 @@ void print_titles(Program& program) {
 }
 
 void view_list(Program& program) {
-    program.print_select_mode = OnOff::Off;
     run_view_only_reminder(program);
     run_list_of_all_ideas(program);
     close_active_file(program);
 }
 
 void find_text(Program& program) {
-    program.edit_mode = OnOff::Off;
     run_view_only_reminder(program);
     run_text_search(program);
     close_active_file(program);
@@ -115,7 +106,33 @@ constexpr Row kDispatch[] = {
     {map::kFileManager, NeedsFile::No, file_manager},
 };
 
+// Ctrl+F (the DOS control code 6) and "/" on the main menu open the quick
+// find.
+bool is_quick_find_key(const Choice& choice) {
+    if (!choice.is_key())
+        return false;
+    const KeyPress& k = choice.key_press();
+    return (k.key == Key::Character && k.ch == '/') || is_control_key(k, 'F');
+}
+
+void quick_find(Program& program) {
+    const ChosenIdea chosen = run_quick_find(program);
+    if (chosen.print_chosen == OnOff::On && chosen.chosen()) {
+        run_print_selected(program);
+        close_active_file(program);
+        quote_with_renaming(program);
+    }
+    close_active_file(program);
+}
+
 void dispatch(Program& program) {
+    if (is_quick_find_key(program.choice)) {
+        if (program.active_file.empty())
+            show_no_file_warning(program);
+        else
+            quick_find(program);
+        return;
+    }
     for (const Row& row : kDispatch) {
         if (!program.choice.is(map::kList, row.object))
             continue;
@@ -152,9 +169,14 @@ void run_main_menu(Program& program) {
     connect_found_idea_screens(program);
     while (!program.choice.is(map::kList, map::kExit)) {
         reset_for_main_menu(program);
-        draw_main_screen(program);
+        const KeyPress stopped_by = show_main_screen_until_key(program);
         draw_active_file_box(program);
-        run_screen_loop(program.display, map_list, program.choice, DrawFirst::No);
+        // The quick find's keys open it from the running clock as well; any
+        // other key that stops the clock is used up.
+        if (is_quick_find_key(Choice::key(stopped_by)))
+            program.choice = Choice::key(stopped_by);
+        else
+            run_screen_loop(program.display, map_list, program.choice, DrawFirst::No);
         dispatch(program);
     }
     close_active_file(program);

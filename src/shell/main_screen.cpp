@@ -83,37 +83,111 @@ constexpr std::array<PixelLine, 7> kConnectors = {{
     {419, 235, 419, 268},
 }};
 
+// The icon boxes: the tops of their rows, the left edge of the extras column
+// and of the three columns of the right panel, and a box's size (the far
+// edges are x + kIconBoxWidth, y + kIconBoxHeight).
 constexpr std::array<int, 4> kRowTops = {43, 115, 187, 259};
+constexpr int kExtrasColumn = 71;
 constexpr std::array<int, 3> kRightColumns = {255, 376, 491};
+constexpr int kViewingColumn = 491;  // it has no fourth icon
+constexpr int kIconBoxWidth = 89, kIconBoxHeight = 56;
+
+// The ground and the two panels: each a solid box, its inner part inverted
+// (the lit edge) and filled.
+constexpr PixelRect kScreenGround{0, 0, 639, 349};
+constexpr ColourNumber kScreenColour{2};
+struct PanelSpec {
+    PixelRect box, lit, inner;
+    ColourNumber colour;
+};
+constexpr std::array<PanelSpec, 2> kPanels = {{
+    {{30, 21, 200, 340}, {31, 22, 200, 340}, {31, 22, 199, 339}, ColourNumber{4}},
+    {{233, 21, 603, 340}, {234, 22, 603, 340}, {234, 22, 601, 338}, ColourNumber{9}},
+}};
+constexpr ColourNumber kIconFace{8}, kIconShade{9};
+
+// The header: the clock's frames and field, and the "Press RETURN" box with
+// its arrow.
+constexpr PixelRect kClockOuterFrame{233, 21, 378, 39}, kClockFrame{259, 23, 348, 38};
+constexpr PixelRect kClockField{260, 24, 347, 37}, kClockInnerFrame{261, 24, 346, 37};
+constexpr PixelRect kPressReturnFrame{467, 21, 591, 37}, kPressReturnBox{471, 24, 586, 35};
+constexpr std::array<PixelLine, 4> kReturnArrow = {{
+    {581, 25, 581, 30},
+    {570, 30, 574, 26},
+    {570, 30, 574, 34},
+    {570, 30, 581, 30},
+}};
+constexpr int kPressReturnX = 473, kPressReturnY = 26;
+constexpr std::string_view kPressReturn = "Press  RETURN";
+constexpr int kFileMgrX = 278, kFileMgrY = 303;
+constexpr std::string_view kFileMgr = "File Mgr";
+
+// The clock's time: its field, cleared before each drawing, and where each
+// part stands.
+constexpr PixelRect kTimeField{262, 25, 345, 36};
+constexpr int kTimeY = 28, kHourX = 265, kFirstColonX = 280, kMinuteX = 286, kSecondColonX = 301;
+constexpr int kSecondX = 310, kAmPmX = 328, kAmPmY = 29;
+
+// While the clock runs, the "Press RETURN" box's frame is drawn again side by
+// side, a pause between sides.
+constexpr std::array<PixelLine, 4> kReturnFrameSides = {{
+    {591, 22, 591, 37},
+    {467, 37, 590, 37},
+    {467, 36, 467, 22},
+    {468, 22, 586, 22},
+}};
+constexpr int kSidePause = 20;
+
+// The footer: the header's band cleared, its edges, and the "Active File:"
+// label and box.
+constexpr PixelRect kHeaderBand{234, 22, 595, 39};
+constexpr ColourNumber kHeaderBandColour{9};
+constexpr std::array<PixelLine, 3> kHeaderEdges = {{
+    {233, 21, 378, 21},
+    {467, 21, 591, 21},
+    {233, 22, 233, 39},
+}};
+constexpr PixelRect kLabelGround{241, 324, 333, 334}, kFileBoxGround{340, 323, 591, 336};
+constexpr ColourNumber kLabelColour{15}, kFileBoxColour{8};
+constexpr PixelRect kFileBoxFrame{340, 322, 592, 337}, kFileBoxInnerFrame{340, 322, 591, 336};
+constexpr PixelRect kLabelFrame{239, 322, 336, 337}, kLabelInnerFrame{239, 322, 335, 336};
+constexpr int kLabelX = 245, kLabelY = 326;
+constexpr std::string_view kActiveFileLabel = "Active File:";
+
+// The icon that blinks before the menu takes input: File Mgr when no file is
+// active, else Help; each blink an inversion, a pause between them.
+constexpr CellRect kFileMgrCells{33, 34, 38, 40}, kHelpCells{6, 10, 11, 18};
+constexpr int kFileMgrInversions = 6, kHelpInversions = 4;
+constexpr int kBlinkPause = 150;
 
 // The active file's box at the bottom of the screen.
 constexpr PixelRect kActiveFileBox{343, 325, 588, 334};
 constexpr int kActiveFileX = 345, kActiveFileY = 326;
 
 void draw_background(Display& d) {
-    d.fill({0, 0, 639, 349}, Colour::Blue);
-    d.solid_box({30, 21, 200, 340});
-    d.invert({31, 22, 200, 340});
-    d.fill({31, 22, 199, 339}, Colour::Cyan);
-    d.solid_box({233, 21, 603, 340});
-    d.invert({234, 22, 603, 340});
-    d.fill({234, 22, 601, 338}, Colour::DarkGrey);
+    d.fill(kScreenGround, kScreenColour);
+    for (const PanelSpec& panel : kPanels) {
+        d.solid_box(panel.box);
+        d.invert(panel.lit);
+        d.fill(panel.inner, panel.colour);
+    }
 }
 
 void draw_icon_boxes(Display& d) {
     for (int y : kRowTops) {
-        d.solid_box({71, y, 160, y + 56});
-        d.fill({72, y + 1, 160, y + 56}, Colour::DarkGrey);
-        d.fill({72, y + 1, 159, y + 55}, Colour::LightGrey);
+        const int x = kExtrasColumn, x2 = x + kIconBoxWidth, y2 = y + kIconBoxHeight;
+        d.solid_box({x, y, x2, y2});
+        d.fill({x + 1, y + 1, x2, y2}, kIconShade);
+        d.fill({x + 1, y + 1, x2 - 1, y2 - 1}, kIconFace);
     }
     for (int x : kRightColumns) {
         for (size_t row = 0; row < kRowTops.size(); ++row) {
-            if (x == 491 && row == 3)
-                continue;  // the viewing column has no fourth icon
-            const int y = kRowTops[row];
-            d.solid_box({x, y, x + 89, y + 56});
-            d.invert({x + 1, y + 1, x + 89, y + 56});
-            d.fill({x + 1, y + 1, x + 88, y + 55}, Colour::LightGrey);
+            if (x == kViewingColumn && row == kRowTops.size() - 1)
+                continue;
+            const int y = kRowTops[row], x2 = x + kIconBoxWidth, y2 = y + kIconBoxHeight;
+            d.solid_box({x, y, x2, y2});
+            d.invert({x + 1, y + 1, x2, y2});
+            d.fill({x + 1, y + 1, x2 - 1, y2 - 1}, kIconFace);
         }
     }
 }
@@ -130,43 +204,41 @@ void draw_images_and_labels(Display& d) {
 }
 
 void draw_header(Display& d) {
-    d.frame({233, 21, 378, 39}, FrameStyle::Two);
-    d.frame({259, 23, 348, 38}, FrameStyle::One);
-    d.solid_box({260, 24, 347, 37});
-    d.frame({261, 24, 346, 37}, FrameStyle::One);
+    d.frame(kClockOuterFrame, FrameStyle::Two);
+    d.frame(kClockFrame, FrameStyle::One);
+    d.solid_box(kClockField);
+    d.frame(kClockInnerFrame, FrameStyle::One);
 
-    d.frame({467, 21, 591, 37}, FrameStyle::Two);
-    d.solid_box({471, 24, 586, 35});
-    d.line(581, 25, 581, 30, LineStyle::One);
-    d.line(570, 30, 574, 26, LineStyle::One);
-    d.line(570, 30, 574, 34, LineStyle::One);
-    d.line(570, 30, 581, 30, LineStyle::One);
+    d.frame(kPressReturnFrame, FrameStyle::Two);
+    d.solid_box(kPressReturnBox);
+    for (const PixelLine& l : kReturnArrow)
+        d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::One);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_text(473, 26, "Press  RETURN");
+    d.draw_text(kPressReturnX, kPressReturnY, kPressReturn);
     d.flush();
 
     d.select_font(kSmall);
-    d.draw_text(278, 303, "File Mgr");
+    d.draw_text(kFileMgrX, kFileMgrY, kFileMgr);
     d.flush();
 }
 
 // The clock's digits and AM/PM: the field is cleared first so each drawing
 // replaces the previous time.
 void draw_time(Display& d, const CapturedDate& now) {
-    d.solid_box({262, 25, 345, 36});
+    d.solid_box(kTimeField);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(265, 28, now.hour, NumberFormat::TwoDigits);
+    d.draw_number(kHourX, kTimeY, now.hour, NumberFormat::TwoDigits);
     d.flush();
-    d.draw_text(280, 28, ":");
+    d.draw_text(kFirstColonX, kTimeY, ":");
     d.flush();
-    d.draw_number(286, 28, now.minute, NumberFormat::TwoDigits);
+    d.draw_number(kMinuteX, kTimeY, now.minute, NumberFormat::TwoDigits);
     d.flush();
-    d.draw_text(301, 28, ":");
+    d.draw_text(kSecondColonX, kTimeY, ":");
     d.flush();
-    d.draw_number(310, 28, now.second, NumberFormat::TwoDigits);
+    d.draw_number(kSecondX, kTimeY, now.second, NumberFormat::TwoDigits);
     d.flush();
     d.select_font(FontId::HelvNormal8);
-    d.draw_text(328, 29, now.am_pm);
+    d.draw_text(kAmPmX, kAmPmY, now.am_pm);
     d.flush();
 }
 
@@ -183,9 +255,10 @@ int ms_to_next_second(Clock& clock) {
 // runs at least once. The time is drawn when its second changes; between
 // passes the loop waits for input until the next second, so the wait costs no
 // processor time.
-void run_clock(Program& program) {
+KeyPress run_clock(Program& program) {
     Display& d = program.display;
     std::optional<CapturedDate> shown;
+    KeyPress stopped_by;
     for (bool key_pressed = false; !key_pressed;) {
         const CapturedDate now = capture_date(program.clock);
         if (!shown || !same_time(*shown, now)) {
@@ -195,23 +268,21 @@ void run_clock(Program& program) {
 
         const PollResult poll = d.poll_key(WithMouse::No);
 
-        d.line(591, 22, 591, 37, LineStyle::Two);
-        d.flush();
-        d.pause(20);
-        d.line(467, 37, 590, 37, LineStyle::Two);
-        d.flush();
-        d.pause(20);
-        d.line(467, 36, 467, 22, LineStyle::Two);
-        d.flush();
-        d.pause(20);
-        d.line(468, 22, 586, 22, LineStyle::Two);
-        d.flush();
+        for (size_t side = 0; side < kReturnFrameSides.size(); ++side) {
+            if (side > 0)
+                d.pause(kSidePause);
+            const PixelLine& l = kReturnFrameSides[side];
+            d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::Two);
+            d.flush();
+        }
 
         key_pressed = poll.key.scan != 0;
+        stopped_by = poll.key;
         if (!key_pressed)
             (void)d.wait_for_input(ms_to_next_second(program.clock));
     }
     program.choice = Choice::nothing();
+    return stopped_by;
 }
 
 void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_last) {
@@ -219,35 +290,34 @@ void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_l
         d.invert_cells(cells);
         d.flush();
         if (i + 1 < inversions || pause_after_last)
-            d.pause(150);
+            d.pause(kBlinkPause);
     }
 }
 
 void draw_footer(Program& program) {
     Display& d = program.display;
-    d.fill({234, 22, 595, 39}, Colour::DarkGrey);
-    d.line(233, 21, 378, 21, LineStyle::Two);
-    d.line(467, 21, 591, 21, LineStyle::Two);
-    d.line(233, 22, 233, 39, LineStyle::Two);
+    d.fill(kHeaderBand, kHeaderBandColour);
+    for (const PixelLine& l : kHeaderEdges)
+        d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::Two);
 
-    d.fill({241, 324, 333, 334}, Colour::Yellow);
-    d.fill({340, 323, 591, 336}, Colour::LightGrey);
+    d.fill(kLabelGround, kLabelColour);
+    d.fill(kFileBoxGround, kFileBoxColour);
     d.solid_box(kActiveFileBox);
-    d.frame({340, 322, 592, 337}, FrameStyle::One);
-    d.frame({340, 322, 591, 336}, FrameStyle::Two);
-    d.frame({239, 322, 336, 337}, FrameStyle::One);
-    d.frame({239, 322, 335, 336}, FrameStyle::Two);
+    d.frame(kFileBoxFrame, FrameStyle::One);
+    d.frame(kFileBoxInnerFrame, FrameStyle::Two);
+    d.frame(kLabelFrame, FrameStyle::One);
+    d.frame(kLabelInnerFrame, FrameStyle::Two);
 
     if (program.active_file.empty()) {
-        blink(d, {33, 34, 38, 40}, 6, false);
+        blink(d, kFileMgrCells, kFileMgrInversions, false);
         program.choice = Choice::object(std::string(map::kList), std::string(map::kFileManager));
     } else {
-        blink(d, {6, 10, 11, 18}, 4, true);
+        blink(d, kHelpCells, kHelpInversions, true);
         program.choice = Choice::object(std::string(map::kList), std::string(map::kHelp));
     }
 
     d.select_font(FontId::HelvNarrow12);
-    d.draw_text(245, 326, "Active File:");
+    d.draw_text(kLabelX, kLabelY, kActiveFileLabel);
     d.flush();
 }
 
@@ -263,14 +333,15 @@ ObjectList make_map_list() {
     return list;
 }
 
-void draw_main_screen(Program& program) {
+KeyPress show_main_screen_until_key(Program& program) {
     Display& d = program.display;
     draw_background(d);
     draw_icon_boxes(d);
     draw_images_and_labels(d);
     draw_header(d);
-    run_clock(program);
+    const KeyPress stopped_by = run_clock(program);
     draw_footer(program);
+    return stopped_by;
 }
 
 void draw_active_file_box(Program& program) {

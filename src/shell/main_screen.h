@@ -33,8 +33,8 @@ ObjectList make_map_list();
 // Draws the main screen and runs its clock until a key is pressed (that key is
 // used up). On return the screen is complete but for the active file name, and
 // the choice names the object that takes the focus: File Mgr when no file is
-// active, else Help.
-void draw_main_screen(Program& program);
+// active, else Help. Returns the key that stopped the clock.
+KeyPress show_main_screen_until_key(Program& program);
 
 // Draws the active file name into its box at the bottom of the main screen. A
 // name too long for the box shows its end, where the file's own name is.

@@ -11,24 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/start_file.h"
 #include "platform/clock.h"
-#include "platform/dos_charset.h"
 #include "platform/file_system.h"
 #include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
-#include "shell/share_dir.h"
-#include "shell/startup.h"
-
-#ifndef NOTIONEX_SHARE_DIR
-#define NOTIONEX_SHARE_DIR "share"
-#endif
-#ifndef NOTIONEX_SHARE_FROM_BIN
-#define NOTIONEX_SHARE_FROM_BIN "../share/notionex"
-#endif
-#ifndef NOTIONEX_VERSION
-#define NOTIONEX_VERSION "unknown"
-#endif
+#include "shell/entry_points.h"
 
 using namespace notionex;
 
@@ -78,18 +65,9 @@ int main(int argc, char** argv) {
     FileSystem& fs = FileSystem::real();
     StartOptions options;
     options.work_dir = default_data_directory();
-    options.share_dir = shipped_files_directory(fs, NOTIONEX_SHARE_FROM_BIN, NOTIONEX_SHARE_DIR);
-    if (file_given) {
-        const StartFile start = check_start_file(fs, file_arg);
-        if (start.status == StartFileStatus::Accepted)
-            options.active_file = start.active_name;
-        else {
-            std::fprintf(stderr, "notionex: %s: %s; starting with no active file\n", file_arg.c_str(),
-                         start.reason.c_str());
-            options.refused_file = dos_shown(file_arg);
-            options.refused_status = start.status;
-        }
-    }
+    options.share_dir = this_programs_shipped_files(fs);
+    if (file_given)
+        take_start_file(fs, file_arg, "notionex", &options);
 
     std::string error;
     std::unique_ptr<SdlPresenter> window = SdlPresenter::create(&error);
@@ -103,8 +81,7 @@ int main(int argc, char** argv) {
     Clock& clock = Clock::system();
     if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems))
         std::fprintf(stderr, "notionex: %s\n", error.c_str());
-    for (const std::string& problem : options.start_problems)
-        std::fprintf(stderr, "notionex: %s\n", problem.c_str());
+    tell_start_problems(options, "notionex");
     (void)run_notionex(*window, fs, clock, options);
     return 0;
 }

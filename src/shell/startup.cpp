@@ -116,13 +116,6 @@ OwnFile own_file_state(FileSystem& fs, const std::string& path, StartProblems& p
 
 }  // namespace
 
-std::string default_data_directory() {
-    if (const char* home = std::getenv("NOTIONEX_HOME"); home && *home)
-        return home;
-    const char* user_home = std::getenv("HOME");
-    return path_join(user_home && *user_home ? user_home : ".", "NOTIONEX");
-}
-
 bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error,
                             std::vector<std::string>* problem_list) {
     StartProblems problems(problem_list);
@@ -203,8 +196,8 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
         program.active_file = options.active_file;
         if (!options.refused_file.empty()) {
             std::array<PanelText, 4> texts;
-            (void)show_message_panel(
-                program, start_file_refused_panel(options.refused_file, options.refused_status, texts));
+            show_message_panel(program,
+                               start_file_refused_panel(options.refused_file, options.refused_status, texts));
         }
         // A draft left by a run that did not end is offered before the main menu.
         offer_draft(program);

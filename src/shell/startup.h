@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/presenter.h"
+#include "platform/program_location.h"
 
 namespace notionex {
 
@@ -47,8 +48,5 @@ enum class RunEnd : uint8_t {
 // options.active_file active) until the exit icon, the closing screen. Every open card file is closed on
 // every way out.
 RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const StartOptions& options);
-
-// The data directory: $NOTIONEX_HOME if set, else ~/NOTIONEX.
-std::string default_data_directory();
 
 }  // namespace notionex

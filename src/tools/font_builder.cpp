@@ -427,6 +427,43 @@ std::optional<Bitmap> draw_block(char32_t ch, int width, int height) {
     return bm;
 }
 
+// The four arrows of the DOS set (codes 24-27), drawn here for the faces that
+// are rendered from outlines (the hand-drawn ones have their own): hinted down
+// to the small faces' heights the outline arrows lose a barb of their heads. Each is a
+// stem with a symmetric head, as tall as the capitals (rows 1 to the baseline),
+// with a blank column on each side.
+std::optional<Bitmap> draw_arrow(char32_t ch, int height, int baseline) {
+    const bool vertical = ch == 0x2191 || ch == 0x2193;
+    if (!vertical && ch != 0x2190 && ch != 0x2192)
+        return std::nullopt;
+    const int top = height >= 12 ? 2 : 1;
+    const int length = std::max(5, baseline - top);                       // along the stem
+    const int half = std::max(2, (length - 1) / 2 - (vertical ? 0 : 1));  // head half-width
+    const int across = 2 * half + 1;
+    Bitmap bm;
+    bm.left = 1;
+    if (vertical) {
+        bm.top = top;
+        bm.advance = across + 2;
+        bm.ink.assign(length, std::vector<bool>(across, false));
+        for (int i = 0; i < length; ++i) {
+            const int row = ch == 0x2191 ? i : length - 1 - i;
+            for (int x = 0; x < across; ++x)
+                bm.ink[row][x] = x == half || (i <= half && std::abs(x - half) <= i);
+        }
+    } else {
+        bm.top = std::max(0, top + (length - across) / 2);
+        bm.advance = length + 2;
+        bm.ink.assign(across, std::vector<bool>(length, false));
+        for (int i = 0; i < length; ++i) {
+            const int col = ch == 0x2192 ? length - 1 - i : i;
+            for (int y = 0; y < across; ++y)
+                bm.ink[y][col] = y == half || (i <= half && std::abs(y - half) <= i);
+        }
+    }
+    return bm;
+}
+
 // The hand-drawn glyphs, by Unicode character.
 using PixelGlyphs = std::map<char32_t, Bitmap>;
 
@@ -516,6 +553,9 @@ class Builder {
                 glyphs[code] = draw_box(*arms, cell_width, face.height);
             } else if (auto block = draw_block(ch, cell_width, face.height)) {
                 glyphs[code] = *block;
+            } else if (auto arrow =
+                           face.hand_drawn ? std::nullopt : draw_arrow(ch, face.height, face.baseline)) {
+                glyphs[code] = *arrow;
             } else if (auto bm = render_text_glyph(face, ch, log)) {
                 glyphs[code] = *bm;
             } else {

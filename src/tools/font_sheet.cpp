@@ -46,7 +46,7 @@ constexpr Sample kSamples[] = {
     {"Helv Narrow 18", "EDITing or PRINTing them.  VIEWing files gives", 78, 0, 0, 486},
     {"Helv Narrow 18", "3.  PRINT TITLES ONLY - A report which lists the", 51, 0, 0, 459},
     {"Helv Narrow 12", "Press  RETURN", 473, 0, 0, 569},
-    {"Helv Narrow 12", "REMEMBER,", 39, 37, 110, 0},
+    {"Helv Narrow 12", "REMEMBER,", 38, 36, 106, 0},
     {"Helv Narrow 12", "You  must  give  me  a  TITLE and CATEGORY ", 42, 0, 0, 392},
     {"Helv Narrow 12", "Active File:", 245, 0, 0, 333},
     {"Helv Narrow 12", "12:34:56", 265, 0, 0, 328},

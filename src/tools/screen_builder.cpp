@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             seconds = ints(1)[0];
         } else if (cmd == "fill") {
             auto v = ints(5);
-            d.fill({v[0], v[1], v[2], v[3]}, colour_of_number(v[4]));
+            d.fill({v[0], v[1], v[2], v[3]}, ColourNumber{v[4]});
         } else if (cmd == "box") {
             auto v = ints(4);
             d.solid_box({v[0], v[1], v[2], v[3]});

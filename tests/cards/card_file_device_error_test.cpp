@@ -100,7 +100,7 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
         EXPECT_EQ(file.count_and_position().count, 2u);
         EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));
     }
-    EXPECT_EQ(work_files(mem).size(), 1u) << "only the work index file";
+    EXPECT_EQ(work_files(mem).size(), 2u) << "only the work index file and its journal";
     // The file still takes changes once the device is back.
     file.move(MoveMode::End);
     fill_idea(layout, "three");
@@ -120,7 +120,7 @@ TEST_F(DeviceErrorTest, CloseThatCannotWriteBackKeepsTheWorkIndex) {
     fs.fail(FsOp::Truncate, FsCode::IoError);
     EXPECT_EQ(file.close(), CloseStatus::IndexNotWritten);
     EXPECT_FALSE(file.is_open());
-    EXPECT_EQ(work_files(mem).size(), 1u);
+    EXPECT_EQ(work_files(mem).size(), 2u) << "the work index file and its journal";
     fs.clear();
     // The next open finds the file left open and restores it from the work index.
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);

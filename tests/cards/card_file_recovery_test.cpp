@@ -21,10 +21,12 @@ using testing::work_files;
 
 constexpr const char* kPath = "/r/IDEAS.CRD";
 constexpr const char* kWork = "/r/~LW~1";
+constexpr const char* kJournal = "/r/~LW~1.J";
 using Titles = std::vector<std::string>;
 
-// A session that appended, replaced and deleted and was then cut off: the
-// returned file system is what the disk held at that moment.
+// A session that replaced, deleted and appended in a file of four cards and
+// was then cut off: the returned file system is what the disk held at that
+// moment, the work index file (the four cards) and its journal (the changes).
 class RecoveryTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -33,6 +35,8 @@ class RecoveryTest : public ::testing::Test {
         CardFile file(live, clock);
         ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
         append_titles(file, layout, {"one", "two", "three", "four"});
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
         file.move(MoveMode::ToNumber, 2);
         fill_idea(layout, "two, revised");
         ASSERT_EQ(file.replace(), CardStatus::Success);
@@ -99,6 +103,7 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
+        const char* file = kWork;
     };
     const Case cases[] = {
         {"cut short", [](auto& b) { b.resize(b.size() - 5); }},
@@ -108,20 +113,23 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
         {"counts far apart (another file's)", [](auto& b) { b.erase(b.begin(), b.begin() + 24); }},
         {"records far past the header", [](auto& b) { store_u32(b, 0, 26 + 3748 + 40 * 1820); }},
         {"another file's, same number", [](auto& b) { b[b.size() - 64] = 'X'; }},
+        {"journal cut short", [](auto& b) { b.resize(b.size() - 5); }, kJournal},
+        {"journal with a byte changed", [](auto& b) { b[80] ^= 1; }, kJournal},
+        {"journal of another file", [](auto& b) { b[8] = 'X'; }, kJournal},
+        {"journal of another work index", [](auto& b) { b[4] = 9; }, kJournal},
     };
-    const auto original = disk->contents(kWork);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto fs = disk->snapshot();
-        auto bytes = original;
+        auto bytes = disk->contents(c.file);
         c.damage(bytes);
-        fs->set_contents(kWork, bytes);
+        fs->set_contents(c.file, bytes);
         CardLayout layout = CardLayout::ideas();
         CardFile file(*fs, clock);
         ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
         EXPECT_EQ(file.last_recovery().source, IndexSource::Records);
         ASSERT_EQ(file.close(), CloseStatus::Success);
-        EXPECT_TRUE(fs->contents(kWork) == bytes) << "a work index that is not ours is left alone";
+        EXPECT_TRUE(fs->contents(c.file) == bytes) << "a work index that is not ours is left alone";
         Titles titles = titles_in(*fs, kPath);
         for (const auto& t : kLive) {
             EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t << " was lost";
@@ -129,17 +137,19 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
     }
 }
 
+// Another program's work index holds the whole index and has no journal.
 TEST_F(RecoveryTest, WorkIndexWithoutItsOwnerNameIsJudgedByItsContents) {
     auto bytes = disk->contents(kWork);
     ASSERT_EQ(std::string(bytes.end() - 68, bytes.end() - 68 + 13), std::string("NXWIIDEAS.CRD", 13));
     bytes.resize(bytes.size() - 68);
     disk->set_contents(kWork, bytes);
+    ASSERT_TRUE(disk->remove(kJournal).is_ok());
     CardLayout layout = CardLayout::ideas();
     CardFile file(*disk, clock);
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
     EXPECT_EQ(file.last_recovery().source, IndexSource::WorkIndex);
     ASSERT_EQ(file.close(), CloseStatus::Success);
-    EXPECT_EQ(titles_in(*disk, kPath), kLive);
+    EXPECT_EQ(titles_in(*disk, kPath), (Titles{"one", "two", "three", "four"}));
 }
 
 TEST_F(RecoveryTest, FailedRecoveryLeavesEverythingAsItWas) {
@@ -154,7 +164,8 @@ TEST_F(RecoveryTest, FailedRecoveryLeavesEverythingAsItWas) {
         EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::WriteFailed) << int(op);
         EXPECT_TRUE(mem->contents(kPath) == data);
         EXPECT_TRUE(mem->contents(kWork) == work);
-        EXPECT_EQ(work_files(*mem), (std::vector<std::string>{kWork})) << "no temporary file is left";
+        EXPECT_EQ(work_files(*mem), (std::vector<std::string>{kWork, kJournal}))
+            << "no temporary file is left";
         fs.clear();
         ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success)
             << "a retry works";

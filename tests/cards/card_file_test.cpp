@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "card_test_support.h"
@@ -358,6 +359,82 @@ TEST_F(CardFileTest, WorkIndexNamesSkipTakenOnes) {
     // The header names the work file only once something changed.
     EXPECT_EQ(load_u16(fs.contents(kPath), 24), 2);
     EXPECT_EQ(load_u16(fs.contents("/cards/OTHER.CRD"), 24), 0);
+}
+
+// What one change costs, counted through the file system: a few syncs and
+// about one record's bytes, never a copy of the whole index (12 KB here),
+// which goes back into the file once, at close.
+TEST(CardFileCostTest, AChangeWritesItsRecordAndAJournalEntryNotTheIndex) {
+    MemoryFileSystem mem;
+    (void)mem.create_directories("/c");
+    VirtualClock clock(test_moment());
+    CardLayout layout = CardLayout::ideas();
+    {
+        CardFile file(mem, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/BIG.CRD", layout), OpenStatus::Success);
+        fill_idea(layout, "card");
+        std::vector<uint8_t> records;
+        for (int i = 0; i < 1000; ++i) {
+            records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+        }
+        ASSERT_EQ(file.append_all(records), CardStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    FaultInjectingFileSystem fs(mem);
+    CardFile file(fs, clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/BIG.CRD", layout), OpenStatus::Success);
+    struct Change {
+        const char* what;
+        std::function<CardStatus()> make;
+        uint64_t syncs;  // at most
+    };
+    const Change changes[] = {
+        {"the first append of the open file (it names the work index in the header)",
+         [&] {
+             file.move(MoveMode::End);
+             fill_idea(layout, "new");
+             return file.append();
+         },
+         4},
+        {"an append",
+         [&] {
+             file.move(MoveMode::End);
+             fill_idea(layout, "newer");
+             return file.append();
+         },
+         3},
+        {"an append at the front",
+         [&] {
+             file.move(MoveMode::First);
+             fill_idea(layout, "first");
+             return file.append();
+         },
+         3},
+        {"a replace",
+         [&] {
+             file.move(MoveMode::ToNumber, 500);
+             fill_idea(layout, "edited");
+             return file.replace();
+         },
+         3},
+        {"a delete",
+         [&] {
+             file.move(MoveMode::ToNumber, 7);
+             return file.remove();
+         },
+         3},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const uint64_t syncs = fs.calls(FsOp::Sync) + fs.calls(FsOp::SyncDirectory);
+        // The record, the header and the journal of these few changes fit.
+        fs.fail_writes_after(1820 + 26 + 512);
+        EXPECT_EQ(c.make(), CardStatus::Success);
+        fs.clear();
+        EXPECT_LE(fs.calls(FsOp::Sync) + fs.calls(FsOp::SyncDirectory) - syncs, c.syncs);
+    }
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(mem, "/c/BIG.CRD").size(), 1002u);
 }
 
 }  // namespace

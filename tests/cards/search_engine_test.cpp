@@ -251,13 +251,15 @@ TEST_F(FindNextMatchTest, EveryOtherStatusLeavesThePositionAlone) {
              t.fs.fail(FsOp::Read, FsCode::IoError);
          },
          nullptr},
-        {"the work index cannot be read", SearchStatus::Failed,
+        // The search walks the open file's index in memory: the work index
+        // file is never read, nor is any file opened.
+        {"the work index cannot be read", SearchStatus::NoMatch,
          [](FindNextMatchTest& t) {
              t.fs.set_path_filter([](const std::string& p) { return p.find("~LW~") != std::string::npos; });
              t.fs.fail(FsOp::Read, FsCode::IoError);
          },
          nullptr},
-        {"the work index cannot be opened", SearchStatus::Failed,
+        {"no file can be opened", SearchStatus::NoMatch,
          [](FindNextMatchTest& t) { t.fs.fail(FsOp::Open, FsCode::IoError); }, nullptr},
         {"the file is closed", SearchStatus::NotOpen, [](FindNextMatchTest& t) { (void)t.file.close(); },
          nullptr},
@@ -334,9 +336,8 @@ TEST(SearchCards, FindsEveryCardAcrossReadsAndOutOfOrderRecords) {
         (void)IdeaCard(layout).set_category("changed");
         ASSERT_EQ(file.replace(), CardStatus::Success);
     }
-    std::unique_ptr<File> work;
-    ASSERT_TRUE(fs.open(file.work_index_path(), OpenMode::OpenExisting, Access::ReadOnly, &work).is_ok());
-    const CardSource source{*work, 0, *file.read_access().data, kCards, file.read_access().record_size};
+    const CardFileReadAccess access = file.read_access();
+    const CardSource source{*access.data, 0, *access.data, kCards, access.record_size, nullptr, access.index};
 
     const SearchLimits limits[] = {{3, 2 * 1820}, {}};
     const uint32_t targets[] = {0, 1, 2, 3, 4, 5, 6, 7, 255, 256, 300, 575, 576, 577, 698, 699};

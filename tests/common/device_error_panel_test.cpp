@@ -20,7 +20,7 @@ struct PanelFixture {
     // Something to interrupt: stripes of colour under the panel, a font, a clip.
     void draw_screen() {
         for (int i = 0; i < 16; ++i)
-            display.fill({i * 40, 0, i * 40 + 39, 349}, colour_of_entry(static_cast<unsigned>(i)));
+            display.fill({i * 40, 0, i * 40 + 39, 349}, ColourNumber{i + 1});
         display.select_font(FontId::TmsRmnNorm12);
         display.set_clip({5, 5, 600, 300});
     }

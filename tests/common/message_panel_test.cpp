@@ -52,7 +52,7 @@ TEST(MessagePanel, DrawsGroundTextsMarksAndFacesThenPutsTheScreenBack) {
     ScriptedPresenter presenter;
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
-    display.fill(kScreenRect, Colour::Blue);
+    display.fill(kScreenRect, ColourNumber{2});
     const FrameBuffer before = display.frame_buffer();
 
     static bool under_drawn = false, over_drawn = false;
@@ -66,7 +66,7 @@ TEST(MessagePanel, DrawsGroundTextsMarksAndFacesThenPutsTheScreenBack) {
                              {6, 20},
                              [](Display& d) {
                                  under_drawn = true;
-                                 d.fill({8, 8, 300, 60}, Colour::Yellow);
+                                 d.fill({8, 8, 300, 60}, ColourNumber{15});
                              },
                              [](Display&) { over_drawn = !over_drawn && under_drawn; }};
     FrameBuffer shown;
@@ -74,7 +74,8 @@ TEST(MessagePanel, DrawsGroundTextsMarksAndFacesThenPutsTheScreenBack) {
     presenter.key(Key::Enter);
     VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});
     Program program(display, FileSystem::real(), clock, "/");
-    const PanelLayout layout = show_message_panel(program, panel);
+    show_message_panel(program, panel);
+    const PanelLayout layout = layout_of(panel);
     EXPECT_TRUE(under_drawn && over_drawn) << "the ground first, the marks after the texts";
     EXPECT_TRUE(program.choice.is(std::string(kContinueButtonList), std::string(kContinueObject)));
     // The text is black on the yellow ground, inside the extent reported.

@@ -1,14 +1,17 @@
-// Text that fits: every multi-line text the screens draw lies inside its panel
-// and clear of the panel's buttons, a frame drawn round words rings them, and
-// every word of a caption line lies under its field.
+// Text that fits, measured on the drawn pixels: every multi-line text the
+// screens draw inks only inside its panel or box and nothing on or beside the
+// panel's buttons or the screen's objects, a frame drawn round words rings
+// their ink with a blank pixel on every side and touches no text, every word
+// of a caption line lies under its field, and button captions show whole.
 //
 // A screen that draws a new panel exports it (as the flows below do) and adds it
 // to kPanelSources; texts drawn among a screen's objects get a row of
 // TextsAmongObjects; a new caption over fields gets a row in the caption table.
 // The general help's pages (tests/help/help_pages_test.cpp, which holds their
-// inked pixels against boxes, pictures and buttons) and the resource browser's
-// synopses (tests/extras/resource_browser_test.cpp, every shipped card) are
-// held by their own tests.
+// inked pixels against boxes, pictures and buttons; the ground of their second
+// screens is a row here) and the resource browser's synopses
+// (tests/extras/resource_browser_test.cpp, every shipped card) are held by
+// their own tests.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include "files/file_test_support.h"
 #include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
+#include "help/help_pages.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
 #include "ideas/view_idea.h"
@@ -54,12 +58,124 @@ std::string describe(const PixelRect& r) {
     return s;
 }
 
-bool inside(const PixelRect& inner, const PixelRect& outer) {
-    return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
-}
+// --- Measuring the drawn pixels -------------------------------------------------
 
-bool overlap(const PixelRect& a, const PixelRect& b) {
-    return !a.intersect(b).empty();
+// The pixels a drawing inks, drawn alone on a screen with no panel open (so the
+// coordinates it is given are the pixels it inks): drawn once on black and once
+// on white, a pixel counts where either drawing changed it, so ink of any
+// colour shows, also an inversion.
+class Ink {
+  public:
+    explicit Ink(const std::function<void(Display&)>& draw) : m_on(size_t{kScreenWidth} * kScreenHeight) {
+        QueuePresenter on_black_presenter, on_white_presenter;
+        Display on_black(on_black_presenter), on_white(on_white_presenter);
+        on_black.fill(kScreenRect, ColourNumber{1});
+        on_white.fill(kScreenRect, ColourNumber{16});
+        draw(on_black);
+        draw(on_white);
+        static const std::vector<uint8_t> black_row(kScreenWidth, 0), white_row(kScreenWidth, 15);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const uint8_t* b = on_black.frame_buffer().row(y);
+            const uint8_t* w = on_white.frame_buffer().row(y);
+            // Most rows are untouched: compared whole first.
+            if (std::memcmp(b, black_row.data(), kScreenWidth) == 0 &&
+                std::memcmp(w, white_row.data(), kScreenWidth) == 0)
+                continue;
+            for (int x = 0; x < kScreenWidth; ++x)
+                if (b[x] != 0 || w[x] != 15)
+                    set(x, y);
+        }
+    }
+    // A text as its screen draws it; one laid out in a cell box or cut at its
+    // panel's edge drawn uncut, to show where it would reach.
+    static Ink of_text(const PanelText& t) {
+        PanelText uncut = t;
+        if (t.clip == TextClip::ToBox)
+            uncut.x = t.box.left * kCellSize, uncut.y = t.box.top * kCellSize;
+        uncut.clip = TextClip::None;
+        return Ink([&](Display& d) { draw_panel_text(d, uncut, kScreenRect); });
+    }
+    // The text `text` adds when drawn after `before` (both from the same point).
+    static Ink of_part(FontId font, int x, int y, std::string_view before, std::string_view text) {
+        const auto draw = [=](std::string_view s) {
+            return Ink([=](Display& d) {
+                d.select_font(font);
+                d.draw_text(x, y, s);
+            });
+        };
+        Ink part = draw(std::string(before) + std::string(text));
+        part.remove(draw(before));
+        return part;
+    }
+    // The rectangles (the objects' areas) added to the ink.
+    void add(const PixelRect& r) {
+        const PixelRect c = r.intersect(kScreenRect);
+        for (int y = c.y1; y <= c.y2 && !c.empty(); ++y)
+            for (int x = c.x1; x <= c.x2; ++x)
+                set(x, y);
+    }
+
+    bool empty() const { return m_pixels.empty(); }
+    bool at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight &&
+               m_on[static_cast<size_t>(y) * kScreenWidth + x];
+    }
+    PixelRect bounds() const {
+        PixelRect b{kScreenWidth, kScreenHeight, -1, -1};
+        for (const auto& [x, y] : m_pixels)
+            b = {std::min(b.x1, x), std::min(b.y1, y), std::max(b.x2, x), std::max(b.y2, y)};
+        return b;
+    }
+    // The first inked pixel outside `r`; empty when there is none.
+    std::string outside(const PixelRect& r) const {
+        for (const auto& [x, y] : m_pixels)
+            if (!r.contains(x, y))
+                return "ink at " + std::to_string(x) + "," + std::to_string(y) + " outside " + describe(r);
+        return {};
+    }
+    // The first inked pixel on `other` or within `gap` pixels of it; empty when there is none.
+    std::string near(const Ink& other, int gap) const {
+        for (const auto& [x, y] : m_pixels)
+            for (int dy = -gap; dy <= gap; ++dy)
+                for (int dx = -gap; dx <= gap; ++dx)
+                    if (other.at(x + dx, y + dy))
+                        return "ink at " + std::to_string(x) + "," + std::to_string(y) + " meets " +
+                               std::to_string(x + dx) + "," + std::to_string(y + dy);
+        return {};
+    }
+
+  private:
+    void set(int x, int y) {
+        const size_t i = static_cast<size_t>(y) * kScreenWidth + x;
+        if (!m_on[i])
+            m_pixels.emplace_back(x, y);
+        m_on[i] = true;
+    }
+    void remove(const Ink& other) {
+        std::vector<std::pair<int, int>> kept;
+        for (const auto& [x, y] : m_pixels) {
+            if (other.at(x, y))
+                m_on[static_cast<size_t>(y) * kScreenWidth + x] = false;
+            else
+                kept.emplace_back(x, y);
+        }
+        m_pixels = std::move(kept);
+    }
+
+    std::vector<uint8_t> m_on;
+    std::vector<std::pair<int, int>> m_pixels;
+};
+
+// What the objects of a list cover with their list at cell (row, col): the
+// pixels they draw and their areas (a hot spot's picture is drawn by its screen).
+Ink objects_ink(ObjectList list, int row, int col) {
+    Ink ink([&](Display& d) {
+        place_in_panel(d, list, row, col);
+        draw_objects(d, list);
+    });
+    for (const ScreenObject& o : list.objects)
+        ink.add(o.relative_pixels().offset(col * kCellSize, row * kCellSize));
+    return ink;
 }
 
 // The list of buttons a panel runs.
@@ -79,19 +195,6 @@ ObjectList buttons_list(PanelButtons buttons) {
             return make_draft_question_list();
     }
     return {};
-}
-
-// The buttons a panel runs, in pixels relative to the panel.
-std::vector<PixelRect> buttons_of(const NamedPanel& row) {
-    const ObjectList list = buttons_list(row.buttons);
-    std::vector<PixelRect> rects;
-    const PanelCell at = row.panel->buttons;
-    for (const ScreenObject& o : list.objects) {
-        rects.push_back(
-            CellRect{at.row + o.y, at.col + o.x, at.row + o.y + o.height - 1, at.col + o.x + o.width - 1}
-                .pixels());
-    }
-    return rects;
 }
 
 // The panels of every screen built so far. A DELETE question names a long path,
@@ -233,37 +336,35 @@ PixelRect inner_of(const MessagePanel& panel) {
     return {2, 2, panel.rect.cols() * kCellSize - 3, panel.rect.rows() * kCellSize - 3};
 }
 
+// Every panel's texts, drawn as the panel draws them (and uncut): all their ink
+// inside the panel, a text laid out in a box inside that box, and none of it
+// on or beside the panel's buttons.
 TEST(TextFit, EveryPanelTextLiesInsideItsPanelAndClearOfItsButtons) {
     const std::vector<NamedPanel> panels = every_panel();
     ASSERT_GE(panels.size(), 10u);
     for (const NamedPanel& row : panels) {
         SCOPED_TRACE(std::string(row.name));
         const PixelRect inner = inner_of(*row.panel);
-        const std::vector<PixelRect> buttons = buttons_of(row);
-        for (const PixelRect& b : buttons)
-            EXPECT_TRUE(inside(b, inner)) << "button " << describe(b);
+        const Ink buttons =
+            objects_ink(buttons_list(row.buttons), row.panel->buttons.row, row.panel->buttons.col);
+        EXPECT_EQ(buttons.outside(inner), "") << "a button leaves the panel";
         for (const PanelText& t : row.panel->texts) {
-            const std::vector<PixelRect> lines = line_extents(t);
-            EXPECT_FALSE(lines.empty());
-            for (const PixelRect& line : lines) {
-                EXPECT_TRUE(inside(line, inner))
-                    << "line " << describe(line) << " of \"" << t.text.substr(0, 30) << "\" leaves the panel "
-                    << describe(inner);
-                if (t.clip == TextClip::ToBox) {
-                    EXPECT_TRUE(inside(line, t.box.pixels()))
-                        << "line " << describe(line) << " is cut by its box " << describe(t.box.pixels());
-                }
-                for (const PixelRect& b : buttons) {
-                    EXPECT_FALSE(overlap(line, b))
-                        << "line " << describe(line) << " runs under the button " << describe(b);
-                }
+            SCOPED_TRACE(std::string(t.text.substr(0, 30)));
+            const Ink ink = Ink::of_text(t);
+            EXPECT_FALSE(ink.empty());
+            EXPECT_EQ(ink.outside(inner), "");
+            if (t.clip == TextClip::ToBox) {
+                EXPECT_EQ(ink.outside(t.box.pixels()), "") << "cut by its box";
             }
+            EXPECT_EQ(ink.near(buttons, 1), "") << "on a button";
         }
     }
 }
 
-// A frame drawn round words of a panel's text: the words' line and where they
-// begin in it.
+// A frame drawn round words of a panel's text (none: round all of it): the
+// frame is drawn by the panel, the words' ink lies inside it with a blank
+// pixel or more on every side, and no ink of the panel's texts lies on the
+// frame or beside it.
 struct Ring {
     std::string_view panel;
     std::string_view words;
@@ -271,50 +372,51 @@ struct Ring {
 };
 
 constexpr Ring kRings[] = {
-    {"no-file warning", "File Icon", {104, 88, 175, 99}},
-    {"View: item from the list", "REMEMBER,", {37, 245, 110, 257}},
-    {"View: match from the search", "REMEMBER,", {37, 245, 110, 257}},
-    {"view-only reminder", "Please keep in mind, SELECTing files", {32, 47, 384, 167}},
+    {"no-file warning", "File Icon", {104, 88, 162, 99}},
+    {"View: item from the list", "REMEMBER,", {36, 245, 106, 257}},
+    {"View: match from the search", "REMEMBER,", {36, 245, 106, 257}},
+    {"View: item from the list", {}, {31, 240, 263, 295}},
+    {"View: match from the search", {}, {31, 240, 263, 295}},
+    {"view-only reminder", {}, {32, 47, 384, 167}},
 };
 
 TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
     const std::vector<NamedPanel> panels = every_panel();
     for (const Ring& ring : kRings) {
-        SCOPED_TRACE(std::string(ring.panel));
+        SCOPED_TRACE(std::string(ring.panel) + ": " + std::string(ring.words));
         const NamedPanel* found = nullptr;
         for (const NamedPanel& p : panels)
             found = p.name == ring.panel ? &p : found;
         ASSERT_NE(found, nullptr);
+        ASSERT_NE(found->panel->over, nullptr);
+        const Ink marks(found->panel->over);
+        const PixelRect& f = ring.frame;
+        Ink frame([&](Display& d) { d.frame(f, FrameStyle::One); });
+        for (int x = f.x1; x <= f.x2; ++x)
+            ASSERT_TRUE(marks.at(x, f.y1) && marks.at(x, f.y2)) << describe(f) << " is not drawn";
+        for (int y = f.y1; y <= f.y2; ++y)
+            ASSERT_TRUE(marks.at(f.x1, y) && marks.at(f.x2, y)) << describe(f) << " is not drawn";
         bool seen = false;
         for (const PanelText& t : found->panel->texts) {
-            const Font& f = font(t.font);
-            int line = 0;
-            size_t start = 0;
-            while (start <= t.text.size()) {
-                const size_t end = std::min(t.text.find('\r', start), t.text.size());
-                const std::string_view text = t.text.substr(start, end - start);
-                if (const size_t at = text.find(ring.words); at != std::string_view::npos) {
-                    const int x = t.x + text_width(f, text.substr(0, at));
-                    const int y = t.y + line * f.height;
-                    const PixelRect words{x, y, x + text_width(f, ring.words) - 1, y + f.height - 1};
-                    const PixelRect within{ring.frame.x1 + 1, ring.frame.y1 + 1, ring.frame.x2 - 1,
-                                           ring.frame.y2 - 1};
-                    EXPECT_TRUE(inside(words, within)) << describe(words) << " in " << describe(within);
-                    seen = true;
-                }
-                ++line;
-                start = end + 1;
-            }
+            EXPECT_EQ(Ink::of_text(t).near(frame, 1), "") << "a text on the frame or touching it";
+            const size_t at = t.text.find(ring.words);
+            if (at == std::string_view::npos)
+                continue;
+            seen = true;
+            const std::string_view words = ring.words.empty() ? t.text : ring.words;
+            const Ink ink = Ink::of_part(t.font, t.x, t.y, t.text.substr(0, at), words);
+            EXPECT_FALSE(ink.empty());
+            EXPECT_EQ(ink.outside({f.x1 + 2, f.y1 + 2, f.x2 - 2, f.y2 - 2}), "");
         }
-        EXPECT_TRUE(seen) << "no line holds \"" << ring.words << "\"";
+        EXPECT_TRUE(seen) << "no text holds \"" << ring.words << "\"";
     }
 }
 
-// Texts drawn in a box among the objects of a screen's list: every line inside
-// the box and clear of every object (the pictures under hot spots, buttons and
-// fields).
+// Texts drawn in a box among the objects of a screen's list: all their ink
+// inside the box, and none on or beside an object (the pictures under hot
+// spots, buttons and fields).
 struct AmongObjectsRow {
-    std::string_view what;
+    std::string what;
     TextsAmongObjects texts;
     std::function<ObjectList()> objects;
 };
@@ -343,43 +445,50 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
     std::vector<PanelText> dialog_texts;
     for (const DialogLineRow& row : kDialogLines)
         dialog_texts.push_back({kFileDialogFont, row.line.x, row.line.y, row.line.text});
+    ListField found_lines(8);
+    const auto found_list = [&] { return make_found_ideas_list(found_lines); };
     std::vector<AmongObjectsRow> rows = {
         {"Query screen: the prompt", query_screen_prompt(), [&] { return make_idea_form(ideas); }},
+        {"match list: the question", match_list_question(), found_list},
+        {"list of all ideas: the question", all_ideas_question(), found_list},
     };
     // The lists' notes at their widest: a full list of a file with the most
     // cards a count can hold.
-    ListField found_lines(8);
     const std::string match_note = left_out_note(kFoundListLines, 4294967295u, "matches");
     const std::string ideas_note = left_out_note(kFoundListLines, 4294967295u, "ideas");
     std::array<PanelText, 1> match_texts;
     std::array<PanelText, 2> ideas_texts;
-    rows.push_back({"match list: the note", match_list_note(match_note, match_texts),
-                    [&] { return make_found_ideas_list(found_lines); }});
-    rows.push_back({"list of all ideas: the note", all_ideas_note(ideas_note, ideas_texts),
-                    [&] { return make_found_ideas_list(found_lines); }});
+    rows.push_back({"match list: the note", match_list_note(match_note, match_texts), found_list});
+    rows.push_back({"list of all ideas: the note", all_ideas_note(ideas_note, ideas_texts), found_list});
+    // The quick find's texts on their grounds, the count at its widest.
+    const std::string widest_count = quick_find_count_text(4294967295u, 4294967295u);
+    std::array<PanelText, 1> count_texts;
+    rows.push_back({"quick find: the label", quick_find_label(), [] { return ObjectList{}; }});
+    rows.push_back({"quick find: the hint", quick_find_hint(), [] { return ObjectList{}; }});
+    rows.push_back(
+        {"quick find: the count", quick_find_count(widest_count, count_texts), [] { return ObjectList{}; }});
     for (size_t i = 0; i < std::size(kDialogLines); ++i)
-        rows.push_back({kDialogLines[i].what,
+        rows.push_back({std::string(kDialogLines[i].what),
                         {std::span(dialog_texts).subspan(i, 1), kDialogLines[i].line.band, 0, 0},
                         [&] { return make_file_dialog_list(dialog_entries); }});
+    // The second screen of a help page stands on the white box that wiped the
+    // first one.
+    for (const HelpPage& page : help_pages())
+        for (size_t s = 1; s < page.screens.size(); ++s)
+            rows.push_back({"help page " + std::string(page.object) + ", screen " + std::to_string(s + 1),
+                            {page.screens[s].texts, page.screens[s - 1].wipe, 0, 0},
+                            [] { return ObjectList{}; }});
     for (const AmongObjectsRow& row : rows) {
-        SCOPED_TRACE(std::string(row.what));
+        SCOPED_TRACE(row.what);
         const TextsAmongObjects& t = row.texts;
-        const ObjectList objects = row.objects();
+        const Ink objects = objects_ink(row.objects(), t.list_row, t.list_col);
         ASSERT_FALSE(t.texts.empty());
         for (const PanelText& text : t.texts) {
-            const std::vector<PixelRect> lines = line_extents(text);
-            EXPECT_FALSE(lines.empty());
-            for (const PixelRect& line : lines) {
-                EXPECT_TRUE(inside(line, t.box))
-                    << "line " << describe(line) << " of \"" << text.text.substr(0, 30) << "\" leaves "
-                    << describe(t.box);
-                for (const ScreenObject& o : objects.objects) {
-                    const PixelRect at =
-                        o.relative_pixels().offset(t.list_col * kCellSize, t.list_row * kCellSize);
-                    EXPECT_FALSE(overlap(line, at))
-                        << "line " << describe(line) << " runs under " << o.name << " " << describe(at);
-                }
-            }
+            SCOPED_TRACE(std::string(text.text.substr(0, 30)));
+            const Ink ink = Ink::of_text(text);
+            EXPECT_FALSE(ink.empty());
+            EXPECT_EQ(ink.outside(t.box), "");
+            EXPECT_EQ(ink.near(objects, 1), "") << "on an object";
         }
     }
 }
@@ -420,7 +529,6 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
     for (const CaptionRow& row : rows) {
         SCOPED_TRACE(std::string(row.what));
         const FieldCaption& c = row.caption;
-        const Font& f = font(c.font);
         const ObjectList fields = row.fields();
         auto field_area = [&](std::string_view name) {
             for (const ScreenObject& o : fields.objects) {
@@ -437,8 +545,10 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
             const size_t at = c.text.find(phrase, from);
             ASSERT_NE(at, std::string_view::npos) << phrase;
             from = at + phrase.size();
-            const int x1 = c.x + text_width(f, c.text.substr(0, at));
-            const int x2 = x1 + text_width(f, phrase) - 1;
+            const Ink ink = Ink::of_part(c.font, c.x, c.y, c.text.substr(0, at), phrase);
+            ASSERT_FALSE(ink.empty()) << phrase;
+            const PixelRect drawn = ink.bounds();
+            const int x1 = drawn.x1, x2 = drawn.x2;
             const PixelRect under = field_area(field_name);
             // Under its field as the eye sees it: centred within the middle half
             // of the field (a phrase wider than its field overhangs both ends
@@ -457,8 +567,41 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
                 EXPECT_TRUE(x2 < other.x1 || x1 > other.x2) << phrase << " " << x1 << "-" << x2 << " reaches "
                                                             << other_name << " " << describe(other);
             }
-            EXPECT_GT(c.y, under.y2) << phrase << " is not below " << field_name;
+            EXPECT_GT(drawn.y1, under.y2) << phrase << " is not below " << field_name;
         }
+    }
+}
+
+// The captions of the file dialog's buttons show whole: each inside its button,
+// and the arrows of "Change Drive" with both barbs of their heads (mirror
+// images about their stems, the head wider than the stem).
+TEST(TextFit, FileDialogButtonCaptionsShowWhole) {
+    ListField entries(8);
+    const ObjectList list = make_file_dialog_list(entries);
+    for (const ScreenObject& o : list.objects) {
+        if (o.kind != ObjectKind::TextButton)
+            continue;
+        SCOPED_TRACE(o.caption);
+        const PixelRect button = o.relative_pixels();
+        const Ink caption([&](Display& d) {
+            d.select_font(kCaptionFont);
+            d.draw_text(0, 0, o.caption);
+        });
+        const PixelRect drawn = caption.bounds();
+        EXPECT_LE(drawn.x2 - drawn.x1 + 1, button.width() - 4);
+        EXPECT_LE(drawn.y2 - drawn.y1 + 1, button.height() - 2);
+        if (o.caption.find("Change Drive ") != 0)
+            continue;
+        const std::string_view words = "Change Drive ";
+        const Ink arrow =
+            Ink::of_part(kCaptionFont, 0, 0, words, std::string_view(o.caption).substr(words.size()));
+        ASSERT_FALSE(arrow.empty());
+        const PixelRect a = arrow.bounds();
+        for (int y = a.y1; y <= a.y2; ++y)
+            for (int x = a.x1; x <= a.x2; ++x)
+                EXPECT_EQ(arrow.at(x, y), arrow.at(a.x1 + a.x2 - x, y))
+                    << "not its mirror image at " << x << "," << y;
+        EXPECT_GE(a.x2 - a.x1 + 1, 3) << "no head";
     }
 }
 
@@ -495,7 +638,7 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
         SCOPED_TRACE(std::string(row.name));
         QueuePresenter presenter;
         Display d(presenter);
-        d.fill(kScreenRect, Colour::Blue);
+        d.fill(kScreenRect, ColourNumber{2});
         MessagePanel without_marks = *row.panel;
         without_marks.over = nullptr;
         (void)open_message_panel(d, without_marks);

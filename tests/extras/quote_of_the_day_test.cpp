@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "extras/quote_of_the_day.h"
@@ -53,13 +54,18 @@ struct QuoteFixture {
     // its line-count word that it holds `line_count` lines).
     void write_quotations(const std::vector<std::string>& lines, int cards,
                           std::optional<uint16_t> line_count = std::nullopt) {
+        write_quotations([&](int) { return lines; }, cards, line_count);
+    }
+    // The same with the lines of card i (1-based) from `lines_of`.
+    void write_quotations(const std::function<std::vector<std::string>(int)>& lines_of, int cards,
+                          std::optional<uint16_t> line_count = std::nullopt) {
         CardLayout layout = CardLayout::quote();
         CardFile file(fs, clock);
         ASSERT_EQ(file.open(CardOpenMode::Create, "/d/QUOTER.CRD", layout), OpenStatus::Success);
         for (int i = 0; i < cards; ++i) {
             layout.clear_buffer();
             const auto field = layout.field_data(*layout.find_field("QUOTE"));
-            ASSERT_TRUE(MultiLineText::set_lines(field, lines, 7, 61));
+            ASSERT_TRUE(MultiLineText::set_lines(field, lines_of(i + 1), 7, 61));
             if (line_count)
                 store_u16(field, MultiLineText::kLineCountOffset, *line_count);
             (void)file.move(MoveMode::End);
@@ -102,14 +108,16 @@ TEST(QuoteOfTheDay, ShowsSevenLinesTwelvePixelsApartAndBlinksTheIcon) {
 }
 
 // The line count is read from the file: whatever it says, no more lines are
-// drawn than the text and the field hold, and the window is shown and ends.
+// drawn than the text and the field hold, and the window is shown and ends. A
+// count past what the field can hold makes the file inconsistent: it is not
+// opened, and the window shows no quotation.
 TEST(QuoteOfTheDay, LineCountsFromTheFileNeverDriveTheDrawingPastTheField) {
     const std::vector<std::string> lines = {"one", "two", "three", "four", "five", "six", "seven"};
     const struct {
         uint16_t line_count;
         std::vector<std::string> shown;
     } cases[] = {
-        {0, {}}, {3, {"one", "two", "three"}}, {7, lines}, {0xFFFE, lines}, {0xFFFF, lines},
+        {0, {}}, {3, {"one", "two", "three"}}, {7, lines}, {8, {}}, {0xFFFE, {}}, {0xFFFF, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line_count);
@@ -121,6 +129,40 @@ TEST(QuoteOfTheDay, LineCountsFromTheFileNeverDriveTheDrawingPastTheField) {
         f.answer_no();
         run_quote_of_the_day(f.program);
         EXPECT_EQ(mismatch, "");
+    }
+}
+
+// The draw runs over the file's card count: in a file of 5 cards every draw
+// shows a quotation, and in one of 324 the cards past the 201st come up too.
+TEST(QuoteOfTheDay, EveryQuotationTheFileHoldsCanBeDrawnAndNoneLiesPastIt) {
+    const struct {
+        int cards;
+        int draws;
+    } cases[] = {{5, 40}, {324, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cards);
+        QuoteFixture f;
+        f.write_quotations(
+            [](int card) { return std::vector<std::string>{card <= 201 ? "Within" : "Beyond"}; }, c.cards);
+        int within = 0, beyond = 0, other = 0;
+        for (int i = 0; i < c.draws; ++i) {
+            f.presenter.then([&] {
+                const FrameBuffer& fb = f.display.frame_buffer();
+                if (text_mismatch(fb, quotation_at("Within\r")).empty())
+                    ++within;
+                else if (text_mismatch(fb, quotation_at("Beyond\r")).empty())
+                    ++beyond;
+                else
+                    ++other;
+            });
+            if (i + 1 < c.draws)
+                f.presenter.key(Key::Enter);  // YES
+        }
+        f.answer_no();
+        run_quote_of_the_day(f.program);
+        EXPECT_EQ(within + beyond, c.draws);
+        EXPECT_EQ(other, 0) << "an empty quotation: a draw past the file's cards";
+        EXPECT_EQ(beyond > 0, c.cards > 201);
     }
 }
 
@@ -164,12 +206,12 @@ TEST(QuoteOfTheDay, ThroughTheMainMenuEscAndYesShowOthersAndTheFileIsPutBack) {
         testing::field_lines_in(FileSystem::real(), data + "/OVL0004.OVL", CardLayout::quote(), "QUOTE");
     ASSERT_GE(quotations.size(), 250u);
 
-    // Each screen shows one of the first 201 quotations, and each differs from the one before.
+    // Each screen shows one of the file's quotations, and each differs from the one before.
     int previous = -1;
     for (const char* shot_name : {"q1", "q2", "q3"}) {
         const auto shot = testing::load_shot(dir.file(std::string(shot_name) + ".png"));
         int shown = -1;
-        for (size_t i = 0; i < 201 && shown < 0; ++i)
+        for (size_t i = 0; i < quotations.size() && shown < 0; ++i)
             if (text_mismatch(shot, quotation_at(joined(quotations[i]))).empty())
                 shown = static_cast<int>(i);
         EXPECT_GE(shown, 0) << shot_name << " shows no quotation of the file";

@@ -82,7 +82,7 @@ inline ExpectedText cell_text(CellRect box, std::string_view text) {
 inline std::string text_mismatch(const std::function<int(int, int)>& at, const ExpectedText& e) {
     QueuePresenter p;
     Display scratch(p);
-    scratch.fill(e.region, colour_of_entry(e.ground));
+    scratch.fill(e.region, ColourNumber{e.ground + 1});
     scratch.select_font(e.font);
     scratch.set_clip(e.region);
     if (e.pitch == 0) {

@@ -86,14 +86,14 @@ TEST(FindText, ThreeMatchesAreListedInCardOrderOneLineEach) {
                              15, FontId::System8x8, 0, 0, ""}),
         "")
         << "a fourth line";
-    // Five cards, three matches (window at row 1, column 1).
+    // Five cards, three matches, in at least two digits (window at row 1, column 1).
     EXPECT_EQ(
         text_mismatch(
-            list, {{8 + 251, 8 + 220, 8 + 278, 8 + 233}, 15, FontId::HelvNarrow12, 8 + 251, 8 + 222, "5"}),
+            list, {{8 + 251, 8 + 220, 8 + 278, 8 + 233}, 15, FontId::HelvNarrow12, 8 + 251, 8 + 222, "05"}),
         "");
     EXPECT_EQ(
         text_mismatch(
-            list, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "3"}),
+            list, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "03"}),
         "");
 }
 
@@ -128,7 +128,7 @@ TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     // The window at row 10, column 15.
     EXPECT_EQ(text_mismatch(load_shot(dir.file("sorry.png")), {{120 + 21, 80 + 34, 120 + 120, 80 + 50},
-                                                               15,
+                                                               14,
                                                                FontId::HelvNarrow12,
                                                                120 + 21,
                                                                80 + 36,
@@ -138,12 +138,12 @@ TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
     const PixelRect title_field = CellRect{16, 27, 16, 63}.pixels();
     EXPECT_EQ(text_mismatch(load_shot(dir.file("again.png")), {title_field, 15, FontId::System8x8, 0, 0, ""}),
               "");
-    // The new criteria find the one card: its line, and one match.
+    // The new criteria find the one card: its line, and one match ("01").
     const auto found = load_shot(dir.file("found.png"));
     EXPECT_EQ(list_line(found, kMatchRow, kMatchCol, 2, ""), "");
     EXPECT_EQ(
         text_mismatch(
-            found, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "1"}),
+            found, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "01"}),
         "");
 }
 
@@ -163,6 +163,23 @@ TEST(FindText, OneMatchIsViewedOnceAndTheMainMenuReturns) {
     EXPECT_EQ(list_line(load_shot(dir.file("viewed.png")), 16, 27, 1, "Lisbon", 37), "");
 }
 
+// The card count of the list of all ideas in at least two digits (window at
+// row 2, column 2; the count at 204, 228 in its box).
+TEST(ListOfAllIdeas, TheCardCountShowsInAtLeastTwoDigits) {
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
+    const auto r = run_headless(
+        std::string(kSelectQuill) +
+            "choose SEARCH LIST\nchoose Continue\nshot list\nchoose Return to Main Menu\n" + kExit,
+        dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(
+        text_mismatch(
+            load_shot(dir.file("list.png")),
+            {{16 + 204, 16 + 225, 16 + 246, 16 + 238}, 15, FontId::HelvNarrow12, 16 + 204, 16 + 228, "05"}),
+        "");
+}
+
 TEST(ListOfAllIdeas, AFileOfMoreCardsThanLinesShowsTheFirst300AndSaysSo) {
     TempDir dir;
     write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), 350, [](uint32_t i, IdeaCard& card) {
@@ -180,9 +197,9 @@ TEST(ListOfAllIdeas, AFileOfMoreCardsThanLinesShowsTheFirst300AndSaysSo) {
     EXPECT_EQ(list_line(first, kAllRow, kAllCol, 2, line_of({"Cat 1", "Idea number 2"}, 7)), "");
     // End highlights line 300, the last; 299 stands above it.
     EXPECT_EQ(list_line(last, kAllRow, kAllCol, 13, line_of({"Cat 4", "Idea number 299"}, 7)), "");
-    // The window at row 2, column 2, on its red ground.
+    // The window at row 2, column 2, on its cyan ground.
     EXPECT_EQ(text_mismatch(first, {{16 + 14, 16 + 246, 16 + 344, 16 + 284},
-                                    4,
+                                    3,
                                     FontId::HelvNarrow12,
                                     16 + 19,
                                     16 + 250,
@@ -197,7 +214,7 @@ struct FlowFixture {
         presenter.attach(&display.frame_buffer());
         (void)mem.create_directories("/d");
         program.active_file = "IDEAS   .CRD";
-        program.found_idea_screens.view_match = [this](Program& p) {
+        program.found_idea_screens.view_match = [this](Program& p, const FindSession&) {
             viewed.push_back(IdeaCard(p.ideas).title());
             return ViewEnd::Viewed;
         };
@@ -236,9 +253,10 @@ TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
             else
                 f.choose(k);
         }
-        run_text_search(f.program);
+        FindSession session(FindPurpose::View);
+        run_text_search(f.program, session);
         EXPECT_EQ(f.viewed, c.viewed);
-        EXPECT_EQ(f.program.search_again, OnOff::Off);
+        EXPECT_EQ(session.search_again, OnOff::Off);
         EXPECT_EQ(f.program.snapshots.size(), 0u) << "the snapshot is let go after viewing";
         EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
         EXPECT_EQ(f.display.origin_depth(), 0u);

@@ -29,7 +29,8 @@ TEST(FindTexts, WindowTextsLieInsideTheirWindows) {
         ++rows;
     }
     EXPECT_LE(rows, help.box.rows());
-    EXPECT_NE(help.text.find("Dez or Dodi"), std::string_view::npos);
+    EXPECT_NE(help.text.find("typing\rDezove, Dodidu, Mar or Bran in the Description field\r"),
+              std::string_view::npos);
 }
 
 // The say-so of a list that could not take every card, at its widest, in the

@@ -56,7 +56,6 @@ TEST(SearchMethodChooser, EachMethodRunsItsFindAndHandsBackTheCardChosenForPrint
         (void)mem.create_directories("/d");
         program.active_file = "IDEAS   .CRD";
         program.found_idea_screens = {run_view_match, run_view_listed, {}};
-        program.print_select_mode = OnOff::On;
         testing::write_ideas(mem, "/d/IDEAS.CRD", kIdeas);
         int chooser_shown = 0, help_shown = 0;
         for (const std::string& k : c.keys) {
@@ -92,7 +91,7 @@ TEST(SearchMethodChooser, EachMethodRunsItsFindAndHandsBackTheCardChosenForPrint
                 presenter.choose(k);
         }
         ChosenIdea chosen;
-        EXPECT_NO_THROW(chosen = run_search_method_chooser(program));
+        EXPECT_NO_THROW(chosen = run_search_method_chooser(program, FindPurpose::PrintSelected));
         EXPECT_EQ(chosen.via, c.expected.via);
         EXPECT_EQ(chosen.card_no, c.expected.card_no);
         EXPECT_EQ(chosen.print_chosen, c.expected.print_chosen);

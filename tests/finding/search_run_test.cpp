@@ -45,6 +45,7 @@ struct RunFixture {
     VirtualClock clock{DateTime{1992, 3, 14, 6, 9, 0, 0, 0}};
     Display display{presenter};
     Program program{display, mem, clock, "/d"};
+    FindSession session{FindPurpose::View};
 };
 
 const std::vector<IdeaText> kIdeas = {
@@ -58,7 +59,7 @@ TEST(SearchRun, ListsEveryMatchInCardOrderOneLinePaddedAfterItsCategory) {
     write_ideas(f.mem, kPath, kIdeas);
     f.open();
     ASSERT_TRUE(f.criteria().set_month_name("jun"));
-    run_search(f.program);
+    run_search(f.program, f.session);
 
     EXPECT_EQ(f.lines(), (std::vector<std::string>{
                              "Books" + std::string(19, ' ') + "     Notes",
@@ -66,10 +67,10 @@ TEST(SearchRun, ListsEveryMatchInCardOrderOneLinePaddedAfterItsCategory) {
                              "Cooking" + std::string(17, ' ') + "     Soup",
                          }));
     EXPECT_EQ(f.card_numbers(), (std::vector<uint32_t>{1, 3, 5}));
-    EXPECT_EQ(f.program.matches_total, 3u);
-    EXPECT_EQ(f.program.match_count, 3u);
-    EXPECT_EQ(f.program.matches_found, OnOff::On);
-    EXPECT_EQ(f.program.card_count, 5u);
+    EXPECT_EQ(f.session.matches_total, 3u);
+    EXPECT_EQ(f.session.match_count, 3u);
+    EXPECT_EQ(f.session.matches_found, OnOff::On);
+    EXPECT_EQ(f.session.card_count, 5u);
     // The criteria stay as typed in the snapshot while the matches pass
     // through the card buffer.
     ASSERT_NE(f.program.ideas_temp.followed(), nullptr);
@@ -117,10 +118,10 @@ TEST(SearchRun, NoMatchOrNoCriteriaListsNothing) {
         write_ideas(f.mem, kPath, c.ideas);
         f.open();
         ASSERT_TRUE(f.criteria().set_title(c.title));
-        run_search(f.program);
+        run_search(f.program, f.session);
         EXPECT_EQ(f.lines(), std::vector<std::string>{});
-        EXPECT_EQ(f.program.match_count, 0u);
-        EXPECT_EQ(f.program.matches_found, OnOff::Off);
+        EXPECT_EQ(f.session.match_count, 0u);
+        EXPECT_EQ(f.session.matches_found, OnOff::Off);
     }
 }
 
@@ -141,12 +142,12 @@ TEST(SearchRun, AFailingEngineEndsTheRunKeepingWhatWasFound) {
                 return failure;
             };
             ASSERT_TRUE(f.criteria().set_month_name("June"));
-            run_search(f.program, engine);
+            run_search(f.program, f.session, engine);
             EXPECT_EQ(calls, found_before + 1) << "the run asked again after the failure";
-            EXPECT_EQ(f.program.search_status, failure);
+            EXPECT_EQ(f.session.search_status, failure);
             EXPECT_EQ(f.program.found_list.line_count(), found_before);
-            EXPECT_EQ(f.program.match_count, static_cast<uint32_t>(found_before));
-            EXPECT_EQ(f.program.matches_found, found_before > 0 ? OnOff::On : OnOff::Off);
+            EXPECT_EQ(f.session.match_count, static_cast<uint32_t>(found_before));
+            EXPECT_EQ(f.session.matches_found, found_before > 0 ? OnOff::On : OnOff::Off);
         }
     }
 }
@@ -161,11 +162,11 @@ TEST(SearchRun, MoreMatchesThanLinesAreAllCounted) {
     });
     f.open();
     ASSERT_TRUE(f.criteria().set_title("EVEN"));
-    run_search(f.program);
-    EXPECT_EQ(f.program.matches_total, 310u);
+    run_search(f.program, f.session);
+    EXPECT_EQ(f.session.matches_total, 310u);
     EXPECT_EQ(f.program.found_list.line_count(), 300);
     EXPECT_EQ(f.program.found_list.line(300), "Cat" + std::string(21 + 5, ' ') + "even 599");
-    EXPECT_EQ(f.program.match_count, 310u);
+    EXPECT_EQ(f.session.match_count, 310u);
     EXPECT_EQ(f.program.match_list.at(310), 619u);
     EXPECT_EQ(left_out_note(300, 310, "matches"), "Only 300 of 310 matches listed.");
     EXPECT_EQ(left_out_note(300, 300, "matches"), "");
@@ -181,9 +182,9 @@ TEST(SearchRun, CardNumbersOfABigFileAreKeptWhole) {
     });
     f.open();
     ASSERT_TRUE(f.criteria().set_title("needle"));
-    run_search(f.program);
+    run_search(f.program, f.session);
     EXPECT_EQ(f.card_numbers(), (std::vector<uint32_t>{32768, 32769, 32770}));
-    EXPECT_EQ(f.program.card_count, kCards);
+    EXPECT_EQ(f.session.card_count, kCards);
     // The card a line names is the one that was listed.
     ASSERT_EQ(f.program.active_card.move(MoveMode::ToNumber, f.program.match_list.at(2)), 32769u);
     ASSERT_EQ(f.program.active_card.read(), CardStatus::Success);

@@ -331,7 +331,7 @@ std::map<std::string, Picture> in_process_screens() {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     for (int i = 0; i < 16; ++i)
-        display.fill({i * 40, 0, i * 40 + 39, 349}, colour_of_entry(static_cast<unsigned>(i)));
+        display.fill({i * 40, 0, i * 40 + 39, 349}, ColourNumber{i + 1});
     presenter.then([&] { pictures["device_error_panel"] = picture_of(display.frame_buffer()); });
     presenter.key(Key::Esc);
     (void)ask_about_device_error(display, "No space left on device");

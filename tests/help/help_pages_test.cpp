@@ -61,7 +61,7 @@ struct Ink {
         testing::QueuePresenter presenter;
         Display scratch(presenter);
         constexpr PixelRect kAll{0, 0, kScreenWidth - 1, kScreenHeight - 1};
-        scratch.fill(kAll, colour_of_entry(15));
+        scratch.fill(kAll, ColourNumber{16});
         draw_panel_text(scratch, t, kAll);
         for (int y = 0; y < kScreenHeight; ++y)
             for (int x = 0; x < kScreenWidth; ++x)

@@ -7,6 +7,7 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
+#include "cards/trash.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/device_error_panel.h"
@@ -14,6 +15,7 @@
 #include "common/idea_form.h"
 #include "files/file_test_support.h"
 #include "finding/find_flows.h"
+#include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
 #include "ideas/edit_idea.h"
@@ -43,12 +45,12 @@ struct StoredCard {
     bool operator==(const StoredCard&) const = default;
 };
 
-std::vector<StoredCard> stored_cards(FileSystem& fs) {
+std::vector<StoredCard> stored_cards(FileSystem& fs, const std::string& path = kPath) {
     VirtualClock clock(testing::test_moment());
     CardLayout layout = CardLayout::ideas();
     CardFile file(fs, clock);
     std::vector<StoredCard> out;
-    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
     for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
          pos = file.move(MoveMode::Next)) {
         EXPECT_EQ(file.read(), CardStatus::Success);
@@ -89,7 +91,6 @@ struct EditFixture {
         program.active_file = "IDEAS   .CRD";
         program.device_errors = &device_errors;
         program.active_card.set_device_error_handler(&device_errors);
-        program.edit_mode = OnOff::On;
         program.found_idea_screens.edit = run_edit_chosen_idea;
     }
     void choose(std::string_view object) { presenter.choose(std::string(object)); }
@@ -116,7 +117,8 @@ struct EditFixture {
     // The list of all ideas for editing; then, as its caller does, the file
     // is closed.
     void run() {
-        run_list_of_all_ideas(program);
+        FindSession find(FindPurpose::Edit);
+        run_list_of_all_ideas(program, find);
         close_active_file(program);
     }
 
@@ -431,6 +433,8 @@ TEST(EditIdea, APackThatFailsAfterTheDeleteSaysSoAndTheFileIsCorrect) {
     f.program.active_card.set_device_error_handler(nullptr);
     write_ideas(f.mem, kPath, kIdeas);
     std::vector<StoredCard> expected = stored_cards(f.mem);
+    // The trash is there already, so the only new file is the packed one.
+    ASSERT_TRUE(empty_trash(f.mem, f.program.clock, f.program.path(kTrashFileName)).ok());
     f.take_line(2);
     f.choose(idea_form::kDelete);
     // The packed file is built beside the old one under a temporary name.
@@ -517,6 +521,41 @@ TEST(EditIdea, EndToEndFromTheTextSearchOrTheListTheFileStaysWholeWithItsStamps)
         for (const auto& [category, stamp] : stamps_after)
             EXPECT_EQ(stamp, stamps_before.at(category)) << category;
     }
+}
+
+TEST(EditIdea, ADeletedIdeaGoesToTheTrashAndCrdtoolPutsItBackByteForByte) {
+    testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD"), trash = dir.file("TRASH.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    const std::vector<StoredCard> before = stored_cards(FileSystem::real(), path);
+    const auto r =
+        testing::run_headless(std::string(kSelectQuill) +
+                                  "choose EDIT AN IDEA\nchoose Search from list\nkey Down\nkey Down\n"
+                                  "choose CONTINUE\nchoose DELETE IDEA\nchoose \"Yes, Delete\"\nchoose NO\n" +
+                                  kExit,
+                              dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(titles_of(stored_cards(FileSystem::real(), path)),
+              (std::vector<std::string>{"Notes", "Roses", "Lisbon", "Soup"}));
+    // The trash holds the card as the file held it, and knows where it was.
+    const std::vector<StoredCard> trashed = stored_cards(FileSystem::real(), trash);
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(trashed[0].bytes, before[2].bytes);
+    const std::vector<TrashOrigin> origins = read_trash_origins(FileSystem::real(), trash);
+    ASSERT_EQ(origins.size(), 1u);
+    EXPECT_EQ(origins[0].file, path);
+    EXPECT_EQ(origins[0].stamp, before[2].stamp);
+    EXPECT_EQ(origins[0].trash_stamp, trashed[0].stamp);
+
+    // Back at the end of its own file, byte for byte, and out of the trash.
+    const auto restored = testing::run_program({NOTIONEX_CRDTOOL, "restore", trash, "1"});
+    ASSERT_EQ(restored.exit_code, 0) << restored.output;
+    const std::vector<StoredCard> after = stored_cards(FileSystem::real(), path);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[4].bytes, before[2].bytes);
+    EXPECT_TRUE(stored_cards(FileSystem::real(), trash).empty());
+    EXPECT_TRUE(read_trash_origins(FileSystem::real(), trash).empty());
+    EXPECT_EQ(testing::run_program({NOTIONEX_CRDTOOL, "check", path}).exit_code, 0);
 }
 
 }  // namespace

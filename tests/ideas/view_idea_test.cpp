@@ -44,7 +44,7 @@ struct ViewFixture {
 
 struct Screen {
     const char* title;
-    ViewEnd (*run)(Program&);
+    ViewEnd (*run)(Program&, const FindSession&);
 };
 const Screen kScreens[] = {
     {"Item you selected from the list", run_view_listed},
@@ -63,7 +63,7 @@ TEST(ViewIdea, TypingOnTheCardAndEveryWayOutLeaveTheFileAsItWas) {
             f.choose(out);
             // Nothing more is queued: a print question would have quit.
             ViewEnd end = ViewEnd::PrintIt;
-            EXPECT_NO_THROW(end = screen.run(f.program));
+            EXPECT_NO_THROW(end = screen.run(f.program, FindSession(FindPurpose::View)));
             EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses and tulips") << "the card buffer took it";
             EXPECT_EQ(end, ViewEnd::Viewed);
             EXPECT_EQ(f.program.active_card.count_and_position().position, 2u) << "the position stays";
@@ -74,9 +74,9 @@ TEST(ViewIdea, TypingOnTheCardAndEveryWayOutLeaveTheFileAsItWas) {
     }
 }
 
-// Each screen reports "Print It!" and leaves the find's flags to the list
-// that showed it.
-TEST(ViewIdea, PrintItIsReportedAndNoAnswerChangesTheFindsFlags) {
+// For Print Selected each screen asks `printit` and reports "Print It!"; the
+// list that showed it decides what follows.
+TEST(ViewIdea, PrintItIsReportedForPrintSelected) {
     struct Case {
         std::function<void(ViewFixture&)> answer;
         ViewEnd end;
@@ -94,16 +94,11 @@ TEST(ViewIdea, PrintItIsReportedAndNoAnswerChangesTheFindsFlags) {
         for (const Case& c : cases) {
             SCOPED_TRACE(screen.title);
             ViewFixture f;
-            f.program.print_select_mode = OnOff::On;
-            f.program.search_again = OnOff::On;
             f.choose(idea_form::kContinue);
             c.answer(f);
             ViewEnd end = ViewEnd::Viewed;
-            EXPECT_NO_THROW(end = screen.run(f.program));
+            EXPECT_NO_THROW(end = screen.run(f.program, FindSession(FindPurpose::PrintSelected)));
             EXPECT_EQ(end, c.end);
-            EXPECT_EQ(f.program.print_chosen, OnOff::Off);
-            EXPECT_EQ(f.program.leave_list, OnOff::Off);
-            EXPECT_EQ(f.program.search_again, OnOff::On);
             EXPECT_EQ(f.program.choice, c.choice);
             EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses") << "the card stays loaded";
         }
@@ -111,9 +106,9 @@ TEST(ViewIdea, PrintItIsReportedAndNoAnswerChangesTheFindsFlags) {
 
 TEST(ViewIdea, ItemFromTheListShowsNothingWhileAFindServesEditing) {
     ViewFixture f;
-    f.program.edit_mode = OnOff::On;
-    f.display.fill(kScreenRect, Colour::Red);
-    EXPECT_NO_THROW((void)run_view_listed(f.program)) << "it waited for input";
+    f.display.fill(kScreenRect, ColourNumber{5});
+    EXPECT_NO_THROW((void)run_view_listed(f.program, FindSession(FindPurpose::Edit)))
+        << "it waited for input";
     const FrameBuffer& fb = f.display.frame_buffer();
     const uint8_t ground = fb.at(0, 0);
     EXPECT_NE(ground, entry_of(Colour::Red)) << "the screen is cleared";

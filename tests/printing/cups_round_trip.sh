@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A real print service round trip: a private print scheduler on the loopback
-# address with its own configuration folder, a queue that makes PDF files, a
-# report printed to it through the headless runner and the PDF's text checked;
-# then the same queue stopped, not accepting jobs and gone, each of which must
-# give the printer-error panel (the same screen as an offline printer) and
-# leave no job behind. Exit status 77 (skipped) only when the scheduler cannot
-# run here at all.
+# address with its own configuration folder and a queue that makes PDF files
+# (or, for a plain user, keeps the jobs as they come); the three reports
+# printed to it through the headless runner, each job a PDF whose text gives
+# back the report's lines character for character; then the same queue
+# stopped, not accepting jobs and gone, each of which must give the
+# printer-error panel (the same screen as an offline printer) and leave no job
+# behind. Exit status 77 (skipped) only when the scheduler cannot run here at
+# all or a tool is missing, with the reason.
 #
 #   cups_round_trip.sh HEADLESS_BINARY
 set -euo pipefail
@@ -25,6 +27,8 @@ need lpadmin cups-client
 need lpstat cups-client
 need cupsenable cups-client
 need python3 python3
+need pdftotext poppler-utils
+need pdfinfo poppler-utils
 cupsd_bin=$(command -v cupsd)
 
 work=$(mktemp -d)
@@ -47,22 +51,16 @@ chmod 1777 "$work/tmp" "$work/out"
 chmod 0755 "$work/spool" "$work/cache" "$work/state"
 
 # The PDF back end runs only as root (its program is private to root) and puts
-# its files where its own configuration says (the job owner's PDF folder). A
-# plain user's scheduler prints instead to a back end of its own, which keeps
-# each job's data as the queue delivers it: the scheduler's programs folder is
-# then a private one, holding that back end beside links to the system's filters.
-server_bin=""
-if [ "$(id -u)" -eq 0 ] && [ -x /usr/lib/cups/backend/cups-pdf ] &&
-    [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]; then
-    use_pdf_backend=yes
-else
-    use_pdf_backend=""
-    server_bin=$work/bin
-    mkdir -p "$server_bin/backend"
-    for d in filter daemon cgi-bin notifier monitor driver; do
-        if [ -e "/usr/lib/cups/$d" ]; then ln -s "/usr/lib/cups/$d" "$server_bin/$d"; fi
-    done
-    cat >"$server_bin/backend/capture" <<'BACKEND'
+# its files where its own configuration says (the job owner's PDF folder). The
+# scheduler's programs folder is a private one: links to the system's filters,
+# that back end (for root), and a back end of its own that keeps each job's
+# data as the queue delivers it, which a plain user's scheduler prints to.
+server_bin=$work/bin
+mkdir -p "$server_bin/backend"
+for d in filter daemon cgi-bin notifier monitor driver; do
+    if [ -e "/usr/lib/cups/$d" ]; then ln -s "/usr/lib/cups/$d" "$server_bin/$d"; fi
+done
+cat >"$server_bin/backend/capture" <<'BACKEND'
 #!/bin/sh
 # capture:FOLDER - each job's data into FOLDER/job-ID, its title into job-ID.title.
 [ $# -eq 0 ] && { echo 'file capture "Unknown" "Jobs kept in a folder"'; exit 0; }
@@ -72,7 +70,12 @@ if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$dir/job-$1.part" || exit 1
 printf '%s\n' "$3" >"$dir/job-$1.title"
 mv "$dir/job-$1.part" "$dir/job-$1"
 BACKEND
-    chmod 0755 "$server_bin/backend/capture"
+chmod 0755 "$server_bin/backend/capture"
+use_pdf_backend=""
+if [ "$(id -u)" -eq 0 ] && [ -x /usr/lib/cups/backend/cups-pdf ] &&
+    [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]; then
+    use_pdf_backend=yes
+    ln -s /usr/lib/cups/backend/cups-pdf "$server_bin/backend/cups-pdf"
 fi
 cat >"$conf/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
@@ -102,7 +105,7 @@ ErrorLog $work/log/error_log
 AccessLog $work/log/access_log
 PageLog $work/log/page_log
 CONF
-if [ -n "$server_bin" ]; then echo "ServerBin $server_bin" >>"$conf/cups-files.conf"; fi
+echo "ServerBin $server_bin" >>"$conf/cups-files.conf"
 "$cupsd_bin" -f -c "$conf/cupsd.conf" -s "$conf/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
 pid=$!
 export CUPS_SERVER=127.0.0.1:$port
@@ -119,7 +122,10 @@ fi
 pdf_dir=""
 if [ -n "$use_pdf_backend" ]; then
     queue=NOTIONEX_PDF
-    lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
+    # The queue's PostScript step is poppler's, which keeps the fonts as fonts
+    # (the default one draws the text as outlines, and the PDF loses it).
+    lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
+        -o pdftops-renderer-default=pdftops
     pdf_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
 else
     echo "cups_round_trip: not root, so the PDF back end cannot run; the queue keeps its jobs in $work/out"
@@ -130,6 +136,9 @@ else
 fi
 lpstat -p "$queue" >/dev/null
 
+# Two ideas (one with letters and signs from the upper half of the DOS set),
+# then the three reports: all ideas, titles only, and one idea through the
+# chooser. The quote after each report is left with NO.
 script=$work/print.script
 cat >"$script" <<'KEYS'
 key Enter
@@ -144,119 +153,261 @@ choose ADD A NEW IDEA
 key Right
 key Enter
 choose IDEA_TITLE
-type Repair cafe
+type Repair café
 choose Category
 type Business
 choose IDEA_DESCRIPTION
-type Volunteers fix lamps
+type Volunteers fix lamps for £5, ½ price
+choose ADD IDEA
+key Enter
+choose Continue
+key Enter
+choose ADD A NEW IDEA
+key Right
+key Enter
+choose IDEA_TITLE
+type Lisbon trams
+choose Category
+type Travel
 choose ADD IDEA
 key Enter
 choose Continue
 key Enter
 choose PRINT ALL
+choose NO
+choose PRINT TITLES ONLY
+choose NO
+choose PRINT SELECTED
+choose Search by Title
+choose IDEA_TITLE
+type lisbon
+choose Continue
+choose CONTINUE
+choose Continue
+choose Print It!
+choose NO
 shot after_print
 KEYS
+run_script() { # PRINTER DATA_DIR
+    mkdir -p "$2"
+    local st=0
+    "$headless" --dir "$2" --printer "$1" --clock "1990-06-05 10:00:00" "$script" || st=$?
+    [ "$st" -eq 3 ] || { echo "cups_round_trip: the headless runner ended with $st"; exit 1; }
+}
+# The reports' lines as the program writes them to a text file: what every
+# PDF must give back.
+run_script "$work/expected.txt" "$work/data-text"
 marker=$work/marker
 touch "$marker"
 sleep 1
-status=0
-"$headless" --dir "$work/data" --printer "$queue" --clock "1990-06-05 10:00:00" "$script" || status=$?
-[ "$status" -eq 3 ] || { echo "cups_round_trip: the headless runner ended with $status"; exit 1; }
+run_script "$queue" "$work/data"
 
-# The one job of the report completes.
+# The three jobs complete.
 done_jobs=""
 for _ in $(seq 150); do
     done_jobs=$(lpstat -W completed -o "$queue" 2>/dev/null | wc -l)
-    [ "$done_jobs" -ge 1 ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
+    [ "$done_jobs" -ge 3 ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
     sleep 0.2
 done
-if [ "$done_jobs" -ne 1 ]; then
-    echo "cups_round_trip: expected one completed job, found $done_jobs"
+if [ "$done_jobs" -ne 3 ]; then
+    echo "cups_round_trip: expected three completed jobs, found $done_jobs"
     tail -40 "$work/log/error_log"
     exit 1
 fi
 
+# Each report's PDF, in the order printed, named after the report and the file.
+titles=("Print All" "Print Titles Only" "Print Selected")
+pdfs=()
 if [ -n "$pdf_dir" ]; then
-    pdf=""
-    for _ in $(seq 50); do
-        pdf=$(find "$pdf_dir" -maxdepth 1 -name '*.pdf' -newer "$marker" 2>/dev/null | head -1)
-        [ -n "$pdf" ] && break
+    # The PDF back end names its files after the job, blanks made "_".
+    for title in "${titles[@]}"; do
+        pdf=""
+        for _ in $(seq 50); do
+            pdf=$(find "$pdf_dir" -maxdepth 1 -name "NOTIONEX_${title// /_}_-_IDEAS.CRD*.pdf" -newer "$marker" |
+                head -1)
+            [ -n "$pdf" ] && break
+            sleep 0.2
+        done
+        if [ -z "$pdf" ]; then
+            echo "cups_round_trip: the PDF queue made no file for $title in $pdf_dir:"
+            ls -l "$pdf_dir"
+            tail -40 "$work/log/error_log"
+            exit 1
+        fi
+        mv "$pdf" "$work/out/$(basename "$pdf")"
+        pdfs+=("$work/out/$(basename "$pdf")")
+    done
+    echo "cups_round_trip: printed through the PDF back end"
+else
+    for n in 1 2 3; do
+        job=$work/out/job-$n
+        [ -f "$job" ] || { echo "cups_round_trip: the queue kept no job $n"; ls -l "$work/out"; exit 1; }
+        want="NOTIONEX ${titles[$((n - 1))]} - IDEAS.CRD"
+        [ "$(cat "$job.title")" = "$want" ] ||
+            { echo "cups_round_trip: job $n is named \"$(cat "$job.title")\", not \"$want\""; exit 1; }
+        head -c 5 "$job" | grep -q '^%PDF-' || { echo "cups_round_trip: job $n is not a PDF"; exit 1; }
+        pdfs+=("$job")
+    done
+fi
+
+# The text of each PDF, read at the pitch of its characters (so every blank
+# comes back), against the report's lines: page for page, line for line, each
+# character as it stands. The only allowance is the page's left margin, the
+# same number of blanks before every line.
+python3 - "$work/expected.txt" "${pdfs[@]}" <<'CHECK'
+import re, statistics, subprocess, sys
+
+def pages_of(text):
+    pages = text.split("\f")
+    if pages and not pages[-1].strip("\n"):
+        pages.pop()
+    out = []
+    for page in pages:
+        lines = [line.rstrip(" ") for line in page.split("\n")]
+        while lines and not lines[-1]:
+            lines.pop()
+        out.append(lines)
+    return out
+
+expected = pages_of(open(sys.argv[1], encoding="utf-8").read())
+got = []
+for pdf in sys.argv[2:]:
+    boxes = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    pitches = [(float(x2) - float(x1)) / len(w)
+               for x1, x2, w in re.findall(r'xMin="([\d.]+)"[^>]*xMax="([\d.]+)"[^>]*>([^<]{4,})</word>', boxes)]
+    if not pitches:
+        sys.exit(f"cups_round_trip: {pdf} holds no text")
+    pitch = statistics.median(pitches)
+    text = subprocess.run(["pdftotext", "-layout", "-fixed", f"{pitch:.4f}", pdf, "-"],
+                          capture_output=True, text=True, check=True).stdout
+    got += pages_of(text)
+
+def lead(pages):
+    return min(len(l) - len(l.lstrip(" ")) for p in pages for l in p if l.strip())
+
+margin = lead(got) - lead(expected)
+failures = []
+if len(got) != len(expected):
+    failures.append(f"{len(got)} pages printed, the reports have {len(expected)}")
+for n, (want, have) in enumerate(zip(expected, got), 1):
+    have = [l[margin:] if l.startswith(" " * margin) or not l else "?" + l for l in have]
+    for i in range(max(len(want), len(have))):
+        w = want[i] if i < len(want) else "(no line)"
+        h = have[i] if i < len(have) else "(no line)"
+        if w != h:
+            failures.append(f"page {n} line {i + 1}: want {w!r}, got {h!r}")
+if failures:
+    print("cups_round_trip: the printed text is not the reports':")
+    print("\n".join(failures[:20]))
+    sys.exit(1)
+print(f"cups_round_trip: {len(got)} pages, {sum(map(len, got))} lines given back exactly")
+CHECK
+
+# Two queues described by drivers of their own: one whose default paper is
+# Letter and that takes PDF, one that takes plain text only. The first report
+# goes to each: a Letter-sized PDF, and the report as text (the program's
+# fallback), which is the text file's first report exactly.
+ppd() { # NAME FILTER_LINE
+    cat <<PPD
+*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "$1.PPD"
+*Manufacturer: "NOTIONEX tests"
+*Product: "($1)"
+*ModelName: "$1"
+*ShortNickName: "$1"
+*NickName: "$1"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+$2
+*OpenUI *PageSize: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*ImageableArea A4/A4: "18 36 577 806"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+*PaperDimension A4/A4: "595 842"
+PPD
+}
+ppd LETTER '*cupsFilter2: "application/pdf application/pdf 0 -"' >"$work/letter.ppd"
+ppd TEXT '*cupsFilter2: "text/plain text/plain 0 -"' >"$work/text.ppd"
+mkdir -p "$work/out-letter" "$work/out-text"
+chmod 1777 "$work/out-letter" "$work/out-text"
+lpadmin -p NOTIONEX_LETTER -E -v "capture:$work/out-letter" -P "$work/letter.ppd"
+lpadmin -p NOTIONEX_TEXT -E -v "capture:$work/out-text" -P "$work/text.ppd"
+first_report=$work/first.script
+sed -n '1,/^choose PRINT ALL$/p' "$script" >"$first_report"
+echo "choose NO" >>"$first_report"
+kept_job() { # FOLDER
+    local job=""
+    for _ in $(seq 100); do
+        job=$(find "$1" -name 'job-*' ! -name '*.title' ! -name '*.part' | head -1)
+        [ -n "$job" ] && break
         sleep 0.2
     done
-    if [ -z "$pdf" ]; then
-        echo "cups_round_trip: the PDF queue made no file in $pdf_dir"
-        tail -40 "$work/log/error_log"
-        exit 1
-    fi
-    pdftotext -layout "$pdf" "$work/printed.txt"
-    echo "cups_round_trip: printed to $pdf"
-    case "$pdf" in
-    *Print_All*IDEAS*) ;;
-    *) echo "cups_round_trip: the PDF is not named after the report and the file: $pdf"; rm -f "$pdf"; exit 1 ;;
-    esac
-    rm -f "$pdf"
-    exact=""
-else
-    captured=$(find "$work/out" -name 'job-*' ! -name '*.title' ! -name '*.part' | head -1)
-    if [ -z "$captured" ]; then
-        echo "cups_round_trip: the queue kept no job in $work/out"
-        tail -40 "$work/log/error_log"
-        exit 1
-    fi
-    case "$(cat "$captured.title")" in
-    *"Print All"*IDEAS*) ;;
-    *) echo "cups_round_trip: the job is not named after the report and the file: $(cat "$captured.title")"; exit 1 ;;
-    esac
-    cp "$captured" "$work/printed.txt"
-    exact=yes
+    [ -n "$job" ] || { echo "cups_round_trip: no job reached $1"; tail -30 "$work/log/error_log"; exit 1; }
+    echo "$job"
+}
+for q in NOTIONEX_LETTER NOTIONEX_TEXT; do
+    st=0
+    "$headless" --dir "$work/data-$q" --printer "$q" --clock "1990-06-05 10:00:00" "$first_report" || st=$?
+    [ "$st" -eq 3 ] || { echo "cups_round_trip: the headless runner ended with $st on $q"; exit 1; }
+done
+letter=$(kept_job "$work/out-letter")
+size=$(pdfinfo "$letter" | sed -n 's/^Page size: *//p')
+case "$size" in
+"612 x 792 pts (letter)") ;;
+*) echo "cups_round_trip: the Letter queue got a PDF of $size"; exit 1 ;;
+esac
+text=$(kept_job "$work/out-text")
+if head -c 5 "$text" | grep -q '^%PDF-'; then
+    echo "cups_round_trip: the queue that takes only text was sent a PDF"
+    exit 1
 fi
-# The text filter embeds its font without a map back to characters, so the
-# extracted text comes out in the font's own glyph codes, and one glyph (the
-# capital D) not at all. The lines are compared without blanks and D through
-# one consistent one-to-one mapping of characters (the identity when the map is
-# there), which still tells every line, its letters and their order. A job kept
-# as the queue delivered it is the text itself: compared without the mapping.
-EXACT=$exact python3 - "$work/printed.txt" <<'CHECK'
-import os, sys
-expected = ["Date Idea Created Category", "----------------- --------", "June 5 , 1990 Business",
-            "Title of IDEA", "-------------", "Repair cafe", "Description of IDEA",
-            "-------------------", "Volunteers fix lamps"]
-squeeze = lambda line: "".join(line.split())
-got = [squeeze(l) for l in open(sys.argv[1], encoding="utf-8").read().splitlines() if l.strip()]
-forward, backward = {}, {}
-def same(want, have):
-    if os.environ.get("EXACT"):
-        return want == have
-    if want != have:
-        want = want.replace("D", "")
-    if len(want) != len(have):
-        return False
-    for a, b in zip(want, have):
-        if forward.setdefault(a, b) != b or backward.setdefault(b, a) != a:
-            return False
-    return True
-if len(got) < len(expected) or not all(same(squeeze(w), h) for w, h in zip(expected, got)):
-    print("cups_round_trip: the printed text is not the report:")
-    print("\n".join(got))
-    sys.exit(1)
+python3 - "$work/expected.txt" "$text" <<'CHECK'
+import sys
+expected = open(sys.argv[1], encoding="utf-8").read()
+got = open(sys.argv[2], encoding="utf-8").read()
+pages = got.count("\f")
+if pages != 2 or not expected.startswith(got):
+    sys.exit(f"cups_round_trip: the text job is not the first report ({pages} pages):\n{got}")
 CHECK
+echo "cups_round_trip: a Letter queue got a Letter page, a text-only queue the report's text"
 
 # A queue that cannot print gives the printer-error panel: the screen is the
 # one an offline printer gives, and no job is made.
+# (The first report alone, and the screen at once after it.)
+refused_script=$work/refused.script
+sed -n '1,/^choose PRINT ALL$/p' "$script" >"$refused_script"
+echo "shot after_print" >>"$refused_script"
 check_refused() {
     local what=$1 data=$work/data-$1
     mkdir -p "$data"
     local st=0
-    "$headless" --dir "$data" --printer offline --clock "1990-06-05 10:00:00" "$script" || st=$?
+    "$headless" --dir "$data" --printer offline --clock "1990-06-05 10:00:00" "$refused_script" || st=$?
     mv "$data/after_print.png" "$work/offline.png"
     rm -rf "$data" && mkdir -p "$data"
-    "$headless" --dir "$data" --printer "$queue" --clock "1990-06-05 10:00:00" "$script" || st=$?
+    "$headless" --dir "$data" --printer "$queue" --clock "1990-06-05 10:00:00" "$refused_script" || st=$?
     if ! cmp -s "$data/after_print.png" "$work/offline.png"; then
         echo "cups_round_trip: a $what queue did not give the printer-error panel"
         exit 1
     fi
     # (A queue that is gone has no jobs to count.)
-    if [ "$what" != gone ] && [ "$(lpstat -W all -o "$queue" 2>/dev/null | wc -l)" -ne 1 ]; then
+    if [ "$what" != gone ] && [ "$(lpstat -W all -o "$queue" 2>/dev/null | wc -l)" -ne 3 ]; then
         echo "cups_round_trip: a $what queue was sent a job"
         exit 1
     fi

@@ -14,6 +14,7 @@
 #include "finding/idea_files.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
+#include "platform/printer/cups_printer_port.h"
 #include "printing/printing_test_support.h"
 
 namespace notionex {
@@ -217,6 +218,52 @@ TEST(PrintingPanels, TheNoticeIsClosedAndTheJobEndedAfterTheReport) {
     EXPECT_TRUE(f.display.frame_buffer() == before) << "the notice left marks";
 }
 
+// Each report's notice reads: every line of its text, inside the recoloured
+// rectangle, shows its letters in the pair's colour a on a ground of colour b
+// (from the pair at start, 14 and 8; the titles-only report sets 0 and 14).
+TEST(PrintingPanels, EveryReportsNoticeShowsItsTextInThePairsColours) {
+    const struct {
+        Report report;
+        uint8_t a, b;
+    } cases[] = {{Report::All, 14, 8}, {Report::Selected, 14, 8}, {Report::Titles, 0, 14}};
+    // The notice at row 6, column 12; its text at (51, 57), lines 0-3 lie in the
+    // rectangle every report recolours (rows 6-17 of the notice).
+    constexpr int kX = 12 * 8 + 51, kY = 6 * 8 + 57;
+    const std::string_view kLines[] = {
+        "Please wait while your ideas are being ", "printed.  You may stop this process at any",
+        "time by pressing escape.  However, any ", "information in your printer's buffered "};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.report));
+        PanelFixture f;
+        f.display.recolour_pair() = RecolourPair{14, 8, 0};
+        PrintSession session(f.program, c.report);
+        ASSERT_TRUE(session.ready());
+        const FrameBuffer shown = f.display.frame_buffer();
+        session.finish();
+        const Font& font = notionex::font(FontId::HelvNarrow18);
+        for (size_t i = 0; i < std::size(kLines); ++i) {
+            const int y = kY + static_cast<int>(i) * font.height;
+            // The same line drawn black on white: its black pixels are the letters.
+            testing::QueuePresenter presenter;
+            Display scratch(presenter);
+            const PixelRect line{kX, y, kX + text_width(font, kLines[i]) - 1, y + font.height - 1};
+            scratch.solid_box(line);
+            scratch.set_font(&font);
+            scratch.draw_text(kX, y, kLines[i]);
+            int letters = 0, ground = 0;
+            for (int py = line.y1; py <= line.y2; ++py)
+                for (int px = line.x1; px <= line.x2; ++px) {
+                    const bool letter = scratch.frame_buffer().at(px, py) == 0;
+                    ASSERT_EQ(shown.at(px, py), letter ? c.a : c.b)
+                        << "line " << i << " at " << px << "," << py;
+                    ++(letter ? letters : ground);
+                }
+            EXPECT_GT(letters, 0);
+            EXPECT_GT(ground, 0);
+        }
+    }
+}
+
 TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
     PanelFixture f;
     f.display.recolour_pair() = RecolourPair{14, 8, 0};
@@ -226,7 +273,7 @@ TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
         // The window at row 4, column 11; the text at (51, 20), its second line.
         shown = text_mismatch(f.display.frame_buffer(),
                               {{11 * 8 + 40, 4 * 8 + 20 + h, 11 * 8 + 300, 4 * 8 + 20 + 2 * h - 1},
-                               15,
+                               14,
                                FontId::HelvNarrow18,
                                11 * 8 + 51,
                                4 * 8 + 20 + h,
@@ -268,7 +315,8 @@ TEST(PrintingHeadless, AnOfflinePrinterShowsThePrinterErrorPanelAndAFileTakesThe
             .exit_code,
         3);
     const std::string page = testing::read_file(printout);
-    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\r\n"),
+    // A file takes the report as text, in UTF-8 with line feeds.
+    EXPECT_NE(page.find(" June      5 , 1990   Repair cafe                          Business\n"),
               std::string::npos)
         << page;
     EXPECT_EQ(std::count(page.begin(), page.end(), '\f'), 1);
@@ -312,10 +360,9 @@ TEST(PrintingHeadless, PrintSelectedThroughTheChooserPrintsExactlyTheChosenCard)
     ASSERT_EQ(file.move(MoveMode::ToNumber, 3), 3u);
     ASSERT_EQ(file.read(), CardStatus::Success);
     ASSERT_EQ(file.close(), CloseStatus::Success);
-    f.program.print_chosen = OnOff::On;
     run_print_selected(f.program);
     ASSERT_NE(f.port->bytes.find("Lisbon"), std::string::npos);
-    EXPECT_EQ(testing::read_file(printout), f.port->bytes);
+    EXPECT_EQ(testing::read_file(printout), print_text_in_utf8(f.port->bytes));
 }
 
 }  // namespace

@@ -144,10 +144,8 @@ TEST(Reports, PrintSelectedPrintsTheCardBufferWithAllItsLinesAndNeverTheFile) {
     for (const auto& c : cases) {
         ReportFixture f;
         fill(f.program.ideas, c.idea);
-        f.program.print_chosen = OnOff::On;
         run_print_selected(f.program);
         EXPECT_EQ(f.port->bytes, idea_page(c.idea, c.date_line, IdeaPage::Selected)) << c.idea.title;
-        EXPECT_EQ(f.program.print_chosen, OnOff::Off);
         EXPECT_FALSE(f.fs.file_exists("/d/IDEAS.CRD")) << "the file was opened";
     }
 }

@@ -101,9 +101,16 @@ TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
 
     // The panel offers the draft; Restore and Save put exactly the typed card
     // in the file, and the draft goes.
-    r = testing::run_headless(std::string("choose Restore\nchoose ADD IDEA\nchoose Continue\n") + kExit,
-                              dir.path());
+    r = testing::run_headless(
+        std::string("choose Restore\nshot restored\nchoose ADD IDEA\nchoose Continue\n") + kExit, dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.output;
+    // The Add window (from row 1) stands on the main screen's blue ground, not on
+    // the dark strip the start-up screens keep at the top.
+    const testing::Shot restored = testing::load_shot(dir.file("restored.png"));
+    ASSERT_EQ(restored.width, kScreenWidth);
+    for (int y = 0; y < kCellSize; ++y)
+        for (int x = 0; x < kScreenWidth; x += 7)
+            ASSERT_EQ(restored.entry(x, y), 1) << x << "," << y;
     const auto cards = cards_in(path);
     ASSERT_EQ(cards.size(), 6u);
     EXPECT_EQ(cards[5].bytes, draft.card);

@@ -56,7 +56,7 @@ const ScreenCheck kViewingHelp = shows_text(
 // its text at 51, 20 in lines of Helv Narrow 18; this is the second line).
 const int kHelp18 = notionex::font(FontId::HelvNarrow18).height;
 const ScreenCheck kPrintingHelp = shows_text({{128, 52 + kHelp18, 388, 51 + 2 * kHelp18},
-                                              15,
+                                              14,
                                               FontId::HelvNarrow18,
                                               139,
                                               52 + kHelp18,

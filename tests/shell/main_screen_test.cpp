@@ -31,7 +31,7 @@ bool same_region(const FrameBuffer& a, const FrameBuffer& b, const PixelRect& r)
 TEST(MainScreen, DrawsPanelsAndIconBoxesInTheirColours) {
     MainScreenFixture f({2026, 12, 22, 2, 13, 5, 9, 0});
     f.presenter.push(Key::Enter);
-    draw_main_screen(f.program);
+    show_main_screen_until_key(f.program);
     const FrameBuffer& fb = f.display.frame_buffer();
     struct Probe {
         int x, y;
@@ -65,7 +65,7 @@ TEST(MainScreen, DrawsPanelsAndIconBoxesInTheirColours) {
 TEST(MainScreen, ClockShowsTheTwelveHourTime) {
     MainScreenFixture f({2026, 12, 22, 2, 13, 5, 9, 0});
     f.presenter.push(Key::Enter);
-    draw_main_screen(f.program);
+    show_main_screen_until_key(f.program);
     ASSERT_TRUE(f.presenter.first_poll_frame.has_value());
 
     QueuePresenter other;
@@ -131,7 +131,7 @@ TEST(MainScreen, ClockSleepsUntilTheNextSecondAndShowsEachSecondOnce) {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     Program program{display, FileSystem::real(), clock, "/nonexistent"};
-    draw_main_screen(program);
+    show_main_screen_until_key(program);
     // Each idle pass sleeps until the next second, less the prompt's three
     // 20 ms pauses: the loop wakes once a second and never spins.
     EXPECT_EQ(presenter.waits, (std::vector<int>{690, 940, 940, 940, 940}));
@@ -147,7 +147,7 @@ TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
             f.program.active_file = "RECIPES .CRD";
         f.presenter.push(Key::Enter);
         f.presenter.push(Key::F5);
-        draw_main_screen(f.program);
+        show_main_screen_until_key(f.program);
         EXPECT_TRUE(f.program.choice.is("MAP", with_file ? "HELP" : "FILEr"));
         // The Enter that ended the clock is gone; the next key is still there.
         EXPECT_EQ(f.display.wait_event().key.key, Key::F5);
@@ -221,7 +221,7 @@ TEST(MainScreen, ArrowsMoveTheFocusToTheNearestIconBeyondTheEdge) {
 
 TEST(MainScreen, LongActiveFileNameShowsItsEndInsideTheBox) {
     MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
-    f.display.fill({0, 0, 639, 349}, colour_of_number(2));
+    f.display.fill({0, 0, 639, 349}, ColourNumber{2});
     const FrameBuffer before = f.display.frame_buffer();
     f.program.active_file = "/home/someone/with/a/rather/deep/folder/of/ideas/for/cooking/RECIPES.CRD";
     draw_active_file_box(f.program);

@@ -49,6 +49,7 @@ class CrdtoolTest : public ::testing::Test {
         write_file(at(name), read_file(live.file("IDEAS.CRD")));
         if (keep_work_index) {
             write_file(at("~LW~1"), read_file(file.work_index_path()));
+            write_file(at("~LW~1.J"), read_file(file.work_index_path() + ".J"));
         }
     }
 

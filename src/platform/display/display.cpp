@@ -88,8 +88,8 @@ void Display::clear_screen() {
     m_clip.reset();
 }
 
-void Display::fill(const PixelRect& r, Colour colour) {
-    fill_abs(absolute(r), entry_of(colour));
+void Display::fill(const PixelRect& r, ColourNumber colour) {
+    fill_abs(absolute(r), entry_of(colour_of_number(colour)));
 }
 
 void Display::solid_box(const PixelRect& r) {
@@ -435,7 +435,7 @@ PollResult Display::poll_key(WithMouse) {
 PollResult Display::peek_key() {
     PollResult result;
     if (!m_pending)
-        m_pending = m_presenter.poll_event();
+        m_pending = m_presenter.peek_event();
     if (m_pending && m_pending->type == InputEvent::Type::Key)
         result.key = m_pending->key;
     return result;

@@ -74,7 +74,8 @@ class Display {
 
     // --- Drawing -------------------------------------------------------------
     void clear_screen();
-    void fill(const PixelRect& r, Colour colour);
+    // Fills the rectangle with the colour a colour number stands for.
+    void fill(const PixelRect& r, ColourNumber colour);
     // Fills the rectangle in the frame colour, the ground under text boxes.
     void solid_box(const PixelRect& r);
     void frame(const PixelRect& r, FrameStyle style);
@@ -198,7 +199,7 @@ class KeepDrawingState {
     std::optional<PixelRect> m_clip;
 };
 
-// Colours of the look.
+// Colours of the look (palette entries; Display::solid_box fills with the frame colour).
 inline constexpr Colour kFrameColour = Colour::White;  // solid boxes: the ground of text boxes
 inline constexpr Colour kStyleOneColour = Colour::Black;
 inline constexpr Colour kStyleTwoColour = Colour::White;

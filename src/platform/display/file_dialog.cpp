@@ -247,7 +247,7 @@ class FileDialog {
         m_d.select_font(kFileDialogFont);
         for (const FileDialogLine& line :
              {file_dialog_folder_line(m_dir), file_dialog_message_line(m_message)}) {
-            m_d.fill(line.band, kFrameColour);
+            m_d.solid_box(line.band);
             m_d.draw_text(line.x, line.y, line.text);
         }
         m_d.flush();

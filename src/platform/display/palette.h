@@ -37,10 +37,10 @@ constexpr uint32_t argb_of(uint8_t entry) {
 
 // The colours, named after the palette entry (0-15) they are.
 //
-// The screens give colours as colour numbers 0-16: number n >= 1
+// The screens give colours as colour numbers (ColourNumber below): number n >= 1
 // is palette entry n - 1 and number 0 is entry 0. The numbers the screens use:
 // 2 Blue, 4 Cyan, 8 LightGrey, 9 DarkGrey, 11 LightGreen, 12 LightCyan,
-// 13 LightRed, 15 Yellow.
+// 13 LightRed, 15 Yellow. Text colours and the recolour pair are entries.
 enum class Colour : uint8_t {
     Black,
     Blue,
@@ -70,15 +70,29 @@ inline constexpr Colour colour_of_entry(unsigned entry) {
     return static_cast<Colour>(entry & 0x0F);
 }
 
-// The colour a colour number 0-16 stands for (for data that
-// gives colour numbers, such as the screen-file scenes); out of range, the
+// A colour as the screens give it: a colour number 0-16. Number n >= 1 is
+// palette entry n - 1 and number 0 is entry 0, so the number of a colour is one
+// more than its entry. Fills and button faces take their colour only in this
+// form (Display::fill), so a palette entry cannot stand where a colour number
+// is meant: the compiler refuses a Colour there.
+class ColourNumber {
+  public:
+    explicit constexpr ColourNumber(int number) : m_number(number) {}
+    constexpr int number() const { return m_number; }
+    friend constexpr bool operator==(ColourNumber, ColourNumber) = default;
+
+  private:
+    int m_number;
+};
+
+// The one conversion from colour number to palette entry; out of range, the
 // nearest end.
-inline constexpr Colour colour_of_number(int colour_number) {
-    if (colour_number <= 0)
+inline constexpr Colour colour_of_number(ColourNumber n) {
+    if (n.number() <= 0)
         return Colour::Black;
-    if (colour_number > 16)
+    if (n.number() > 16)
         return Colour::White;
-    return static_cast<Colour>(colour_number - 1);
+    return static_cast<Colour>(n.number() - 1);
 }
 
 }  // namespace notionex

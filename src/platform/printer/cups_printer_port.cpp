@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/dos_charset.h"
+#include "platform/printer/report_pdf.h"
 
 namespace notionex {
 
@@ -32,6 +33,32 @@ std::string_view option_of(const cups_dest_t& dest, const char* option) {
     return value ? std::string_view(value) : std::string_view();
 }
 
+struct QueueDefaults {
+    PageSetup page;
+    bool takes_pdf = true;
+};
+
+// The queue's default medium (A4 when it names none) and whether it takes PDF.
+QueueDefaults queue_defaults(const std::string& name) {
+    QueueDefaults defaults{a4_page(), true};
+    const Dest dest = find_queue(name);
+    if (!dest)
+        return defaults;
+    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest.get());
+    if (!info)
+        return defaults;
+    cups_size_t size{};
+    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest.get(), info, 0, &size))
+        defaults.page =
+            page_for_medium(size.width, size.length, size.top, size.bottom, size.left, size.right);
+    // A queue that lists the formats it takes and leaves PDF out gets text.
+    if (cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info, "document-format"))
+        defaults.takes_pdf = cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest.get(), info, "document-format",
+                                                    CUPS_FORMAT_PDF) != 0;
+    cupsFreeDestInfo(info);
+    return defaults;
+}
+
 }  // namespace
 
 std::string print_text_in_utf8(std::string_view dos) {
@@ -39,11 +66,11 @@ std::string print_text_in_utf8(std::string_view dos) {
     out.reserve(dos.size());
     size_t start = 0;
     for (size_t i = 0; i <= dos.size(); ++i) {
-        if (i < dos.size() && dos[i] != '\f')
+        if (i < dos.size() && dos[i] != '\f' && dos[i] != '\r')
             continue;
-        // dos_to_utf8 keeps CR and LF as they are; the form feed is kept here.
+        // dos_to_utf8 keeps line feeds as they are; the form feed is kept here.
         out += dos_to_utf8(dos.substr(start, i - start));
-        if (i < dos.size())
+        if (i < dos.size() && dos[i] == '\f')
             out += '\f';
         start = i + 1;
     }
@@ -94,26 +121,43 @@ uint8_t CupsPrinterPort::end_job() {
         m_in_job = false;
         return kReady;
     }
-    const std::string text = print_text_in_utf8(m_bytes);
-    const char* queue = m_destination.c_str();
-    const char* title = m_job_name.empty() ? "NOTIONEX" : m_job_name.c_str();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title, 0, nullptr);
+    const std::string title = m_job_name.empty() ? "NOTIONEX" : m_job_name;
+    const QueueDefaults queue = queue_defaults(m_destination);
     bool sent = false;
-    if (job > 0 && cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title, CUPS_FORMAT_TEXT, 1) ==
-                       HTTP_STATUS_CONTINUE) {
-        const bool written =
-            cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) == HTTP_STATUS_CONTINUE;
-        sent = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue) == IPP_STATUS_OK && written;
+    if (queue.takes_pdf) {
+        const std::string pdf = report_pdf(m_bytes, queue.page, title);
+        sent = !pdf.empty() && submit(title, CUPS_FORMAT_PDF, pdf);
+        // A queue that turns the PDF down at the door gets the text instead;
+        // any other failure keeps the bytes for another try.
+        if (!sent && !pdf.empty() && !m_format_refused)
+            return kNotReady;
     }
-    if (!sent) {
-        m_reason = cupsLastErrorString() ? cupsLastErrorString() : "The print service refused the job";
-        if (job > 0)
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 1);
-        return kNotReady;  // the bytes are kept for another try
-    }
+    if (!sent && !submit(title, CUPS_FORMAT_TEXT, print_text_in_utf8(m_bytes)))
+        return kNotReady;
     m_bytes.clear();
     m_in_job = false;
     return kReady;
+}
+
+bool CupsPrinterPort::submit(const std::string& title, const char* format, const std::string& data) {
+    m_format_refused = false;
+    const char* queue = m_destination.c_str();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title.c_str(), 0, nullptr);
+    bool sent = false;
+    if (job > 0 &&
+        cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title.c_str(), format, 1) == HTTP_STATUS_CONTINUE) {
+        const bool written =
+            cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.data(), data.size()) == HTTP_STATUS_CONTINUE;
+        sent = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue) == IPP_STATUS_OK && written;
+    }
+    if (!sent) {
+        // Kept before the cancel, whose own status would hide why the job failed.
+        m_format_refused = cupsLastError() == IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED;
+        m_reason = cupsLastErrorString() ? cupsLastErrorString() : "The print service refused the job";
+        if (job > 0)
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue, job, 1);
+    }
+    return sent;
 }
 
 void CupsPrinterPort::cancel_job() {

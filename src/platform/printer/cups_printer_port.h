@@ -9,9 +9,10 @@
 namespace notionex {
 
 // A queue of the system's print service. Each job collects the bytes it is
-// sent and hands them over at end_job as one plain-text document, converted
-// from the DOS character set to UTF-8 (form feeds, carriage returns and line
-// feeds stay as they are, so pages break where the report breaks them).
+// sent and hands them over at end_job as one PDF document (report_pdf, on the
+// queue's default paper size and margins: one PDF page a report page, the
+// text searchable). A queue that does not take PDF gets the same text in
+// UTF-8 instead (print_text_in_utf8), page breaks kept as form feeds.
 //
 // Outside a job, status() asks the service for the queue's state: not ready
 // (time-out) when the queue is stopped, does not accept jobs or is gone, or
@@ -33,18 +34,23 @@ class CupsPrinterPort : public PrinterPort {
     const std::string& destination() const { return m_destination; }
 
   private:
+    // Hands `data` to the queue as one job in `format`; on failure sets the
+    // reason (and whether the format was what the queue refused).
+    bool submit(const std::string& title, const char* format, const std::string& data);
+
     std::string m_destination;
     std::string m_job_name;
     std::string m_bytes;
     bool m_in_job = false;
+    bool m_format_refused = false;
     std::string m_reason;
 };
 
 // The name of the service's default queue, if it has one and can be reached.
 std::optional<std::string> default_print_queue();
 
-// The report text as the print service takes it: DOS text in UTF-8, with form
-// feed, carriage return and line feed kept as control characters.
+// The report text as people read it: DOS text in UTF-8, each line ending in a
+// line feed (carriage returns go), a form feed where a page ends.
 std::string print_text_in_utf8(std::string_view dos);
 
 }  // namespace notionex

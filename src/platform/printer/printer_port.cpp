@@ -5,6 +5,7 @@
 
 #include "platform/printer/cups_printer_port.h"
 #include "platform/printer/device_printer_port.h"
+#include "platform/printer/pdf_file_printer_port.h"
 
 namespace notionex {
 
@@ -13,8 +14,26 @@ constexpr uint8_t kReady = printer_status::kNotBusy | printer_status::kSelected;
 constexpr uint8_t kNotReady = printer_status::kTimeOut | printer_status::kIoError;
 }  // namespace
 
-FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path, Text text)
-    : m_fs(fs), m_path(std::move(path)), m_text(text) {}
+FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path, Links links)
+    : m_fs(fs), m_path(std::move(path)), m_links(links) {}
+
+FsStatus FilePrinterPort::open_own_file() {
+    NameKind kind = NameKind::Missing;
+    if (FsStatus st = m_fs.name_kind(m_path, &kind); !st.is_ok())
+        return st;
+    if (kind == NameKind::Missing) {
+        // Made new (never through a link planted at the name), then readable
+        // as any file the user makes.
+        FsStatus st = m_fs.open(m_path, OpenMode::CreateNew, Access::ReadWrite, &m_file);
+        if (st.is_ok())
+            st = m_file->set_attributes(FileAttributes{});
+        return st;
+    }
+    if (kind != NameKind::RegularFile)
+        return FsStatus(FsCode::NotRegularFile, 0,
+                        m_path + ": not a file of its own, so it is left as it is");
+    return m_fs.open(m_path, OpenMode::OpenExisting, Access::ReadWrite, &m_file);
+}
 
 bool FilePrinterPort::ready() {
     if (m_file)
@@ -24,7 +43,9 @@ bool FilePrinterPort::ready() {
     // Opened on first use and appended to, so earlier output is kept. Only a
     // regular file is opened here (at once, never waiting): devices and pipes
     // have their own port.
-    FsStatus st = m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
+    FsStatus st = m_links == Links::Refuse
+                      ? open_own_file()
+                      : m_fs.open(m_path, OpenMode::OpenOrCreate, Access::ReadWrite, &m_file);
     if (st.is_ok())
         st = m_file->size(&m_end);
     if (!st.is_ok()) {
@@ -51,7 +72,9 @@ uint8_t FilePrinterPort::send(uint8_t byte) {
     if (!ready())
         return kNotReady;
     const char one = static_cast<char>(byte);
-    const std::string bytes = m_text == Text::Utf8 ? print_text_in_utf8({&one, 1}) : std::string(1, one);
+    const std::string bytes = print_text_in_utf8({&one, 1});
+    if (bytes.empty())
+        return kReady;  // a carriage return, which the text leaves out
     const std::span<const uint8_t> out(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     if (const FsStatus st = m_file->write_at(m_end, out); !st.is_ok()) {
         m_reason = st.message();
@@ -63,7 +86,7 @@ uint8_t FilePrinterPort::send(uint8_t byte) {
 
 std::unique_ptr<PrinterPort> make_printout_port(FileSystem& fs, const std::string& data_dir) {
     return std::make_unique<FilePrinterPort>(fs, path_join(data_dir, std::string(kPrintoutFileName)),
-                                             FilePrinterPort::Text::Utf8);
+                                             FilePrinterPort::Links::Refuse);
 }
 
 std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,
@@ -80,6 +103,8 @@ std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string
         return std::make_unique<CupsPrinterPort>(where);
     if (is_device_or_pipe(where))
         return std::make_unique<DevicePrinterPort>(where);
+    if (names_a_pdf_file(where))
+        return std::make_unique<PdfFilePrinterPort>(fs, where);
     return std::make_unique<FilePrinterPort>(fs, where);
 }
 

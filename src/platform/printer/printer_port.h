@@ -56,16 +56,21 @@ class OfflinePrinterPort : public PrinterPort {
     uint8_t send(uint8_t) override { return status(); }
 };
 
-// A printer that appends every byte it is sent to a regular file. It reports
-// not ready when the file cannot be opened, and an I/O error for a byte it
-// cannot write (a full disk); initialise opens the file again.
+// A printer that appends what it is sent to a regular file, as text people
+// read in their editors: the DOS characters in UTF-8, each line ending in a
+// line feed, a form feed between pages (print_text_in_utf8). It reports not
+// ready when the file cannot be opened, and an I/O error for a byte it cannot
+// write (a full disk); initialise opens the file again.
+//
+// A file the user names may be a link to the file meant. The program's own
+// PRINTOUT.TXT is never written through one: with Links::Refuse a link (or
+// anything but a regular file) at its name is not ready and left alone, and a
+// missing file is made new, never through a link planted at the name.
 class FilePrinterPort : public PrinterPort {
   public:
-    // What the file receives: the printer's own bytes (DOS character set), or
-    // the same text in UTF-8 for a file that people read with their editors.
-    enum class Text : uint8_t { RawBytes, Utf8 };
+    enum class Links : uint8_t { Follow, Refuse };
 
-    FilePrinterPort(FileSystem& fs, std::string path, Text text = Text::RawBytes);
+    FilePrinterPort(FileSystem& fs, std::string path, Links links = Links::Follow);
 
     uint8_t status() override;
     uint8_t initialise() override;
@@ -74,10 +79,11 @@ class FilePrinterPort : public PrinterPort {
 
   private:
     bool ready();
+    FsStatus open_own_file();
 
     FileSystem& m_fs;
     std::string m_path;
-    Text m_text;
+    Links m_links;
     std::unique_ptr<File> m_file;
     uint64_t m_end = 0;
     bool m_failed = false;
@@ -92,12 +98,16 @@ inline constexpr std::string_view kPrintoutFileName = "PRINTOUT.TXT";
 // $NOTIONEX_PRINTER, the headless runner from --printer):
 //   "offline"        a printer that is switched off;
 //   empty            the system's default print queue, or, without one,
-//                    PRINTOUT.TXT in `data_dir` (appended to, in UTF-8);
+//                    PRINTOUT.TXT in `data_dir` (appended to, as text);
 //   a queue name     a print queue of the print service: any name without "/"
 //                    (a queue that is stopped, refuses jobs or is gone is not ready);
-//   a device path    a character device, or a named pipe, that takes the raw bytes;
-//   any other path   a file the raw bytes are appended to (a file in the
-//                    current folder is named "./NAME").
+//                    each job a PDF;
+//   a device path    a character device, or a named pipe, that takes the raw
+//                    DOS bytes;
+//   a path ending in ".pdf"
+//                    a PDF file, replaced by each report's PDF;
+//   any other path   a file the report's text is appended to in UTF-8 (a file
+//                    in the current folder is named "./NAME").
 std::unique_ptr<PrinterPort> make_printer_port(FileSystem& fs, const std::string& where,
                                                const std::string& data_dir = {});
 

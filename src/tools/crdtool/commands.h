@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/crdtool/import_cards.h"
@@ -26,5 +27,10 @@ int cmd_find(const std::string& path, const Json& criteria);
 int cmd_export(const std::string& path, const std::string& format);
 int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,
                ImportFormat format);
+
+// The trash (trash.cpp): card `number` of the trash back to the end of `to`
+// (its own file when empty); the trash emptied.
+int cmd_restore(const std::string& trash_path, uint32_t number, const std::string& to);
+int cmd_empty_trash(const std::string& trash_path);
 
 }  // namespace notionex::crdtool

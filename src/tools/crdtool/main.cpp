@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/program_location.h"
 #include "tools/crdtool/commands.h"
 
 namespace {
@@ -56,6 +58,17 @@ int main(int argc, char** argv) {
     auto* find = app.add_subcommand(
         "find",
         "numbers of the idea cards that match any one criterion (parts of texts, any case), one a line");
+    // The trash of deleted ideas: TRASH.CRD in the data directory.
+    const std::string default_trash = notionex::path_join(notionex::default_data_directory(), "TRASH.CRD");
+    std::string trash_path = default_trash, restore_to;
+    uint32_t restore_number = 0;
+    auto* restore = app.add_subcommand(
+        "restore", "move a deleted idea from the trash back to the end of its own file (or --to FILE)");
+    restore->add_option("TRASH", trash_path, "the trash (TRASH.CRD in the data directory)")->required();
+    restore->add_option("N", restore_number, "the card's number in the trash (see list)")->required();
+    restore->add_option("--to", restore_to, "the idea file to put it in (made when missing)");
+    auto* empty = app.add_subcommand("empty-trash", "delete every idea in the trash for good");
+    empty->add_option("TRASH", trash_path, "the trash (default: " + default_trash + ")");
     for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
     }
@@ -117,6 +130,10 @@ int main(int argc, char** argv) {
         return cmd_import(path, from, layout, import_format_of(from, import_format));
     if (*check)
         return cmd_check(path);
+    if (*restore)
+        return cmd_restore(trash_path, restore_number, restore_to);
+    if (*empty)
+        return cmd_empty_trash(trash_path);
     if (*find) {
         nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
         for (const auto& [key, option] : find_options) {

@@ -21,8 +21,8 @@ TEST(AnchorRows, SpreadOverTheFortyThreeRowSurface) {
 TEST(Display, ClipsRectanglesToTheSurfaceAndTheClipRectangle) {
     QueuePresenter presenter;
     Display d(presenter);
-    d.fill({600, 340, 700, 400}, colour_of_number(16));  // past the right and bottom edges
-    d.fill({-20, -20, 3, 3}, colour_of_number(5));       // negative corner
+    d.fill({600, 340, 700, 400}, ColourNumber{16});  // past the right and bottom edges
+    d.fill({-20, -20, 3, 3}, ColourNumber{5});       // negative corner
     const FrameBuffer& fb = d.frame_buffer();
     EXPECT_EQ(fb.at(639, 349), 15);
     EXPECT_EQ(fb.at(600, 340), 15);
@@ -33,7 +33,7 @@ TEST(Display, ClipsRectanglesToTheSurfaceAndTheClipRectangle) {
     EXPECT_EQ(d.absolute_cells({40, 70, 60, 95}), (CellRect{40, 70, 42, 79}));
 
     d.set_clip({10, 10, 19, 19});
-    d.fill({0, 0, 639, 349}, colour_of_number(3));
+    d.fill({0, 0, 639, 349}, ColourNumber{3});
     d.clear_clip();
     EXPECT_EQ(fb.at(10, 10), 2);
     EXPECT_EQ(fb.at(19, 19), 2);
@@ -46,7 +46,7 @@ TEST(Display, DrawsRelativeToTheInnermostPanel) {
     Display d(presenter);
     const CellRect panel{10, 20, 20, 40};
     d.open_panel(panel, PanelStyle::Plain);
-    d.fill({8, 8, 8, 8}, colour_of_number(13));  // one pixel, 8 pixels into the panel
+    d.fill({8, 8, 8, 8}, ColourNumber{13});  // one pixel, 8 pixels into the panel
     EXPECT_EQ(d.frame_buffer().at(20 * 8 + 8, 10 * 8 + 8), 12);
     d.close_panel(panel);
     EXPECT_EQ(d.origin_depth(), 0u);
@@ -64,10 +64,10 @@ TEST(Display, NestedPanelsRestoreTheScreenPixelForPixel) {
     const CellRect middle = Display::anchored(12, -9, 16, 10, 56);
     const CellRect inner{1, 40, 42, 79};
     d.open_window(outer, " A window ");
-    d.fill({0, 16, 447, 207}, colour_of_number(12));  // the window body below its title bar
+    d.fill({0, 16, 447, 207}, ColourNumber{12});  // the window body below its title bar
     const FrameBuffer with_window = d.frame_buffer();
     d.open_panel(middle, PanelStyle::Message);
-    d.fill({0, 0, 100, 100}, colour_of_number(5));
+    d.fill({0, 0, 100, 100}, ColourNumber{5});
     d.open_panel(inner, PanelStyle::Notice);
     d.invert({0, 0, 319, 335});  // the whole inner panel
     d.close_panel(inner);
@@ -82,8 +82,8 @@ TEST(Display, NestedPanelsRestoreTheScreenPixelForPixel) {
 TEST(Display, InvertTwiceRestoresAndEraseLeavesNoTrace) {
     QueuePresenter presenter;
     Display d(presenter);
-    d.fill({0, 0, 639, 349}, colour_of_number(4));
-    d.fill({20, 20, 22, 22}, colour_of_number(1));  // a speck of "text"
+    d.fill({0, 0, 639, 349}, ColourNumber{4});
+    d.fill({20, 20, 22, 22}, ColourNumber{1});  // a speck of "text"
     const FrameBuffer before = d.frame_buffer();
     d.invert_cells({1, 1, 3, 5});
     EXPECT_EQ(d.frame_buffer().at(8, 8), 3 ^ 15);
@@ -158,7 +158,7 @@ TEST(Display, ImagesAreClippedToTheirRectangle) {
     Display d(presenter);
     const Image* help = find_image("help");
     ASSERT_NE(help, nullptr);
-    d.fill({0, 0, 639, 349}, colour_of_number(1));
+    d.fill({0, 0, 639, 349}, ColourNumber{1});
     d.draw_image(*help, 100, 100, {100, 100, 109, 104});
     EXPECT_EQ(d.frame_buffer().at(100, 100), help->at(0, 0));
     EXPECT_EQ(d.frame_buffer().at(109, 104), help->at(9, 4));

@@ -156,7 +156,7 @@ struct DialogRun {
 
 DialogRun run_dialog(FileSystem& fs, const FileDialogRequest& request, ScriptedPresenter& p) {
     Display d(p);
-    d.fill({0, 0, 639, 349}, colour_of_number(3));
+    d.fill({0, 0, 639, 349}, ColourNumber{3});
     const FrameBuffer before = d.frame_buffer();
     DialogRun run;
     try {

@@ -8,7 +8,7 @@
 namespace notionex::screen_loop {
 namespace {
 
-constexpr Colour kFieldGround = Colour::White;
+constexpr ColourNumber kFieldGround{16};
 
 int rows_of(const ScreenObject& o) {
     return std::max(1, o.height);

@@ -9,7 +9,7 @@
 namespace notionex::screen_loop {
 namespace {
 
-constexpr Colour kFieldGround = Colour::White;
+constexpr ColourNumber kFieldGround{16};
 
 size_t max_lines(const ScreenObject& o) {
     return static_cast<size_t>(std::max(0, o.multi.max_lines));

@@ -8,8 +8,8 @@
 namespace notionex::screen_loop {
 namespace {
 
-constexpr Colour kFieldGround = Colour::White;
-constexpr Colour kFieldEdge = Colour::DarkGrey;
+constexpr ColourNumber kFieldGround{16};
+constexpr ColourNumber kFieldEdge{9};
 
 std::string read_text(const TextBinding& b) {
     std::string s;

@@ -1,0 +1,28 @@
+#include "shell/entry_points.h"
+
+#include <cstdio>
+
+#include "common/start_file.h"
+#include "platform/dos_charset.h"
+
+namespace notionex {
+
+void take_start_file(FileSystem& fs, const std::string& file, std::string_view program,
+                     StartOptions* options) {
+    const StartFile start = check_start_file(fs, file);
+    if (start.status == StartFileStatus::Accepted) {
+        options->active_file = start.active_name;
+        return;
+    }
+    std::fprintf(stderr, "%.*s: %s: %s; starting with no active file\n", static_cast<int>(program.size()),
+                 program.data(), file.c_str(), start.reason.c_str());
+    options->refused_file = dos_shown(file);
+    options->refused_status = start.status;
+}
+
+void tell_start_problems(const StartOptions& options, std::string_view program) {
+    for (const std::string& problem : options.start_problems)
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), problem.c_str());
+}
+
+}  // namespace notionex

@@ -1,0 +1,157 @@
+// The quick find end to end through notionex-headless: each key narrows the
+// list, Enter shows the idea, Print It! prints it, Esc leaves the main screen
+// as it was.
+#include <gtest/gtest.h>
+
+#include "files/file_test_support.h"
+#include "finding/idea_files.h"
+#include "platform/display/screen_loop.h"
+
+namespace notionex {
+namespace {
+
+using testing::ExpectedText;
+using testing::IdeaText;
+using testing::load_shot;
+using testing::run_headless;
+using testing::TempDir;
+using testing::text_mismatch;
+
+const std::vector<IdeaText> kIdeas = {
+    {"Books", "Notes on na\x8Bve art", "March", {"a list of ROSES"}},
+    {"Garden", "Roses", "May"},
+    {"Business plans", "Repair caf\x82", "June"},
+    {"Travel", "Lisbon", "July", {"Tram 28 at dawn"}},
+    {"Cooking", "Soup", "June"},
+};
+
+// Where the window's texts lie on the screen: the window's top-left cell is
+// (2, 3).
+constexpr int kWindowX = 3 * kCellSize, kWindowY = 2 * kCellSize;
+constexpr int kLineX = kWindowX + 18, kFirstLineY = kWindowY + 60, kLinePitch = 9;
+constexpr int kTitleCells = 26;
+
+struct ShownLine {
+    std::string title;
+    int mark_from = -1;  // the matched characters of the title, shown inverted
+    int mark_len = 0;
+};
+
+// Empty when line i (0-based) of the list shows `line`'s title in its column.
+std::string title_mismatch(const testing::Shot& shot, int i, const ShownLine& line) {
+    const int y = kFirstLineY + i * kLinePitch;
+    const PixelRect column{kLineX, y, kLineX + kTitleCells * kCellSize - 1, y + 7};
+    testing::QueuePresenter p;
+    Display expected(p);
+    expected.fill(column, ColourNumber{16});
+    expected.select_font(kFieldFont);
+    expected.draw_text(kLineX, y, line.title);
+    if (line.mark_from >= 0)
+        expected.invert({kLineX + line.mark_from * kCellSize, y,
+                         kLineX + (line.mark_from + line.mark_len) * kCellSize - 1, y + 7});
+    for (int py = column.y1; py <= column.y2; ++py)
+        for (int px = column.x1; px <= column.x2; ++px)
+            if (shot.entry(px, py) != expected.frame_buffer().at(px, py))
+                return "line " + std::to_string(i) + " (" + line.title + ") differs at " +
+                       std::to_string(px) + "," + std::to_string(py);
+    return {};
+}
+
+std::string count_mismatch(const testing::Shot& shot, std::string_view count) {
+    return text_mismatch(shot, ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 200, kWindowY + 52},
+                                            3,
+                                            FontId::HelvNarrow12,
+                                            kWindowX + 16,
+                                            kWindowY + 42,
+                                            count});
+}
+
+TEST(QuickFind, EachKeyNarrowsTheListAndMarksWhatMatched) {
+    TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(FileSystem::real(), path, kIdeas);
+    struct Step {
+        const char* keys;  // script lines typed before the shot
+        const char* shot;
+        const char* count;
+        std::vector<ShownLine> lines;
+    };
+    const Step steps[] = {
+        {"",
+         "all",
+         "5 of 5 ideas",
+         {{"Notes on na\x8Bve art"}, {"Roses"}, {"Repair caf\x82"}, {"Lisbon"}, {"Soup"}}},
+        {"type r\n",
+         "r",
+         "4 of 5 ideas",
+         {{"Notes on na\x8Bve art"}, {"Roses"}, {"Repair caf\x82", 0, 1}, {"Lisbon"}}},
+        {"type o\n", "ro", "2 of 5 ideas", {{"Notes on na\x8Bve art"}, {"Roses", 0, 2}}},
+        {"key Backspace 2\ntype naive\n", "naive", "1 of 5 ideas", {{"Notes on na\x8Bve art", 9, 5}}},
+        {"key Backspace 5\ntype JUNE\n", "june", "2 of 5 ideas", {{"Repair caf\x82"}, {"Soup"}}},
+        {"key Backspace 4\ntype cafe\n", "cafe", "1 of 5 ideas", {{"Repair caf\x82", 7, 4}}},
+        {"key Backspace 4\ntype zebra\n", "zebra", "0 of 5 ideas", {}},
+    };
+    std::string script = "key Enter\nkey Ctrl+F\n";
+    for (const Step& s : steps)
+        script += std::string(s.keys) + "shot " + s.shot + "\n";
+    const auto r = run_headless(script, dir.path(), "2026-12-22 10:30:00", {"--open", path});
+    ASSERT_EQ(r.exit_code, 3) << r.output;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.shot);
+        const auto shot = load_shot(dir.file(std::string(s.shot) + ".png"));
+        EXPECT_EQ(count_mismatch(shot, s.count), "");
+        for (size_t i = 0; i < s.lines.size(); ++i)
+            EXPECT_EQ(title_mismatch(shot, static_cast<int>(i), s.lines[i]), "");
+        // No further line: the list's ground below the last one is white.
+        const int y = kFirstLineY + static_cast<int>(s.lines.size()) * kLinePitch + 2;
+        if (!s.lines.empty()) {
+            for (int x = kLineX; x < kLineX + kTitleCells * kCellSize; ++x)
+                ASSERT_EQ(shot.entry(x, y), 15) << x << "," << y;
+        }
+    }
+}
+
+TEST(QuickFind, EnterShowsTheHighlightedIdeaAndPrintItPrintsIt) {
+    TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(FileSystem::real(), path, kIdeas);
+    const std::string printout = dir.file("printout.txt");
+    const std::string before = testing::read_file(path);
+    // "/" opens it from the running clock as well; "ro" lists Notes and Roses;
+    // Down highlights Roses.
+    const auto r = run_headless(
+        "type /\ntype ro\nkey Down\nkey Enter\nchoose Continue\n"
+        "shot printit\nchoose Print It!\n",
+
+        dir.path(), "2026-12-22 10:30:00", {"--open", path, "--printer", printout});
+    EXPECT_EQ(r.exit_code, 3) << r.output;
+    const std::string printed = testing::read_file(printout);
+    EXPECT_NE(printed.find("Roses"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Notes"), std::string::npos) << printed;
+    EXPECT_EQ(testing::read_file(path), before);
+}
+
+TEST(QuickFind, EscClosesItAndTheMainScreenIsAsItWas) {
+    TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(FileSystem::real(), path, kIdeas);
+    const auto r = run_headless(
+        "key Enter\nkey Enter\nshot before\nkey Ctrl+F\ntype ro\nshot open\nkey Esc\n"
+        "shot after\n",
+        dir.path(), "2026-12-22 10:30:00", {"--open", path});
+    ASSERT_EQ(r.exit_code, 3) << r.output;
+    const auto before = load_shot(dir.file("before.png")), open = load_shot(dir.file("open.png")),
+               after = load_shot(dir.file("after.png"));
+    int differ_open = 0, differ_after = 0;
+    // Below the clock's strip.
+    for (int y = 48; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            differ_open += open.entry(x, y) != before.entry(x, y);
+            differ_after += after.entry(x, y) != before.entry(x, y);
+        }
+    EXPECT_GT(differ_open, 10000);
+    EXPECT_EQ(differ_after, 0);
+}
+
+}  // namespace
+}  // namespace notionex
