@@ -53,5 +53,5 @@ add_library(notionex_fonts STATIC ${NOTIONEX_GENERATED}/fonts.cpp)
 target_include_directories(notionex_fonts PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 # A PNG sheet of every font, to look at the glyphs: font_sheet OUT.png
-add_executable(font_sheet ${CMAKE_SOURCE_DIR}/src/tools/font_sheet.cpp)
+add_executable(font_sheet ${CMAKE_SOURCE_DIR}/src/tools/font_sheet.cpp ${NOTIONEX_BUILDER_FILE_SOURCES})
 target_link_libraries(font_sheet PRIVATE notionex_fonts PNG::PNG)

@@ -22,6 +22,9 @@ constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
 constexpr size_t kHandleRecordWords = 56;
 constexpr size_t kWorkNameBytes = 70;
 
+// Dead space past which close packs the file whatever its share.
+constexpr uint64_t kPackAtCloseDeadSpace = uint64_t{4} << 20;
+
 uint64_t stamp_key(const CardStamp& stamp) {
     uint64_t key = 0;
     for (uint8_t b : stamp.bytes) {
@@ -174,18 +177,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
         return OpenStatus::NotCardFile;
     }
     // Left open by a program that stopped (a live one would hold the lock we
-    // have): write a whole file from what survived, then take that up. Cards
-    // that are not whole would be copied into it as they are and the new file
-    // refused, so such a file is refused first, with nothing written. (The
-    // image's warnings are about what the recovery rewrites.)
-    std::vector<std::string> warnings = std::move(image.warnings);
-    image.warnings.clear();
-    const std::vector<std::string> faults = card_file_faults(*data, image, m_errors.get());
-    image.warnings = std::move(warnings);
-    if (!faults.empty()) {
-        m_reason = "inconsistent: " + faults.front();
-        return OpenStatus::NotCardFile;
-    }
+    // have): write a whole file from what survived, then take that up.
     std::unique_ptr<File> rebuilt;
     OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors.get(), path, *data, image,
                                                   DamagedIndex::Refuse, &m_recovery, &rebuilt);
@@ -271,15 +263,15 @@ OpenStatus CardFile::make_work_index() {
     const bool has_attributes = m_fs.attributes(m_path, &attributes).is_ok();
     for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
         std::string name = path_join(dir, work_index_name(n));
+        // A journal kept for a file left open whose work index is lost keeps
+        // its number too (looked at first, so nothing is made under it).
+        if (m_fs.file_exists(name + std::string(kWorkJournalSuffix))) {
+            continue;
+        }
         std::unique_ptr<File> work;
         FsStatus st = run_with_retry(m_errors.get(), [&] {
             return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
         });
-        // A journal kept for a file left open whose work index is lost keeps
-        // its number too.
-        if (m_fs.file_exists(name + std::string(kWorkJournalSuffix))) {
-            continue;
-        }
         // Taken by another program's work index, kept for a file left open,
         // or not a file: the next number. (The leftovers were removed on open.)
         if (st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||
@@ -456,6 +448,9 @@ CloseStatus CardFile::close() {
         return CloseStatus::NotOpen;
     }
     CloseStatus result = CloseStatus::Success;
+    if (m_needs_write_back && pack_at_close()) {
+        return CloseStatus::Success;
+    }
     if (m_needs_write_back) {
         std::vector<uint8_t> area;
         try {
@@ -491,6 +486,35 @@ CloseStatus CardFile::close() {
     }
     reset();
     return result;
+}
+
+bool CardFile::pack_at_close() {
+    // Edits leave the old versions of their cards behind as dead space; a
+    // file that is more dead than alive, or carries more than a few MB of it,
+    // is written anew without it instead of having its index written back.
+    const uint64_t records = uint64_t{m_header.index_offset} - m_record_start;
+    if (uint64_t{m_header.dead_space} * 2 <= records && m_header.dead_space < kPackAtCloseDeadSpace) {
+        return false;
+    }
+    try {
+        CardFileContent content;
+        content.layout_block = m_layout_block;
+        content.record_size = m_record_size;
+        content.count = static_cast<uint32_t>(m_index.size());
+        content.read_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
+        content.stamp = [&](uint32_t i) { return m_index[i].stamp; };
+        // A failure leaves the file as it was, open: the ordinary close follows.
+        if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes).ok()) {
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The new file is whole and in place: the old work files are nobody's.
+    (void)m_fs.remove(m_work_path);
+    (void)m_fs.remove(m_work_path + std::string(kWorkJournalSuffix));
+    reset();
+    return true;
 }
 
 CardCountAndPosition CardFile::count_and_position() const {

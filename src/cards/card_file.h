@@ -95,16 +95,18 @@ class CardFile {
     // the name is a folder, FIFO or device. InUse when another handle has the
     // file open (Create: replacing it is refused as well). On success the
     // current card is the first (the end position when the file is empty) and
-    // the card buffer is unchanged (mode 5: cleared); on failure the handle is
+    // the card buffer is unchanged (OpenWithFileLayout: cleared); on failure the handle is
     // closed and last_problem() says what lay behind the status.
     OpenStatus open(CardOpenMode mode, const std::string& path, CardLayout& layout);
 
     // Writes the index back behind the records, marks the file closed and
-    // removes the work index file. NotOpen on a closed handle (nothing
-    // changes). IndexNotWritten when the index cannot be written back: the
-    // handle is closed all the same, the work index file stays, and the next
-    // open recovers the file from it (NoMemory likewise when the index
-    // cannot be assembled).
+    // removes the work index file. A changed file whose dead space (old
+    // versions of edited cards, deleted cards) passes half its records or
+    // 4 MB is packed instead: written anew without it, beside the file, and
+    // renamed over it (if that fails, the index is written back as usual). NotOpen on a closed handle
+    // (nothing changes). IndexNotWritten when the index cannot be written back: the handle is closed all the
+    // same, the work index file stays, and the next open recovers the file from it (NoMemory likewise when
+    // the index cannot be assembled).
     CloseStatus close();
 
     bool is_open() const { return m_data != nullptr; }
@@ -179,6 +181,8 @@ class CardFile {
     // Writes the file anew with its cards, without dead space, and takes the
     // new file up in place of the old one.
     BuildResult rebuild();
+    // Close's pack: true when the file was written anew and the handle closed.
+    bool pack_at_close();
     OpenStatus make_work_index();
     std::vector<uint8_t> index_area() const;
     std::vector<uint8_t> work_index_bytes() const;  // the index area and the owner trailer

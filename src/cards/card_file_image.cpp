@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "platform/little_endian.h"
@@ -40,18 +41,21 @@ bool has_nul(std::span<const uint8_t> bytes) {
 // before `end`, no two alike. Returns the reason for the first fault, or "".
 std::string check_entries(const std::vector<IndexEntry>& index, uint64_t start, uint64_t end,
                           uint32_t record_size) {
-    std::vector<uint32_t> offsets;
-    offsets.reserve(index.size());
+    // One bit per record slot: no sort, so a big index is checked in one pass.
+    const uint64_t slots = end > start ? (end - start) / record_size : 0;
+    std::vector<uint64_t> taken(static_cast<size_t>((slots + 63) / 64), 0);
     for (size_t i = 0; i < index.size(); ++i) {
         uint64_t off = index[i].record_offset;
         if (off < start || (off - start) % record_size != 0 || off + record_size > end) {
             return "index entry " + std::to_string(i + 1) + " points outside the records";
         }
-        offsets.push_back(index[i].record_offset);
-    }
-    std::sort(offsets.begin(), offsets.end());
-    if (std::adjacent_find(offsets.begin(), offsets.end()) != offsets.end()) {
-        return "two index entries name the same record";
+        const uint64_t slot = (off - start) / record_size;
+        uint64_t& word = taken[static_cast<size_t>(slot / 64)];
+        const uint64_t bit = uint64_t{1} << (slot % 64);
+        if ((word & bit) != 0) {
+            return "two index entries name the same record";
+        }
+        word |= bit;
     }
     return {};
 }
@@ -348,68 +352,168 @@ bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) 
     return record.size() == layout.buffer_size() && !all_zero(record) && card_fault(layout, record).empty();
 }
 
+namespace {
+
+// Where the layout block keeps its own size: the u16 at byte 6 of its header.
+constexpr size_t kLayoutBlockSizeOffset = 6;
+// The two end markers behind the index entries.
+constexpr size_t kIndexMarkersSize = 2 * sizeof(uint32_t);
+
+// Why a stage of reading refuses the file.
+struct Refusal {
+    OpenStatus status;
+    std::string reason;
+};
+using Stage = std::optional<Refusal>;
+
+Refusal not_a_card_file(std::string reason) {
+    return {OpenStatus::NotCardFile, std::move(reason)};
+}
+
+// The file's size and its header, which must carry the signature.
+Stage read_header(File& file, CardFileImage& image, DeviceErrorHandler* errors) {
+    FsStatus st = run_with_retry(errors, [&] { return file.size(&image.file_size); });
+    if (!st.is_ok())
+        return not_a_card_file(st.message());
+    if (image.file_size < kCardHeaderSize)
+        return not_a_card_file("shorter than a card file header");
+    // Every offset in a card file is 32-bit: past 4 GB they would wrap.
+    if (image.file_size > kMaxCardFileSize)
+        return not_a_card_file("larger than 4 GB, which no card file can be");
+    std::array<uint8_t, kCardHeaderSize> header_bytes{};
+    st = read_exact(file, 0, header_bytes, errors);
+    if (!st.is_ok())
+        return not_a_card_file(st.message());
+    image.header = CardFileHeader::decode(header_bytes);
+    if (!image.header.has_signature())
+        return not_a_card_file("no card file signature");
+    return std::nullopt;
+}
+
+// The layout block behind the header, which must match `expected` when given.
+Stage read_layout(File& file, CardFileImage& image, const CardLayout* expected, DeviceErrorHandler* errors) {
+    std::array<uint8_t, CardLayout::kHeaderSize> layout_header{};
+    if (image.file_size < kCardLayoutBlockOffset + layout_header.size())
+        return not_a_card_file("the layout block is cut short");
+    FsStatus st = read_exact(file, kCardLayoutBlockOffset, layout_header, errors);
+    if (!st.is_ok())
+        return not_a_card_file(st.message());
+    const uint16_t block_size = load_u16(layout_header, kLayoutBlockSizeOffset);
+    if (block_size < CardLayout::kHeaderSize ||
+        kCardLayoutBlockOffset + uint64_t{block_size} > image.file_size)
+        return not_a_card_file("the layout block is cut short");
+    std::vector<uint8_t> block(block_size);
+    st = read_exact(file, kCardLayoutBlockOffset, block, errors);
+    if (!st.is_ok())
+        return not_a_card_file(st.message());
+    std::string reason;
+    if (!CardLayout::from_block(block, &image.layout, &reason))
+        return not_a_card_file("the layout block is damaged: " + reason);
+    image.layout.clear_buffer();
+    if (expected != nullptr && !expected->matches(image.layout))
+        return Refusal{OpenStatus::LayoutMismatch, "the file's layout \"" + image.layout.name() +
+                                                       "\" does not match \"" + expected->name() + "\""};
+    return std::nullopt;
+}
+
+// What the file holds that this program does not open: a password, stored blocks.
+Stage check_supported(const CardFileImage& image) {
+    if ((image.header.flags & kCardFlagPassword) != 0)
+        return Refusal{OpenStatus::PasswordRefused, "the file has a password"};
+    if (image.header.blocks_a != 0 || image.header.blocks_b != 0)
+        return not_a_card_file("the file holds stored blocks, which are not supported");
+    return std::nullopt;
+}
+
+// The index of a closed file, at the header's index offset `x`; `*problem`
+// says what is wrong with it (then it is rebuilt, or the file refused).
+Stage read_data_file_index(File& file, CardFileImage& image, uint64_t x, bool x_valid, DamagedIndex damaged,
+                           DeviceErrorHandler* errors, std::string* problem) {
+    const uint64_t start = image.record_area_start();
+    const uint64_t count = image.header.card_count;
+    if (!x_valid) {
+        *problem = "the index offset does not point behind the records";
+    } else if (x + index_area_size(count, 0, 0) > image.file_size) {
+        *problem = "the index is cut short";
+    } else {
+        const auto entries_size = static_cast<size_t>(count * kIndexEntrySize);
+        std::vector<uint8_t> bytes(entries_size + kIndexMarkersSize);
+        const FsStatus st = read_exact(file, x, bytes, errors);
+        if (!st.is_ok())
+            return not_a_card_file(st.message());
+        if (!markers_ok(bytes, entries_size)) {
+            *problem = "the index has no end markers";
+        } else {
+            image.index = decode_entries(bytes, static_cast<size_t>(count));
+            *problem = check_entries(image.index, start, x, image.record_size());
+        }
+    }
+    if (!problem->empty())
+        return damaged == DamagedIndex::Refuse ? Stage(not_a_card_file(*problem)) : std::nullopt;
+    image.index_source = IndexSource::DataFile;
+    image.record_area_end = static_cast<uint32_t>(x);
+    image.trailing_bytes = image.file_size - (x + index_area_size(count, 0, 0));
+    if (image.trailing_bytes != 0)
+        image.warnings.push_back(std::to_string(image.trailing_bytes) + " bytes after the end of the index");
+    return std::nullopt;
+}
+
+// The index of a file left open: its work index beside it; `*problem` says
+// what is wrong with it (then it is rebuilt).
+void read_left_open_index(FileSystem& fs, CardFileImage& image, const std::string& path, uint64_t x,
+                          bool x_valid, DeviceErrorHandler* errors, std::string* problem) {
+    image.work_index_path = path_join(path_dirname(path), work_index_name(image.header.work_file_number()));
+    if (!x_valid)
+        image.work_index_problem = "the header's index offset is damaged";
+    else
+        image.work_index_problem = read_work_index(fs, image, path, errors, &image.index);
+    if (!image.work_index_problem.empty()) {
+        *problem = image.work_index_problem;
+        return;
+    }
+    image.index_source = IndexSource::WorkIndex;
+    uint64_t end = x;
+    for (const auto& e : image.index)
+        end = std::max<uint64_t>(end, uint64_t{e.record_offset} + image.record_size());
+    image.record_area_end = static_cast<uint32_t>(end);
+}
+
+// The index rebuilt from the records below `end`: every slot there was
+// written as a record once; slots past it may hold an old index.
+Stage rebuild_from_records(File& file, CardFileImage& image, uint64_t end, const std::string& problem,
+                           DeviceErrorHandler* errors) {
+    const FsStatus st = rebuild_index(file, image, end, errors, &image.index);
+    if (!st.is_ok())
+        return not_a_card_file(st.message());
+    image.index_source = IndexSource::Records;
+    image.record_area_end = static_cast<uint32_t>(end);
+    image.warnings.push_back(problem);
+    return std::nullopt;
+}
+
+// The room the records take that no card holds, held to the header's counter
+// when the header's index was used.
+void count_dead_space(CardFileImage& image) {
+    const uint64_t live = uint64_t{image.record_size()} * image.index.size();
+    image.dead_space = static_cast<uint32_t>(image.record_area_end - image.record_area_start() - live);
+    if (image.index_source == IndexSource::DataFile && image.dead_space != image.header.dead_space)
+        image.warnings.push_back("the dead-space counter says " + std::to_string(image.header.dead_space) +
+                                 ", the records show " + std::to_string(image.dead_space));
+}
+
+}  // namespace
+
 CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string& path,
                                    const CardLayout* expected, DamagedIndex damaged,
                                    DeviceErrorHandler* errors) {
     CardFileImage image;
-    FsStatus st = run_with_retry(errors, [&] { return file.size(&image.file_size); });
-    if (!st.is_ok()) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
-    }
-    if (image.file_size < kCardHeaderSize) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, "shorter than a card file header");
-    }
-    // Every offset in a card file is 32-bit: past 4 GB they would wrap.
-    if (image.file_size > kMaxCardFileSize) {
-        return refuse(std::move(image), OpenStatus::NotCardFile,
-                      "larger than 4 GB, which no card file can be");
-    }
-    std::array<uint8_t, kCardHeaderSize> header_bytes{};
-    st = read_exact(file, 0, header_bytes, errors);
-    if (!st.is_ok()) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
-    }
-    image.header = CardFileHeader::decode(header_bytes);
-    if (!image.header.has_signature()) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, "no card file signature");
-    }
-
-    // The layout block: its size is word 6 of its own header.
-    std::array<uint8_t, CardLayout::kHeaderSize> layout_header{};
-    if (image.file_size < kCardLayoutBlockOffset + layout_header.size()) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, "the layout block is cut short");
-    }
-    st = read_exact(file, kCardLayoutBlockOffset, layout_header, errors);
-    if (!st.is_ok()) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
-    }
-    uint16_t block_size = load_u16(layout_header, 6);
-    if (block_size < CardLayout::kHeaderSize ||
-        kCardLayoutBlockOffset + uint64_t{block_size} > image.file_size) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, "the layout block is cut short");
-    }
-    std::vector<uint8_t> block(block_size);
-    st = read_exact(file, kCardLayoutBlockOffset, block, errors);
-    if (!st.is_ok()) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
-    }
-    std::string reason;
-    if (!CardLayout::from_block(block, &image.layout, &reason)) {
-        return refuse(std::move(image), OpenStatus::NotCardFile, "the layout block is damaged: " + reason);
-    }
-    image.layout.clear_buffer();
-    if (expected != nullptr && !expected->matches(image.layout)) {
-        std::string why =
-            "the file's layout \"" + image.layout.name() + "\" does not match \"" + expected->name() + "\"";
-        return refuse(std::move(image), OpenStatus::LayoutMismatch, std::move(why));
-    }
-    if ((image.header.flags & kCardFlagPassword) != 0) {
-        return refuse(std::move(image), OpenStatus::PasswordRefused, "the file has a password");
-    }
-    if (image.header.blocks_a != 0 || image.header.blocks_b != 0) {
-        return refuse(std::move(image), OpenStatus::NotCardFile,
-                      "the file holds stored blocks, which are not supported");
-    }
+    Stage refused = read_header(file, image, errors);
+    if (!refused)
+        refused = read_layout(file, image, expected, errors);
+    if (!refused)
+        refused = check_supported(image);
+    if (refused)
+        return refuse(std::move(image), refused->status, std::move(refused->reason));
 
     const uint64_t start = image.record_area_start();
     const uint32_t r = image.record_size();
@@ -418,78 +522,18 @@ CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string
     // The end of the whole record slots, for rebuilding when the header's index
     // offset cannot be trusted.
     const uint64_t slots_end = image.file_size < start ? start : start + (image.file_size - start) / r * r;
-    uint64_t rebuild_end = x_valid ? x : slots_end;
     image.left_open = image.header.work_file_number() != 0;
     std::string index_problem;
+    if (!image.left_open)
+        refused = read_data_file_index(file, image, x, x_valid, damaged, errors, &index_problem);
+    else
+        read_left_open_index(fs, image, path, x, x_valid, errors, &index_problem);
+    if (!refused && !index_problem.empty())
+        refused = rebuild_from_records(file, image, x_valid ? x : slots_end, index_problem, errors);
+    if (refused)
+        return refuse(std::move(image), refused->status, std::move(refused->reason));
 
-    if (!image.left_open) {
-        uint64_t count = image.header.card_count;
-        if (!x_valid) {
-            index_problem = "the index offset does not point behind the records";
-        } else if (x + index_area_size(count, 0, 0) > image.file_size) {
-            index_problem = "the index is cut short";
-        } else {
-            std::vector<uint8_t> bytes(static_cast<size_t>(count * kIndexEntrySize + 8));
-            st = read_exact(file, x, bytes, errors);
-            if (!st.is_ok()) {
-                return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
-            }
-            if (!markers_ok(bytes, static_cast<size_t>(count * kIndexEntrySize))) {
-                index_problem = "the index has no end markers";
-            } else {
-                image.index = decode_entries(bytes, static_cast<size_t>(count));
-                index_problem = check_entries(image.index, start, x, r);
-            }
-        }
-        if (index_problem.empty()) {
-            image.index_source = IndexSource::DataFile;
-            image.record_area_end = static_cast<uint32_t>(x);
-            image.trailing_bytes = image.file_size - (x + index_area_size(count, 0, 0));
-            if (image.trailing_bytes != 0) {
-                image.warnings.push_back(std::to_string(image.trailing_bytes) +
-                                         " bytes after the end of the index");
-            }
-        } else if (damaged == DamagedIndex::Refuse) {
-            return refuse(std::move(image), OpenStatus::NotCardFile, index_problem);
-        }
-    } else {
-        image.work_index_path =
-            path_join(path_dirname(path), work_index_name(image.header.work_file_number()));
-        if (!x_valid) {
-            image.work_index_problem = "the header's index offset is damaged";
-        } else {
-            image.work_index_problem = read_work_index(fs, image, path, errors, &image.index);
-        }
-        if (image.work_index_problem.empty()) {
-            image.index_source = IndexSource::WorkIndex;
-            uint64_t end = x;
-            for (const auto& e : image.index) {
-                end = std::max<uint64_t>(end, uint64_t{e.record_offset} + r);
-            }
-            image.record_area_end = static_cast<uint32_t>(end);
-        } else {
-            index_problem = image.work_index_problem;
-        }
-    }
-
-    if (!index_problem.empty()) {
-        // Rebuild from the records below the header's index offset: every slot
-        // there was written as a record once; slots past it may hold an old index.
-        st = rebuild_index(file, image, rebuild_end, errors, &image.index);
-        if (!st.is_ok()) {
-            return refuse(std::move(image), OpenStatus::NotCardFile, st.message());
-        }
-        image.index_source = IndexSource::Records;
-        image.record_area_end = static_cast<uint32_t>(rebuild_end);
-        image.warnings.push_back(index_problem);
-    }
-
-    uint64_t live = uint64_t{r} * image.index.size();
-    image.dead_space = static_cast<uint32_t>(image.record_area_end - start - live);
-    if (image.index_source == IndexSource::DataFile && image.dead_space != image.header.dead_space) {
-        image.warnings.push_back("the dead-space counter says " + std::to_string(image.header.dead_space) +
-                                 ", the records show " + std::to_string(image.dead_space));
-    }
+    count_dead_space(image);
     image.status = OpenStatus::Success;
     return image;
 }

@@ -57,9 +57,9 @@ struct CardFileImage {
 // Reads and checks the card file open in `file` (found at `path`); nothing is
 // written. With `expected`, a file of another layout gives LayoutMismatch. A
 // file left open (flags low byte not 0) takes its index from the work index
-// file named in the flags when that file is intact and belongs to this file,
-// otherwise from the records. A closed file with a damaged index is refused
-// with NotCardFile, or with RebuildFromRecords rebuilt like a left-open one.
+// file named in the flags with the changes of its journal applied, when both
+// are whole and belong to this file, otherwise from the records. A closed file with a damaged index is
+// refused with NotCardFile, or with RebuildFromRecords rebuilt like a left-open one.
 //
 // Counts, offsets and sizes are checked against the file's size before
 // anything is read or allocated, so no file can make this read outside it. A

@@ -69,6 +69,18 @@ LeftoverSweep remove_leftovers(FileSystem& fs, const std::string& dir) {
         if (e.is_directory || !is_leftover_name(e.name))
             continue;
         const std::string path = path_join(dir, e.name);
+        // A FIFO, device, socket or link under such a name was never made by
+        // a program writing card files (their files are made exclusively, as
+        // regular files), nor needed by one: the name is removed without
+        // opening what it stands for.
+        if (NameKind kind = NameKind::RegularFile;
+            fs.name_kind(path, &kind).is_ok() && (kind == NameKind::Other || kind == NameKind::Link)) {
+            if (fs.remove(path).is_ok())
+                sweep.removed.push_back(path);
+            else
+                sweep.kept.push_back(path);
+            continue;
+        }
         if (const unsigned n = work_file_number(e.name); n != 0) {
             if (!named)
                 named = named_work_indexes(fs, dir, entries);

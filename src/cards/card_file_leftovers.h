@@ -27,9 +27,10 @@ struct LeftoverSweep {
 
 // Removes from `dir` the temporary files that no live program holds (their
 // lock tells) and that no card file left open still needs (a work index file
-// or its journal, whose number the header of a card file in `dir` names). A folder, FIFO or
-// device under such a name is left alone. Best effort: what cannot be looked at
-// or removed stays.
+// or its journal, whose number the header of a card file in `dir` names). A
+// FIFO, device, socket or link under such a name is removed as a name (never
+// opened, what a link points to untouched); a folder is left alone. Best
+// effort: what cannot be looked at or removed stays.
 LeftoverSweep remove_leftovers(FileSystem& fs, const std::string& dir);
 
 }  // namespace notionex

@@ -15,7 +15,7 @@ enum class [[nodiscard]] OpenStatus : uint8_t{
     LayoutMismatch = 5,  // the file's layout does not match the caller's
     NoMemory = 6,
     PasswordRefused = 7,   // the file has a password
-    CannotCreate = 8,      // the file cannot be created, or it exists (mode 4)
+    CannotCreate = 8,      // the file cannot be created, or it exists (CreateNew)
     WorkIndexMissing = 9,  // kept for completeness; a lost work index is rebuilt instead
     InUse = 10,            // another program (or another handle) has the file open
 };

@@ -358,12 +358,6 @@ uint16_t CardLayout::static_list_offset() const {
 uint16_t CardLayout::field_defs_end() const {
     return load_u16(m_block, kFieldDefsEndOffset);
 }
-uint8_t CardLayout::window_row() const {
-    return static_cast<uint8_t>(load_u16(m_block, kWindowCellOffset) >> 8);
-}
-uint8_t CardLayout::window_column() const {
-    return static_cast<uint8_t>(load_u16(m_block, kWindowCellOffset));
-}
 uint8_t CardLayout::window_width() const {
     return m_block[kWindowWidthOffset];
 }

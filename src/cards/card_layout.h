@@ -123,8 +123,6 @@ class CardLayout {
     uint16_t buffer_offset() const;
     uint16_t static_list_offset() const;
     uint16_t field_defs_end() const;
-    uint8_t window_row() const;
-    uint8_t window_column() const;
     uint8_t window_width() const;
     uint8_t window_height() const;
     std::string name() const;

@@ -105,6 +105,13 @@ SearchQuery::SearchQuery(const CardLayout& query) : m_record_size(query.buffer_s
 bool SearchQuery::text_matches(const Criterion& c, const uint8_t* text, size_t size) const {
     const size_t m = c.text.size();
     const uint8_t* pattern = c.text.data();
+    // The text ends at its NUL (the library's search for one byte is fast),
+    // so the candidates below need no check for it.
+    const void* nul = std::memchr(text, 0, size);
+    const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : size;
+    if (m > length) {
+        return false;
+    }
     // The first and last characters are known to match at `start`.
     auto middle_matches = [&](size_t start) {
         for (size_t j = 1; j + 1 < m; ++j) {
@@ -116,42 +123,45 @@ bool SearchQuery::text_matches(const Criterion& c, const uint8_t* text, size_t s
     };
     size_t i = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        // Sixteen candidate starts at a time: those whose first and last
-        // characters fit (a letter in either case) are checked in full, up
-        // to the text's NUL.
+        // Thirty-two candidate starts at a time: those whose first and last
+        // characters fit (a letter in either case) are checked in full.
         auto case_bit = [](uint8_t folded) { return uint8_t(folded >= 'a' && folded <= 'z' ? 0x20 : 0); };
         const Bytes16 first = splat(pattern[0]);
         const Bytes16 last = splat(pattern[m - 1]);
         const Bytes16 first_case = splat(case_bit(pattern[0]));
         const Bytes16 last_case = splat(case_bit(pattern[m - 1]));
-        for (; i + m - 1 + 16 <= size; i += 16) {
-            const Bytes16 a = load16(text + i);
-            const Bytes16 b = load16(text + i + m - 1);
-            std::array<uint64_t, 2> hits = lanes(((a | first_case) == first) & ((b | last_case) == last));
-            const std::array<uint64_t, 2> ends = lanes(a == 0);
-            if ((hits[0] | hits[1] | ends[0] | ends[1]) == 0) {
-                continue;
-            }
+        auto fits = [&](size_t at) {
+            return ((load16(text + at) | first_case) == first) &
+                   ((load16(text + at + m - 1) | last_case) == last);
+        };
+        // True when one of the sixteen starts marked in `hits` (from `at`) matches.
+        auto any_matches = [&](size_t at, const std::array<uint64_t, 2>& hits) {
             for (size_t half = 0; half < 2; ++half) {
-                if (ends[half] != 0) {
-                    // Only starts before the NUL count.
-                    hits[half] &= (ends[half] & (~ends[half] + 1)) - 1;
-                }
                 for (uint64_t h = hits[half]; h != 0;) {
                     const int bit = std::countr_zero(h);
-                    if (middle_matches(i + half * 8 + static_cast<size_t>(bit / 8))) {
+                    if (middle_matches(at + half * 8 + static_cast<size_t>(bit / 8))) {
                         return true;
                     }
                     h &= ~(uint64_t{0xFF} << (bit & ~7));
                 }
-                if (ends[half] != 0) {
-                    return false;
-                }
+            }
+            return false;
+        };
+        for (; i + m - 1 + 32 <= length; i += 32) {
+            const auto low = fits(i);
+            const auto high = fits(i + 16);
+            const std::array<uint64_t, 2> seen = lanes(low | high);
+            if ((seen[0] | seen[1]) != 0 &&
+                (any_matches(i, lanes(low)) || any_matches(i + 16, lanes(high)))) {
+                return true;
+            }
+        }
+        for (; i + m - 1 + 16 <= length; i += 16) {
+            if (any_matches(i, lanes(fits(i)))) {
+                return true;
             }
         }
     }
-    const void* nul = std::memchr(text + i, 0, size - i);
-    const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : size;
     for (; i + m <= length; ++i) {
         if (kFold[text[i]] == pattern[0] && kFold[text[i + m - 1]] == pattern[m - 1] && middle_matches(i)) {
             return true;

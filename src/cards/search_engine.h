@@ -47,7 +47,6 @@ class SearchQuery {
 
     // The card record size the query was made for.
     size_t record_size() const { return m_record_size; }
-    bool has_criteria() const { return !m_criteria.empty(); }
     // `record` must be record_size() bytes long.
     bool matches(std::span<const uint8_t> record) const;
 
@@ -84,9 +83,12 @@ struct CardSource {
 // The largest reads search_cards makes: index entries and bytes of
 // neighbouring records per read. Reads start small and grow up to these, so a
 // match near the start costs little and a long walk reads in big pieces.
+// Pieces of 128 KB stay in the processor's cache between the system's copy
+// and the matching, so a whole-file walk takes less time than in 1 MB
+// pieces, whose copy has left the cache before the match reads it.
 struct SearchLimits {
     uint32_t index_entries = 16384;
-    uint32_t record_bytes = 1 << 20;
+    uint32_t record_bytes = 128 << 10;
 };
 
 // Finds the first card at or after `first` (0-based) that matches `query`

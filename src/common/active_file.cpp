@@ -33,7 +33,14 @@ std::string host_file_name(std::string_view name, const std::string& work_dir) {
 std::string active_file_path(const Program& program) {
     if (program.active_file.empty())
         return {};
+    if (!program.active_host.path.empty() && program.active_host.shown == program.active_file)
+        return program.active_host.path;
     return host_file_name(program.active_file, program.work_dir);
+}
+
+void set_active_file(Program& program, std::string shown, std::string host) {
+    program.active_host = {host.empty() ? std::string() : shown, std::move(host)};
+    program.active_file = std::move(shown);
 }
 
 void close_active_file(Program& program) {

@@ -22,8 +22,13 @@ struct Program;
 // as card texts are); a relative name lies in the data directory.
 std::string host_file_name(std::string_view active_file_name, const std::string& work_dir);
 
-// host_file_name of the program's active file; empty when no file is active.
+// The host file of the program's active file: the one it was set with, else
+// host_file_name of its name; empty when no file is active.
 std::string active_file_path(const Program& program);
+
+// Makes `shown` the active file name, standing for the host file `host` (a
+// picked file, one named at start); an empty `host`: host_file_name(shown).
+void set_active_file(Program& program, std::string shown, std::string host = {});
 
 // Opens the active file with the `IDEAS` layout, creating an empty one when no
 // file of that name exists. When the file cannot hold ideas (not an idea file,

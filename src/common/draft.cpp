@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/active_file.h"
 #include "platform/little_endian.h"
 
 namespace notionex {
@@ -42,8 +43,8 @@ bool Draft::operator==(const Draft& o) const {
     const auto moment = [](const DateTime& t) {
         return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
     };
-    return screen == o.screen && file == o.file && stamp == o.stamp && moment(when) == moment(o.when) &&
-           card == o.card;
+    return screen == o.screen && file == o.file && host == o.host && stamp == o.stamp &&
+           moment(when) == moment(o.when) && card == o.card;
 }
 
 std::vector<uint8_t> encode_draft(const Draft& d) {
@@ -59,6 +60,9 @@ std::vector<uint8_t> encode_draft(const Draft& d) {
     const size_t name_size = std::min<size_t>(d.file.size(), 0xFFFF);
     append_u16(out, static_cast<uint16_t>(name_size));
     out.insert(out.end(), d.file.begin(), d.file.begin() + static_cast<std::ptrdiff_t>(name_size));
+    const size_t host_size = std::min<size_t>(d.host.size(), 0xFFFF);
+    append_u16(out, static_cast<uint16_t>(host_size));
+    out.insert(out.end(), d.host.begin(), d.host.begin() + static_cast<std::ptrdiff_t>(host_size));
     append_u16(out, static_cast<uint16_t>(d.card.size()));
     out.insert(out.end(), d.card.begin(), d.card.end());
     append_u32(out, draft_checksum(out));
@@ -90,7 +94,8 @@ DraftDecode decode_draft(std::span<const uint8_t> in, size_t card_size, Draft* o
         return DraftDecode::TooShort;
     if (!std::equal(kDraftSignature.begin(), kDraftSignature.end(), in.begin()))
         return DraftDecode::BadSignature;
-    if (load_u16(in, 4) != kDraftVersion)
+    const uint16_t version = load_u16(in, 4);
+    if (version != 1 && version != kDraftVersion)
         return DraftDecode::BadVersion;
     const size_t body = in.size() - kChecksumSize;
     if (draft_checksum(in.first(body)) != load_u32(in, body))
@@ -98,8 +103,17 @@ DraftDecode decode_draft(std::span<const uint8_t> in, size_t card_size, Draft* o
     const size_t name_size = load_u16(in, 24);
     if (kFixedSize + name_size + 2 > body)
         return DraftDecode::BadLength;
-    const size_t card_at = kFixedSize + name_size + 2;
-    const size_t card_bytes = load_u16(in, kFixedSize + name_size);
+    // Version 1 has no host path.
+    const size_t host_at = kFixedSize + name_size + 2;
+    size_t host_size = 0;
+    if (version != 1) {
+        host_size = load_u16(in, kFixedSize + name_size);
+        if (host_at + host_size + 2 > body)
+            return DraftDecode::BadLength;
+    }
+    const size_t card_size_at = version == 1 ? kFixedSize + name_size : host_at + host_size;
+    const size_t card_at = card_size_at + 2;
+    const size_t card_bytes = load_u16(in, card_size_at);
     if (card_at + card_bytes != body)
         return DraftDecode::BadLength;
     const uint8_t screen = in[6];
@@ -121,6 +135,9 @@ DraftDecode decode_draft(std::span<const uint8_t> in, size_t card_size, Draft* o
     d.when.second = in[22];
     d.when.weekday = weekday_of(d.when.year, d.when.month, d.when.day);
     d.file.assign(in.begin() + kFixedSize, in.begin() + static_cast<std::ptrdiff_t>(kFixedSize + name_size));
+    if (version != 1)
+        d.host.assign(in.begin() + static_cast<std::ptrdiff_t>(host_at),
+                      in.begin() + static_cast<std::ptrdiff_t>(host_at + host_size));
     d.card.assign(in.begin() + static_cast<std::ptrdiff_t>(card_at),
                   in.begin() + static_cast<std::ptrdiff_t>(body));
     *out = std::move(d);
@@ -202,12 +219,12 @@ DraftKeeper::DraftKeeper(Program& p, DraftScreen screen, DraftOnDisk on_disk)
 }
 
 DraftKeeper::~DraftKeeper() {
-    if (m_sync_due)
+    if (m_sync_due || m_write_due)
         sync();
 }
 
 void DraftKeeper::start_pass() {
-    if (m_on_disk)
+    if (m_on_disk || m_write_due)
         return;
     const auto buffer = m_p.ideas.buffer();
     m_last.assign(buffer.begin(), buffer.end());
@@ -215,6 +232,7 @@ void DraftKeeper::start_pass() {
 
 void DraftKeeper::drop() {
     m_sync_due.reset();
+    m_write_due.reset();
     m_on_disk = false;
     // A draft that cannot be removed is offered at the next start, where it
     // can be discarded; it never changes an idea file by itself.
@@ -223,35 +241,67 @@ void DraftKeeper::drop() {
 
 void DraftKeeper::after_input() {
     const auto buffer = m_p.ideas.buffer();
+    const uint64_t now = m_p.clock.monotonic_ms();
     if (!std::equal(buffer.begin(), buffer.end(), m_last.begin(), m_last.end())) {
-        Draft d{m_screen, m_p.active_file, m_stamp, m_p.clock.now(), {buffer.begin(), buffer.end()}};
-        // Keeping a draft is a safeguard: a failure to write it never stops
-        // the typing, and the next input tries again.
-        if (write_draft(m_p.fs, m_p.work_dir, d).is_ok()) {
-            m_last = std::move(d.card);
-            m_on_disk = true;
-            if (!m_sync_due)
-                m_sync_due = m_p.clock.monotonic_ms() + kDraftSyncMs;
-        }
+        // The sync is promised from the first change, written or not.
+        if (!m_sync_due)
+            m_sync_due = now + kDraftSyncMs;
+        if (!m_write_due)
+            m_write_due = m_last_write ? std::max(now, *m_last_write + kDraftWriteMs) : now;
+        if (now >= *m_write_due)
+            write_now();
+    } else if (m_write_due) {
+        // Nothing changed (the focus moved, a button was chosen): what waits is
+        // written now, so the draft holds the card as it stands before a save.
+        write_now();
     }
-    if (m_sync_due && m_p.clock.monotonic_ms() >= *m_sync_due)
+    if (m_sync_due && now >= *m_sync_due)
         sync();
 }
 
 int DraftKeeper::idle_after_ms() {
-    if (!m_sync_due)
+    std::optional<uint64_t> due = m_sync_due;
+    if (m_write_due && (!due || *m_write_due < *due))
+        due = m_write_due;
+    if (!due)
         return -1;
     const uint64_t now = m_p.clock.monotonic_ms();
-    return now >= *m_sync_due ? 0 : static_cast<int>(*m_sync_due - now);
+    return now >= *due ? 0 : static_cast<int>(*due - now);
 }
 
 void DraftKeeper::idle() {
-    sync();
+    const uint64_t now = m_p.clock.monotonic_ms();
+    if (m_write_due && now >= *m_write_due)
+        write_now();
+    if (m_sync_due && now >= *m_sync_due)
+        sync();
+}
+
+void DraftKeeper::write_now() {
+    m_write_due.reset();
+    const auto buffer = m_p.ideas.buffer();
+    if (std::equal(buffer.begin(), buffer.end(), m_last.begin(), m_last.end()))
+        return;
+    const uint64_t now = m_p.clock.monotonic_ms();
+    m_last_write = now;
+    Draft d{m_screen, m_p.active_file, active_file_path(m_p),
+            m_stamp,  m_p.clock.now(), {buffer.begin(), buffer.end()}};
+    // Keeping a draft is a safeguard: a failure to write it never stops the
+    // typing; the next input, or the next pause, tries again.
+    if (write_draft(m_p.fs, m_p.work_dir, d).is_ok()) {
+        m_last = std::move(d.card);
+        m_on_disk = true;
+    } else {
+        m_write_due = now + kDraftWriteMs;
+    }
 }
 
 void DraftKeeper::sync() {
+    if (m_write_due)
+        write_now();
     m_sync_due.reset();
-    (void)sync_draft(m_p.fs, m_p.work_dir);
+    if (m_on_disk)
+        (void)sync_draft(m_p.fs, m_p.work_dir);
 }
 
 }  // namespace notionex

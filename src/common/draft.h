@@ -22,8 +22,10 @@ enum class DraftScreen : uint8_t { Add = 1, Edit = 2 };
 
 struct Draft {
     DraftScreen screen = DraftScreen::Add;
-    // The active file as the screens show it.
+    // The active file as the screens show it, and the host file it is (empty:
+    // the one its name stands for).
     std::string file;
+    std::string host;
     // Edit: the stamp of the card being edited; none when the card was not in
     // the file yet.
     std::optional<CardStamp> stamp;
@@ -37,16 +39,17 @@ struct Draft {
 
 // The draft file, little-endian:
 //   0   4   signature "NXDF"
-//   4   u16 version (1)
+//   4   u16 version (2; 1 has no host path)
 //   6   u8  screen (1 Add, 2 Edit)
 //   7   u8  1 when the stamp is a card's, else 0
 //   8   8   the card's stamp (zeros without one)
 //   16  u16 year; 18 u8 month, 19 day, 20 hour, 21 minute, 22 second, 23 0
 //   24  u16 N, the file name's length; 26: N bytes of the name
+//   .   u16 H, the host path's length; then H bytes of it (UTF-8)
 //   .   u16 B, the card buffer's length; then B bytes of the buffer
 //   .   u32 CRC-32 of every byte before it
 inline constexpr std::string_view kDraftSignature = "NXDF";
-inline constexpr uint16_t kDraftVersion = 1;
+inline constexpr uint16_t kDraftVersion = 2;
 inline constexpr std::string_view kDraftFileName = "DRAFT.NXD";
 // Written beside the draft and renamed over it; a leftover is removed at the next start.
 inline constexpr std::string_view kDraftTemporaryName = "DRAFT.NXD.~NX";
@@ -82,10 +85,16 @@ enum class DraftFound : uint8_t { None, Found, SetAside };
 // it never changes anything else.
 [[nodiscard]] DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::string* why);
 
-// Keeps the draft of one Add or Edit screen while its loops run: after every
-// input that changed the card buffer the draft is written anew, and it is
-// synced within kDraftSyncMs of the first change not yet synced.
+// Keeps the draft of one Add or Edit screen while its loops run: a change of
+// the card buffer is written at once when the last write is kDraftWriteMs old,
+// else when that time has passed (while the user types on, about ten times a
+// second at most); an input that changes nothing (a move, a button: Save
+// among them) writes what is pending at once. The draft is synced within
+// kDraftSyncMs of the first change not yet synced, what is pending written
+// first, and when the keeper ends (the screen is left, the program quits or
+// its window is closed).
 inline constexpr int kDraftSyncMs = 2000;
+inline constexpr int kDraftWriteMs = 100;
 
 enum class DraftOnDisk : uint8_t { No, Yes };
 
@@ -111,6 +120,7 @@ class DraftKeeper : public ScreenLoopWatcher {
     void idle() override;
 
   private:
+    void write_now();
     void sync();
 
     Program& m_p;
@@ -119,6 +129,8 @@ class DraftKeeper : public ScreenLoopWatcher {
     bool m_on_disk = false;
     std::vector<uint8_t> m_last;  // the buffer last written, or the untouched one
     std::optional<uint64_t> m_sync_due;
+    std::optional<uint64_t> m_write_due;   // a change waits to be written
+    std::optional<uint64_t> m_last_write;  // when the draft was last written
 };
 
 }  // namespace notionex

@@ -60,10 +60,9 @@ void draw_panel_text(Display& d, const PanelText& t, const PixelRect& area) {
             d.draw_text(t.x, t.y, t.text);
             break;
         case TextClip::ToPanel: {
-            const auto saved = d.clip();
+            const KeepDrawingState keep(d);
             d.set_clip(area);
             d.draw_text(t.x, t.y, t.text);
-            d.restore_clip(saved);
             break;
         }
         case TextClip::ToBox:

@@ -68,6 +68,13 @@ struct Program {
     // The active idea file as shown to the user (filler blanks included); empty
     // when no file is active.
     std::string active_file;
+    // The host file a picked or named file is (its name may have no DOS form,
+    // or blanks at its end), kept with the shown name it belongs to; a name set
+    // without one stands for host_file_name of it (common/active_file.h).
+    struct HostFile {
+        std::string shown;
+        std::string path;
+    } active_host;
     // The `IDEAS` card layout with its card buffer, and the active file's handle.
     CardLayout ideas = CardLayout::ideas();
     CardFile active_card;

@@ -103,7 +103,7 @@ bool create_idea_file(Program& program, const std::string& name) {
                           creation_failure(st, program.active_card.last_problem()));
         return false;
     }
-    program.active_file = name;
+    set_active_file(program, name);
     return true;
 }
 

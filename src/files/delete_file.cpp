@@ -1,5 +1,6 @@
 // DELETE: removes a picked idea file after a YES/NO question. Afterwards no file
 // is active, whatever the answer.
+#include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/message_panel.h"
 #include "files/file_flows.h"
@@ -35,8 +36,8 @@ MessagePanel delete_question(std::string_view delete_name, std::array<PanelText,
 
 void run_delete_file(Program& program) {
     Display& d = program.display;
-    std::string delete_name;
-    if (pick_file(program, kPickPattern, delete_name) != PickStatus::Chosen)
+    std::string delete_name, delete_host;
+    if (pick_file(program, kPickPattern, delete_name, delete_host) != PickStatus::Chosen)
         return;
 
     std::array<PanelText, 2> texts;
@@ -48,12 +49,12 @@ void run_delete_file(Program& program) {
     close_message_panel(d, question);
 
     if (program.choice.is(yes_no, "YES")) {
-        const FsStatus st = delete_file(program, delete_name);
+        const FsStatus st = delete_file(program, delete_host);
         if (!st.is_ok())
             show_file_failure(program, FileAction::Delete, delete_name, failure_reason(st));
     }
     delete_name.clear();
-    program.active_file.clear();
+    set_active_file(program, {});
 }
 
 }  // namespace notionex

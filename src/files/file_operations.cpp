@@ -63,8 +63,9 @@ bool name_taken(Program& program, std::string_view name) {
     });
 }
 
-FsStatus rename_file(Program& program, std::string_view from, std::string_view to) {
-    const std::string old_path = host(program, from), new_path = host(program, to);
+FsStatus rename_file(Program& program, const std::string& from_host, std::string_view to) {
+    const std::string& old_path = from_host;
+    const std::string new_path = host(program, to);
     FsStatus st = program.fs.rename(old_path, new_path);
     if (!st.is_ok())
         return st;
@@ -76,8 +77,7 @@ FsStatus rename_file(Program& program, std::string_view from, std::string_view t
     return st;
 }
 
-FsStatus delete_file(Program& program, std::string_view name) {
-    const std::string path = host(program, name);
+FsStatus delete_file(Program& program, const std::string& path) {
     FsStatus st = program.fs.remove(path);
     if (st.is_ok())
         (void)program.fs.sync_directory(path_dirname(path));

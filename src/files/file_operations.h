@@ -18,12 +18,14 @@ namespace notionex {
 // name counts too: no file can be made or renamed to it either.
 bool name_taken(Program& program, std::string_view name);
 
-// Renames a file, never over another one; the change is made durable. On
-// failure nothing changed and the status says why.
-[[nodiscard]] FsStatus rename_file(Program& program, std::string_view from, std::string_view to);
+// Renames the host file `from_host` (a picked file, its host path) to the name
+// `to`, never over another file; the change is made durable. On failure
+// nothing changed and the status says why.
+[[nodiscard]] FsStatus rename_file(Program& program, const std::string& from_host, std::string_view to);
 
-// Deletes a file; the change is made durable. On failure the file is still there.
-[[nodiscard]] FsStatus delete_file(Program& program, std::string_view name);
+// Deletes the host file `host`; the change is made durable. On failure the file
+// is still there.
+[[nodiscard]] FsStatus delete_file(Program& program, const std::string& host);
 
 // The reason a file operation failed, as a short sentence for a panel.
 std::string failure_reason(const FsStatus& status);

@@ -56,8 +56,10 @@ void run_rename_file(Program& program) {
     FileNameForm form;
     form.clear();
     ObjectList get_name = make_get_name_list(form);
-    if (pick_file(program, kPickPattern, program.active_file) == PickStatus::Chosen) {
+    std::string picked = program.active_file, host = active_file_path(program);
+    if (pick_file(program, kPickPattern, picked, host) == PickStatus::Chosen) {
         // The picked file is now the active file, under its old name.
+        set_active_file(program, std::move(picked), host);
         ask_new_name(program, get_name);
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
@@ -69,9 +71,9 @@ void run_rename_file(Program& program) {
         if (taken)
             show_message_panel(program, kNameTaken);
         if (!program.choice.is_nothing() && !taken) {
-            const FsStatus st = rename_file(program, program.active_file, name);
+            const FsStatus st = rename_file(program, host, name);
             if (st.is_ok())
-                program.active_file = name;
+                set_active_file(program, name);
             else
                 show_file_failure(program, FileAction::Rename, program.active_file, failure_reason(st));
         }

@@ -1,4 +1,5 @@
 // SELECT: makes a picked idea file the active file.
+#include "common/active_file.h"
 #include "common/message_panel.h"
 #include "files/file_flows.h"
 #include "files/file_screens.h"
@@ -24,7 +25,9 @@ std::span<const NamedPanel> select_file_panels() {
 }
 
 PickStatus run_select_file(Program& program) {
-    if (pick_file(program, kIdeaFilePattern, program.active_file) == PickStatus::Chosen) {
+    std::string name = program.active_file, host = active_file_path(program);
+    if (pick_file(program, kIdeaFilePattern, name, host) == PickStatus::Chosen) {
+        set_active_file(program, std::move(name), std::move(host));
         // Ends the file manager: the main menu comes back at once.
         program.choice = Choice::object(std::string(filechoice::kList), std::string(filechoice::kDone));
         return PickStatus::Chosen;

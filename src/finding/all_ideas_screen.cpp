@@ -64,12 +64,11 @@ void draw_file_box(Program& p) {
     d.frame(kCountFrame, FrameStyle::One);
     d.solid_box(kCountBox);
     d.select_font(FontId::HelvNarrow8pt);
-    const auto saved_clip = d.clip();
+    const KeepDrawingState keep(d);
     d.set_clip(kFileGround);
     // A long path shows its end, the file's own name.
     d.draw_value(kFileNameX, kFileNameY,
                  end_that_fits(d.font(), without_filler_blanks(p.active_file), kFileGround.x2 - kFileNameX));
-    d.restore_clip(saved_clip);
 }
 
 void draw_question(Display& d) {

@@ -106,12 +106,14 @@ void draw_header(Program& p, uint32_t count) {
     d.select_font(FontId::HelvNarrow12);
     d.draw_text(kCountLabelX, kCountLabelY, kCountLabel);
     d.select_font(FontId::HelvNarrow8pt);
-    const auto saved_clip = d.clip();
-    d.set_clip(kHeaderBox);
-    // A long path shows its end, the file's own name.
-    d.draw_value(kFileNameX, kFileNameY,
-                 end_that_fits(d.font(), without_filler_blanks(p.active_file), kHeaderBox.x2 - kFileNameX));
-    d.restore_clip(saved_clip);
+    {
+        const KeepDrawingState keep(d);
+        d.set_clip(kHeaderBox);
+        // A long path shows its end, the file's own name.
+        d.draw_value(
+            kFileNameX, kFileNameY,
+            end_that_fits(d.font(), without_filler_blanks(p.active_file), kHeaderBox.x2 - kFileNameX));
+    }
     d.frame(kCountFrame, FrameStyle::One);
     d.draw_number(kCountCol * kCellSize, kCountRow * kCellSize, count, NumberFormat::Plain);
     d.flush();

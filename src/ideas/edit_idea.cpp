@@ -220,23 +220,26 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     p.choice = continue_of(form);
 }
 
-// The panels that name a failure, with the longest reason, for the checks.
-std::array<PanelText, 3> g_not_saved_texts, g_not_deleted_texts, g_not_trashed_texts, g_not_packed_texts;
-std::array<PanelFace, 1> g_not_saved_face, g_not_deleted_face, g_not_trashed_face, g_not_packed_face;
-
 }  // namespace
 
+void build_edit_failure_panels(EditFailurePanels& out) {
+    const struct {
+        const Failure& failure;
+        std::string_view reason;
+    } longest[] = {
+        {kNotSaved, why_card_not_written(CardStatus::WriteIncomplete)},
+        {kNotDeleted, why_card_not_written(CardStatus::WriteIncomplete)},
+        {kNotTrashed, "the trash cannot be opened (cannot write in this folder)"},
+        {kNotPacked, {}},
+    };
+    static_assert(std::size(longest) == std::tuple_size_v<decltype(out.panels)>);
+    for (size_t i = 0; i < std::size(longest); ++i) {
+        out.panels[i] = failure_panel(longest[i].failure, longest[i].reason, out.texts[i], out.faces[i]);
+        out.named[i] = {longest[i].failure.name, &out.panels[i]};
+    }
+}
+
 std::span<const NamedPanel> edit_idea_panels() {
-    static const MessagePanel not_saved = failure_panel(
-        kNotSaved, why_card_not_written(CardStatus::WriteIncomplete), g_not_saved_texts, g_not_saved_face);
-    static const MessagePanel not_deleted =
-        failure_panel(kNotDeleted, why_card_not_written(CardStatus::WriteIncomplete), g_not_deleted_texts,
-                      g_not_deleted_face);
-    static const MessagePanel not_trashed =
-        failure_panel(kNotTrashed, "the trash cannot be opened (cannot write in this folder)",
-                      g_not_trashed_texts, g_not_trashed_face);
-    static const MessagePanel not_packed =
-        failure_panel(kNotPacked, {}, g_not_packed_texts, g_not_packed_face);
     static const NamedPanel panels[] = {
         {"Edit: no title", &kNoTitle},
         {"Edit: saved", &kSaved, PanelButtons::None},
@@ -245,10 +248,6 @@ std::span<const NamedPanel> edit_idea_panels() {
         {"Edit: deleted from the trash", &kGone, PanelButtons::None},
         {"Edit: Help", &kHelp},
         {"Edit: nothing to delete", &kNothingToDelete},
-        {kNotSaved.name, &not_saved},
-        {kNotDeleted.name, &not_deleted},
-        {kNotTrashed.name, &not_trashed},
-        {kNotPacked.name, &not_packed},
         kMoreEditsPanel,
     };
     return panels;

@@ -136,6 +136,13 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
             step.kind = ScriptStep::Kind::Shot;
             step.name = std::string(w[1]);
             out->push_back(step);
+        } else if (cmd == "wait") {
+            int ms = 0;
+            if (w.size() != 2 || !parse_int(w[1], &ms) || ms < 1 || ms > 3600000)
+                return fail("usage: wait MS (1 to 3600000 milliseconds)");
+            step.kind = ScriptStep::Kind::Wait;
+            step.ms = ms;
+            out->push_back(step);
         } else if (cmd == "crash") {
             if (w.size() != 1)
                 return fail("usage: crash");
@@ -177,10 +184,29 @@ InputEvent HeadlessPresenter::next() {
             case ScriptStep::Kind::Crash:
                 // A power cut: nothing is closed, flushed or cleaned up.
                 _exit(70);
+            case ScriptStep::Kind::Wait:
+                m_clock.sleep_ms(step.ms - m_waited);
+                m_waited = 0;
+                break;
         }
     }
-    m_used_up = true;
     return InputEvent::quit();
+}
+
+bool HeadlessPresenter::wait_for_input(int ms) {
+    while (m_next < m_steps.size() && m_steps[m_next].kind == ScriptStep::Kind::Wait) {
+        const int left = m_steps[m_next].ms - m_waited;
+        if (left > ms) {
+            m_clock.sleep_ms(ms);
+            m_waited += ms;
+            return false;
+        }
+        m_clock.sleep_ms(left);
+        ms -= left;
+        m_waited = 0;
+        ++m_next;
+    }
+    return true;
 }
 
 InputEvent HeadlessPresenter::wait_event() {

@@ -11,10 +11,11 @@ namespace notionex {
 
 // One line of a key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash };
+    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash, Wait };
     Kind kind = Kind::Key;
     KeyPress key;      // Kind::Key
     int x = 0, y = 0;  // Kind::Click
+    int ms = 0;        // Kind::Wait: how long no input comes
     std::string name;  // Kind::Shot, Kind::Choose (the object's name)
     int line = 0;      // line number in the script, for messages
 };
@@ -26,7 +27,9 @@ struct ScriptStep {
 // of the screen loop that runs when the line is reached: NAME is the rest of
 // the line after `choose` and one blank, blanks at its end kept, or, when that
 // rest starts and ends with a double quote, what stands between the quotes
-// (`choose "EXIT  "`).
+// (`choose "EXIT  "`). `wait MS` is a pause of MS milliseconds on the virtual
+// clock in which no input comes (a screen that waits for input with a time-out
+// sees the time-out).
 [[nodiscard]] bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::string* error);
 
 // A presenter with no window: input comes from a key script, pauses pass on a
@@ -45,13 +48,12 @@ class HeadlessPresenter : public Presenter {
     // `shot` or `crash` line next is left for the program's next wait.
     std::optional<InputEvent> peek_event() override;
     void pause_ms(int ms) override;
-    // The script's next line (or its end, a quit request) is always waiting:
-    // true at once, and no time passes.
-    bool wait_for_input(int) override { return true; }
+    // The script's next line (or its end, a quit request) is waiting at once,
+    // unless it is a `wait`: then up to `ms` of it pass, and false when input
+    // does not come within `ms`.
+    bool wait_for_input(int ms) override;
     bool scripted() const override { return true; }
 
-    // True once the program asked for input after the last script line.
-    bool script_used_up() const { return m_used_up; }
     // Set when a shot could not be written.
     const std::string& shot_error() const { return m_shot_error; }
     // Set when a `choose` line named no object of the screen ("line N: ...").
@@ -64,10 +66,10 @@ class HeadlessPresenter : public Presenter {
 
     std::vector<ScriptStep> m_steps;
     size_t m_next = 0;
+    int m_waited = 0;  // of the `wait` at m_next, already passed
     VirtualClock& m_clock;
     std::string m_shots_dir;
     const FrameBuffer* m_fb = nullptr;
-    bool m_used_up = false;
     std::string m_shot_error;
     std::string m_script_error;
     size_t m_presents = 0;

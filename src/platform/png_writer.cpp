@@ -50,11 +50,7 @@ bool write_png(const std::string& path, const FrameBuffer& fb, std::string* erro
     // Written beside under a fresh name and renamed over the picture's name:
     // a link or a file planted there is replaced, never written through, and
     // a folder, FIFO or device there is refused.
-    AtomicReplace request;
-    request.target = path;
-    request.temporary = [&](unsigned) { return path_basename(path) + std::string(kCopySuffix); };
-    request.at_link = AtLink::ReplaceLink;
-    const ReplaceResult r = replace_atomically(FileSystem::real(), request, bytes);
+    const ReplaceResult r = replace_with_copy(FileSystem::real(), path, bytes, AtLink::ReplaceLink);
     if (!r.ok()) {
         *error = "cannot write " + path + ": " + r.status.message();
         return false;

@@ -73,6 +73,43 @@ uint32_t position_of(Program& p, const CardStamp& stamp) {
     return 0;
 }
 
+// True when the card the draft holds is in its file already, byte for byte:
+// the program stopped after the idea was saved and before the draft went.
+// Restoring it would store the idea twice. The file itself is the only sure
+// record of a save (a mark written beside it could be lost between the two
+// writes), and a draft is rewritten before every save, so a saved idea's
+// draft is identical to its card. An Edit's draft is looked for on the card of
+// its stamp; an Add's on any card, from the last one back (a new card is
+// appended at the end). A card typed identically to one that exists loses
+// nothing by not being offered.
+bool already_in_file(Program& p, const Draft& d) {
+    CardLayout layout = CardLayout::ideas();
+    if (d.card.size() != layout.buffer().size())
+        return false;
+    const std::string path = d.host.empty() ? host_file_name(d.file, p.work_dir) : d.host;
+    CardFile file(p.fs, p.clock);
+    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+        return false;
+    const auto holds_draft = [&](uint32_t pos) {
+        (void)file.move(MoveMode::ToNumber, pos);
+        const auto buffer = layout.buffer();
+        return file.read() == CardStatus::Success && std::equal(buffer.begin(), buffer.end(), d.card.begin());
+    };
+    const uint32_t count = file.count_and_position().count;
+    bool found = false;
+    for (uint32_t pos = count; pos >= 1 && !found; --pos) {
+        if (d.screen == DraftScreen::Edit && d.stamp) {
+            (void)file.move(MoveMode::ToNumber, pos);
+            CardStamp stamp;
+            if (file.read_stamp(&stamp) != CardStatus::Success || stamp != *d.stamp)
+                continue;
+        }
+        found = holds_draft(pos);
+    }
+    (void)file.close();
+    return found;
+}
+
 // The Add and Edit screens are drawn over the main screen's ground, which
 // shows round their windows; at start what lies there is what the screen files
 // left, with the dark strip kept round them at the top.
@@ -81,7 +118,7 @@ constexpr ColourNumber kMainGround{2};
 void restore(Program& p, const Draft& d) {
     p.display.fill(kScreenRect, kMainGround);
     p.display.flush();
-    p.active_file = d.file;
+    set_active_file(p, d.file, d.host);
     if (d.screen == DraftScreen::Edit && d.stamp) {
         // A file that cannot be opened has said why in its panel; the draft
         // stays for the next start.
@@ -147,6 +184,7 @@ std::span<const NamedPanel> draft_panels() {
         (void)card.set_title(std::string(title->data_size - 1u, 'W'));
         Draft widest{DraftScreen::Edit,
                      "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                     {},
                      CardStamp{},
                      {2026, 12, 22, 2, 23, 59, 59, 0},
                      {layout.buffer().begin(), layout.buffer().end()}};
@@ -179,6 +217,11 @@ void offer_draft(Program& p) {
             return;
         case DraftFound::Found:
             break;
+    }
+    if (already_in_file(p, draft)) {
+        (void)remove_draft(p.fs, p.work_dir);
+        p.choice = Choice::nothing();
+        return;
     }
     ObjectList question = make_draft_question_list();
     ask_in_panel(p, draft_question(draft, holder), question);

@@ -16,7 +16,9 @@ namespace notionex {
 // every field as typed (an edit on the card of the same stamp; when that card
 // is gone, as a new idea on the Add screen); Discard removes the draft; Esc
 // leaves it for the next start. A draft that cannot be read is set aside and
-// reported. The program's choice is left on nothing.
+// reported. A draft whose card is in its file already, byte for byte (the
+// program stopped between a save and the draft's removal), is not offered: it
+// is removed. The program's choice is left on nothing.
 void offer_draft(Program& program);
 
 // The question about `draft` and the panel about a draft set aside for

@@ -12,6 +12,7 @@ void take_start_file(FileSystem& fs, const std::string& file, std::string_view p
     const StartFile start = check_start_file(fs, file);
     if (start.status == StartFileStatus::Accepted) {
         options->active_file = start.active_name;
+        options->active_host = start.host_path;
         return;
     }
     std::fprintf(stderr, "%.*s: %s: %s; starting with no active file\n", static_cast<int>(program.size()),

@@ -11,7 +11,8 @@
 // used up while the program waits for input, 2 for a bad command line or a
 // malformed script (reported before anything runs) and for a `choose` line that
 // names no object of the screen then running (the program ends there, closing
-// its files), 70 for a `crash` line.
+// its files), 70 for a `crash` line, 4 when a `shot` could not be written (the
+// run goes on to its end; the first reason is on standard error).
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -145,7 +146,9 @@ int main(int argc, char** argv) {
                      presenter.script_error().c_str());
         return 2;
     }
-    if (!presenter.shot_error().empty())
+    if (!presenter.shot_error().empty()) {
         std::fprintf(stderr, "notionex-headless: screenshot failed: %s\n", presenter.shot_error().c_str());
+        return 4;
+    }
     return end == RunEnd::Exited ? 0 : 3;
 }

@@ -351,10 +351,11 @@ void draw_active_file_box(Program& program) {
     // Show the end of a long path: the file's own name is what matters.
     const std::string_view name =
         end_that_fits(d.font(), program.active_file, kActiveFileBox.x2 - kActiveFileX);
-    const auto saved = d.clip();
-    d.set_clip(kActiveFileBox);
-    d.draw_value(kActiveFileX, kActiveFileY, name);
-    d.restore_clip(saved);
+    {
+        const KeepDrawingState keep(d);
+        d.set_clip(kActiveFileBox);
+        d.draw_value(kActiveFileX, kActiveFileY, name);
+    }
     d.flush();
 }
 

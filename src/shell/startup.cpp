@@ -6,12 +6,16 @@
 #include "cards/card_file.h"
 #include "cards/card_file_leftovers.h"
 #include "common/active_file.h"
+#include "common/common_lists.h"
 #include "common/device_error_panel.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/atomic_replace.h"
 #include "platform/display/display.h"
+#include "platform/display/font.h"
+#include "platform/display/name_fit.h"
 #include "platform/display/screen_file.h"
+#include "platform/dos_charset.h"
 #include "platform/file_problem.h"
 #include "shell/draft_offer.h"
 #include "shell/main_menu.h"
@@ -114,7 +118,57 @@ OwnFile own_file_state(FileSystem& fs, const std::string& path, StartProblems& p
     return OwnFile::LeaveAlone;
 }
 
+// --- The panel of what could not be put in place (pixels relative to it) -----
+constexpr CellRect kProblemsPanel{7, 8, 32, 72};
+constexpr int kProblemsX = 20, kHeadlineY = 18, kFirstLineY = 44, kLinePitch = 14, kProblemsAdviceY = 130;
+constexpr int kLineRoom = (kProblemsPanel.right - kProblemsPanel.left + 1) * kCellSize - 2 * kProblemsX;
+constexpr size_t kShownProblems = 5;
+constexpr std::string_view kProblemsHeadline =
+    "Sorry!  NOTIONEX could not put all of its own files in place:";
+constexpr std::string_view kProblemsAdvice =
+    "It goes on without them and tries again at its next start.\rIf the disk is full, free some space first.";
+constexpr PanelCell kProblemsButton{22, 27};
+
 }  // namespace
+
+MessagePanel start_problems_panel(const std::vector<std::string>& problems, StartProblemTexts& h) {
+    const Font* small = &font(FontId::HelvNarrow8pt);
+    size_t n = 0;
+    h.texts[n++] = {FontId::HelvNarrow12, kProblemsX, kHeadlineY, kProblemsHeadline};
+    // With more than fit, the last line says how many more there are.
+    const size_t shown = problems.size() <= kShownProblems ? problems.size() : kShownProblems - 1;
+    for (size_t i = 0; i < shown; ++i)
+        h.lines[i] = std::string(start_that_fits(small, dos_shown(problems[i]), kLineRoom));
+    if (shown < problems.size())
+        h.lines[shown] = "... and " + std::to_string(problems.size() - shown) + " more.";
+    for (size_t i = 0; i < std::min(problems.size(), kShownProblems); ++i)
+        h.texts[n++] = {FontId::HelvNarrow8pt, kProblemsX, kFirstLineY + static_cast<int>(i) * kLinePitch,
+                        h.lines[i]};
+    h.texts[n++] = {FontId::HelvNarrow12, kProblemsX, kProblemsAdviceY, kProblemsAdvice};
+    h.faces = {{{continue_face(kProblemsButton.row, kProblemsButton.col)}}};
+    return {kProblemsPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), n), h.faces,
+            kProblemsButton};
+}
+
+std::span<const NamedPanel> start_problems_panels() {
+    static StartProblemTexts few, many;
+    static MessagePanel panels[2];
+    static NamedPanel rows[2];
+    static const bool built = [] {
+        const std::string wide =
+            "OVL0003.OVL: could not be written: No space left on device (WWWWWWWWWWWWWWWWWWWW"
+            "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW)";
+        const std::vector<std::string> five(kShownProblems, wide);
+        const std::vector<std::string> nine(9, wide);
+        panels[0] = start_problems_panel(five, few);
+        panels[1] = start_problems_panel(nine, many);
+        rows[0] = {"Start: files not put in place", &panels[0]};
+        rows[1] = {"Start: files not put in place, and more", &panels[1]};
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
 
 bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options, std::string* error,
                             std::vector<std::string>* problem_list) {
@@ -134,7 +188,18 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
     for (const auto& w : kWorkingNames) {
         const std::string working = path_join(dir, w.working);
         const std::string stored = path_join(dir, w.stored);
-        if (fs.file_exists(working) && !fs.file_exists(stored))
+        // The working name is the program's own only while its flow runs: a
+        // link there is no file it left, and would be opened and written
+        // through by that flow, so the name is removed (what it points to
+        // stays as it is). A folder, FIFO or device there is told.
+        NameKind kind = NameKind::Missing;
+        if (!fs.name_kind(working, &kind).is_ok())
+            continue;
+        if (kind == NameKind::Link)
+            (void)fs.remove(working);
+        else if (kind == NameKind::Directory || kind == NameKind::Other)
+            problems.add(w.working, "not a file but a folder, a device or a pipe; it was left as it is");
+        else if (kind == NameKind::RegularFile && !fs.file_exists(stored))
             (void)fs.rename(working, stored);
     }
     for (const char* name : kScreenFiles) {
@@ -193,11 +258,15 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
             display.restore_pixels(strip, saved);
         }
         display.recolour_pair() = RecolourPair{14, 8, 0};
-        program.active_file = options.active_file;
+        set_active_file(program, options.active_file, options.active_host);
         if (!options.refused_file.empty()) {
             std::array<PanelText, 4> texts;
             show_message_panel(program,
                                start_file_refused_panel(options.refused_file, options.refused_status, texts));
+        }
+        if (!options.start_problems.empty()) {
+            StartProblemTexts texts;
+            (void)show_message_panel(program, start_problems_panel(options.start_problems, texts));
         }
         // A draft left by a run that did not end is offered before the main menu.
         offer_draft(program);

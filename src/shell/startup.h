@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "common/message_panel.h"
 #include "common/start_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -18,6 +21,7 @@ struct StartOptions {
     // The active file to start with, once the screen files have been shown
     // (an active file name as check_start_file gives it); empty: none.
     std::string active_file;
+    std::string active_host;  // the host file it is (check_start_file's host_path)
     // A file named at start that was refused, shown in a panel after the screen
     // files (its name as given, and its check's verdict); empty: none.
     std::string refused_file;  // in the DOS character set, as the screens show it
@@ -43,6 +47,18 @@ enum class RunEnd : uint8_t {
 // sentence each, and the rest of the directory is prepared all the same.
 [[nodiscard]] bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& options,
                                           std::string* error, std::vector<std::string>* problems = nullptr);
+
+// The panel that tells, after the screen files, what start-up could not put in
+// place (`problems` as prepare_data_directory gives them): the first few, and
+// how many more there are. The texts are kept in the holder.
+struct StartProblemTexts {
+    std::array<std::string, 6> lines;
+    std::array<PanelText, 8> texts;
+    std::array<PanelFace, 1> faces;
+};
+MessagePanel start_problems_panel(const std::vector<std::string>& problems, StartProblemTexts& holder);
+// That panel with its widest contents, as drawn.
+std::span<const NamedPanel> start_problems_panels();
 
 // Runs the program on a presenter: the screen files, the main menu (with
 // options.active_file active) until the exit icon, the closing screen. Every open card file is closed on

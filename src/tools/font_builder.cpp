@@ -235,91 +235,29 @@ struct Arms {
     int up, down, left, right;
 };
 
+// The arms of each line-drawing character, by code point.
+struct BoxChar {
+    char32_t ch;
+    Arms arms;
+};
+constexpr BoxChar kBoxChars[] = {
+    {0x2500, {0, 0, 1, 1}}, {0x2502, {1, 1, 0, 0}}, {0x250C, {0, 1, 0, 1}}, {0x2510, {0, 1, 1, 0}},
+    {0x2514, {1, 0, 0, 1}}, {0x2518, {1, 0, 1, 0}}, {0x251C, {1, 1, 0, 1}}, {0x2524, {1, 1, 1, 0}},
+    {0x252C, {0, 1, 1, 1}}, {0x2534, {1, 0, 1, 1}}, {0x253C, {1, 1, 1, 1}}, {0x2550, {0, 0, 2, 2}},
+    {0x2551, {2, 2, 0, 0}}, {0x2552, {0, 1, 0, 2}}, {0x2553, {0, 2, 0, 1}}, {0x2554, {0, 2, 0, 2}},
+    {0x2555, {0, 1, 2, 0}}, {0x2556, {0, 2, 1, 0}}, {0x2557, {0, 2, 2, 0}}, {0x2558, {1, 0, 0, 2}},
+    {0x2559, {2, 0, 0, 1}}, {0x255A, {2, 0, 0, 2}}, {0x255B, {1, 0, 2, 0}}, {0x255C, {2, 0, 1, 0}},
+    {0x255D, {2, 0, 2, 0}}, {0x255E, {1, 1, 0, 2}}, {0x255F, {2, 2, 0, 1}}, {0x2560, {2, 2, 0, 2}},
+    {0x2561, {1, 1, 2, 0}}, {0x2562, {2, 2, 1, 0}}, {0x2563, {2, 2, 2, 0}}, {0x2564, {0, 1, 2, 2}},
+    {0x2565, {0, 2, 1, 1}}, {0x2566, {0, 2, 2, 2}}, {0x2567, {1, 0, 2, 2}}, {0x2568, {2, 0, 1, 1}},
+    {0x2569, {2, 0, 2, 2}}, {0x256A, {1, 1, 2, 2}}, {0x256B, {2, 2, 1, 1}}, {0x256C, {2, 2, 2, 2}},
+};
+
 std::optional<Arms> box_arms(char32_t ch) {
-    switch (ch) {
-        case 0x2500:
-            return Arms{0, 0, 1, 1};
-        case 0x2502:
-            return Arms{1, 1, 0, 0};
-        case 0x250C:
-            return Arms{0, 1, 0, 1};
-        case 0x2510:
-            return Arms{0, 1, 1, 0};
-        case 0x2514:
-            return Arms{1, 0, 0, 1};
-        case 0x2518:
-            return Arms{1, 0, 1, 0};
-        case 0x251C:
-            return Arms{1, 1, 0, 1};
-        case 0x2524:
-            return Arms{1, 1, 1, 0};
-        case 0x252C:
-            return Arms{0, 1, 1, 1};
-        case 0x2534:
-            return Arms{1, 0, 1, 1};
-        case 0x253C:
-            return Arms{1, 1, 1, 1};
-        case 0x2550:
-            return Arms{0, 0, 2, 2};
-        case 0x2551:
-            return Arms{2, 2, 0, 0};
-        case 0x2552:
-            return Arms{0, 1, 0, 2};
-        case 0x2553:
-            return Arms{0, 2, 0, 1};
-        case 0x2554:
-            return Arms{0, 2, 0, 2};
-        case 0x2555:
-            return Arms{0, 1, 2, 0};
-        case 0x2556:
-            return Arms{0, 2, 1, 0};
-        case 0x2557:
-            return Arms{0, 2, 2, 0};
-        case 0x2558:
-            return Arms{1, 0, 0, 2};
-        case 0x2559:
-            return Arms{2, 0, 0, 1};
-        case 0x255A:
-            return Arms{2, 0, 0, 2};
-        case 0x255B:
-            return Arms{1, 0, 2, 0};
-        case 0x255C:
-            return Arms{2, 0, 1, 0};
-        case 0x255D:
-            return Arms{2, 0, 2, 0};
-        case 0x255E:
-            return Arms{1, 1, 0, 2};
-        case 0x255F:
-            return Arms{2, 2, 0, 1};
-        case 0x2560:
-            return Arms{2, 2, 0, 2};
-        case 0x2561:
-            return Arms{1, 1, 2, 0};
-        case 0x2562:
-            return Arms{2, 2, 1, 0};
-        case 0x2563:
-            return Arms{2, 2, 2, 0};
-        case 0x2564:
-            return Arms{0, 1, 2, 2};
-        case 0x2565:
-            return Arms{0, 2, 1, 1};
-        case 0x2566:
-            return Arms{0, 2, 2, 2};
-        case 0x2567:
-            return Arms{1, 0, 2, 2};
-        case 0x2568:
-            return Arms{2, 0, 1, 1};
-        case 0x2569:
-            return Arms{2, 0, 2, 2};
-        case 0x256A:
-            return Arms{1, 1, 2, 2};
-        case 0x256B:
-            return Arms{2, 2, 1, 1};
-        case 0x256C:
-            return Arms{2, 2, 2, 2};
-        default:
-            return std::nullopt;
-    }
+    for (const BoxChar& b : kBoxChars)
+        if (b.ch == ch)
+            return b.arms;
+    return std::nullopt;
 }
 
 // Draws a box-drawing character into a cell of `width` x `height` pixels. Single

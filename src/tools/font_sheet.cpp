@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_replace.h"
 #include "platform/display/font.h"
 
 namespace notionex {
@@ -96,17 +97,21 @@ class Sheet {
     bool write_png(const char* path, int scale, double aspect) const {
         const int out_w = kWidth * scale;
         const int out_h = static_cast<int>(std::lround(height() * scale * aspect));
-        FILE* file = std::fopen(path, "wb");
-        if (file == nullptr)
-            return false;
+        // Encoded in memory, then written beside and renamed into place.
+        std::vector<uint8_t> bytes;
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
         if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
             png_destroy_write_struct(&png, &info);
-            std::fclose(file);
             return false;
         }
-        png_init_io(png, file);
+        png_set_write_fn(
+            png, &bytes,
+            [](png_structp p, png_bytep data, png_size_t size) {
+                auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+                out->insert(out->end(), data, data + size);
+            },
+            [](png_structp) {});
         png_set_IHDR(png, info, static_cast<png_uint_32>(out_w), static_cast<png_uint_32>(out_h), 8,
                      PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
@@ -123,7 +128,7 @@ class Sheet {
         }
         png_write_end(png, nullptr);
         png_destroy_write_struct(&png, &info);
-        return std::fclose(file) == 0;
+        return notionex::replace_with_copy(notionex::FileSystem::real(), path, bytes).ok();
     }
 
   private:

@@ -152,9 +152,13 @@ bool write_png(const std::string& path, int width, int height, png_uint_32 forma
     png.width = static_cast<png_uint_32>(width);
     png.height = static_cast<png_uint_32>(height);
     png.format = format;
-    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+    // Encoded in memory, then written beside and renamed into place.
+    png_alloc_size_t size = 0;
+    bool ok = png_image_write_get_memory_size(png, size, 0, pixels.data(), 0, nullptr) != 0;
+    std::vector<uint8_t> bytes(ok ? size : 0);
+    ok = ok && png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels.data(), 0, nullptr) != 0;
     png_image_free(&png);
-    return ok;
+    return ok && notionex::replace_with_copy(notionex::FileSystem::real(), path, {bytes.data(), size}).ok();
 }
 
 // Writes the picture scaled up (kPreviewScale wide, stretched by the pixel

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_replace.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_file.h"
 #include "platform/dos_charset.h"
@@ -130,9 +131,8 @@ int main(int argc, char** argv) {
         }
     }
     const std::vector<uint8_t> bytes = encode_screen_file(d.frame_buffer(), seconds);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        fail(argv[2], "cannot write");
+    // Written beside and renamed into place, never through what stands there.
+    if (const ReplaceResult put = replace_with_copy(FileSystem::real(), argv[2], bytes); !put.ok())
+        fail(argv[2], "cannot write: " + put.status.message());
     return 0;
 }

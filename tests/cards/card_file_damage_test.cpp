@@ -120,7 +120,7 @@ TEST(CardFileDamageTest, RefusedWithItsStatusAndLeftUnchanged) {
     }
 }
 
-TEST(CardFileDamageTest, ModeFiveChecksTheIndexToo) {
+TEST(CardFileDamageTest, OpenWithFileLayoutChecksTheIndexToo) {
     Bytes bytes = three_card_file();
     put32(bytes, 8, 0xFFFFFFFF);
     MemoryFileSystem fs;

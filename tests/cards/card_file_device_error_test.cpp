@@ -145,7 +145,7 @@ TEST(CardFileCreationTest, ANewFileThatCannotBeWrittenLeavesNothingBehind) {
     EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/NEW.CRD", layout), OpenStatus::WriteFailed);
     EXPECT_TRUE(mem.file_names().empty());
 
-    // Mode 3 over an existing file: the old file stays whole until the new one is.
+    // Create over an existing file: the old file stays whole until the new one is.
     fs.clear();
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/OLD.CRD", layout), OpenStatus::Success);
     testing::append_titles(file, layout, {"keep me"});

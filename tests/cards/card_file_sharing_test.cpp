@@ -177,11 +177,18 @@ TEST(CardFileSharing, SpecialFilesAreRefusedAtOnceWithTheReason) {
                 EXPECT_TRUE(contains(r.output, "not a file but a folder, a device or a pipe")) << r.output;
             }
         }
+        if (!c.card_file_refused) {
+            // The FIFO at the work index's name is a leftover like any other:
+            // its name is removed (it is never opened).
+            struct stat st {};
+            EXPECT_NE(::lstat(dir.file("~LW~1").c_str(), &st), 0)
+                << "the FIFO stayed, or a file under its name";
+            continue;
+        }
         // A resource is read the same way.
         std::vector<uint8_t> bytes;
         const auto start = std::chrono::steady_clock::now();
-        const FsStatus st =
-            FileSystem::real().read_whole_file(dir.file(c.card_file_refused ? "IDEAS.CRD" : "~LW~1"), &bytes);
+        const FsStatus st = FileSystem::real().read_whole_file(dir.file("IDEAS.CRD"), &bytes);
         EXPECT_LT(std::chrono::steady_clock::now() - start, kAtOnce);
         EXPECT_TRUE(st.code() == FsCode::NotRegularFile || st.code() == FsCode::IsDirectory) << st.message();
     }

@@ -133,21 +133,61 @@ TEST_F(CardFileTest, ReplaceOverwritesAndAppendsAtTheEnd) {
 }
 
 TEST_F(CardFileTest, DeleteKeepsThePositionAndRefusesTheEnd) {
-    open_new({"one", "two", "three"});
-    file.move(MoveMode::ToNumber, 3);
+    open_new({"one", "two", "three", "four", "five"});
+    file.move(MoveMode::ToNumber, 5);
     ASSERT_EQ(file.remove(), CardStatus::Success);
-    EXPECT_EQ(count(), 2u);
-    EXPECT_EQ(position(), 3u) << "deleting the last card leaves the end position";
+    EXPECT_EQ(count(), 4u);
+    EXPECT_EQ(position(), 5u) << "deleting the last card leaves the end position";
     EXPECT_EQ(file.read(), CardStatus::NoCurrentCard);
     EXPECT_EQ(file.remove(), CardStatus::NoCurrentCard);
-    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(count(), 4u);
     file.move(MoveMode::First);
     ASSERT_EQ(file.remove(), CardStatus::Success);
     EXPECT_EQ(current_title(), "two");
     EXPECT_EQ(file.dead_space(), 2u * 1820);
     ASSERT_EQ(file.close(), CloseStatus::Success);
     EXPECT_EQ(load_u32(fs.contents(kPath), 0), 2u * 1820);
-    EXPECT_EQ(titles_in(fs, kPath), (std::vector<std::string>{"two"}));
+    EXPECT_EQ(titles_in(fs, kPath), (std::vector<std::string>{"two", "three", "four"}));
+}
+
+// Edits leave old versions behind; close packs the file once they pass half
+// of its records, so an often edited file stays near the size of its cards.
+TEST_F(CardFileTest, ClosePacksAFileMoreDeadThanAlive) {
+    open_new({"one", "two", "three", "four"});
+    std::vector<CardStamp> stamps(4);
+    for (uint32_t n = 1; n <= 4; ++n) {
+        file.move(MoveMode::ToNumber, n);
+        ASSERT_EQ(file.read_stamp(&stamps[n - 1]), CardStatus::Success);
+    }
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    const size_t live = 3846 + 4 * (1820 + 12);
+    const struct {
+        int edits;      // replaces in this session
+        uint32_t dead;  // dead space after close, in records
+    } cases[] = {{2, 2}, {2, 4}, {1, 0}, {3, 3}};
+    int version = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.edits) + " edits");
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+        for (int i = 0; i < c.edits; ++i) {
+            file.move(MoveMode::ToNumber, 2);
+            fill_idea(layout, "two v" + std::to_string(++version));
+            ASSERT_EQ(file.replace(), CardStatus::Success);
+        }
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_EQ(fs.contents(kPath).size(), live + c.dead * 1820);
+        EXPECT_EQ(load_u32(fs.contents(kPath), 0), c.dead * 1820);
+        EXPECT_EQ(titles_in(fs, kPath),
+                  (std::vector<std::string>{"one", "two v" + std::to_string(version), "three", "four"}));
+        EXPECT_TRUE(work_files(fs).empty());
+    }
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+    for (uint32_t n = 1; n <= 4; ++n) {
+        CardStamp stamp;
+        file.move(MoveMode::ToNumber, n);
+        ASSERT_EQ(file.read_stamp(&stamp), CardStatus::Success);
+        EXPECT_EQ(stamp, stamps[n - 1]) << "a pack keeps the stamps";
+    }
 }
 
 TEST_F(CardFileTest, PackAfterDeletingCardThreeOfFive) {
@@ -279,11 +319,11 @@ TEST_F(CardFileTest, StampsRecordTheMomentAndNeverRepeat) {
 }
 
 TEST_F(CardFileTest, OpenModes) {
-    // Mode 2 and 5 want an existing file.
+    // OpenExisting and OpenWithFileLayout want an existing file.
     EXPECT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::NotFound);
     EXPECT_EQ(file.open(CardOpenMode::OpenWithFileLayout, kPath, layout), OpenStatus::NotFound);
     EXPECT_FALSE(fs.file_exists(kPath));
-    // Mode 4 creates once.
+    // CreateNew creates once.
     ASSERT_EQ(file.open(CardOpenMode::CreateNew, kPath, layout), OpenStatus::Success);
     append_titles(file, layout, {"kept"});
     ASSERT_EQ(file.close(), CloseStatus::Success);
@@ -291,7 +331,7 @@ TEST_F(CardFileTest, OpenModes) {
     EXPECT_EQ(file.open(CardOpenMode::CreateNew, kPath, layout), OpenStatus::CannotCreate);
     EXPECT_FALSE(file.is_open());
     EXPECT_EQ(fs.contents(kPath), before);
-    // Mode 1 opens what is there.
+    // OpenOrCreate opens what is there.
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
     EXPECT_EQ(count(), 1u);
     // Mode 3 starts afresh.
@@ -299,11 +339,11 @@ TEST_F(CardFileTest, OpenModes) {
     EXPECT_EQ(count(), 0u);
     ASSERT_EQ(file.close(), CloseStatus::Success);
     EXPECT_EQ(fs.contents(kPath).size(), 3846u);
-    // Mode 1 in a directory that does not exist cannot create.
+    // OpenOrCreate in a directory that does not exist cannot create.
     EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, "/nowhere/X.CRD", layout), OpenStatus::CannotCreate);
 }
 
-TEST_F(CardFileTest, ModeFiveTakesTheFilesLayout) {
+TEST_F(CardFileTest, OpenWithFileLayoutTakesTheFilesLayout) {
     CardLayout quote = CardLayout::quote();
     CardFile quotes(fs, clock);
     ASSERT_EQ(quotes.open(CardOpenMode::OpenOrCreate, "/cards/QUOTER.CRD", quote), OpenStatus::Success);

@@ -52,7 +52,7 @@ inline std::vector<std::string> titles_of(CardFile& file, CardLayout& layout) {
     return titles;
 }
 
-// Opens `path` in mode 2, returns its titles and closes it again.
+// Opens `path` OpenExisting, returns its titles and closes it again.
 inline std::vector<std::string> titles_in(FileSystem& fs, const std::string& path) {
     VirtualClock clock(test_moment());
     CardLayout layout = CardLayout::ideas();

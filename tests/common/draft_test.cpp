@@ -24,7 +24,8 @@ constexpr size_t kCard = 1820;
 Draft sample(DraftScreen screen) {
     Draft d;
     d.screen = screen;
-    d.file = "/home/someone/QUILL.CRD   ";
+    d.file = "/home/someone/Caf\x82 QUILL.CRD";
+    d.host = "/home/someone/Caf\xC3\xA9 QUILL.CRD";
     if (screen == DraftScreen::Edit) {
         CardStamp s;
         s.bytes = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -55,18 +56,32 @@ TEST(DraftFile, EncodesAndDecodesBothScreens) {
         const Draft d = sample(screen);
         const std::vector<uint8_t> bytes = encode_draft(d);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "NXDF");
-        EXPECT_EQ(load_u16(bytes, 4), 1);
+        EXPECT_EQ(load_u16(bytes, 4), 2);
         EXPECT_EQ(bytes[6], static_cast<uint8_t>(screen));
         EXPECT_EQ(load_u16(bytes, 24), d.file.size());
+        EXPECT_EQ(load_u16(bytes, 26 + d.file.size()), d.host.size());
         Draft back;
         ASSERT_EQ(decode_draft(bytes, kCard, &back), DraftDecode::Ok);
         EXPECT_EQ(back, d);
+
+        // A draft of version 1, written before host paths were kept: read,
+        // its host file then the one its name stands for.
+        std::vector<uint8_t> v1 = bytes;
+        store_u16(v1, 4, 1);
+        v1.erase(v1.begin() + static_cast<std::ptrdiff_t>(26 + d.file.size()),
+                 v1.begin() + static_cast<std::ptrdiff_t>(28 + d.file.size() + d.host.size()));
+        Draft old;
+        ASSERT_EQ(decode_draft(resealed(v1), kCard, &old), DraftDecode::Ok);
+        Draft expected = d;
+        expected.host.clear();
+        EXPECT_EQ(old, expected);
     }
 }
 
 TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
     const std::vector<uint8_t> good = encode_draft(sample(DraftScreen::Edit));
-    const size_t card_length_at = 26 + sample(DraftScreen::Edit).file.size();
+    const size_t host_length_at = 26 + sample(DraftScreen::Edit).file.size();
+    const size_t card_length_at = host_length_at + 2 + sample(DraftScreen::Edit).host.size();
     struct Case {
         const char* what;
         std::function<std::vector<uint8_t>(std::vector<uint8_t>)> damage;
@@ -82,9 +97,9 @@ TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
              return resealed(b);
          },
          DraftDecode::BadSignature},
-        {"version 2",
+        {"version 3",
          [](auto b) {
-             b[4] = 2;
+             b[4] = 3;
              return resealed(b);
          },
          DraftDecode::BadVersion},
@@ -103,6 +118,12 @@ TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
         {"a name longer than the file",
          [](auto b) {
              store_u16(b, 24, 0xFFFF);
+             return resealed(b);
+         },
+         DraftDecode::BadLength},
+        {"a host path longer than the file",
+         [&](auto b) {
+             store_u16(b, host_length_at, 0xFFFF);
              return resealed(b);
          },
          DraftDecode::BadLength},
@@ -198,6 +219,7 @@ TEST(DraftKeeper, WritesEachChangeAndSyncsWithinTwoSecondsOfTheFirstUnsynced) {
     // A pause syncs what was typed last.
     f.type_title("Bik");
     keeper.after_input();
+    f.clock.sleep_ms(keeper.idle_after_ms());
     keeper.idle();
     EXPECT_EQ(f.fs.calls(FsOp::Sync), 2u);
     Draft d;
@@ -222,10 +244,80 @@ TEST(DraftKeeper, AFailedWriteNeverStopsTheScreenAndTheNextChangeTriesAgain) {
     keeper.after_input();
     EXPECT_FALSE(f.has_draft());
     EXPECT_FALSE(f.mem.file_exists("/d/DRAFT.NXD.~NX")) << "nothing half written is left";
-    EXPECT_EQ(keeper.idle_after_ms(), -1);
+    EXPECT_EQ(keeper.idle_after_ms(), kDraftWriteMs) << "a pause tries again";
     f.fs.clear();
+    f.clock.sleep_ms(kDraftWriteMs);
+    f.type_title("Bi");
     keeper.after_input();
-    EXPECT_TRUE(f.has_draft()) << "the next input writes what the failed one did not";
+    EXPECT_TRUE(f.has_draft()) << "the next change writes what the failed one did not";
+}
+
+// Typing at various speeds: the draft is renamed into place at most about
+// ten times a second, every key of slow typing is kept at once, the sync
+// comes within two seconds of the first change however fast one types, and
+// when the keeper ends (the screen left, the program quitting) the last keys
+// are written and synced.
+TEST(DraftKeeper, WritesAtMostTenTimesASecondAndAlwaysBeforeTheSyncAndTheEnd) {
+    struct Case {
+        const char* what;
+        int keys;
+        int key_ms;  // between keys
+    };
+    const Case cases[] = {
+        {"fast typing for three seconds", 300, 10},
+        {"typing", 73, 60},
+        {"slow typing, every key written", 73, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeeperFixture f;
+        f.program.active_file = "QUILL   .CRD";
+        std::string title;
+        uint64_t synced_by = 0;  // when the first sync came, after the first key
+        const uint64_t start = f.clock.monotonic_ms();
+        {
+            DraftKeeper keeper(f.program, DraftScreen::Add);
+            keeper.start_pass();
+            for (int i = 0; i < c.keys; ++i) {
+                title = std::string(static_cast<size_t>(i % 37 + 1), static_cast<char>('A' + i % 26));
+                f.type_title(title);
+                keeper.after_input();
+                if (synced_by == 0 && f.fs.calls(FsOp::Sync) > 0)
+                    synced_by = f.clock.monotonic_ms();
+                // The screen loop's wait for the next key.
+                for (int left = c.key_ms; left > 0;) {
+                    const int idle = keeper.idle_after_ms();
+                    if (idle < 0 || idle >= left) {
+                        f.clock.sleep_ms(left);
+                        break;
+                    }
+                    f.clock.sleep_ms(idle);
+                    left -= idle;
+                    keeper.idle();
+                    if (synced_by == 0 && f.fs.calls(FsOp::Sync) > 0)
+                        synced_by = f.clock.monotonic_ms();
+                }
+            }
+            const uint64_t typed_ms = static_cast<uint64_t>(c.keys) * static_cast<uint64_t>(c.key_ms);
+            const uint64_t renames = f.fs.calls(FsOp::Replace);
+            EXPECT_LE(renames, typed_ms / kDraftWriteMs + 2);
+            if (c.key_ms >= kDraftWriteMs) {
+                EXPECT_EQ(renames, static_cast<uint64_t>(c.keys));
+            }
+            if (typed_ms > kDraftSyncMs) {
+                ASSERT_NE(synced_by, 0u);
+                EXPECT_LE(synced_by - start, static_cast<uint64_t>(kDraftSyncMs));
+            }
+        }
+        // The keeper has ended: the last title is in the synced draft.
+        const std::unique_ptr<MemoryFileSystem> after = f.mem.snapshot();
+        after->drop_unsynced_data();
+        Draft d;
+        std::string why;
+        ASSERT_EQ(find_draft(*after, "/d", &d, &why), DraftFound::Found) << why;
+        EXPECT_EQ(std::vector<uint8_t>(f.program.ideas.buffer().begin(), f.program.ideas.buffer().end()),
+                  d.card);
+    }
 }
 
 // On the host's disk, something planted at the draft's names after start-up

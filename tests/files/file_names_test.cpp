@@ -35,8 +35,8 @@ const NameCase kCases[] = {
      "Caf\xC3\xA9.CRD"},
     {"a long name is kept whole", How::Picked, "a rather long name.CRD", "a rather long name.CRD",
      "a rather long name.CRD"},
-    {"a name the screens cannot show is refused", How::Picked, "\xE6\x97\xA5\xE6\x9C\xAC.CRD", nullptr,
-     nullptr},
+    {"a name the screens cannot show is shown with '?' and kept whole", How::Picked,
+     "\xE6\x97\xA5\xE6\x9C\xAC.CRD", "??.CRD      ", "\xE6\x97\xA5\xE6\x9C\xAC.CRD"},
     {"the field's filler goes", How::Typed, "recipes", "RECIPES .CRD", "RECIPES.CRD"},
     {"typed high-bit codes give UTF-8", How::Typed, "caf\x82", "CAF\x82    .CRD", "CAF\xC3\xA9.CRD"},
     {"a blank inside a typed name is refused", How::Typed,
@@ -71,10 +71,10 @@ TEST(FileNames, PickedAndTypedNamesAndTheHostFileEachNames) {
             presenter.key(Key::Enter);
             presenter.key(Key::Esc);  // leaves the dialog when it refuses
             before = names_in(data.path());
-            std::string name = program.active_file;
-            const PickStatus st = pick_file(program, kIdeaFilePattern, name);
+            std::string name = program.active_file, host = active_file_path(program);
+            const PickStatus st = pick_file(program, kIdeaFilePattern, name, host);
             EXPECT_EQ(st == PickStatus::Chosen, c.active != nullptr);
-            program.active_file = name;
+            set_active_file(program, name, host);
         } else {
             // Typed: a right arrow is the control code 0x1d in the keys given.
             for (const char* k = c.given; *k; ++k) {
@@ -95,7 +95,7 @@ TEST(FileNames, PickedAndTypedNamesAndTheHostFileEachNames) {
         }
         const std::string active = c.how == How::Picked ? data.file(c.active) : c.active;
         EXPECT_EQ(program.active_file, active);
-        EXPECT_EQ(host_file_name(program.active_file, data.path()), data.file(c.host));
+        EXPECT_EQ(active_file_path(program), data.file(c.host));
         EXPECT_TRUE(exists(data.file(c.host)));
         EXPECT_EQ(names_in(data.path()).size(), 1u) << "no other file made";
     }

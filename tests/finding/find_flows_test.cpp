@@ -35,19 +35,29 @@ const std::vector<IdeaText> kIdeas = {
     {"Travel", "Lisbon", "July"}, {"Cooking", "Soup", "June"},
 };
 
+enum class Highlight : bool { No, Yes };
+
 // Empty when line i (1-based) of a list whose first line is at absolute cell
 // (first_row, col) shows `text`, one character a cell, each centred in its
-// cell, on white; else where it differs first.
+// cell, on white (white on black when highlighted); else where it differs
+// first.
 std::string list_line(const testing::Shot& shot, int first_row, int col, int i, std::string_view text,
-                      int cells = 68) {
+                      int cells = 68, Highlight highlight = Highlight::No) {
+    if (shot.pixels.empty())
+        return "no screenshot";
     const Font& f = font(FontId::System8x8);
     const int row = first_row + i - 1;
+    // A highlighted line is compared with its black and white swapped.
+    const auto at = [&](int x, int y) {
+        const int e = shot.entry(x, y);
+        return highlight == Highlight::No ? e : e == 0 ? 15 : e == 15 ? 0 : e;
+    };
     for (int c = 0; c < cells; ++c) {
         const std::string_view ch = c < static_cast<int>(text.size()) ? text.substr(c, 1) : " ";
         const int offset = std::max(0, (kCellSize - f.glyph(static_cast<uint8_t>(ch[0])).advance) / 2);
         const std::string why =
-            text_mismatch(shot, {CellRect{row, col + c, row, col + c}.pixels(), 15, FontId::System8x8,
-                                 (col + c) * kCellSize + offset, row * kCellSize, ch});
+            text_mismatch(at, {CellRect{row, col + c, row, col + c}.pixels(), 15, FontId::System8x8,
+                               (col + c) * kCellSize + offset, row * kCellSize, ch});
         if (!why.empty())
             return "column " + std::to_string(c) + ": " + why;
     }
@@ -138,8 +148,10 @@ TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
     const PixelRect title_field = CellRect{16, 27, 16, 63}.pixels();
     EXPECT_EQ(text_mismatch(load_shot(dir.file("again.png")), {title_field, 15, FontId::System8x8, 0, 0, ""}),
               "");
-    // The new criteria find the one card: its line, and one match ("01").
+    // The new criteria find the one card: its line, highlighted, alone, and
+    // one match ("01").
     const auto found = load_shot(dir.file("found.png"));
+    EXPECT_EQ(list_line(found, kMatchRow, kMatchCol, 1, line_of(kIdeas[3], 5), 68, Highlight::Yes), "");
     EXPECT_EQ(list_line(found, kMatchRow, kMatchCol, 2, ""), "");
     EXPECT_EQ(
         text_mismatch(

@@ -1,8 +1,11 @@
-// The include direction: every #include "..." under src/ points down the layers
-// of cmake/layers.cmake or stays in its own layer, never up or sideways. The
-// table is the one the build uses (written to the build's generated/layers.txt).
-// The same check runs once on a small fixture tree with two bad includes, to
-// show that it does fail, naming the file and the include.
+// The include direction: every #include "..." or <...> of a project header
+// under src/ points down the layers of cmake/layers.cmake or stays in its own
+// layer, never up or sideways; a header of the system or of a library other
+// than the C++ standard library (<unistd.h>, <SDL.h>, <cups/cups.h>) is
+// included only by the platform and the tools, the stand-in for the machine.
+// The table is the one the build uses (written to the build's
+// generated/layers.txt). The same check runs once on a small fixture tree with
+// bad includes, to show that it does fail, naming the file and the include.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,11 +64,14 @@ std::string join(const std::vector<std::string>& words) {
     return out.empty() ? "nothing else" : out;
 }
 
+// The layers that stand in for the machine and may use its headers.
+const std::set<std::string> kMachineLayers = {"platform", "tools"};
+
 // One sentence per bad include: "cards/card.cpp:3: #include "common/program.h"
 // points up: cards may use only platform". Paths are relative to `root`.
 std::vector<std::string> bad_includes(const std::string& root, const LayerTable& table) {
     namespace fs = std::filesystem;
-    static const std::regex kInclude(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
     std::vector<std::string> out;
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(root))
@@ -85,14 +92,24 @@ std::vector<std::string> bad_includes(const std::string& root, const LayerTable&
             std::smatch m;
             if (!std::regex_search(line, m, kInclude))
                 continue;
-            const std::string include = m[1];
+            const bool angled = m[1] == "<";
+            const std::string include = m[2];
             const size_t slash = include.find('/');
+            const std::string used = slash == std::string::npos ? std::string() : include.substr(0, slash);
+            const std::string shown = angled ? "<" + include + ">" : "\"" + include + "\"";
+            const std::string where = relative + ":" + std::to_string(n) + ": #include " + shown + " ";
+            if (angled && table.rank(used) < 0) {
+                // The C++ standard library's names have neither a folder nor a suffix.
+                const bool standard = include.find_first_of("./") == std::string::npos;
+                if (!standard && !kMachineLayers.count(layer))
+                    out.push_back(where +
+                                  "is a header of the machine: only the platform and the tools use them");
+                continue;
+            }
             if (slash == std::string::npos)
                 continue;  // beside the including file
-            const std::string used = include.substr(0, slash);
             if (used == layer || table.may_use(layer, used))
                 continue;
-            const std::string where = relative + ":" + std::to_string(n) + ": #include \"" + include + "\" ";
             const std::string rule = ": " + layer + " may use only " + join(table.uses.at(layer));
             // Up: to a layer built on this one; sideways: to one neither uses.
             if (table.rank(used) < 0)
@@ -115,7 +132,7 @@ TEST(IncludeDirection, EveryIncludeUnderSrcPointsDownOrStaysInItsLayer) {
         ADD_FAILURE() << "src/" << bad;
 }
 
-TEST(IncludeDirection, FailsOnAFixtureWithAnIncludeUpAndOneSideways) {
+TEST(IncludeDirection, FailsOnAFixtureWithIncludesUpSidewaysAndOfTheMachine) {
     const LayerTable table = read_table(kTable);
     const auto bad = bad_includes(std::string(NOTIONEX_SOURCE_DIR) + "/tests/layers/fixture", table);
     EXPECT_EQ(bad,
@@ -123,6 +140,10 @@ TEST(IncludeDirection, FailsOnAFixtureWithAnIncludeUpAndOneSideways) {
                   "cards/card.cpp:3: #include \"common/program.h\" points up: cards may use only platform",
                   "ideas/add.cpp:3: #include \"files/pick.h\" points sideways: ideas may use only common "
                   "cards platform",
+                  "ideas/add.cpp:5: #include <files/pick.h> points sideways: ideas may use only common "
+                  "cards platform",
+                  "ideas/add.cpp:7: #include <unistd.h> is a header of the machine: only the platform and "
+                  "the tools use them",
               }));
 }
 

@@ -55,6 +55,29 @@ TEST(HeadlessScript, AnUnknownKeyNameListsTheValidNames) {
     EXPECT_EQ(error.find("None"), std::string::npos) << error;
 }
 
+// `wait MS` passes MS milliseconds of the virtual clock with no input: a
+// screen that waits for input with a time-out sees it run out, in steps, and
+// the next line comes once the whole pause has passed.
+TEST(HeadlessScript, AWaitPassesTimeWithNoInput) {
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(parse_script("wait 250\nwait 50\nkey Enter\n", &steps, &error)) << error;
+    VirtualClock clock(DateTime{2026, 12, 22, 2, 10, 30, 0, 0});
+    HeadlessPresenter presenter(std::move(steps), clock, "/nonexistent");
+    const uint64_t start = clock.monotonic_ms();
+    EXPECT_FALSE(presenter.wait_for_input(100));
+    EXPECT_EQ(clock.monotonic_ms() - start, 100u);
+    EXPECT_FALSE(presenter.wait_for_input(160)) << "the first wait's rest and 10 ms of the second";
+    EXPECT_TRUE(presenter.wait_for_input(100)) << "the key comes 40 ms on";
+    EXPECT_EQ(clock.monotonic_ms() - start, 300u);
+    EXPECT_EQ(presenter.wait_event().type, InputEvent::Type::Key);
+    for (const char* bad : {"wait", "wait 0", "wait -5", "wait soon", "wait 1 2"}) {
+        std::vector<ScriptStep> none;
+        EXPECT_FALSE(parse_script(std::string(bad) + "\n", &none, &error)) << bad;
+        EXPECT_NE(error.find("usage: wait MS"), std::string::npos) << error;
+    }
+}
+
 TEST(HeadlessScript, ChooseAndClickReachTheExitIcon) {
     for (const char* exit : {"choose EXIT  \n", "choose \"EXIT  \"\n", "click 115 285\n"}) {
         TempDir dir;

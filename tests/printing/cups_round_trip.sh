@@ -34,7 +34,9 @@ cupsd_bin=$(command -v cupsd)
 work=$(mktemp -d)
 chmod 0755 "$work"
 pid=""
+queue_conf=""
 cleanup() {
+    if [ -n "$queue_conf" ]; then rm -f "$queue_conf"; fi
     if [ -n "$pid" ]; then
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -51,8 +53,7 @@ chmod 1777 "$work/tmp" "$work/out"
 chmod 0755 "$work/spool" "$work/cache" "$work/state"
 
 # The PDF back end runs only as root (its program is private to root) and puts
-# its files where its own configuration says (the job owner's PDF folder). The
-# scheduler's programs folder is a private one: links to the system's filters,
+# its files where its configuration says. The scheduler's programs folder is a private one: links to the system's filters,
 # that back end (for root), and a back end of its own that keeps each job's
 # data as the queue delivers it, which a plain user's scheduler prints to.
 server_bin=$work/bin
@@ -121,12 +122,19 @@ fi
 
 pdf_dir=""
 if [ -n "$use_pdf_backend" ]; then
-    queue=NOTIONEX_PDF
+    # The back end reads a queue's own configuration from /etc/cups (named
+    # after the device's name, here the queue's): this run's queue has a name of its own and puts its files in this run's
+    # folder, so runs at the same time never see each other's (the file goes
+    # when the run ends).
+    queue=NOTIONEX_PDF_$$
+    pdf_dir=$work/pdf
+    mkdir -p "$pdf_dir"
+    queue_conf=/etc/cups/cups-pdf-$queue.conf
+    printf 'Out %s\n' "$pdf_dir" >"$queue_conf"
     # The queue's PostScript step is poppler's, which keeps the fonts as fonts
     # (the default one draws the text as outlines, and the PDF loses it).
-    lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
+    lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
         -o pdftops-renderer-default=pdftops
-    pdf_dir=$(getent passwd "$(id -un)" | cut -d: -f6)/PDF
 else
     echo "cups_round_trip: not root, so the PDF back end cannot run; the queue keeps its jobs in $work/out"
     queue=NOTIONEX_CAPTURE
@@ -223,7 +231,7 @@ if [ -n "$pdf_dir" ]; then
     for title in "${titles[@]}"; do
         pdf=""
         for _ in $(seq 50); do
-            pdf=$(find "$pdf_dir" -maxdepth 1 -name "NOTIONEX_${title// /_}_-_IDEAS.CRD*.pdf" -newer "$marker" |
+            pdf=$(find "$pdf_dir" -maxdepth 1 -name "NOTIONEX_${title// /_}_-_IDEAS*.pdf" -newer "$marker" |
                 head -1)
             [ -n "$pdf" ] && break
             sleep 0.2

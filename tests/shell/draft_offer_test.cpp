@@ -27,6 +27,10 @@ const std::vector<IdeaText> kIdeas = {
 constexpr const char* kSelectQuill =
     "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\n";
 constexpr const char* kExit = "key Enter\nchoose \"EXIT  \"\n";
+// A pause after the typing, then a power cut: while one types, the draft is
+// written at most every kDraftWriteMs, so what the last moment typed is kept
+// once the pause has passed.
+constexpr const char* kPauseAndCrash = "wait 150\ncrash\n";
 // Add New, NO to the quotation, a title, a category and two lines of description.
 constexpr const char* kTypeOnAdd =
     "choose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose Category\ntype Business\n"
@@ -86,7 +90,7 @@ TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
     testing::TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
     write_ideas(FileSystem::real(), path, kIdeas);
-    auto r = testing::run_headless(std::string(kSelectQuill) + kTypeOnAdd + "crash\n", dir.path());
+    auto r = testing::run_headless(std::string(kSelectQuill) + kTypeOnAdd + kPauseAndCrash, dir.path());
     ASSERT_EQ(r.exit_code, 70) << r.output;
     EXPECT_EQ(cards_in(path).size(), 5u) << "a draft never changes the idea file";
 
@@ -122,7 +126,8 @@ TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
     const std::string path = dir.file("QUILL.CRD");
     write_ideas(FileSystem::real(), path, kIdeas);
     const auto before = cards_in(path);
-    auto r = testing::run_headless(std::string(kSelectQuill) + edit_third_card() + "crash\n", dir.path());
+    auto r =
+        testing::run_headless(std::string(kSelectQuill) + edit_third_card() + kPauseAndCrash, dir.path());
     ASSERT_EQ(r.exit_code, 70) << r.output;
 
     const Draft draft = draft_in(dir.path());
@@ -149,7 +154,8 @@ TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
     testing::TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
     write_ideas(FileSystem::real(), path, kIdeas);
-    auto r = testing::run_headless(std::string(kSelectQuill) + edit_third_card() + "crash\n", dir.path());
+    auto r =
+        testing::run_headless(std::string(kSelectQuill) + edit_third_card() + kPauseAndCrash, dir.path());
     ASSERT_EQ(r.exit_code, 70) << r.output;
     const Draft draft = draft_in(dir.path());
     // The file now holds two cards: the third, and its stamp, are gone.
@@ -165,7 +171,7 @@ TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
 
 TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
     const std::string cases[] = {
-        std::string(kSelectQuill) + kTypeOnAdd + "crash\n",
+        std::string(kSelectQuill) + kTypeOnAdd + kPauseAndCrash,
         // Continue leaves the Add screen: what was typed goes with it.
         std::string(kSelectQuill) + kTypeOnAdd + "choose Continue\ncrash\n",
     };

@@ -61,16 +61,6 @@ const ScreenCheck kPrintingHelp = shows_text({{128, 52 + kHelp18, 388, 51 + 2 * 
                                               139,
                                               52 + kHelp18,
                                               "PRINTING OPTIONS:"});
-// A flow that is not built yet returns at once: the next cycle's main screen,
-// its clock running, is what the script sees.
-const ScreenCheck kMainMenuAgain = [](const testing::Shot& shot) -> std::string {
-    if (shot.pixels.empty())
-        return "no screenshot";
-    if (shot.entry(10, 10) != 1 || shot.entry(300, 26) != 15)
-        return "not the main screen with its clock";
-    return {};
-};
-
 // Every icon of the main menu and the screen it opens when no file is active.
 struct Icon {
     const char* object;

@@ -11,8 +11,10 @@
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "files/file_test_support.h"
+#include "platform/display/file_dialog.h"
 #include "platform/display/font.h"
 #include "platform/display/name_fit.h"
+#include "platform/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -176,6 +178,63 @@ TEST(StartFile, TheOpenedFileTakesANewIdea) {
     EXPECT_EQ(r.exit_code, 3) << r.output;
     expected.push_back("Repair cafe");
     EXPECT_EQ(titles_in(path), expected);
+}
+
+// Host names of every kind, the file named at start or picked in the file
+// dialog: a new idea and an edit land in that very file (no other file is
+// made beside it), and the active-file box shows its path in DOS text, with
+// '?' for a character that has no DOS form.
+TEST(StartFile, EveryHostNameIsTheFileWrittenOpenedOrPicked) {
+    const char* const names[] = {
+        "plain.CRD",
+        "caf\xC3\xA9.CRD",                           // é
+        "M\xC3\xBCller.CRD",                         // ü
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.CRD",  // CJK
+        "idea \xF0\x9F\x92\xA1.CRD",                 // an emoji
+        "two  blanks .CRD",
+    };
+    enum class How { Opened, Picked };
+    std::string edit =
+        "key Enter\nchoose EDIT AN IDEA\nchoose Search by Title\nchoose IDEA_TITLE\ntype zebra\nchoose Continue\n"
+        "choose CONTINUE\nchoose IDEA_TITLE\nkey End\n";
+    for (int i = 0; i < 30; ++i)
+        edit += "key Backspace\n";
+    edit += "type Zebra crossing revised\nchoose ADD IDEA\n";
+    const std::string add =
+        "choose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose Category\ntype Business\n"
+        "choose IDEA_TITLE\ntype Zebra crossing\nchoose ADD IDEA\nchoose Continue\n";
+    for (const char* name : names) {
+        for (const How how : {How::Opened, How::Picked}) {
+            SCOPED_TRACE(std::string(name) + (how == How::Opened ? ", opened" : ", picked"));
+            TempDir top;
+            const std::string data = top.file("data");
+            ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+            const std::string path = copy_of("SAMPLE01.CRD", data + "/" + name);
+            std::vector<std::string> expected = titles_in(path);
+            const std::string start =
+                how == How::Opened ? "key Enter\n"
+                                   : "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Down\nkey Enter\n"
+                                     "key Enter\n";
+            const auto r = run_headless(
+                start + add + edit + "key Enter\nshot main\nchoose \"EXIT  \"\n", data, "2026-12-22 10:30:00",
+                how == How::Opened ? std::vector<std::string>{"--open", path} : std::vector<std::string>{});
+            EXPECT_EQ(r.exit_code, 0) << r.output;
+            expected.push_back("Zebra crossing revised");
+            EXPECT_EQ(titles_in(path), expected);
+            std::vector<DirEntry> entries;
+            ASSERT_TRUE(FileSystem::real().list_directory(data, &entries).is_ok());
+            for (const DirEntry& e : entries)
+                EXPECT_TRUE(e.name == name || e.name.ends_with(".OVL") || e.name.ends_with(".png")) << e.name;
+
+            const std::string shown = dialog_file_path(dos_shown(data), dos_shown(name));
+            const std::string fit(
+                end_that_fits(&font(FontId::HelvNarrow8pt), shown, kActiveFileBox.x2 - kActiveFileX));
+            EXPECT_EQ(testing::text_mismatch(
+                          load_shot(data + "/main.png"),
+                          {kActiveFileBox, 15, FontId::HelvNarrow8pt, kActiveFileX, kActiveFileY, fit}),
+                      "");
+        }
+    }
 }
 
 struct CommandLineCase {

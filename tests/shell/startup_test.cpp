@@ -7,8 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "cards/card_test_support.h"
+#include "files/file_test_support.h"
+#include "platform/fault_injecting_file_system.h"
+#include "shell/startup.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -44,9 +49,10 @@ mode_t name_type(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 ? static_cast<mode_t>(st.st_mode & S_IFMT) : 0;
 }
 
-// A link in place of each of the program's own files, to each kind of thing a
-// link can name: the program runs (the quotation is shown), the link is
-// replaced by the shipped copy, and what it named is as it was.
+// A link in place of each of the program's own files (and at the quotation's
+// working name), to each kind of thing a link can name: the program runs (the
+// quotation is shown), the link is replaced by the shipped copy (a working
+// name's link is removed), and what it named is as it was.
 TEST(Startup, ALinkInPlaceOfAnOwnFileIsReplacedAndWhatItNamesIsLeftAlone) {
     struct Target {
         const char* what;
@@ -59,14 +65,14 @@ TEST(Startup, ALinkInPlaceOfAnOwnFileIsReplacedAndWhatItNamesIsLeftAlone) {
              return top + "/notes.txt";
          }},
         {"a device node", [](const std::string&) { return std::string("/dev/null"); }},
-        {"nothing (dangling)", [](const std::string& top) { return top + "/nowhere/none"; }},
+        {"nothing (dangling)", [](const std::string& top) { return top + "/none"; }},
         {"a folder",
          [](const std::string& top) {
              EXPECT_EQ(::mkdir((top + "/folder").c_str(), 0700), 0);
              return top + "/folder";
          }},
     };
-    for (const char* own : {"OVL0001.OVL", "OVL0003.OVL", "OVL0004.OVL", "OVL0005.OVL"}) {
+    for (const char* own : {"OVL0001.OVL", "OVL0003.OVL", "OVL0004.OVL", "OVL0005.OVL", "QUOTER.CRD"}) {
         for (const Target& t : targets) {
             SCOPED_TRACE(std::string(own) + " -> " + t.what);
             TempDir top;
@@ -79,9 +85,13 @@ TEST(Startup, ALinkInPlaceOfAnOwnFileIsReplacedAndWhatItNamesIsLeftAlone) {
             const auto r = run_headless("key Enter\nchoose INSPIRATIONS\nkey Right\nkey Enter\n", data);
             EXPECT_EQ(r.exit_code, 3) << r.output;
             EXPECT_EQ(node_at(target), before);
-            EXPECT_EQ(name_type(data + "/" + own), S_IFREG);
-            EXPECT_EQ(read_file(data + "/" + own), read_file(kShare + "/" + own));
-            EXPECT_EQ(name_type(top.file("nowhere")), 0u);
+            if (std::string_view(own).ends_with(".CRD")) {
+                // A working name the quotation carries only while it is shown.
+                EXPECT_EQ(name_type(data + "/" + own), 0u);
+            } else {
+                EXPECT_EQ(name_type(data + "/" + own), S_IFREG);
+                EXPECT_EQ(read_file(data + "/" + own), read_file(kShare + "/" + own));
+            }
         }
     }
 }
@@ -113,6 +123,99 @@ TEST(Startup, AFolderOrFifoUnderAnOwnFileNameStaysAndIsTold) {
             EXPECT_EQ(name_type(data + "/" + own), c.type);
             EXPECT_EQ(read_file(data + "/OVL0001.OVL"), read_file(kShare + "/OVL0001.OVL"));
         }
+    }
+}
+
+// A first start on a disk that fills up part way: what was put in place is
+// whole, and every file that was not is named with the reason; the next start
+// with room puts the rest in place.
+TEST(Startup, AFirstStartOnAFullDiskNamesEveryFileItCouldNotWrite) {
+    TempDir top;
+    const std::string data = top.file("data");
+    StartOptions options;
+    options.work_dir = data;
+    options.share_dir = kShare;
+    VirtualClock clock(testing::test_moment());
+    FaultInjectingFileSystem fs(FileSystem::real());
+    // Room for the first screen file and part of the next.
+    fs.fail_writes_after(read_file(kShare + "/OVL0001.OVL").size() + 100);
+    std::vector<std::string> problems;
+    std::string error;
+    ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(read_file(data + "/OVL0001.OVL"), read_file(kShare + "/OVL0001.OVL"));
+    for (const char* own : {"OVL0002.OVL", "OVL0003.OVL", "OVL0004.OVL", "OVL0005.OVL"}) {
+        SCOPED_TRACE(own);
+        EXPECT_FALSE(FileSystem::real().file_exists(data + "/" + own)) << "nothing half written";
+        const std::string told = std::string(own) + ": could not be written: the disk is full";
+        EXPECT_NE(std::find(problems.begin(), problems.end(), told), problems.end()) << told;
+    }
+    for (const std::string& p : problems)
+        EXPECT_TRUE(p.ends_with(": could not be written: the disk is full")) << p;
+
+    fs.clear();
+    problems.clear();
+    ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(read_file(data + "/OVL0005.OVL"), read_file(kShare + "/OVL0005.OVL"));
+}
+
+// What could not be put in place is told on standard error and in a panel
+// after the screen files, whose Continue leads to the main menu.
+TEST(Startup, WhatCouldNotBePutInPlaceIsToldInAPanel) {
+    TempDir top;
+    const std::string data = top.file("data");
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((data + "/OVL0003.OVL").c_str(), 0700), 0);
+    const auto r = run_headless("shot told\nkey Enter\nkey Enter\nshot main\n", data);
+    EXPECT_EQ(r.exit_code, 3) << r.output;
+    EXPECT_NE(r.output.find("OVL0003.OVL: not a file but a folder"), std::string::npos) << r.output;
+    const testing::Shot told = testing::load_shot(data + "/told.png");
+    EXPECT_EQ(testing::text_mismatch(told, {{70, 70, 575, 92},
+                                            15,
+                                            FontId::HelvNarrow12,
+                                            84,
+                                            74,
+                                            "Sorry!  NOTIONEX could not put all of its own files in place:"}),
+              "");
+    EXPECT_EQ(testing::text_mismatch(told, {{70, 98, 575, 112},
+                                            15,
+                                            FontId::HelvNarrow8pt,
+                                            84,
+                                            100,
+                                            "OVL0003.OVL: not a file but a folder, a device or a pipe; it "
+                                            "was left as it is and is not used"}),
+              "");
+    EXPECT_FALSE(testing::load_shot(data + "/main.png").pixels.empty());
+}
+
+// A screenshot that cannot be written ends the run with status 4 and the reason.
+TEST(Startup, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& shots)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no such folder", [](const std::string&) {}, "No such file or directory"},
+        {"a folder at the picture's name",
+         [](const std::string& shots) {
+             ASSERT_EQ(::mkdir(shots.c_str(), 0700), 0);
+             ASSERT_EQ(::mkdir((shots + "/main.png").c_str(), 0700), 0);
+         },
+         "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const std::string shots = top.file("shots");
+        c.make(shots);
+        const auto r = run_headless("key Enter\nshot main\nchoose \"EXIT  \"\n", top.path(),
+                                    "2026-12-22 10:30:00", {"--shots", shots});
+        EXPECT_EQ(r.exit_code, 4) << r.output;
+        EXPECT_NE(r.output.find("screenshot failed: cannot write " + shots + "/main.png"), std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
     }
 }
 

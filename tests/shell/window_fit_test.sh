@@ -14,7 +14,8 @@ pids+=($!)
 # The window manager is ready once it has published the desktop's work area.
 for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep ' = ' >/dev/null && break; sleep 0.1; done
 xprop -root _NET_WORKAREA | grep ' = ' >/dev/null || fail "openbox did not start: $(cat "$work/openbox.log")"
-sleep 0.5
+# ... and manages windows once it has named its check window.
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
 NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -62,6 +63,29 @@ wait_for() {  # wait_for SECONDS COMMAND...
 }
 clock_shows() { [ "$(pixel 300 26)" = "255,255,255" ] && [ "$(pixel 5 5)" = "0,0,170" ]; }
 clock_gone() { [ "$(pixel 300 26)" = "85,85,85" ]; }
+# A digest of the clock's digits as the screen shows them now.
+clock_digits() {
+    shot "$work/now.png" || return 1
+    convert "$work/now.png" -crop 84x12+262+25 +repage rgb:- | md5sum | cut -d' ' -f1
+}
+# The clock shows a time other than `$1`: it is still running.
+clock_moved_from() { clock_shows && [ "$(clock_digits)" != "$1" ]; }
+# The screen stays the same in every shot taken, one after another, over
+# half a second, longer than an icon's blink takes to turn back: what was
+# drawing (a blink, a redraw after a resize) is done.
+steady() {
+    shot "$work/steady-a.png" || return 1
+    local until=$(($(date +%s%N) + 500000000))
+    while [ "$(date +%s%N)" -lt "$until" ]; do
+        shot "$work/steady-b.png" || return 1
+        [ "$(compare -metric AE "$work/steady-a.png" "$work/steady-b.png" null: 2>&1 || true)" = "0" ] || return 1
+    done
+}
+# The screen differs from the picture `$1`.
+differs_from() {
+    shot "$work/now.png" || return 1
+    [ "$(compare -metric AE "$1" "$work/now.png" null: 2>&1 || true)" != "0" ]
+}
 
 wait_for 10 fits || fail "the window does not fit the 1366x768 screen: $(client), frame $(frame); $(cat "$work/openbox.log")"
 read -r _ _ opened_w opened_h <<<"$(client)"
@@ -77,13 +101,14 @@ wait_for 60 clock_shows || fail "the main screen's clock never showed"
 xdotool key --window "$window" alt+Return
 wait_for 10 fullscreen || fail "Alt+Enter did not switch to the full screen"
 wait_for 10 eval '[ "$(client)" = "0 0 1366 768" ]' || fail "full screen is $(client)"
-sleep 1.5
-clock_shows || fail "Alt+Enter ended the clock as a key would"
+wait_for 10 clock_shows || fail "Alt+Enter ended the clock as a key would"
+before=$(clock_digits)
+wait_for 5 clock_moved_from "$before" || fail "Alt+Enter stopped the clock as a key would"
 
 # Enter ends the clock; the focus is on File Mgr (no file is active).
 xdotool key --window "$window" Return
 wait_for 30 clock_gone || fail "Enter did not end the clock"
-sleep 1.5  # the File Mgr icon's blink
+wait_for 10 steady || fail "the menu never settled after the File Mgr icon's blink"
 shot "$work/menu-full.png"
 
 # Alt+Enter on the menu: back to the window; File Mgr is not chosen. Scaling
@@ -93,7 +118,7 @@ same_screen=11200
 xdotool key --window "$window" alt+Return
 wait_for 10 eval '! fullscreen' || fail "Alt+Enter did not leave the full screen"
 wait_for 10 fits || fail "the window back from full screen does not fit: $(client)"
-sleep 1.5
+wait_for 10 steady || fail "the window never settled after leaving the full screen"
 shot "$work/menu-window.png"
 differing=$(compare -metric AE "$work/menu-full.png" "$work/menu-window.png" null: 2>&1 || true)
 [ "${differing%% *}" -le "$same_screen" ] 2>/dev/null ||
@@ -107,14 +132,14 @@ xdotool key --window "$window" F11
 wait_for 10 eval '! fullscreen' || fail "F11 did not leave the full screen"
 wait_for 10 eval '[ "$(client | cut -d" " -f3-)" = "$opened_w $opened_h" ]' ||
     fail "the window came back at $(client), not ${opened_w}x${opened_h}"
-sleep 1
+wait_for 10 steady || fail "the window never settled after F11"
 shot "$work/menu-again.png"
 differing=$(compare -metric AE "$work/menu-window.png" "$work/menu-again.png" null: 2>&1 || true)
 [ "${differing%% *}" -le "$same_screen" ] 2>/dev/null || fail "F11 changed the screen ($differing pixels differ)"
 
 # Left reaches the exit icon; Enter leaves with status 0.
 xdotool key --window "$window" Left
-sleep 0.3
+wait_for 5 differs_from "$work/menu-again.png" || fail "Left did not move the focus"
 xdotool key --window "$window" Return
 wait_for 10 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end after the exit icon"
 status=0

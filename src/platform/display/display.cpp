@@ -374,17 +374,14 @@ void Display::open_window(const CellRect& cells, std::string_view title) {
     fill_abs({p.x1, bar_bottom, p.x2, bar_bottom}, 0);
     push_origin(c);
     {
+        const KeepDrawingState keep(*this);
         const Font* title_font = &notionex::font(kTitleFont);
-        const Font* saved_font = m_font;
-        const uint8_t saved_colour = m_text_colour;
         m_font = title_font;
         m_text_colour = 0;
         const int w = text_width(*title_font, title);
         const int x = p.x1 + std::max(2, (p.width() - w) / 2);
         const int y = p.y1 + std::max(0, (2 * kCellSize - title_font->height) / 2);
         draw_text_abs(x, y, title, {p.x1 + 1, p.y1 + 1, p.x2 - 1, bar_bottom - 1});
-        m_font = saved_font;
-        m_text_colour = saved_colour;
     }
     m_clip = saved_clip;
 }

@@ -232,14 +232,9 @@ class FileDialog {
             m_message = dos_shown(entry.name) + " is no longer there.";
             return false;
         }
-        if (!dos_name_of(path_join(m_dir, entry.name))) {
-            // The screens show names in DOS text: a name with a character it has
-            // no form for could not be shown as the active file, nor found again.
-            m_message = dos_shown(entry.name) + ": its name has characters that cannot be shown.";
-            return false;
-        }
         result->chosen = true;
-        result->path = dialog_file_path(m_dir, entry.name);
+        result->path = dialog_file_path(dos_shown(m_dir), dos_shown(entry.name));
+        result->host = path_join(m_dir, entry.name);
         return true;
     }
 

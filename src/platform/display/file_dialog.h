@@ -87,7 +87,10 @@ struct FileDialogRequest {
 
 struct FileDialogResult {
     bool chosen = false;
-    std::string path;  // dialog_file_path of the file taken
+    // The file taken as the screens show it: dialog_file_path of its folder and
+    // name in DOS text (a character without a DOS form shown as '?').
+    std::string path;
+    std::string host;  // the file taken, its host path exactly
 };
 
 // The dialog's objects, placed at its window's top-left cell: the list of

@@ -166,7 +166,9 @@ std::string shown_dos(std::string_view dos) {
 
 std::string date_text(std::string date, std::string month, int day, int year) {
     if (day > 0) {
-        month += (month.empty() ? "" : " ") + std::to_string(day);
+        if (!month.empty())
+            month += ' ';
+        month += std::to_string(day);
     }
     if (!month.empty()) {
         date += (date.empty() ? "" : ", ") + month;

@@ -28,10 +28,10 @@ bool to_dos(const std::string& utf8, std::string* dos, std::string* why, Purpose
             return false;
         }
         // The character itself is shown only when it is visible.
-        const std::string shown =
-            ch < 0x20 || (ch >= 0x7F && ch < 0xA0)
-                ? describe_character(ch)
-                : "\"" + utf8.substr(start, pos - start) + "\" (" + describe_character(ch) + ")";
+        std::string shown = describe_character(ch);
+        if (!(ch < 0x20 || (ch >= 0x7F && ch < 0xA0)))
+            shown =
+                std::string("\"").append(utf8, start, pos - start).append("\" (").append(shown).append(")");
         const std::optional<uint8_t> code = dos_from_unicode(ch);
         if (!code) {
             *why = which + ", " + shown + ", has no DOS form";
@@ -164,8 +164,9 @@ int write_imported_cards(const std::string& path, CardLayout layout, bool exists
         std::cerr << "crdtool: " << path
                   << " was left open and has been recovered: " << file.last_recovery().detail << "\n";
     }
-    // All cards in one change: a new file with the old cards and the new ones
-    // takes the old one's place, so they appear together or not at all.
+    // All cards in one change through the card file's batch append: their
+    // records go behind the others and one journal change names them all,
+    // so they appear together or not at all, at a cost that follows them.
     const CardStatus appended = file.append_all(records);
     if (appended != CardStatus::Success) {
         const FileProblem problem = file.last_problem();

@@ -87,7 +87,10 @@ TEST(ReportPdf, TheTextGivesBackEveryCharacterInItsColumn) {
     // blank it looks like; every other character comes back as it is.
     std::string text = print_text_in_utf8(report);
     const std::string no_break_space = "\xC2\xA0";
-    text.replace(text.find(no_break_space), no_break_space.size(), " ");
+    const size_t no_break_at = text.find(no_break_space);
+    ASSERT_NE(no_break_at, std::string::npos);
+    text[no_break_at] = ' ';  // (replace() here draws a false -Wrestrict from GCC 12)
+    text.erase(no_break_at + 1, no_break_space.size() - 1);
     const testing::TextPages want = testing::text_pages(text);
     const auto got = testing::pdf_text(path, want);
     if (!got)

@@ -2,7 +2,9 @@
 // screens draw inks only inside its panel or box and nothing on or beside the
 // panel's buttons or the screen's objects, a frame drawn round words rings
 // their ink with a blank pixel on every side and touches no text, every word
-// of a caption line lies under its field, and button captions show whole.
+// of a caption line lies under its field, and button captions show whole. It
+// reads the screens of every subsystem, so it stands in tests/screens rather
+// than under any one of them.
 //
 // A screen that draws a new panel exports it (as the flows below do) and adds it
 // to kPanelSources; texts drawn among a screen's objects get a row of
@@ -43,6 +45,7 @@
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/draft_offer.h"
+#include "shell/startup.h"
 
 namespace notionex {
 namespace {
@@ -312,6 +315,11 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     start_file_panels,
     printing_panels,
     edit_idea_panels,
+    [] {
+        static EditFailurePanels failures;
+        build_edit_failure_panels(failures);
+        return std::span<const NamedPanel>(failures.named);
+    },
     view_idea_panels,
     finding_panels,
     [] { return std::span<const NamedPanel>(kWorkingHelp); },
@@ -321,6 +329,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     device_error_panels,
     [] { return std::span<const NamedPanel>(kResourceEndOfFile); },
     draft_panels,
+    start_problems_panels,
 };
 
 std::vector<NamedPanel> every_panel() {
