@@ -50,7 +50,8 @@ add_custom_command(
     VERBATIM)
 
 add_library(notionex_fonts STATIC ${NOTIONEX_GENERATED}/fonts.cpp)
-target_include_directories(notionex_fonts PUBLIC ${CMAKE_SOURCE_DIR}/src)
+notionex_layer_include(platform platform_headers)
+target_include_directories(notionex_fonts PUBLIC ${platform_headers})
 
 # A PNG sheet of every font, to look at the glyphs: font_sheet OUT.png
 add_executable(font_sheet ${CMAKE_SOURCE_DIR}/src/tools/font_sheet.cpp ${NOTIONEX_BUILDER_FILE_SOURCES})

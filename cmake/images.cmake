@@ -19,7 +19,8 @@ add_custom_command(
     VERBATIM)
 
 add_library(notionex_images STATIC ${NOTIONEX_GENERATED}/images.cpp)
-target_include_directories(notionex_images PUBLIC ${CMAKE_SOURCE_DIR}/src)
+notionex_layer_include(platform platform_headers)
+target_include_directories(notionex_images PUBLIC ${platform_headers})
 
 # `cmake --build <dir> --target notionex_image_previews` writes every picture as a
 # scaled-up PNG (stretched to the display's pixel shape) to <dir>/image-previews.

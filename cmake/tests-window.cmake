@@ -18,3 +18,10 @@ set_tests_properties(window.fits_a_laptop_screen_and_toggles_full_screen PROPERT
 add_test(NAME window.no_display_says_so_and_ends
          COMMAND ${CMAKE_SOURCE_DIR}/tests/shell/no_display_test.sh $<TARGET_FILE:notionex>)
 set_tests_properties(window.no_display_says_so_and_ends PROPERTIES TIMEOUT 30)
+
+# The real window's clipboard (xclip) and mouse wheel (xdotool), against the
+# headless runner's paste and wheel lines.
+add_test(NAME window.pastes_the_x_clipboard_and_scrolls_with_the_wheel
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/shell/window_input_test.sh $<TARGET_FILE:notionex>
+                 $<TARGET_FILE:notionex-headless> $<TARGET_FILE:crdtool> $<TARGET_FILE:close_window>)
+set_tests_properties(window.pastes_the_x_clipboard_and_scrolls_with_the_wheel PROPERTIES TIMEOUT 120)

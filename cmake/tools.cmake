@@ -6,6 +6,8 @@ file(GLOB CRDTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/tools/crdtoo
 list(FILTER CRDTOOL_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(crdtool_commands STATIC ${CRDTOOL_SOURCES})
 target_link_libraries(crdtool_commands PUBLIC notionex_cards nlohmann_json::nlohmann_json)
+notionex_layer_include(tools tools_headers)
+target_include_directories(crdtool_commands PUBLIC ${tools_headers})
 add_executable(crdtool ${CMAKE_SOURCE_DIR}/src/tools/crdtool/main.cpp)
 target_link_libraries(crdtool PRIVATE crdtool_commands)
 if(TARGET CLI11::CLI11)

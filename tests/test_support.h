@@ -34,6 +34,20 @@ class QueuePresenter : public Presenter {
             push(Key::Character, static_cast<uint8_t>(c));
     }
     void push_click(int x, int y) { m_events.push_back(InputEvent::click(x, y)); }
+    // The user closes the window: a quit request the program may take back.
+    void push_close() {
+        m_events.push_back(InputEvent::quit());
+        ++m_closes;
+    }
+    bool withdraw_quit() override {
+        if (m_closes == 0)
+            return false;
+        --m_closes;
+        return true;
+    }
+    void renew_quit() override { m_events.push_front(InputEvent::quit()); }
+    // The wheel turned `lines` lines (negative: up), the pointer at (x, y).
+    void push_wheel(int lines, int x = -1, int y = -1) { m_events.push_back(InputEvent::wheel(lines, x, y)); }
     // A click on the centre of the named object of the screen loop that takes it.
     void push_choose(const std::string& name) { m_events.push_back(InputEvent::choose(name)); }
 
@@ -60,6 +74,7 @@ class QueuePresenter : public Presenter {
 
   private:
     const FrameBuffer* m_fb = nullptr;
+    int m_closes = 0;
     std::optional<InputEvent> next() {
         if (m_events.empty())
             return InputEvent::quit();

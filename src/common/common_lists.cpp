@@ -37,6 +37,17 @@ ObjectList make_draft_question_list() {
     return list;
 }
 
+ObjectList make_leave_question_list() {
+    ObjectList list;
+    list.name = std::string(kLeaveQuestionList);
+    list.objects.push_back(
+        ScreenObject::button(std::string(kSaveThisIdea), 0, 0, 16, 2, std::string(kSaveThisIdea)));
+    list.objects.push_back(ScreenObject::button(std::string(kLeaveWithoutSaving), 18, 0, 22, 2,
+                                                std::string(kLeaveWithoutSaving)));
+    list.objects.push_back(ScreenObject::button(std::string(kGoBack), 42, 0, 9, 2, std::string(kGoBack)));
+    return list;
+}
+
 void place_in_panel(const Display& display, ObjectList& list, int row, int col) {
     list.set_origin(display.origin_row() + row, display.origin_col() + col);
 }

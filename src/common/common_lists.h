@@ -40,6 +40,15 @@ inline constexpr std::string_view kDraftQuestionList = "DRAFT?";
 inline constexpr std::string_view kRestore = "Restore";
 inline constexpr std::string_view kDiscard = "Discard";
 
+// The question before unsaved typing is left: "Save this idea" (row 0,
+// column 0, 16 x 2), "Leave without saving" (row 0, column 18, 22 x 2) and
+// "Go back" (row 0, column 42, 9 x 2).
+ObjectList make_leave_question_list();
+inline constexpr std::string_view kLeaveQuestionList = "UNSAVED?";
+inline constexpr std::string_view kSaveThisIdea = "Save this idea";
+inline constexpr std::string_view kLeaveWithoutSaving = "Leave without saving";
+inline constexpr std::string_view kGoBack = "Go back";
+
 // Places `list` at a cell (row, column) of the innermost open panel or window.
 void place_in_panel(const Display& display, ObjectList& list, int row, int col);
 

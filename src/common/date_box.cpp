@@ -1,6 +1,7 @@
 #include "common/date_box.h"
 
 #include <array>
+#include <cctype>
 
 namespace notionex {
 namespace {
@@ -11,7 +12,60 @@ constexpr std::array<const char*, 12> kMonthNames = {"Janurary",  "Feburary", "M
 constexpr std::array<const char*, 7> kWeekdayNames = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                                       "Friday", "Saturday", "Sunday"};
 
+// The other spellings a typed month name may have.
+constexpr std::array<const char*, 2> kPlainSpellings = {"January", "February"};
+
+bool same_letters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+bool is_leap(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in(int year, int month) {
+    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap(year) ? 29 : kDays[static_cast<size_t>(month - 1)];
+}
+
 }  // namespace
+
+std::optional<int> month_number_of(std::string_view name) {
+    name = trimmed(name);
+    for (size_t i = 0; i < kMonthNames.size(); ++i)
+        if (same_letters(name, kMonthNames[i]))
+            return static_cast<int>(i) + 1;
+    for (size_t i = 0; i < kPlainSpellings.size(); ++i)
+        if (same_letters(name, kPlainSpellings[i]))
+            return static_cast<int>(i) + 1;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> weekday_name_of(int year, std::string_view month_name, int day) {
+    const std::optional<int> month = month_number_of(month_name);
+    if (!month || year < 1 || year > 9999 || day < 1 || day > days_in(year, *month))
+        return std::nullopt;
+    const int weekday = weekday_of(year, *month, day);  // 0 = Sunday
+    return kWeekdayNames[static_cast<size_t>(weekday == 0 ? 6 : weekday - 1)];
+}
+
+void follow_weekday(IdeaCard& card) {
+    if (const auto name = weekday_name_of(card.year(), card.month_name(), card.day_no()))
+        (void)card.set_day_name(*name);
+}
 
 CapturedDate convert_date(const DateTime& d, const DateTime& t) {
     CapturedDate out;
@@ -25,13 +79,11 @@ CapturedDate convert_date(const DateTime& d, const DateTime& t) {
     if (out.weekday >= 1 && out.weekday <= 7)
         out.weekday_name = kWeekdayNames[out.weekday - 1];
 
+    // 00:xx is 12 AM and 12:xx 12 PM (noon), as clocks show them.
     int hour = t.hour;
-    if (hour >= 13) {
+    out.am_pm = hour >= 12 ? "PM" : "AM";
+    if (hour >= 13)
         hour -= 12;
-        out.am_pm = "PM";
-    } else {
-        out.am_pm = "AM";
-    }
     if (hour == 0)
         hour = 12;
     out.hour = static_cast<uint16_t>(hour);

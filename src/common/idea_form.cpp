@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/common_lists.h"
+#include "common/leave_question.h"
 #include "platform/display/image.h"
 #include "platform/little_endian.h"
 
@@ -94,17 +95,22 @@ void draw_idea_form_labels(Display& d, const ObjectList& form) {
     d.flush();
 }
 
-void run_idea_form_passes(Display& d, ObjectList& form, Choice& choice, ScreenLoopWatcher& watcher,
+void run_idea_form_passes(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
                           const IdeaFormPass& pass) {
+    Display& d = p.display;
+    const Choice& choice = p.choice;
     while (!choice.is(form, idea_form::kContinue)) {
         pass.prepare();
         draw_idea_card_area(d);
         place_in_panel(d, form, kIdeaFormRow, kIdeaFormCol);
         draw_idea_form_labels(d, form);
-        run_screen_loop(d, form, choice, DrawFirst::Yes, watcher);
+        if (!run_card_loop(p, form, watcher, pass.unsaved, pass.save))
+            continue;  // the window stays open: back to the card
 
-        if (choice.is(form, idea_form::kSave))
-            pass.save();
+        if (choice.is(form, idea_form::kContinue) && pass.unsaved())
+            ask_on_continue(p, form, pass.save);
+        else if (choice.is(form, idea_form::kSave) || is_save_key(choice))
+            (void)pass.save();
         else if (choice.is(form, idea_form::kDelete))
             pass.erase();
         else if (choice.is(form, idea_form::kHelp))

@@ -6,6 +6,7 @@
 #include "cards/card_file_status.h"
 #include "cards/card_layout.h"
 #include "common/message_panel.h"
+#include "common/program.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
@@ -52,14 +53,21 @@ inline constexpr int kIdeaFormRow = 5, kIdeaFormCol = 10;
 // What the Add and Edit screens do on each pass over the form: `prepare` before
 // it is drawn, and what each of its buttons does.
 struct IdeaFormPass {
-    std::function<void()> prepare, save, erase, help;
+    std::function<void()> prepare;
+    std::function<bool()> save;  // true when the card was saved
+    std::function<void()> erase, help;
+    // True while the card holds typing that was not saved: Continue, or the
+    // window closing, then asks first (common/leave_question.h).
+    std::function<bool()> unsaved;
 };
 
 // The Add and Edit screens' passes over the form until Continue: each pass
 // prepares, draws the card area, the form at its cell and its labels, runs the
-// screen loop (told to `watcher`) and does what the chosen button does. Esc or
-// another key: another pass with what was typed kept.
-void run_idea_form_passes(Display& display, ObjectList& form, Choice& choice, ScreenLoopWatcher& watcher,
+// screen loop (told to `watcher`) and does what the chosen button (or Ctrl+S,
+// which saves) does. Esc or another key: another pass with what was typed
+// kept. Continue on unsaved typing asks before it leaves; so does closing the
+// window.
+void run_idea_form_passes(Program& program, ObjectList& form, ScreenLoopWatcher& watcher,
                           const IdeaFormPass& pass);
 
 // That caption under the date fields, for a form placed at cell (list_row,

@@ -121,6 +121,9 @@ void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& butto
     Display& d = program.display;
     (void)open_message_panel(d, panel);
     place_in_panel(d, buttons, panel.buttons.row, panel.buttons.col);
+    d.flush();
+    // A key typed before the question showed was not meant as its answer.
+    d.discard_typed_ahead();
     run_screen_loop(d, buttons, program.choice, DrawFirst::Yes);
     close_message_panel(d, panel);
     d.flush();

@@ -68,7 +68,15 @@ struct MessagePanel {
 // The buttons a panel runs at its button cell (DeviceError: " Try Again" over
 // "   Cancel", common/device_error_panel.h; DraftQuestion: "Restore" and
 // "Discard", common/common_lists.h).
-enum class PanelButtons : uint8_t { None, Continue, YesNo, DeleteQuestion, DeviceError, DraftQuestion };
+enum class PanelButtons : uint8_t {
+    None,
+    Continue,
+    YesNo,
+    DeleteQuestion,
+    DeviceError,
+    DraftQuestion,
+    LeaveQuestion,  // "Save this idea", "Leave without saving", "Go back" (common/common_lists.h)
+};
 
 // A panel with a name to report it by, for the checks that hold every panel's
 // texts against the panel and its buttons.

@@ -1,7 +1,8 @@
 // " Quick Find ": a search as you type over the main screen. Each key narrows a
 // live list of the active file's ideas whose date, category, title or
-// description hold the typed text; Enter shows the highlighted idea on the
-// view-only screen, Esc closes.
+// description hold the typed text; the arrows, the page keys and the wheel
+// move in it, Enter shows the highlighted idea on the view-only screen, Esc
+// closes.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -43,12 +44,12 @@ constexpr int kCountX = 16, kCountY = 42;
 // The list: one idea a line, the highlighted one framed.
 constexpr PixelRect kListFrame{14, 56, 577, 295};
 constexpr PixelRect kListGround{15, 57, 576, 294};
-constexpr int kLineX = 18, kFirstLineY = 60, kLinePitch = 9;
-constexpr int kVisibleLines = 26;
+constexpr int kLineX = 18, kFirstLineY = 60, kLinePitch = 10;
+// A pixel row between the frame round the highlighted line and its neighbours.
+constexpr int kVisibleLines = 23;
 // Columns of a line: title, category, and where the match lies (the date
 // when it lies in the title or the category), in characters.
-constexpr size_t kTitleWidth = 26, kCategoryWidth = 14, kContextWidth = 25, kGap = 2;
-constexpr size_t kContextLead = 6;  // characters shown before a match in the description
+constexpr size_t kTitleWidth = 25, kCategoryWidth = 12, kContextWidth = 28, kGap = 2;
 
 constexpr PixelRect kHintGround{14, 299, 577, 312};
 constexpr PanelText kHint[] = {
@@ -64,21 +65,39 @@ struct Column {
     int mark_len = 0;
 };
 
+// The marks of a column that shows only part of its text: « where text
+// before it is left out, » where text after it is.
+constexpr char kMoreBefore = '\xAE', kMoreAfter = '\xAF';
+
 // `width` characters of `text` for a column; when the match lies in it, it is
-// marked, and the column starts late enough to show it whole.
+// marked, and the column starts late enough to show it whole. A column that
+// leaves text out says so at that end.
 Column column(std::string_view text, size_t width, int match_at = -1, size_t match_len = 0) {
     Column c;
     size_t start = 0;
-    if (match_at >= 0 && static_cast<size_t>(match_at) + match_len > width)
-        start = static_cast<size_t>(match_at) + match_len - width;
+    // The room the match may end in: the last cell holds » when text runs on.
+    const size_t room = text.size() <= width ? width : width - 1;
+    if (match_at >= 0 && static_cast<size_t>(match_at) + match_len > room)
+        start =
+            std::min(static_cast<size_t>(match_at), static_cast<size_t>(match_at) + match_len + 2 - width);
     c.text = std::string(text.substr(std::min(start, text.size()), width));
     c.text.resize(width, ' ');
     for (char& ch : c.text)
         if (static_cast<uint8_t>(ch) < 32)
             ch = ' ';
+    const bool cut_before = start > 0, cut_after = text.size() > start + width;
+    if (cut_before)
+        c.text.front() = kMoreBefore;
+    if (cut_after)
+        c.text.back() = kMoreAfter;
     if (match_at >= 0) {
-        c.mark_from = match_at - static_cast<int>(start);
-        c.mark_len = static_cast<int>(std::min(match_len, width - static_cast<size_t>(c.mark_from)));
+        const int first = cut_before ? 1 : 0, end = static_cast<int>(width) - (cut_after ? 1 : 0);
+        const int from = std::max(first, match_at - static_cast<int>(start));
+        const int to = std::min(end, match_at - static_cast<int>(start) + static_cast<int>(match_len));
+        if (from < to) {
+            c.mark_from = from;
+            c.mark_len = to - from;
+        }
     }
     return c;
 }
@@ -96,19 +115,14 @@ Line line_of(const std::array<std::string, 4>& texts, const QuickFindHit& hit, s
                       column(text(QuickField::Category), kCategoryWidth, at(QuickField::Category), query_len),
                       {}};
     if (hit.field == QuickField::Description && query_len > 0) {
-        // The description line the match lies in, from a little before it.
+        // The description line the match lies in, shown as far as it goes
+        // with the match in view.
         const std::string_view desc = text(QuickField::Description);
-        const size_t line_start =
-            desc.rfind('\r', hit.offset) == std::string_view::npos ? 0 : desc.rfind('\r', hit.offset) + 1;
-        // The line from its start when the match fits there, else from a few
-        // characters before the match.
-        const bool fits = hit.offset - line_start + query_len <= kContextWidth;
-        const size_t from =
-            fits ? line_start
-                 : std::max(line_start, hit.offset >= kContextLead ? hit.offset - kContextLead : 0);
-        std::string_view rest = desc.substr(from);
-        rest = rest.substr(0, rest.find('\r'));
-        cols[2] = column(rest, kContextWidth, int(hit.offset - from), query_len);
+        const size_t before = desc.rfind('\r', hit.offset);
+        const size_t line_start = before == std::string_view::npos ? 0 : before + 1;
+        std::string_view line = desc.substr(line_start);
+        line = line.substr(0, line.find('\r'));
+        cols[2] = column(line, kContextWidth, int(hit.offset - line_start), query_len);
     } else {
         cols[2] = column(text(QuickField::Date), kContextWidth, at(QuickField::Date), query_len);
     }
@@ -297,6 +311,9 @@ ChosenIdea run_quick_find(Program& p) {
                 open = line == q.highlighted;
                 q.move_to(line);
             }
+        } else if (ev.type == InputEvent::Type::Wheel) {
+            // The wheel moves the highlight by the lines it turned.
+            q.move_to(q.highlighted + ev.line);
         } else if (ev.type == InputEvent::Type::Key) {
             const KeyPress& k = ev.key;
             const std::string previous = q.query;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cards/idea_card.h"
 #include "common/active_file.h"
@@ -131,13 +132,15 @@ void show_not_saved(Program& p, CardStatus why) {
     show_message_panel(p, {kNotSavedPanel, PanelStyle::Message, texts, faces, kNotSavedButton});
 }
 
-void save(Program& p, DraftKeeper& draft) {
+// True when the idea was saved.
+bool save(Program& p, DraftKeeper& draft) {
     IdeaCard card(p.ideas);
     if (!card.has_title_and_category()) {
         // Nothing is written; the typed idea stays for correcting.
         show_message_panel(p, kWarning);
-        return;
+        return false;
     }
+    follow_weekday(card);
     // The pass moved to the end position, so the new card lands after the last
     // one and is then current; the replace writes the same card once more.
     // Append reports success only once the card is on disk. A failed replace
@@ -145,13 +148,14 @@ void save(Program& p, DraftKeeper& draft) {
     const CardStatus appended = p.active_card.append();
     if (appended != CardStatus::Success) {
         show_not_saved(p, appended);
-        return;
+        return false;
     }
     (void)p.active_card.replace();
     draft.drop();
     p.ideas.clear_buffer();
     show_timed_panel(p.display, kSaved, kSavedPause);
     p.choice = Choice::restart_focus();
+    return true;
 }
 
 void erase(Program& p, DraftKeeper& draft) {
@@ -192,6 +196,10 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     p.ideas.clear_buffer();
     if (!open_active_file(p))
         return;
+    // The card as the screen shows it with nothing typed: what Continue
+    // compares with before it leaves.
+    write_date(p, date);
+    const std::vector<uint8_t> untouched(p.ideas.buffer().begin(), p.ideas.buffer().end());
     bool keep_typed_date = !typed.empty();
     if (keep_typed_date)
         std::copy(typed.begin(), typed.end(), p.ideas.buffer().begin());
@@ -203,7 +211,7 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     d.flush();
 
     ObjectList form = make_idea_form(p.ideas);
-    run_idea_form_passes(d, form, p.choice, draft,
+    run_idea_form_passes(p, form, draft,
                          {[&] {
                               if (!keep_typed_date)
                                   write_date(p, date);
@@ -213,9 +221,10 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
                               (void)p.active_card.move(MoveMode::End);
                               draw_header(p, count);
                           },
-                          [&] { save(p, draft); }, [&] { erase(p, draft); }, [&] { help(p); }});
+                          [&] { return save(p, draft); }, [&] { erase(p, draft); }, [&] { help(p); },
+                          [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
 
-    // Left by Continue: what was typed and not saved goes with the screen.
+    // Left by Continue: nothing typed, or the user chose to leave it.
     draft.drop();
     d.close_window(kWindow);
     d.flush();

@@ -2,6 +2,7 @@
 // back in its place, deleted, or left unchanged with Continue.
 #include "ideas/edit_idea.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "cards/trash.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/date_box.h"
 #include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
@@ -148,21 +150,25 @@ Choice continue_of(const ObjectList& form) {
 
 // --- The choices --------------------------------------------------------------
 
-void save(Program& p, const ObjectList& form, DraftKeeper& draft) {
+// True when the revision was saved.
+bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     // Only an empty title is refused: the revision is found again by it.
     if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
         show_message_panel(p, kNoTitle);
-        return;
+        return false;
     }
+    IdeaCard card(p.ideas);
+    follow_weekday(card);
     // The card keeps its place and stamp; at the end position it is appended.
     const CardStatus st = p.active_card.replace();
     if (st != CardStatus::Success) {
         show_failure(p, kNotSaved, why_card_not_written(st));
-        return;
+        return false;
     }
     draft.drop();
     p.choice = continue_of(form);
     show_timed_panel(p.display, kSaved, kSavedPause);
+    return true;
 }
 
 // Puts the current card, as the file holds it (not as it was typed over on
@@ -268,9 +274,14 @@ EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
 
     ObjectList form = make_idea_form(p.ideas);
     DraftKeeper draft(p, DraftScreen::Edit, on_disk);
-    run_idea_form_passes(d, form, p.choice, draft,
-                         {[&] { draw_header(p, f); }, [&] { save(p, form, draft); },
-                          [&] { delete_card(p, form, draft); }, [&] { show_message_panel(p, kHelp); }});
+    // The card as it was chosen; a restored draft is unsaved typing whatever it holds.
+    const std::vector<uint8_t> untouched =
+        on_disk == DraftOnDisk::Yes ? std::vector<uint8_t>{}
+                                    : std::vector<uint8_t>(p.ideas.buffer().begin(), p.ideas.buffer().end());
+    run_idea_form_passes(p, form, draft,
+                         {[&] { draw_header(p, f); }, [&] { return save(p, form, draft); },
+                          [&] { delete_card(p, form, draft); }, [&] { show_message_panel(p, kHelp); },
+                          [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
     // Left by Continue (or after a save or a delete): no draft stays.
     draft.drop();
     d.close_window(kWindow);

@@ -182,4 +182,82 @@ std::optional<std::string> dos_name_of(std::string_view utf8) {
     return dos;
 }
 
+namespace {
+
+// Typographic characters that code page 437 lacks but that text copied from
+// elsewhere is full of, with the plain characters that stand for them.
+std::string_view plain_form(char32_t cp) {
+    switch (cp) {
+        case 0x2018:
+        case 0x2019:
+        case 0x201A:
+        case 0x2032:
+            return "'";
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x2033:
+            return "\"";
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2212:
+            return "-";
+        case 0x2026:
+            return "...";
+        case 0x00A0:
+        case 0x2002:
+        case 0x2003:
+        case 0x2009:
+        case 0x202F:
+            return " ";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+PastedText pasted_text(std::string_view utf8) {
+    PastedText out;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char32_t cp = next_utf8(utf8, &pos);
+        if (cp == '\r' || cp == '\n') {
+            // CR LF, LF and CR each end one line.
+            if (cp == '\r' && pos < utf8.size() && utf8[pos] == '\n')
+                ++pos;
+            out.dos.push_back('\r');
+            continue;
+        }
+        if (cp == '\t') {
+            out.dos.push_back(' ');
+            continue;
+        }
+        if (const std::string_view plain = plain_form(cp); !plain.empty()) {
+            out.dos += plain;
+            continue;
+        }
+        const auto code = cp == 0xFFFFFFFF ? std::nullopt : dos_from_unicode(cp);
+        if (code && is_typeable_dos(*code))
+            out.dos.push_back(static_cast<char>(*code));
+        else
+            ++out.left_out;
+    }
+    return out;
+}
+
+std::string copied_text(std::string_view dos) {
+    std::string out;
+    for (const char c : dos) {
+        if (c == '\r')
+            out.push_back('\n');
+        else
+            append_utf8(&out, unicode_from_dos(static_cast<uint8_t>(c)));
+    }
+    return out;
+}
+
 }  // namespace notionex

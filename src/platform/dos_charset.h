@@ -40,6 +40,19 @@ std::string dos_shown(std::string_view utf8);
 // DOS form, a control character, malformed UTF-8).
 std::optional<std::string> dos_name_of(std::string_view utf8);
 
+// Text from the desktop's clipboard as a field takes it: each line break (CR
+// LF, LF or CR) becomes one CR, a tab a blank, typographic quotes, dashes,
+// ellipses and wide blanks their plain forms; every other character without a
+// typeable DOS form (and each malformed byte) is left out and counted.
+struct PastedText {
+    std::string dos;
+    size_t left_out = 0;
+};
+PastedText pasted_text(std::string_view utf8);
+
+// A field's DOS text for the desktop's clipboard: UTF-8, each CR a line feed.
+std::string copied_text(std::string_view dos);
+
 // Decodes one UTF-8 character at `*pos`, advancing it; returns U+FFFFFFFF on a
 // malformed sequence (and advances by one byte).
 char32_t next_utf8(std::string_view s, size_t* pos);

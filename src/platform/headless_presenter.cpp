@@ -108,6 +108,29 @@ bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::st
                 step.key = make_key(Key::Character, *code);
                 out->push_back(step);
             }
+        } else if (cmd == "paste") {
+            const size_t at = line.find("paste");
+            std::string_view rest = line.substr(at + 5);
+            if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+                rest.remove_prefix(1);
+            std::string text;
+            for (size_t i = 0; i < rest.size(); ++i) {
+                if (rest[i] == '\\' && i + 1 < rest.size() && (rest[i + 1] == 'n' || rest[i + 1] == '\\')) {
+                    text.push_back(rest[++i] == 'n' ? '\n' : '\\');
+                    continue;
+                }
+                text.push_back(rest[i]);
+            }
+            step.kind = ScriptStep::Kind::Paste;
+            step.name = std::move(text);
+            out->push_back(step);
+        } else if (cmd == "wheel") {
+            int lines = 0;
+            if (w.size() != 2 || !parse_int(w[1], &lines) || lines == 0 || lines < -1000 || lines > 1000)
+                return fail("usage: wheel N (lines, -1000 to 1000 but not 0; negative: up)");
+            step.kind = ScriptStep::Kind::Wheel;
+            step.x = lines;
+            out->push_back(step);
         } else if (cmd == "click") {
             int x = 0, y = 0;
             if (w.size() != 3 || !parse_int(w[1], &x) || !parse_int(w[2], &y))
@@ -181,6 +204,11 @@ InputEvent HeadlessPresenter::next() {
                         m_shot_error = error;
                 }
                 break;
+            case ScriptStep::Kind::Paste:
+                clipboard().set_text(step.name);
+                return InputEvent::of_key(make_key(Key::Control, 'V'));
+            case ScriptStep::Kind::Wheel:
+                return InputEvent::wheel(step.x);
             case ScriptStep::Kind::Crash:
                 // A power cut: nothing is closed, flushed or cleaned up.
                 _exit(70);

@@ -11,12 +11,12 @@ namespace notionex {
 
 // One line of a key script.
 struct ScriptStep {
-    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash, Wait };
+    enum class Kind : uint8_t { Key, Click, Choose, Shot, Crash, Wait, Paste, Wheel };
     Kind kind = Kind::Key;
     KeyPress key;      // Kind::Key
-    int x = 0, y = 0;  // Kind::Click
+    int x = 0, y = 0;  // Kind::Click; Kind::Wheel: x is the lines (negative: up)
     int ms = 0;        // Kind::Wait: how long no input comes
-    std::string name;  // Kind::Shot, Kind::Choose (the object's name)
+    std::string name;  // Kind::Shot, Kind::Choose (the object's name), Kind::Paste (the text, UTF-8)
     int line = 0;      // line number in the script, for messages
 };
 
@@ -29,7 +29,11 @@ struct ScriptStep {
 // rest starts and ends with a double quote, what stands between the quotes
 // (`choose "EXIT  "`). `wait MS` is a pause of MS milliseconds on the virtual
 // clock in which no input comes (a screen that waits for input with a time-out
-// sees the time-out).
+// sees the time-out). `paste TEXT` puts TEXT (the rest of the line, as `type`
+// takes it; \n in it is a line break, \\ a backslash) on the clipboard and
+// presses Ctrl+V. `wheel N` turns the mouse wheel N lines (negative: up), the
+// pointer off the screen, so the list or description with the focus (or the
+// screen's first) scrolls.
 [[nodiscard]] bool parse_script(const std::string& text, std::vector<ScriptStep>* out, std::string* error);
 
 // A presenter with no window: input comes from a key script, pauses pass on a

@@ -73,6 +73,11 @@ bool parse_key_name(std::string_view name, KeyPress* out) {
         *out = make_key(Key::Character, ' ');
         return true;
     }
+    if (name == "Shift+Insert") {
+        // Pastes, as Ctrl+V does.
+        *out = make_key(Key::Control, 'V');
+        return true;
+    }
     if (name.size() == 6 && name.starts_with("Ctrl+")) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[5])));
         if (letter >= 'A' && letter <= 'Z') {

@@ -59,6 +59,12 @@ inline bool is_control_key(const KeyPress& k, char letter) {
     return k.key == Key::Control && k.ch == static_cast<uint8_t>(letter);
 }
 
+// The clipboard keys of fields: Ctrl+V pastes (Shift+Insert comes as Ctrl+V),
+// Ctrl+C copies, Ctrl+X cuts.
+inline bool is_clipboard_key(const KeyPress& k) {
+    return is_control_key(k, 'V') || is_control_key(k, 'C') || is_control_key(k, 'X');
+}
+
 // Parses a key name of the headless scripts ("Enter", "F3", "a", "Ctrl+F" ...).
 bool parse_key_name(std::string_view name, KeyPress* out);
 
@@ -68,17 +74,20 @@ std::string key_names();
 struct InputEvent {
     // Choose: a click on the centre of the object of that name in the screen
     // loop that takes the event (scripted input only).
-    enum class Type : uint8_t { Key, Click, Quit, Choose };
+    // Wheel: the mouse wheel turned by `line` lines (negative: up), the
+    // pointer at (x, y), or at (-1, -1) when it is not over the screen.
+    enum class Type : uint8_t { Key, Click, Quit, Choose, Wheel };
     Type type = Type::Quit;
     KeyPress key;  // Type::Key
-    int x = 0;     // Type::Click: screen pixel
+    int x = 0;     // Type::Click, Type::Wheel: screen pixel
     int y = 0;
     std::string name;  // Type::Choose: the object's exact name
-    int line = 0;      // Type::Choose: where the script asked for it
+    int line = 0;      // Type::Choose: where the script asked for it; Type::Wheel: lines
 
     static InputEvent of_key(KeyPress k) { return {Type::Key, k, 0, 0, {}, 0}; }
     static InputEvent click(int x, int y) { return {Type::Click, {}, x, y, {}, 0}; }
     static InputEvent quit() { return {Type::Quit, {}, 0, 0, {}, 0}; }
+    static InputEvent wheel(int lines, int x = -1, int y = -1) { return {Type::Wheel, {}, x, y, {}, lines}; }
     static InputEvent choose(std::string name, int line = 0) {
         return {Type::Choose, {}, 0, 0, std::move(name), line};
     }

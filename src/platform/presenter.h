@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/clipboard.h"
 #include "platform/display/frame_buffer.h"
 #include "platform/input.h"
 
@@ -37,6 +38,24 @@ class Presenter {
     // Told when a Choose event named no object of the screen loop that took
     // it; the loop then ends the program as a quit request does.
     virtual void refuse_choice(const InputEvent&, const std::string& /*why*/) {}
+    // The clipboard fields paste from and copy to: the desktop's in a window,
+    // else one of the presenter's own.
+    virtual Clipboard& clipboard() { return m_own_clipboard; }
+    // The user closed the window: a screen holding unsaved typing may ask
+    // first. True when the pending quit request came from closing the window
+    // and is taken back (input goes on); false for any other quit (a script
+    // used up, the session ending), which stands.
+    virtual bool withdraw_quit() { return false; }
+    // Puts a withdrawn quit request back: the program ends after all.
+    virtual void renew_quit() {}
+    // Lets go of keys, clicks and wheel turns a person made before now (a
+    // question has just appeared: what was typed ahead was meant for what came
+    // before it). A quit request stays. Scripted input is never typed ahead:
+    // it is kept.
+    virtual void discard_typed_ahead() {}
+
+  private:
+    MemoryClipboard m_own_clipboard;
 };
 
 }  // namespace notionex

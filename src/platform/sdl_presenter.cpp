@@ -164,6 +164,22 @@ bool is_fullscreen_key(const SDL_Keysym& k) {
 
 }  // namespace
 
+std::string SdlClipboard::text() {
+    if (!SDL_HasClipboardText())
+        return {};
+    char* text = SDL_GetClipboardText();
+    if (!text)
+        return {};
+    std::string out = text;
+    SDL_free(text);
+    return out;
+}
+
+void SdlClipboard::set_text(std::string_view utf8) {
+    const std::string text(utf8);
+    (void)SDL_SetClipboardText(text.c_str());
+}
+
 std::unique_ptr<SdlPresenter> SdlPresenter::create(std::string* error) {
     if (!start_video(error))
         return nullptr;
@@ -295,8 +311,10 @@ void SdlPresenter::translate(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             fit_to_frame();
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 m_queue.push_back(InputEvent::quit());
+                m_closed_by_user = true;
+            }
             if (m_shown &&
                 (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
                 redraw();
@@ -305,6 +323,9 @@ void SdlPresenter::translate(const SDL_Event& e) {
             if (is_fullscreen_key(e.key.keysym)) {
                 if (!e.key.repeat)
                     toggle_fullscreen();
+            } else if (e.key.keysym.sym == SDLK_INSERT && (e.key.keysym.mod & KMOD_SHIFT)) {
+                // Shift+Insert pastes, as Ctrl+V does.
+                m_queue.push_back(InputEvent::of_key(make_key(Key::Control, 'V')));
             } else if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym >= SDLK_a &&
                        e.key.keysym.sym <= SDLK_z) {
                 const auto letter = static_cast<uint8_t>('A' + (e.key.keysym.sym - SDLK_a));
@@ -324,6 +345,19 @@ void SdlPresenter::translate(const SDL_Event& e) {
                 if (code && is_typeable_dos(*code))
                     m_queue.push_back(InputEvent::of_key(make_key(Key::Character, *code)));
             }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            // Three lines a notch; SDL counts away from the user as positive.
+            int notches = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                notches = -notches;
+            if (notches == 0)
+                break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const auto at = design_point(mx, my, picture());
+            m_queue.push_back(InputEvent::wheel(-3 * notches, at ? at->first : -1, at ? at->second : -1));
             break;
         }
         case SDL_MOUSEBUTTONDOWN: {
@@ -379,6 +413,29 @@ bool SdlPresenter::wait_until(uint32_t deadline, StopAtInput stop) {
 
 void SdlPresenter::pause_ms(int ms) {
     (void)wait_until(SDL_GetTicks() + static_cast<uint32_t>(std::max(ms, 0)), StopAtInput::No);
+}
+
+bool SdlPresenter::withdraw_quit() {
+    // Closing the window may bring SDL's own quit request too; both go.
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        translate(e);
+    if (!m_closed_by_user)
+        return false;
+    m_closed_by_user = false;
+    std::erase_if(m_queue, [](const InputEvent& ev) { return ev.type == InputEvent::Type::Quit; });
+    return true;
+}
+
+void SdlPresenter::discard_typed_ahead() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        translate(e);
+    std::erase_if(m_queue, [](const InputEvent& ev) { return ev.type != InputEvent::Type::Quit; });
+}
+
+void SdlPresenter::renew_quit() {
+    m_queue.push_front(InputEvent::quit());
 }
 
 bool SdlPresenter::wait_for_input(int ms) {

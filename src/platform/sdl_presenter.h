@@ -14,6 +14,13 @@ union SDL_Event;
 
 namespace notionex {
 
+// The desktop's clipboard, through SDL (on X11 the CLIPBOARD selection).
+class SdlClipboard : public Clipboard {
+  public:
+    std::string text() override;
+    void set_text(std::string_view utf8) override;
+};
+
 // The desktop window: shows the 640 x 350 screen surface scaled to the 4:3
 // shape of the original display (its pixels were taller than wide), in a
 // resizable window, and turns keyboard and mouse input into input events.
@@ -32,6 +39,10 @@ class SdlPresenter : public Presenter {
     std::optional<InputEvent> poll_event() override;
     void pause_ms(int ms) override;
     bool wait_for_input(int ms) override;
+    Clipboard& clipboard() override { return m_clipboard; }
+    bool withdraw_quit() override;
+    void renew_quit() override;
+    void discard_typed_ahead() override;
 
   private:
     enum class StopAtInput : uint8_t { No, Yes };
@@ -62,6 +73,9 @@ class SdlPresenter : public Presenter {
     WindowRect m_usable;   // the desktop's usable area at the start
     // The opening size while the frame is not yet known; nothing after.
     std::optional<WindowSize> m_opened;
+    SdlClipboard m_clipboard;
+    // The window's close button was pressed and its quit request not yet taken back.
+    bool m_closed_by_user = false;
 };
 
 }  // namespace notionex

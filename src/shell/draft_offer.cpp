@@ -223,8 +223,21 @@ void offer_draft(Program& p) {
         p.choice = Choice::nothing();
         return;
     }
+    // Only Restore, Discard or Esc answer: other keys (such as those that
+    // passed the title screens) leave the question standing, and what was
+    // typed before it showed is let go.
     ObjectList question = make_draft_question_list();
-    ask_in_panel(p, draft_question(draft, holder), question);
+    const MessagePanel panel = draft_question(draft, holder);
+    (void)open_message_panel(p.display, panel);
+    place_in_panel(p.display, question, panel.buttons.row, panel.buttons.col);
+    p.display.flush();
+    p.display.discard_typed_ahead();
+    p.choice = Choice::nothing();
+    do {
+        run_screen_loop(p.display, question, p.choice, DrawFirst::Yes);
+    } while (p.choice.is_key());
+    close_message_panel(p.display, panel);
+    p.display.flush();
     if (p.choice.is(question, kRestore))
         restore(p, draft);
     else if (p.choice.is(question, kDiscard))

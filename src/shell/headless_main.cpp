@@ -35,7 +35,9 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "\n"
     "Runs NOTIONEX on an in-memory screen driven by the key script SCRIPT, whose lines are\n"
-    "key NAME [COUNT], type TEXT, click X Y, choose NAME, shot NAME, crash and # comments.\n"
+    "key NAME [COUNT], type TEXT, paste TEXT (puts TEXT on the clipboard and presses Ctrl+V;\n"
+    "\\n in it is a line break), wheel N (turns the mouse wheel N lines, negative up), click X Y,\n"
+    "choose NAME, shot NAME, crash and # comments.\n"
     "Exit status: 0 at the exit icon, 3 when the script runs out, 2 for a bad command line\n"
     "or script, 70 for a crash line.\n";
 

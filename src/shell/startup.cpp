@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -174,8 +175,16 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
                             std::vector<std::string>* problem_list) {
     StartProblems problems(problem_list);
     const std::string& dir = options.work_dir;
-    const bool first_start = !fs.directory_exists(dir);
-    if (first_start) {
+    // A directory that is not there yet, or is there but holds nothing (made
+    // for the program beforehand; hidden entries a desktop leaves do not
+    // count), is a first start.
+    const bool missing = !fs.directory_exists(dir);
+    std::vector<DirEntry> present;
+    const bool first_start = missing || (fs.list_directory(dir, &present).is_ok() &&
+                                         std::all_of(present.begin(), present.end(), [](const DirEntry& e) {
+                                             return e.name.starts_with('.');
+                                         }));
+    if (missing) {
         const FsStatus s = fs.create_directories(dir);
         if (!s.is_ok()) {
             *error = "cannot create the data directory " + dir + ": " + s.message();

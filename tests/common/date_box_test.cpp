@@ -18,7 +18,8 @@ TEST(DateBox, ConvertsTheClockReadings) {
     const Case cases[] = {
         {{2026, 12, 20, 0, 9, 0, 0, 0}, "Sunday", 7, "December", 9, "AM"},
         {{2026, 1, 5, 1, 0, 15, 0, 0}, "Monday", 1, "Janurary", 12, "AM"},
-        {{2026, 2, 7, 6, 12, 15, 0, 0}, "Saturday", 6, "Feburary", 12, "AM"},
+        {{2026, 2, 7, 6, 12, 15, 0, 0}, "Saturday", 6, "Feburary", 12, "PM"},  // noon
+        {{2026, 2, 7, 6, 11, 59, 0, 0}, "Saturday", 6, "Feburary", 11, "AM"},
         {{2026, 9, 16, 3, 13, 0, 0, 0}, "Wednesday", 3, "September", 1, "PM"},
         {{2026, 3, 31, 2, 23, 59, 59, 0}, "Tuesday", 2, "March", 11, "PM"},
         {{2026, 10, 1, 4, 13, 5, 0, 0}, "Thursday", 4, "October", 1, "PM"},
@@ -37,6 +38,33 @@ TEST(DateBox, ConvertsTheClockReadings) {
         EXPECT_EQ(d.year, c.reading.year);
         EXPECT_EQ(d.day, c.reading.day);
         EXPECT_EQ(d.month, c.reading.month);
+    }
+}
+
+TEST(DateBox, TheWeekdayOfARealDate) {
+    struct Case {
+        int year;
+        const char* month;
+        int day;
+        const char* weekday;  // null: not a real date
+    };
+    const Case cases[] = {
+        {2026, "November", 14, "Saturday"}, {2026, "  november ", 14, "Saturday"},
+        {2026, "Janurary", 4, "Sunday"},    {2026, "January", 5, "Monday"},
+        {2024, "Feburary", 29, "Thursday"}, {2026, "February", 29, nullptr},
+        {2000, "Feburary", 29, "Tuesday"},  {1900, "Feburary", 29, nullptr},
+        {2026, "April", 31, nullptr},       {2026, "Smarch", 1, nullptr},
+        {2026, "December", 0, nullptr},     {0, "December", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.month) + " " + std::to_string(c.day) + ", " + std::to_string(c.year));
+        const auto got = weekday_name_of(c.year, c.month, c.day);
+        if (c.weekday) {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(*got, c.weekday);
+        } else {
+            EXPECT_FALSE(got.has_value());
+        }
     }
 }
 

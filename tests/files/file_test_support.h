@@ -21,6 +21,11 @@ class ScriptedPresenter : public QueuePresenter {
         for (int i = 0; i < times; ++i)
             push(k), ++m_pushed;
     }
+    // Ctrl with a letter (a capital).
+    void ctrl(char letter) {
+        push(Key::Control, static_cast<uint8_t>(letter));
+        ++m_pushed;
+    }
     void text(const std::string& s) {
         push_text(s);
         m_pushed += s.size();
@@ -31,6 +36,11 @@ class ScriptedPresenter : public QueuePresenter {
     }
     void choose(const std::string& name) {
         push_choose(name);
+        ++m_pushed;
+    }
+    // The user closes the window (a quit request the program may take back).
+    void close_window() {
+        push_close();
         ++m_pushed;
     }
     void then(std::function<void()> f) { m_hooks.emplace(m_pushed, std::move(f)); }

@@ -28,8 +28,8 @@ const std::vector<IdeaText> kIdeas = {
 // Where the window's texts lie on the screen: the window's top-left cell is
 // (2, 3).
 constexpr int kWindowX = 3 * kCellSize, kWindowY = 2 * kCellSize;
-constexpr int kLineX = kWindowX + 18, kFirstLineY = kWindowY + 60, kLinePitch = 9;
-constexpr int kTitleCells = 26;
+constexpr int kLineX = kWindowX + 18, kFirstLineY = kWindowY + 60, kLinePitch = 10;
+constexpr int kTitleCells = 25;
 
 struct ShownLine {
     std::string title;
@@ -111,6 +111,23 @@ TEST(QuickFind, EachKeyNarrowsTheListAndMarksWhatMatched) {
     }
 }
 
+// A title longer than its column shows where text is left out: » at the end,
+// and « at the start when the column starts late to show the match.
+TEST(QuickFind, AColumnThatLeavesTextOutSaysSo) {
+    TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(
+        FileSystem::real(), path,
+        {{"Fruit", "Idea number 001 about apples"}, {"Notes", "A very long title past its column"}});
+    const auto r = run_headless("key Ctrl+F\nshot all\ntype apple\nshot apple\n", dir.path(),
+                                "2026-12-22 10:30:00", {"--open", path});
+    ASSERT_EQ(r.exit_code, 3) << r.output;
+    const auto all = load_shot(dir.file("all.png")), apple = load_shot(dir.file("apple.png"));
+    EXPECT_EQ(title_mismatch(all, 0, {"Idea number 001 about ap\xAF"}), "");
+    EXPECT_EQ(title_mismatch(all, 1, {"A very long title past i\xAF"}), "");
+    EXPECT_EQ(title_mismatch(apple, 0, {"\xAEnumber 001 about apples", 18, 5}), "");
+}
+
 TEST(QuickFind, EnterShowsTheHighlightedIdeaAndPrintItPrintsIt) {
     TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
@@ -118,9 +135,9 @@ TEST(QuickFind, EnterShowsTheHighlightedIdeaAndPrintItPrintsIt) {
     const std::string printout = dir.file("printout.txt");
     const std::string before = testing::read_file(path);
     // "/" opens it from the running clock as well; "ro" lists Notes and Roses;
-    // Down highlights Roses.
+    // the wheel turned down highlights Roses (and no further: it is the last).
     const auto r = run_headless(
-        "type /\ntype ro\nkey Down\nkey Enter\nchoose Continue\n"
+        "type /\ntype ro\nwheel 3\nkey Enter\nchoose Continue\n"
         "shot printit\nchoose Print It!\n",
 
         dir.path(), "2026-12-22 10:30:00", {"--open", path, "--printer", printout});

@@ -2,8 +2,10 @@
 // end to end through the main menu.
 #include <gtest/gtest.h>
 
+#include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "ideas/add_idea.h"
+#include "platform/input.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
@@ -191,10 +193,150 @@ TEST(AddIdea, AMissingTitleOrCategoryIsRefusedAndTheFieldsKeepTheirText) {
             kept = {f.buffer().title(), f.buffer().category(), f.buffer().description_lines()};
         });
         f.choose(kContinue);
+        f.choose(kLeaveWithoutSaving);  // the typed idea was not saved: Continue asks
         run_add_idea(f.program);
         EXPECT_EQ(kept, idea);
         EXPECT_EQ(cards_in(f.mem), std::vector<Card>{});
         EXPECT_EQ(f.presenter.paused_ms, 0) << "the saved panel was shown";
+    }
+}
+
+// Continue, or closing the window, on typing that was not saved asks first;
+// each answer does what it says. With nothing typed Continue leaves at once.
+TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
+    const Idea complete = kIdeas[1];
+    const Idea no_category{"Soup", "", {}};
+    struct Case {
+        const char* what;
+        const Idea* typed;                      // null: nothing typed
+        bool close_window;                      // else Continue
+        std::vector<std::string_view> answers;  // objects chosen in the panels that follow
+        std::vector<Card> stored;
+        bool asked;
+        bool ends_program;
+        bool draft_kept;
+    };
+    const Case cases[] = {
+        {"nothing typed: Continue leaves at once", nullptr, false, {}, {}, false, false, false},
+        {"Save this idea", &complete, false, {kSaveThisIdea}, {typed_today(complete)}, true, false, false},
+        {"Leave without saving", &complete, false, {kLeaveWithoutSaving}, {}, true, false, false},
+        {"Go back, then Save on the card",
+         &complete,
+         false,
+         {kGoBack, kSave, kContinue},
+         {typed_today(complete)},
+         true,
+         false,
+         false},
+        {"a save that cannot be made goes back to the card",
+         &no_category,
+         false,
+         {kSaveThisIdea, kContinueObject, kContinue, kLeaveWithoutSaving},
+         {},
+         true,
+         false,
+         false},
+        {"the window closes: Save this idea, and the program ends",
+         &complete,
+         true,
+         {kSaveThisIdea},
+         {typed_today(complete)},
+         true,
+         true,
+         false},
+        {"the window closes: Leave without saving keeps the draft",
+         &complete,
+         true,
+         {kLeaveWithoutSaving},
+         {},
+         true,
+         true,
+         true},
+        {"the window closes: Go back, and the card is still there",
+         &complete,
+         true,
+         {kGoBack, kSave, kContinue},
+         {typed_today(complete)},
+         true,
+         false,
+         false},
+        {"the window closes with nothing typed: no question", nullptr, true, {}, {}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFixture f;
+        if (c.typed)
+            f.type(*c.typed);
+        if (c.close_window)
+            f.presenter.close_window();
+        else
+            f.choose(kContinue);
+        bool asked = false;
+        f.presenter.then([&] {
+            asked = text_mismatch(f.display.frame_buffer(),
+                                  {{100, 119, 530, 129},
+                                   15,
+                                   FontId::HelvNarrow12,
+                                   96 + 20,
+                                   104 + 18,
+                                   c.close_window ? "The window is closing, and what you typed on this card"
+                                                  : "What you typed on this card has not been saved."})
+                        .empty();
+        });
+        for (const std::string_view answer : c.answers)
+            f.choose(std::string(answer));
+        bool ended = false;
+        try {
+            run_add_idea(f.program);
+        } catch (const QuitRequested&) {
+            ended = true;
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(ended, c.ends_program);
+        if (!ended) {
+            EXPECT_TRUE(f.program.choice.is(idea_form::kList, kContinue));
+        }
+        (void)f.program.active_card.close();
+        EXPECT_EQ(cards_in(f.mem), c.stored);
+        EXPECT_EQ(f.mem.file_exists("/d/DRAFT.NXD"), c.draft_kept);
+    }
+}
+
+// Save (the picture, or Ctrl+S) stores the weekday of a real date typed on the
+// card; a date that is not real is stored as typed.
+TEST(AddIdea, TheWeekdayFollowsARealDateAndCtrlSSaves) {
+    struct Case {
+        const char *weekday, *month, *day, *year;
+        bool ctrl_s;
+        Card stored;
+    };
+    const Idea idea{"Night market", "Business", {}};
+    const Case cases[] = {
+        {"Friday", "November", "14", "2026", false, {"Saturday", "November", 14, 2026, idea}},
+        {"Friday", "november", "14", "2026", true, {"Saturday", "november", 14, 2026, idea}},
+        {"Friday", "April", "31", "2026", false, {"Friday", "April", 31, 2026, idea}},
+        {"Someday", "Smarch", "14", "2026", true, {"Someday", "Smarch", 14, 2026, idea}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.month) + " " + c.day);
+        AddFixture f;
+        f.type(idea);
+        const std::pair<std::string_view, const char*> fields[] = {{kDayName, c.weekday},
+                                                                   {idea_form::kMonthName, c.month},
+                                                                   {idea_form::kDayNo, c.day},
+                                                                   {idea_form::kYear, c.year}};
+        for (const auto& [field, text] : fields) {
+            f.choose(field);
+            f.presenter.ctrl('X');
+            f.presenter.text(text);
+        }
+        if (c.ctrl_s)
+            f.presenter.ctrl('S');
+        else
+            f.choose(kSave);
+        f.choose(kContinue);
+        run_add_idea(f.program);
+        EXPECT_EQ(cards_in(f.mem), std::vector<Card>{c.stored});
     }
 }
 
@@ -402,6 +544,8 @@ TEST(AddIdea, ADiskFullSaveAsksAndSavesOnlyWhenTheRetryWorks) {
         std::string title_kept;
         f.presenter.then([&] { title_kept = f.buffer().title(); });
         f.choose(kContinue);
+        if (!retry)
+            f.choose(kLeaveWithoutSaving);  // what was typed is still unsaved: Continue asks
         run_add_idea(f.program);
         EXPECT_EQ(title_kept, retry ? "" : kIdeas[0].title);
         EXPECT_EQ(f.presenter.paused_ms, retry ? 1300 : 0) << "the saved panel";
@@ -440,6 +584,61 @@ TEST(AddIdea, EndToEndACrashRightAfterTheSavedPanelKeepsTheCard) {
                     {card.title(), card.category(), card.description_lines()}}),
               typed_today({"Repair cafe", "Business", {"Lamps and toasters"}}));
     EXPECT_EQ(file.close(), CloseStatus::Success);
+}
+
+// Through the runner: a description typed straight through is stored as
+// wrapped lines with no character lost, and Continue on typing that was not
+// saved asks, each answer doing what it says.
+TEST(AddIdea, EndToEndTypingWrapsAndContinueAsksFirst) {
+    const std::string description =
+        "A repair cafe in the old library hall on the first Saturday of each month, where volunteers with "
+        "tools fix lamps, toasters, bicycles and clothes for anyone who brings them, free of charge, with a tea.";
+    ASSERT_EQ(description.size(), 200u);
+    const std::string typed =
+        "key Enter\nchoose FILEr\nchoose NewFile\ntype IDEAS\nkey Enter\nkey Enter\nchoose \"DONE  \"\n"
+        "key Enter\nchoose ADD A NEW IDEA\nkey Right\nkey Enter\n"
+        "choose Category\ntype Business\nchoose IDEA_TITLE\ntype Repair cafe\nchoose IDEA_DESCRIPTION\ntype " +
+        description + "\n";
+    struct Case {
+        const char* what;
+        const char* then;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Save, then Continue leaves at once", "choose ADD IDEA\nchoose Continue\n", true},
+        {"Continue asks: Save this idea", "choose Continue\nchoose Save this idea\n", true},
+        {"Continue asks: Leave without saving", "choose Continue\nchoose Leave without saving\n", false},
+        {"Continue asks: Go back, and the card is still there",
+         "choose Continue\nchoose Go back\nchoose ADD IDEA\nchoose Continue\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir dir;
+        const std::string data = dir.file("data");
+        const auto r = testing::run_headless(typed + c.then + "choose \"EXIT  \"\n", dir.path(),
+                                             "2026-12-22 10:30:00", {"--dir", data});
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_FALSE(testing::exists(data + "/DRAFT.NXD"));
+        VirtualClock clock(kToday);
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, data + "/IDEAS.CRD", layout), OpenStatus::Success);
+        ASSERT_EQ(file.count_and_position().count, c.saved ? 1u : 0u);
+        if (c.saved) {
+            (void)file.move(MoveMode::First);
+            ASSERT_EQ(file.read(), CardStatus::Success);
+            const std::vector<std::string> lines = IdeaCard(layout).description_lines();
+            std::string joined;
+            for (const std::string& line : lines) {
+                EXPECT_LE(line.size(), 48u) << line;
+                EXPECT_NE(line.front(), ' ') << "a line starts with a word: " << line;
+                joined += line;
+            }
+            EXPECT_EQ(joined, description) << "every character, in order";
+            EXPECT_EQ(lines.size(), 5u);
+        }
+        EXPECT_EQ(file.close(), CloseStatus::Success);
+    }
 }
 
 }  // namespace

@@ -74,11 +74,15 @@ std::vector<std::string> titles_of(const std::vector<StoredCard>& cards) {
 }
 
 // A card's bytes with another title.
+// The card retitled and saved: its weekday follows its date (June 3, 1992 was
+// a Wednesday; the files here say Monday).
 std::vector<uint8_t> retitled(const StoredCard& card, const std::string& title) {
     CardLayout layout = CardLayout::ideas();
     std::copy(card.bytes.begin(), card.bytes.end(), layout.buffer().begin());
     IdeaCard idea(layout);
     EXPECT_TRUE(idea.set_title(title));
+    EXPECT_EQ(idea.month_name(), "June");
+    EXPECT_TRUE(idea.set_day_name("Wednesday"));
     return {layout.buffer().begin(), layout.buffer().end()};
 }
 
@@ -174,6 +178,7 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
     const auto continue_after_typing = [](EditFixture& f) {
         f.retype_title("Not kept");
         f.choose(idea_form::kContinue);
+        f.choose(kLeaveWithoutSaving);
     };
     const Case cases[] = {
         {"Continue after typing, then NO",
@@ -225,6 +230,34 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
         EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
         EXPECT_EQ(f.display.origin_depth(), 0u);
     }
+}
+
+// Ctrl+S saves the revision, and the card's weekday follows its date.
+TEST(EditIdea, CtrlSSavesAndTheWeekdayFollowsTheDate) {
+    EditFixture f;
+    write_ideas(f.mem, kPath, kIdeas);
+    f.take_line(2);
+    const std::pair<std::string_view, const char*> fields[] = {{idea_form::kDayName, "Friday"},
+                                                               {idea_form::kMonthName, "November"},
+                                                               {idea_form::kDayNo, "14"},
+                                                               {idea_form::kYear, "2026"}};
+    for (const auto& [field, text] : fields) {
+        f.choose(field);
+        f.presenter.ctrl('X');
+        f.presenter.text(text);
+    }
+    f.presenter.ctrl('S');
+    f.choose(kNo);
+    f.run();
+    CardLayout layout = CardLayout::ideas();
+    const std::vector<StoredCard> cards = stored_cards(f.mem);
+    ASSERT_EQ(cards.size(), 5u);
+    std::copy(cards[1].bytes.begin(), cards[1].bytes.end(), layout.buffer().begin());
+    const IdeaCard card(layout);
+    EXPECT_EQ(card.day_name(), "Saturday");
+    EXPECT_EQ(card.month_name(), "November");
+    EXPECT_EQ(card.day_no(), 14);
+    EXPECT_EQ(f.presenter.paused_ms, 1300) << "the revision-saved panel";
 }
 
 TEST(EditIdea, DeleteRemovesTheCardPacksTheFileAndKeepsTheOthersStamps) {
@@ -328,6 +361,7 @@ TEST(EditIdea, DontDeleteEscHelpAndAMissingTitleKeepTheTypedEditsForAnotherPass)
         std::string kept;
         f.presenter.then([&] { kept = f.buffer_title(); });
         f.choose(idea_form::kContinue);
+        f.choose(kLeaveWithoutSaving);
         f.choose(kNo);
         f.run();
         EXPECT_EQ(kept, c.typed);
@@ -378,6 +412,7 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
         std::function<void(EditFixture&)> act;
         const char* says;
         std::vector<std::string> titles;
+        bool typed;  // Continue then asks about the unsaved typing
     };
     const Case cases[] = {
         {"Save",
@@ -387,7 +422,8 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
              f.choose(idea_form::kSave);
          },
          "Sorry!  Your revision has NOT been saved.",
-         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"}},
+         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"},
+         true},
         {"Delete",
          [](EditFixture& f) {
              f.choose(idea_form::kDelete);
@@ -395,7 +431,8 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
              f.choose(kYesDelete);
          },
          "Sorry!  The idea has NOT been deleted.",
-         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"}},
+         {"Notes", "Roses", "Repair cafe", "Lisbon", "Soup"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,6 +456,8 @@ TEST(EditIdea, ADiskThatFailsDuringSaveOrDeleteKeepsTheOldCardAndSaysSo) {
         f.presenter.then([&f] { f.faults.clear(); });
         f.presenter.key(Key::Enter);
         f.choose(idea_form::kContinue);
+        if (c.typed)
+            f.choose(kLeaveWithoutSaving);
         f.choose(kNo);
         f.run();
         EXPECT_EQ(f.presenter.paused_ms, 0) << "a confirmation was shown";

@@ -3,8 +3,9 @@
 // layer, never up or sideways; a header of the system or of a library other
 // than the C++ standard library (<unistd.h>, <SDL.h>, <cups/cups.h>) is
 // included only by the platform and the tools, the stand-in for the machine.
-// The table is the one the build uses (written to the build's
-// generated/layers.txt). The same check runs once on a small fixture tree with
+// Each layer's library hands on only its own headers (and those of the layers
+// it uses): never the whole source tree. The table is the one the build uses
+// (written to the build's generated/layers.txt). The same check runs once on a small fixture tree with
 // bad includes, to show that it does fail, naming the file and the include.
 #include <gtest/gtest.h>
 
@@ -145,6 +146,51 @@ TEST(IncludeDirection, FailsOnAFixtureWithIncludesUpSidewaysAndOfTheMachine) {
                   "ideas/add.cpp:7: #include <unistd.h> is a header of the machine: only the platform and "
                   "the tools use them",
               }));
+}
+
+// The include folders each library hands on, as the build wrote them.
+TEST(IncludeDirection, EachLayersLibraryHandsOnOnlyItsOwnHeadersAndThoseOfTheLayersItUses) {
+    namespace fs = std::filesystem;
+    const LayerTable table = read_table(kTable);
+    const std::string exports_path = std::string(NOTIONEX_BINARY_DIR) + "/generated/layer_exports.txt";
+    const fs::path source = fs::weakly_canonical(NOTIONEX_SOURCE_DIR);
+    const fs::path src = source / "src";
+    std::istringstream in(testing::read_file(exports_path));
+    std::string line;
+    int libraries = 0;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        ++libraries;
+        const std::string library = line.substr(0, colon);
+        // The fonts and the images are compiled into the platform layer.
+        std::string layer = library.substr(std::string("notionex_").size());
+        if (layer == "fonts" || layer == "images")
+            layer = "platform";
+        std::istringstream folders(line.substr(colon + 2));
+        std::string folder;
+        while (std::getline(folders, folder, ';')) {
+            const fs::path dir = fs::weakly_canonical(folder);
+            const std::string shown = library + " hands on " + folder;
+            const auto [s_end, d_end] = std::mismatch(src.begin(), src.end(), dir.begin(), dir.end());
+            if (dir == source || s_end == src.end()) {
+                ADD_FAILURE() << shown << ", the source folders themselves: every header under them is seen";
+                continue;
+            }
+            if (fs::path(folder).parent_path().filename() != "layer-include")
+                continue;  // a library outside the project (/usr/include)
+            std::vector<std::string> entries;
+            for (const auto& e : fs::directory_iterator(folder))
+                entries.push_back(e.path().filename().string());
+            const std::string exported = fs::path(folder).filename().string();
+            EXPECT_EQ(entries, std::vector<std::string>{exported}) << shown << ": it must hold one layer";
+            EXPECT_EQ(fs::weakly_canonical(fs::path(folder) / exported), src / exported) << shown;
+            EXPECT_TRUE(exported == layer || table.may_use(layer, exported))
+                << shown << ": " << layer << " may use only " << join(table.uses.at(layer));
+        }
+    }
+    EXPECT_GE(libraries, 3) << exports_path;
 }
 
 }  // namespace

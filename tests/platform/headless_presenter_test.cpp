@@ -43,6 +43,60 @@ TEST(HeadlessScript, ChooseTakesTheRestOfTheLineAfterOneBlankOrWhatTheQuotesHold
     }
 }
 
+// `paste TEXT` puts the text on the presenter's clipboard and presses Ctrl+V;
+// the clipboard keys have names of their own.
+TEST(HeadlessScript, PasteSetsTheClipboardAndPressesCtrlV) {
+    struct Case {
+        const char* line;
+        const char* clipboard;  // null: no paste step
+        char letter;            // the Ctrl key pressed
+    };
+    const Case cases[] = {
+        {"paste two words", "two words", 'V'},
+        {"paste caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80", 'V'},  // as written, UTF-8
+        {"paste one\\ntwo\\\\n", "one\ntwo\\n", 'V'},
+        {"paste ", "", 'V'},
+        {"key Ctrl+V", nullptr, 'V'},
+        {"key Shift+Insert", nullptr, 'V'},
+        {"key Ctrl+C", nullptr, 'C'},
+        {"key Ctrl+X", nullptr, 'X'},
+        {"key Ctrl+S", nullptr, 'S'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_script(std::string(c.line) + "\n", &steps, &error)) << error;
+        VirtualClock clock(DateTime{2026, 12, 22, 2, 10, 30, 0, 0});
+        HeadlessPresenter p(steps, clock, "");
+        p.clipboard().set_text("before");
+        const InputEvent ev = p.wait_event();
+        ASSERT_EQ(ev.type, InputEvent::Type::Key);
+        EXPECT_TRUE(is_control_key(ev.key, c.letter));
+        EXPECT_NE(ev.key.scan, 0);
+        EXPECT_EQ(p.clipboard().text(), c.clipboard ? c.clipboard : "before");
+    }
+}
+
+TEST(HeadlessScript, WheelTurnsByTheLinesGiven) {
+    for (const auto& [line, lines] : {std::pair{"wheel 3", 3}, {"wheel -12", -12}}) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_script(std::string(line) + "\n", &steps, &error)) << error;
+        VirtualClock clock(DateTime{2026, 12, 22, 2, 10, 30, 0, 0});
+        HeadlessPresenter p(steps, clock, "");
+        const InputEvent ev = p.wait_event();
+        EXPECT_EQ(ev.type, InputEvent::Type::Wheel) << line;
+        EXPECT_EQ(ev.line, lines) << line;
+    }
+    for (const char* bad : {"wheel", "wheel 0", "wheel up", "wheel 2 3"}) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        EXPECT_FALSE(parse_script(std::string(bad) + "\n", &steps, &error)) << bad;
+        EXPECT_NE(error.find("usage: wheel N"), std::string::npos) << error;
+    }
+}
+
 TEST(HeadlessScript, AnUnknownKeyNameListsTheValidNames) {
     std::vector<ScriptStep> steps;
     std::string error;

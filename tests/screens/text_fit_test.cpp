@@ -28,6 +28,7 @@
 #include "common/common_lists.h"
 #include "common/device_error_panel.h"
 #include "common/idea_form.h"
+#include "common/leave_question.h"
 #include "common/message_panel.h"
 #include "common/start_file.h"
 #include "extras/resource_browser.h"
@@ -196,6 +197,8 @@ ObjectList buttons_list(PanelButtons buttons) {
             return make_device_error_buttons();
         case PanelButtons::DraftQuestion:
             return make_draft_question_list();
+        case PanelButtons::LeaveQuestion:
+            return make_leave_question_list();
     }
     return {};
 }
@@ -304,7 +307,29 @@ std::span<const NamedPanel> device_error_panels() {
 const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
                                       {"no match", &kNoMatchWindow, PanelButtons::None}};
 
+// The screen loop's note over a field whose paste lost characters: under the
+// Add screen's title field, and over a field at the bottom of the screen.
+std::span<const NamedPanel> field_note_panels() {
+    static std::array<PanelText, 2> texts;
+    static std::array<MessagePanel, 2> panels;
+    static std::array<NamedPanel, 2> rows;
+    static const bool built = [] {
+        const PixelRect fields[] = {{104, 136, 487, 143}, {16, 334, 400, 341}};
+        for (size_t i = 0; i < 2; ++i) {
+            const FieldNote note = field_note_for(fields[i]);
+            texts[i] = {note.font, note.x, note.y, note.text};
+            panels[i].rect = note.cells;
+            panels[i].texts = std::span(texts).subspan(i, 1);
+            rows[i] = {"screen loop: the paste note", &panels[i], PanelButtons::None};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
 const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
+    field_note_panels,
     add_idea_panels,
     create_file_panels,
     rename_file_panels,
@@ -330,6 +355,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     [] { return std::span<const NamedPanel>(kResourceEndOfFile); },
     draft_panels,
     start_problems_panels,
+    leave_question_panels,
 };
 
 std::vector<NamedPanel> every_panel() {
@@ -638,6 +664,8 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "device error (No space left on device)",
                                                  "resource browser: end of file",
                                                  "Start: a kept draft",
+                                                 "Add or Edit: Continue with unsaved typing",
+                                                 "Add or Edit: the window closing on unsaved typing",
                                                  "Start: draft set aside (not of an idea card)"};
     std::vector<std::string_view> seen;
     for (const NamedPanel& row : every_panel()) {

@@ -86,6 +86,16 @@ IdeaCard card_of(CardLayout& layout, const std::vector<uint8_t>& bytes) {
     return IdeaCard(layout);
 }
 
+// A typed card as Save stores it: the weekday follows the date (the cards of
+// these files are dated Monday, June 3, 1992, a Wednesday).
+std::vector<uint8_t> as_saved(const std::vector<uint8_t>& typed) {
+    CardLayout layout = CardLayout::ideas();
+    IdeaCard card = card_of(layout, typed);
+    EXPECT_EQ(card.month_name(), "June");
+    EXPECT_TRUE(card.set_day_name("Wednesday"));
+    return {layout.buffer().begin(), layout.buffer().end()};
+}
+
 TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
     testing::TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
@@ -121,6 +131,26 @@ TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
     EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
 }
 
+// Keys that are not the question's buttons (such as those that passed the
+// title screens) leave it standing: only Restore, Discard or Esc answer.
+TEST(Drafts, TheDraftQuestionTakesOnlyItsButtonsAndEsc) {
+    testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    auto r = testing::run_headless(std::string(kSelectQuill) + kTypeOnAdd + kPauseAndCrash, dir.path());
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+    const Draft draft = draft_in(dir.path());
+    r = testing::run_headless(
+        std::string("key Space\nkey q\nkey F3\nkey Ctrl+V\nwheel 2\nchoose Restore\nchoose ADD IDEA\nchoose "
+                    "Continue\n") +
+            kExit,
+        dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto cards = cards_in(path);
+    ASSERT_EQ(cards.size(), 6u);
+    EXPECT_EQ(cards[5].bytes, draft.card);
+}
+
 TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
     testing::TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
@@ -143,7 +173,7 @@ TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const auto after = cards_in(path);
     ASSERT_EQ(after.size(), 5u);
-    EXPECT_EQ(after[2].bytes, draft.card);
+    EXPECT_EQ(after[2].bytes, as_saved(draft.card));
     EXPECT_EQ(after[2].stamp, before[2].stamp);
     for (const size_t other : {0u, 1u, 3u, 4u})
         EXPECT_EQ(after[other].bytes, before[other].bytes) << other;
@@ -166,14 +196,14 @@ TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const auto after = cards_in(path);
     ASSERT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[2].bytes, draft.card);
+    EXPECT_EQ(after[2].bytes, as_saved(draft.card));
 }
 
 TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
     const std::string cases[] = {
         std::string(kSelectQuill) + kTypeOnAdd + kPauseAndCrash,
-        // Continue leaves the Add screen: what was typed goes with it.
-        std::string(kSelectQuill) + kTypeOnAdd + "choose Continue\ncrash\n",
+        // Continue, then "Leave without saving": what was typed goes with the screen.
+        std::string(kSelectQuill) + kTypeOnAdd + "choose Continue\nchoose Leave without saving\ncrash\n",
     };
     for (const std::string& first : cases) {
         SCOPED_TRACE(first);

@@ -98,6 +98,26 @@ TEST(Startup, ALinkInPlaceOfAnOwnFileIsReplacedAndWhatItNamesIsLeftAlone) {
 
 // A folder or a FIFO under an own file's name is not a file the program can
 // replace without harm: it stays, the user is told, and the program runs.
+// The sample idea files come with a first start: into a data directory that is
+// made, or one made empty beforehand; never into one that holds anything.
+TEST(Startup, AnEmptyDataDirectoryGetsTheSamplesAndAUsedOneDoesNot) {
+    const struct {
+        const char* what;
+        bool user_file;
+        bool samples;
+    } cases[] = {{"empty", false, true}, {"holding a file of the user's", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (c.user_file)
+            write_file(dir.file("notes.txt"), "mine\n");
+        const auto r = run_headless("key Enter\n", dir.path());
+        EXPECT_EQ(r.exit_code, 3) << r.output;
+        EXPECT_EQ(::access(dir.file("SAMPLE01.CRD").c_str(), F_OK) == 0, c.samples);
+        EXPECT_EQ(::access(dir.file("OVL0004.OVL").c_str(), F_OK), 0);
+    }
+}
+
 TEST(Startup, AFolderOrFifoUnderAnOwnFileNameStaysAndIsTold) {
     struct Case {
         const char* what;

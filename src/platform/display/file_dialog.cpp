@@ -147,10 +147,10 @@ class FileDialog {
                 step_drive(-1);
             if (m_choice.is(kListName, kEntries) && take_highlighted(&result))
                 break;
-            if (m_choice.is_key()) {
-                jump_to(m_choice.key_press());
+            // Another key: the focus goes back to the entries (a typed letter
+            // finds its entry in the list itself).
+            if (m_choice.is_key())
                 m_choice = Choice::object(std::string(kListName), std::string(kEntries));
-            }
         }
         m_d.close_window(kWindow);
         return result;
@@ -191,24 +191,6 @@ class FileDialog {
         const long n = static_cast<long>(m_drives.size());
         m_drive = static_cast<size_t>(((static_cast<long>(m_drive) + delta) % n + n) % n);
         (void)enter(m_drives[m_drive], {});
-    }
-
-    // A typed character moves the highlight to the next entry that starts with it
-    // (in any letter case), wrapping around at the end of the list.
-    void jump_to(const KeyPress& key) {
-        if (key.key != Key::Character || m_entries.empty())
-            return;
-        const size_t n = m_entries.size();
-        const size_t from = static_cast<size_t>(std::max(m_lines.highlighted(), 1));
-        for (size_t step = 0; step < n; ++step) {
-            const size_t i = (from + step) % n;  // 0-based index of the line after `from`, onwards
-            const std::string name = dos_shown(m_entries[i].name);
-            if (m_entries[i].kind != DialogEntryKind::Parent && !name.empty() &&
-                lower(name.front()) == lower(static_cast<char>(key.ch))) {
-                m_lines.set_highlighted(static_cast<int>(i) + 1);
-                return;
-            }
-        }
     }
 
     bool take_highlighted(FileDialogResult* result) {

@@ -6,15 +6,21 @@
 // loop's start change it.
 #include "platform/display/screen_loop.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/display/screen_loop/focus.h"
 #include "platform/display/screen_loop/objects.h"
+#include "platform/dos_charset.h"
 
 namespace notionex {
 namespace {
 
 using namespace screen_loop;
+
+// How long the no-room sign shows, in milliseconds.
+constexpr int kNoRoomFlashMs = 120;
 
 // Draws one object: with `line` or `multi` when it is the field being edited,
 // else with its stored value.
@@ -61,14 +67,17 @@ class ScreenLoop {
             mark();
             m_d.flush();
             wait_while_idle();
-            const InputEvent ev = m_d.wait_event();
+            const InputEvent ev = next_event();
             unmark();
+            close_note();
             if (ev.type == InputEvent::Type::Click)
                 done = on_click(ev.x, ev.y);
             else if (ev.type == InputEvent::Type::Choose)
                 done = on_choose(ev);
             else if (ev.type == InputEvent::Type::Key)
                 done = on_key(ev.key);
+            else if (ev.type == InputEvent::Type::Wheel)
+                on_wheel(ev);
             if (m_watcher)
                 m_watcher->after_input();
         }
@@ -85,6 +94,19 @@ class ScreenLoop {
             if (m_d.wait_for_input(ms))
                 return;
             m_watcher->idle();
+        }
+    }
+
+    // The next input. On a quit request the screen is left without the
+    // focus mark and the note first: a screen may still ask something.
+    InputEvent next_event() {
+        try {
+            return m_d.wait_event();
+        } catch (const QuitRequested&) {
+            unmark();
+            close_note();
+            m_d.flush();
+            throw;
         }
     }
 
@@ -138,7 +160,24 @@ class ScreenLoop {
         m_marks.clear();
     }
 
+    // The sign that a key found no room in the focused field: the band round
+    // it flashes once (inverted, shown, inverted back), so nothing typed is
+    // dropped unseen.
+    void show_no_room() {
+        const ScreenObject* o = focused();
+        if (!o)
+            return;
+        const std::vector<PixelRect> band = no_room_mark(m_list.absolute_pixels(*o));
+        for (int i = 0; i < 2; ++i) {
+            for (const PixelRect& r : band)
+                m_d.invert(r);
+            m_d.flush();
+            m_d.pause(kNoRoomFlashMs);
+        }
+    }
+
     bool finish(Choice c) {
+        close_note();
         if (const ScreenObject* o = focused(); o && o->is_field()) {
             m_editing = false;
             draw(m_focus);
@@ -166,13 +205,65 @@ class ScreenLoop {
                 return finish(Choice::object(m_list.name, m_list.objects[m_focus].name));
             case Outcome::Kind::End:
                 return finish(outcome.choice);
+            case Outcome::Kind::Refused:
+                draw(m_focus);
+                show_no_room();
+                return false;
         }
         return false;
+    }
+
+    // Ctrl+C, Ctrl+X and Ctrl+V (or Shift+Insert) in a field: the whole
+    // field's text to the desktop's clipboard, emptying the field for a cut,
+    // or the clipboard's text typed in at the cursor.
+    bool on_clipboard_key(const ScreenObject& o, const KeyPress& key) {
+        const bool multi = o.kind == ObjectKind::MultiLineField;
+        Clipboard& clipboard = m_d.presenter().clipboard();
+        const bool cut = is_control_key(key, 'X');
+        if (cut || is_control_key(key, 'C')) {
+            clipboard.set_text(copied_text(multi ? multi_line_text(m_multi) : line_field_text(o, m_line)));
+            if (cut && !o.read_only) {
+                if (multi)
+                    multi_line_clear(o, m_multi);
+                else
+                    line_field_clear(o, m_line);
+                draw(m_focus);
+            }
+            return false;
+        }
+        if (o.read_only)
+            return false;
+        const PastedText pasted = pasted_text(clipboard.text());
+        size_t left_out = pasted.left_out;
+        const Outcome outcome = multi ? multi_line_paste(o, m_multi, m_insert, pasted.dos, &left_out)
+                                      : line_field_paste(o, m_line, m_insert, pasted.dos, &left_out);
+        const bool done = apply(outcome);
+        if (left_out > 0)
+            open_note(field_note_for(m_list.absolute_pixels(o)));
+        return done;
+    }
+
+    void open_note(const FieldNote& note) {
+        m_d.open_panel(note.cells, PanelStyle::Message);
+        m_d.select_font(note.font);
+        m_d.draw_text(note.x, note.y, note.text);
+        m_d.pop_origin();
+        m_note = note.cells;
+    }
+
+    void close_note() {
+        if (!m_note)
+            return;
+        m_d.push_origin(*m_note);
+        m_d.close_panel(*m_note);
+        m_note.reset();
     }
 
     bool on_key(const KeyPress& k) {
         if (k.key == Key::Esc)
             return finish(Choice::nothing());
+        if (const ScreenObject* o = focused(); o && o->is_field() && is_clipboard_key(k))
+            return on_clipboard_key(*o, k);
         if (k.key == Key::Tab || k.key == Key::BackTab) {
             move_focus_to(step_focus(m_order, m_focus, k.key == Key::Tab ? +1 : -1));
             return false;
@@ -194,6 +285,33 @@ class ScreenLoop {
                 return apply(list_key(*o, k));
         }
         return false;
+    }
+
+    static bool scrolls(const ScreenObject& o) {
+        return o.kind == ObjectKind::List || o.kind == ObjectKind::MultiLineField;
+    }
+
+    // The mouse wheel scrolls the list or multi-line field under the pointer,
+    // else the focused one, else the list's first; it takes the focus there.
+    void on_wheel(const InputEvent& ev) {
+        std::optional<size_t> target;
+        for (size_t i = 0; i < m_list.objects.size() && !target; ++i)
+            if (scrolls(m_list.objects[i]) && m_list.absolute_pixels(m_list.objects[i]).contains(ev.x, ev.y))
+                target = i;
+        if (!target && focused() && scrolls(*focused()))
+            target = m_focus;
+        for (size_t i = 0; i < m_list.objects.size() && !target; ++i)
+            if (scrolls(m_list.objects[i]))
+                target = i;
+        if (!target)
+            return;
+        move_focus_to(*target);
+        const ScreenObject& o = m_list.objects[m_focus];
+        if (o.kind == ObjectKind::List)
+            scroll_list_by(o, ev.line);
+        else
+            scroll_multi_by(o, m_multi, ev.line);
+        draw(m_focus);
     }
 
     // A click on an object takes the focus there and acts as that object does.
@@ -249,6 +367,8 @@ class ScreenLoop {
     std::vector<size_t> m_order;
     size_t m_focus = 0;
     std::vector<PixelRect> m_marks;
+    // The cells of the note shown over the screen until the next input.
+    std::optional<CellRect> m_note;
 
     // Editing state of the focused field; insert or overwrite holds for the
     // whole loop.
@@ -277,6 +397,22 @@ class DrawingScope {
 };
 
 }  // namespace
+
+FieldNote field_note_for(const PixelRect& field) {
+    FieldNote note;
+    const Font& f = font(note.font);
+    const int cols = (text_width(f, note.text) + 2 * note.x + kCellSize - 1) / kCellSize;
+    const int rows = 3;
+    const int field_top = field.y1 / kCellSize;
+    const int field_bottom = field.y2 / kCellSize;
+    // Below the field when there is room, else above it; never off the screen.
+    int top = field_bottom + 2;
+    if (top + rows > kScreenRows)
+        top = std::max(0, field_top - 2 - rows);
+    const int left = std::clamp(field.x1 / kCellSize, 0, kScreenCols - cols);
+    note.cells = {top, left, top + rows - 1, left + cols - 1};
+    return note;
+}
 
 void draw_objects(Display& display, const ObjectList& list) {
     DrawingScope scope(display);

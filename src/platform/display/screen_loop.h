@@ -13,6 +13,19 @@ inline constexpr FontId kFieldFont = FontId::System8x8;
 // The font of button captions.
 inline constexpr FontId kCaptionFont = FontId::HelvNarrow12;
 
+// The note the screen loop shows over a screen, until the next key, when text
+// pasted into a field lost characters the field cannot hold: a message panel
+// of `cells` (absolute), its text at (x, y) of the panel.
+struct FieldNote {
+    CellRect cells{};
+    FontId font = FontId::HelvNarrow12;
+    int x = 8, y = 6;
+    std::string_view text = "Characters this field cannot hold were left out.";
+};
+// The note for a field at `field` (absolute pixels): under it, or over it when
+// the screen has no room below.
+FieldNote field_note_for(const PixelRect& field);
+
 // Draws every object of the list with its current value, without waiting.
 void draw_objects(Display& display, const ObjectList& list);
 

@@ -58,7 +58,19 @@ bool FilePrinterPort::ready() {
 }
 
 uint8_t FilePrinterPort::status() {
+    // Outside a report (the printer check before one) the file is opened
+    // afresh, whatever happened to it after the last report.
+    if (!m_in_job) {
+        m_file.reset();
+        m_failed = false;
+    }
     return ready() ? kReady : kNotReady;
+}
+
+uint8_t FilePrinterPort::end_job() {
+    m_in_job = false;
+    m_file.reset();
+    return kReady;
 }
 
 uint8_t FilePrinterPort::initialise() {

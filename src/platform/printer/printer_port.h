@@ -76,6 +76,12 @@ class FilePrinterPort : public PrinterPort {
     uint8_t initialise() override;
     uint8_t send(uint8_t byte) override;
     std::string reason() const override { return m_reason; }
+    // The file is held open only while a report prints: between reports it is
+    // looked at afresh, so a file removed since is made again and a link or
+    // folder taken away since no longer stops printing.
+    void begin_job(std::string_view) override { m_in_job = true; }
+    uint8_t end_job() override;
+    void cancel_job() override { (void)end_job(); }
 
   private:
     bool ready();
@@ -87,6 +93,7 @@ class FilePrinterPort : public PrinterPort {
     std::unique_ptr<File> m_file;
     uint64_t m_end = 0;
     bool m_failed = false;
+    bool m_in_job = false;
     std::string m_reason;
 };
 

@@ -18,6 +18,11 @@ int cmd_restore(const std::string& trash_path, uint32_t number, const std::strin
 }
 
 int cmd_empty_trash(const std::string& trash_path) {
+    // No trash yet: no idea was ever deleted, and nothing is made.
+    if (!FileSystem::real().file_exists(trash_path)) {
+        std::cout << trash_path << " is not there: no idea has been deleted, so there is nothing to empty\n";
+        return kExitOk;
+    }
     const TrashResult r = empty_trash(FileSystem::real(), Clock::system(), trash_path);
     if (!r.ok())
         return fail(trash_path + ": " + trash_problem_text(r));

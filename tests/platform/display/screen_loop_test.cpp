@@ -114,9 +114,13 @@ struct Form {
 struct Input {
     std::string text;
     Key key = Key::None;
+    char ch = 0;
 };
 Input press(Key k) {
     return {"", k};
+}
+Input ctrl(char letter) {
+    return {"", Key::Control, letter};
 }
 
 void push(QueuePresenter& p, const std::vector<Input>& inputs) {
@@ -124,7 +128,7 @@ void push(QueuePresenter& p, const std::vector<Input>& inputs) {
         if (in.key == Key::None)
             p.push_text(in.text);
         else
-            p.push(in.key);
+            p.push(in.key, static_cast<uint8_t>(in.ch));
     }
 }
 
@@ -207,7 +211,7 @@ TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
     l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 4, 2, b));
     l.objects.push_back(ScreenObject::button("OK", 0, 4, 4, 2, "OK"));
     QueuePresenter p;
-    p.push_text("abcdef");  // the line holds 4
+    p.push_text("abcd");  // the line holds 4
     p.push(Key::Enter);
     p.push_text("gh");
     p.push(Key::Enter);
@@ -226,6 +230,344 @@ TEST(ScreenLoop, MultiLineFieldGrowsToItsCapacityAndTabLeavesIt) {
     EXPECT_EQ(field[6], 3);   // lines in use
     EXPECT_EQ(field[12], 3);  // the maximum
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(field.data() + 16)), "abc\rgh\rijk");
+}
+
+// Keeps what the screen showed at each pause (the loop pauses only to let a
+// sign be seen).
+class ShownFramesPresenter : public QueuePresenter {
+  public:
+    void attach(const FrameBuffer* fb) override { m_fb = fb; }
+    void pause_ms(int ms) override {
+        QueuePresenter::pause_ms(ms);
+        if (m_fb)
+            shown.push_back(*m_fb);
+    }
+    std::vector<FrameBuffer> shown;
+
+  private:
+    const FrameBuffer* m_fb = nullptr;
+};
+
+// True when the cells of row `row` of a field at `r` show `text`: ink in the
+// cell of each printing character, none in blanks and beyond the text.
+::testing::AssertionResult row_shows(const FrameBuffer& fb, const PixelRect& r, int row, int cols,
+                                     const std::string& text) {
+    for (int col = 0; col < cols; ++col) {
+        bool ink = false;
+        for (int y = 0; y < kCellSize; ++y)
+            for (int x = 0; x < kCellSize; ++x)
+                ink |=
+                    fb.at(r.x1 + col * kCellSize + x, r.y1 + row * kCellSize + y) != entry_of(Colour::White);
+        const bool printing = col < static_cast<int>(text.size()) && text[static_cast<size_t>(col)] != ' ';
+        if (ink != printing)
+            return ::testing::AssertionFailure() << "row " << row << " column " << col << " of \"" << text
+                                                 << "\": " << (ink ? "ink" : "no ink");
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// True when some frame shown had the no-room band round `r` inverted.
+bool flashed(const std::vector<FrameBuffer>& shown, const FrameBuffer& last, const PixelRect& r) {
+    const int x = (r.x1 + r.x2) / 2;
+    const int y = r.y1 - 5;  // in the band above the field
+    for (const FrameBuffer& fb : shown)
+        if (fb.at(x, y) != last.at(x, y))
+            return true;
+    return false;
+}
+
+std::string words_of(int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += std::string("word") + static_cast<char>('a' + i % 26) + " ";
+    return s;
+}
+
+TEST(ScreenLoop, TypingWrapsWordsAndReflowsTheParagraph) {
+    struct Case {
+        const char* what;
+        int max_lines, width, height;
+        std::vector<Input> inputs;
+        std::vector<std::string> stored;
+        bool sign;                              // a key found no room
+        std::vector<std::string> initial = {};  // the field's lines before
+    };
+    const std::string long_text = words_of(300);  // more than 35 lines of 48
+    std::vector<std::string> full;
+    size_t typed_before = 0;  // the text of the first 34 lines
+    for (size_t at = 0; full.size() < 35;) {
+        typed_before = at;
+        const std::string line =
+            long_text.substr(at, std::min<size_t>(48, long_text.rfind(' ', at + 47) + 1 - at));
+        full.push_back(line);
+        at += line.size();
+    }
+    const Case cases[] = {
+        {"past the end of a line the word goes on",
+         4,
+         10,
+         4,
+         {{"the quick brown fox"}},
+         {"the quick ", "brown fox"},
+         false},
+        {"a word longer than the line breaks at the edge",
+         4,
+         10,
+         4,
+         {{"abcdefghijklmn"}},
+         {"abcdefghij", "klmn"},
+         false},
+        {"typed in the middle, the rest reflows",
+         4,
+         10,
+         4,
+         {{"aaa bbb ccc ddd"}, press(Key::Up), press(Key::Home), {"xx "}},
+         {"xx aaa ", "bbb ccc ", "ddd"},
+         false},
+        {"deleting brings the next line's words back",
+         4,
+         10,
+         4,
+         {{"aaa bbb ccc"},
+          press(Key::Up),
+          press(Key::Home),
+          press(Key::Delete),
+          press(Key::Delete),
+          press(Key::Delete),
+          press(Key::Delete)},
+         {"bbb ccc"},
+         false},
+        {"Enter in a wrapped paragraph starts a new one there",
+         4,
+         10,
+         4,
+         {{"aaa bbb ccc"}, press(Key::Left), press(Key::Left), press(Key::Enter), {"x"}},
+         {"aaa bbb c", "xcc"},
+         false},
+        {"the last line takes no more and says so",
+         2,
+         10,
+         2,
+         {{"aaaa bbbb cccc dddd eeee"}},
+         {"aaaa bbbb ", "cccc dddd "},
+         true},
+        {"the 35th line of a description of 48 columns",
+         35,
+         48,
+         11,
+         {press(Key::PageDown),
+          press(Key::PageDown),
+          press(Key::PageDown),
+          press(Key::PageDown),
+          press(Key::End),
+          {long_text.substr(typed_before)}},
+         full,
+         true,
+         std::vector<std::string>(full.begin(), full.end() - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> field(16 + static_cast<size_t>(c.max_lines) * (c.width + 1));
+        ASSERT_TRUE(MultiLineText::set_lines(field, c.initial, static_cast<size_t>(c.max_lines),
+                                             static_cast<size_t>(c.width)));
+        ObjectList l;
+        l.name = "F";
+        l.set_origin(3, 3);
+        l.objects.push_back(ScreenObject::multi_line("M", 0, 0, c.width, c.height,
+                                                     MultiLineBinding{field, c.max_lines, c.width}));
+        ShownFramesPresenter p;
+        push(p, c.inputs);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        EXPECT_TRUE(run(d, l).is_nothing());
+        EXPECT_EQ(MultiLineText::lines(field), c.stored);
+        std::string joined;
+        for (const std::string& line : c.stored)
+            joined += line;
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        for (int row = 0; row < c.height; ++row)
+            EXPECT_TRUE(
+                row_shows(d.frame_buffer(), r, row, c.width,
+                          row < static_cast<int>(c.stored.size()) ? c.stored[static_cast<size_t>(row)] : ""));
+        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
+        EXPECT_EQ(p.paused_ms > 0, c.sign);
+    }
+    // Nothing typed straight through is lost: the lines hold the text as typed.
+    std::string joined;
+    for (const std::string& line : full)
+        joined += line;
+    EXPECT_EQ(long_text.substr(0, joined.size()), joined);
+}
+
+TEST(ScreenLoop, AFullOneLineFieldRefusesTheKeyWithASign) {
+    Form form;
+    ObjectList l;
+    l.name = "F";
+    l.set_origin(4, 4);
+    l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
+    struct Case {
+        const char* text;
+        const char* stored;
+        bool sign;
+    };
+    const Case cases[] = {{"abcde", "abcde", false}, {"abcdefg", "abcde", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        form.bytes.fill(0);
+        ShownFramesPresenter p;
+        p.push_text(c.text);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        EXPECT_TRUE(run(d, l).is_nothing());
+        EXPECT_STREQ(reinterpret_cast<const char*>(form.bytes.data()), c.stored);
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
+        EXPECT_TRUE(row_shows(d.frame_buffer(), r, 0, 6, c.stored));
+    }
+}
+
+// What the screen shows each time the loop waits, kept with the pauses' frames.
+class WaitFramesPresenter : public ShownFramesPresenter {
+  public:
+    InputEvent wait_event() override {
+        if (m_shown)
+            at_wait.push_back(*m_shown);
+        return ShownFramesPresenter::wait_event();
+    }
+    void attach(const FrameBuffer* fb) override {
+        m_shown = fb;
+        ShownFramesPresenter::attach(fb);
+    }
+    std::vector<FrameBuffer> at_wait;
+
+  private:
+    const FrameBuffer* m_shown = nullptr;
+};
+
+TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
+    struct Case {
+        const char* what;
+        bool multi;  // the description-like field (4 lines of 10), else a text field of 5
+        int lines;
+        std::vector<Input> inputs;
+        const char* clipboard;  // before the keys
+        std::vector<std::string> stored;
+        const char* clipboard_after;
+        bool note;  // characters were left out
+        bool sign;  // no room for all of it
+    };
+    const Input paste = ctrl('V');
+    const Case cases[] = {
+        {"plain", false, 1, {paste}, "abc", {"abc"}, "abc", false, false},
+        {"too long for the field", false, 1, {paste}, "abcdefgh", {"abcde"}, "abcdefgh", false, true},
+        {"characters with no DOS form",
+         false,
+         1,
+         {paste},
+         "a\xF0\x9F\x98\x80"
+         "b\xE2\x82\xAC",
+         {"ab"},
+         nullptr,
+         true,
+         false},
+        {"typographic quotes become plain",
+         false,
+         1,
+         {paste},
+         "it\xE2\x80\x99s",
+         {"it's"},
+         nullptr,
+         false,
+         false},
+        {"lines into a one-line field", false, 1, {paste}, "ab\ncd", {"ab cd"}, nullptr, false, false},
+        {"several lines into the description",
+         true,
+         4,
+         {paste},
+         "one two three\r\nfour",
+         {"one two ", "three", "four"},
+         nullptr,
+         false,
+         false},
+        {"into the middle, the paragraph reflows",
+         true,
+         4,
+         {{"aaa ddd"}, press(Key::Left), press(Key::Left), press(Key::Left), paste},
+         "bbb ccc ",
+         {"aaa bbb ", "ccc ddd"},
+         nullptr,
+         false,
+         false},
+        {"more than the description holds",
+         true,
+         2,
+         {paste},
+         "aaaa bbbb cccc dddd eeee",
+         {"aaaa bbbb ", "cccc dddd "},
+         nullptr,
+         false,
+         true},
+        {"copy takes the whole description, paragraph by paragraph",
+         true,
+         4,
+         {{"one two three"}, press(Key::Enter), {"x"}, press(Key::Home), ctrl('C')},
+         "old",
+         {"one two ", "three", "x"},
+         "one two three\nx",
+         false,
+         false},
+        {"cut empties the field", false, 1, {{"abc"}, ctrl('X')}, "old", {}, "abc", false, false},
+        {"Shift+Insert pastes, Insert still toggles overwrite",
+         false,
+         1,
+         {{"xyz"}, press(Key::Home), press(Key::Insert), paste},
+         "ab",
+         {"abz"},
+         nullptr,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> field(16 + 4 * 11);
+        Form form;
+        ObjectList l;
+        l.name = "F";
+        l.set_origin(3, 3);
+        if (c.multi)
+            l.objects.push_back(
+                ScreenObject::multi_line("M", 0, 0, 10, 4, MultiLineBinding{field, c.lines, 10}));
+        else
+            l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
+        WaitFramesPresenter p;
+        p.clipboard().set_text(c.clipboard);
+        push(p, c.inputs);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        d.fill(kScreenRect, ColourNumber{2});
+        EXPECT_TRUE(run(d, l).is_nothing());
+        if (c.multi) {
+            EXPECT_EQ(MultiLineText::lines(field), c.stored);
+        } else {
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(form.bytes.data())),
+                      c.stored.empty() ? "" : c.stored[0]);
+        }
+        EXPECT_EQ(p.clipboard().text(), c.clipboard_after ? c.clipboard_after : c.clipboard);
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        for (size_t row = 0; row < c.stored.size(); ++row)
+            EXPECT_TRUE(
+                row_shows(d.frame_buffer(), r, static_cast<int>(row), c.multi ? 10 : 6, c.stored[row]));
+        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
+        // The note: a panel under the field while the loop waits for the next key, gone after.
+        const PixelRect note = field_note_for(r).cells.pixels();
+        ASSERT_GE(p.at_wait.size(), 2u);
+        const FrameBuffer& after_paste = p.at_wait.back();
+        EXPECT_EQ(after_paste.at(note.x1 + 4, note.y1 + 4) == entry_of(Colour::White), c.note);
+        EXPECT_EQ(d.frame_buffer().at(note.x1 + 4, note.y1 + 4), entry_of(Colour::Blue));
+    }
 }
 
 TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
@@ -264,6 +606,115 @@ TEST(ScreenLoop, ListHighlightFollowsKeysAndClicks) {
     p.push(Key::Enter);
     EXPECT_TRUE(run(d, s).is("S", "LIST")) << "the click took the focus to the list";
     EXPECT_EQ(few.highlighted(), 1);
+}
+
+// One step of a user in a list: a key, a typed character or a turn of the wheel.
+struct ListStep {
+    Key key = Key::None;
+    char ch = 0;
+    int wheel = 0;
+};
+
+TEST(ScreenLoop, TypingALetterFindsALineAndTheWheelScrollsTheList) {
+    ListField lines(300);
+    const std::vector<std::string> texts = {"Apple pie",   "banana bread",     "  Cherry tart",
+                                            "apricot jam", "Blueberry muffin", "date loaf"};
+    struct Case {
+        const char* what;
+        std::vector<ListStep> steps;
+        int highlighted, top;
+    };
+    const ListStep a{Key::Character, 'a'};
+    const Case cases[] = {
+        {"a letter finds the next line that begins with it", {a}, 4, 2},
+        {"in either case, wrapping round", {a, {Key::Character, 'A'}}, 1, 1},
+        {"blanks before the text do not count", {{Key::Character, 'c'}}, 3, 1},
+        {"a letter no line begins with moves nothing and opens nothing", {{Key::Character, 'z'}}, 1, 1},
+        {"the wheel scrolls, the highlight goes along at the edge", {{Key::None, 0, 2}}, 3, 3},
+        {"no further than the last line", {{Key::None, 0, 10}}, 4, 4},
+        {"up again, the highlight stays while in view", {{Key::None, 0, 2}, {Key::None, 0, -1}}, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lines.clear();
+        for (size_t i = 0; i < texts.size(); ++i)
+            lines.assign_line(static_cast<int>(i) + 1, texts[i]);
+        lines.set_highlighted(1);
+        lines.set_top_line(1);
+        ObjectList l;
+        l.name = "L";
+        l.set_origin(2, 2);
+        l.objects.push_back(ScreenObject::list_of("LIST", 0, 0, 30, 3, &lines));
+        QueuePresenter p;
+        for (const ListStep& step : c.steps) {
+            if (step.wheel != 0)
+                p.push_wheel(step.wheel);
+            else
+                p.push(step.key, static_cast<uint8_t>(step.ch));
+        }
+        p.push(Key::Enter);
+        Display d(p);
+        EXPECT_TRUE(run(d, l).is("L", "LIST")) << "only Enter chose the list";
+        EXPECT_EQ(lines.highlighted(), c.highlighted);
+        EXPECT_EQ(lines.top_line(), c.top);
+        // The box shows lines top .. top + 2, the highlighted one inverted.
+        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        for (int row = 0; row < 3; ++row) {
+            const bool lit = c.top + row == c.highlighted;
+            EXPECT_EQ(d.frame_buffer().at(r.x2 - 2, r.y1 + row * 8 + 4),
+                      entry_of(lit ? Colour::Black : Colour::White))
+                << "row " << row;
+            if (!lit) {
+                EXPECT_TRUE(row_shows(d.frame_buffer(), {r.x1, r.y1 + row * 8, r.x2, r.y2}, 0, 20,
+                                      texts[static_cast<size_t>(c.top + row - 1)]));
+            }
+        }
+    }
+}
+
+TEST(ScreenLoop, TheWheelScrollsWhatIsUnderThePointerOrTheDescription) {
+    // Two lists: the wheel over the second takes the focus there.
+    ListField first(10), second(10);
+    for (int i = 1; i <= 8; ++i) {
+        first.assign_line(i, "first " + std::to_string(i));
+        second.assign_line(i, "second " + std::to_string(i));
+    }
+    ObjectList two;
+    two.name = "TWO";
+    two.objects.push_back(ScreenObject::list_of("ONE", 0, 0, 20, 3, &first));
+    two.objects.push_back(ScreenObject::list_of("OTHER", 0, 5, 20, 3, &second));
+    const PixelRect over = two.absolute_pixels(two.objects[1]);
+    QueuePresenter p;
+    p.push_wheel(3, over.x1 + 4, over.y1 + 4);
+    p.push(Key::Enter);
+    Display d(p);
+    EXPECT_TRUE(run(d, two).is("TWO", "OTHER"));
+    EXPECT_EQ(second.top_line(), 4);
+    EXPECT_EQ(first.top_line(), 1);
+
+    // The description: its box scrolls and the cursor stays in it.
+    std::vector<uint8_t> field(16 + 10 * 11);
+    std::vector<std::string> stored;
+    for (int i = 0; i < 10; ++i)
+        stored.push_back("line " + std::to_string(i));
+    ASSERT_TRUE(MultiLineText::set_lines(field, stored, 10, 10));
+    ObjectList l;
+    l.name = "F";
+    l.set_origin(3, 3);
+    l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 10, 3, MultiLineBinding{field, 10, 10}));
+    WaitFramesPresenter w;
+    w.push_wheel(4);
+    w.push_text("X");
+    w.push(Key::Esc);
+    Display wd(w);
+    w.attach(&wd.frame_buffer());
+    EXPECT_TRUE(run(wd, l).is_nothing());
+    stored[4] += "X";  // typed where the cursor went: the box's first line
+    EXPECT_EQ(MultiLineText::lines(field), stored);
+    const PixelRect r = l.absolute_pixels(l.objects[0]);
+    ASSERT_FALSE(w.at_wait.empty());
+    EXPECT_TRUE(row_shows(w.at_wait.back(), r, 1, 10, stored[5]));
+    EXPECT_TRUE(row_shows(w.at_wait.back(), r, 2, 10, stored[6]));
 }
 
 TEST(ScreenLoop, DrawingAListShowsTheHighlightAndChangesNothing) {

@@ -140,6 +140,35 @@ TEST(PrinterPort, ThePrintoutFileIsNeverWrittenThroughALink) {
     EXPECT_EQ(testing::read_file(printout), "A");
 }
 
+// A print file is looked at afresh for every report: one removed since the
+// last report is made again, and a link taken away no longer stops printing.
+TEST(PrinterPort, EachReportFindsItsFileAsItNowStands) {
+    testing::TempDir dir;
+    const std::string printout = dir.file(std::string(kPrintoutFileName));
+    const std::string users = dir.file("users-notes.txt");
+    auto port = make_printout_port(FileSystem::real(), dir.path());
+    const auto report = [&](char c) {
+        if (port->status() & kIoError)
+            return false;
+        port->begin_job("a report");
+        const bool sent = !(port->send(static_cast<uint8_t>(c)) & kIoError);
+        return !(port->end_job() & kIoError) && sent;
+    };
+    ASSERT_TRUE(report('A'));
+    ASSERT_EQ(::unlink(printout.c_str()), 0);
+    ASSERT_TRUE(report('B'));
+    EXPECT_EQ(testing::read_file(printout), "B");
+    // A link planted at the name is refused; once it is gone, printing goes on.
+    ASSERT_EQ(::unlink(printout.c_str()), 0);
+    testing::write_file(users, "mine\n");
+    ASSERT_EQ(::symlink(users.c_str(), printout.c_str()), 0);
+    EXPECT_FALSE(report('C'));
+    ASSERT_EQ(::unlink(printout.c_str()), 0);
+    EXPECT_TRUE(report('D'));
+    EXPECT_EQ(testing::read_file(printout), "D");
+    EXPECT_EQ(testing::read_file(users), "mine\n");
+}
+
 TEST(PrinterPort, FileThatCannotBeWrittenIsNotReady) {
     testing::TempDir dir;
     auto port = make_printer_port(FileSystem::real(), dir.file("no/such/folder/printer.txt"));

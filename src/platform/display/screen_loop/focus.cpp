@@ -147,4 +147,10 @@ std::vector<PixelRect> focus_mark(const ScreenObject& o, const PixelRect& r, con
     return out;
 }
 
+std::vector<PixelRect> no_room_mark(const PixelRect& r) {
+    std::vector<PixelRect> out;
+    outline(out, {r.x1 - 6, r.y1 - 6, r.x2 + 6, r.y2 + 6}, 4);
+    return out;
+}
+
 }  // namespace notionex::screen_loop

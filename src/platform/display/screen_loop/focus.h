@@ -35,4 +35,8 @@ size_t nearest_towards(const ObjectList& list, size_t focus, Key arrow);
 std::vector<PixelRect> focus_mark(const ScreenObject& o, const PixelRect& r, const LineEdit& line,
                                   const MultiEdit& multi, bool insert);
 
+// The band round a field (absolute pixels) that flashes when a key finds no
+// room in it: four pixels wide, outside the field's frame and focus outline.
+std::vector<PixelRect> no_room_mark(const PixelRect& r);
+
 }  // namespace notionex::screen_loop

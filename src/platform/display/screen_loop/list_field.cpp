@@ -1,6 +1,7 @@
 // Lists: a box of lines for choosing one, the highlighted line shown inverted;
-// Up and Down (and the page keys) move the highlight, Enter or a click on a line
-// chooses the list.
+// Up and Down (and the page keys) move the highlight, a typed character moves it
+// to the next line that begins with it, the wheel scrolls, Enter or a click on a
+// line chooses the list.
 #include <algorithm>
 
 #include "platform/display/screen_loop/objects.h"
@@ -79,6 +80,13 @@ Outcome list_key(const ScreenObject& o, const KeyPress& k) {
         case Key::Left:
         case Key::Right:
             return Outcome::towards(k.key);
+        case Key::Character:
+            // A typed character finds the next line that begins with it; a
+            // blank ends the loop as any other key does.
+            if (k.ch == ' ')
+                return Outcome::end(Choice::key(k));
+            (void)find_line_starting(o, k.ch);
+            return Outcome::redraw();
         default:
             return Outcome::end(Choice::key(k));
     }
@@ -97,6 +105,42 @@ Outcome list_click(const ScreenObject& o, const PixelRect& r, int y) {
     o.list->set_highlighted(line);
     scroll_list_to_highlight(o);
     return Outcome::choose();
+}
+
+void scroll_list_by(const ScreenObject& o, int lines) {
+    if (!o.list || o.list->line_count() == 0)
+        return;
+    ListField& l = *o.list;
+    const int rows = rows_of(o);
+    const int top = std::clamp(top_in_view(l, rows) + lines, 1, std::max(1, l.line_count() - rows + 1));
+    l.set_highlighted(std::clamp(l.highlighted(), top, std::min(l.line_count(), top + rows - 1)));
+    l.set_top_line(top);
+}
+
+namespace {
+
+uint8_t folded(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool find_line_starting(const ScreenObject& o, uint8_t ch) {
+    if (!o.list || o.list->line_count() == 0)
+        return false;
+    ListField& l = *o.list;
+    const int n = l.line_count();
+    for (int step = 1; step <= n; ++step) {
+        const int i = (l.highlighted() - 1 + step) % n + 1;
+        const std::string line = l.line(i);
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && folded(static_cast<uint8_t>(line[first])) == folded(ch)) {
+            l.set_highlighted(i);
+            scroll_list_to_highlight(o);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace notionex::screen_loop

@@ -1,6 +1,7 @@
 // Multi-line text fields: a box of rows that scrolls within the field's capacity
-// of lines; Enter starts a new line, the arrows move between lines and leave the
-// field at its first and last line.
+// of lines; typing wraps words onto the next line and reflows the rest of the
+// paragraph (word_wrap.cpp), Enter starts a new paragraph, the arrows move
+// between lines and leave the field at its first and last line.
 #include <algorithm>
 
 #include "platform/display/screen_loop/objects.h"
@@ -48,6 +49,7 @@ MultiEdit start_multi_edit(const ScreenObject& o) {
     e.lines = stored_lines(o);
     if (e.lines.empty())
         e.lines.emplace_back();
+    find_soft_breaks(e, line_width(o));
     e.cursor = static_cast<int>(e.lines[0].size());
     keep_line_in_view(o, e);
     return e;
@@ -60,11 +62,73 @@ void keep_line_in_view(const ScreenObject& o, MultiEdit& e) {
         e.top = e.line - o.height + 1;
 }
 
+namespace {
+
+// Lays the edited paragraphs out again; false, with `e` as it was, when they
+// no longer fit the field's lines.
+bool reflow(const ScreenObject& o, const WrappedText& t, MultiEdit& e) {
+    return lay_out(t, line_width(o), max_lines(o), e);
+}
+
+bool erase_before(const ScreenObject& o, MultiEdit& e) {
+    WrappedText t = wrapped_text(e);
+    std::string& text = t.paragraphs[t.paragraph];
+    if (t.offset > 0) {
+        text.erase(--t.offset, 1);
+    } else if (t.paragraph > 0) {
+        // At the start of a paragraph: it joins the one before.
+        std::string& before = t.paragraphs[t.paragraph - 1];
+        t.offset = before.size();
+        before += text;
+        t.paragraphs.erase(t.paragraphs.begin() + static_cast<long>(t.paragraph));
+        --t.paragraph;
+    } else {
+        return false;
+    }
+    return reflow(o, t, e);
+}
+
+bool erase_at(const ScreenObject& o, MultiEdit& e) {
+    WrappedText t = wrapped_text(e);
+    std::string& text = t.paragraphs[t.paragraph];
+    if (t.offset < text.size()) {
+        text.erase(t.offset, 1);
+    } else if (t.paragraph + 1 < t.paragraphs.size()) {
+        text += t.paragraphs[t.paragraph + 1];  // the next paragraph joins this one
+        t.paragraphs.erase(t.paragraphs.begin() + static_cast<long>(t.paragraph) + 1);
+    } else {
+        return false;
+    }
+    return reflow(o, t, e);
+}
+
+}  // namespace
+
+bool multi_line_type(const ScreenObject& o, MultiEdit& e, bool insert, char c) {
+    WrappedText t = wrapped_text(e);
+    std::string& text = t.paragraphs[t.paragraph];
+    if (c == '\r') {
+        std::string rest = text.substr(t.offset);
+        text.erase(t.offset);
+        t.paragraphs.insert(t.paragraphs.begin() + static_cast<long>(t.paragraph) + 1, std::move(rest));
+        ++t.paragraph;
+        t.offset = 0;
+    } else if (!insert && t.offset < text.size()) {
+        text[t.offset++] = c;
+    } else {
+        text.insert(t.offset++, 1, c);
+    }
+    return reflow(o, t, e);
+}
+
 Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const KeyPress& k) {
-    auto& line = e.lines[static_cast<size_t>(e.line)];
-    const int width = o.multi.line_width;
-    const int most = o.multi.max_lines;
+    const auto& line = e.lines[static_cast<size_t>(e.line)];
     bool changed = false;
+    bool refused = false;
+    const auto edit = [&](bool done) {
+        changed = done;
+        refused = !done;
+    };
     switch (k.key) {
         case Key::Up:
             if (e.line == 0)
@@ -104,62 +168,21 @@ Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const 
             insert = !insert;
             break;
         case Key::Enter:
-            if (o.read_only)
-                break;
-            if (static_cast<int>(e.lines.size()) >= most)
-                break;  // the field is full
-            {
-                std::string rest = line.substr(static_cast<size_t>(e.cursor));
-                line.erase(static_cast<size_t>(e.cursor));
-                e.lines.insert(e.lines.begin() + e.line + 1, std::move(rest));
-                ++e.line;
-                e.cursor = 0;
-                changed = true;
-            }
+            if (!o.read_only)
+                edit(multi_line_type(o, e, insert, '\r'));
             break;
         case Key::Backspace:
-            if (o.read_only)
-                break;
-            if (e.cursor > 0) {
-                line.erase(static_cast<size_t>(--e.cursor), 1);
-                changed = true;
-            } else if (e.line > 0) {
-                auto& prev = e.lines[static_cast<size_t>(e.line - 1)];
-                if (static_cast<int>(prev.size() + line.size()) <= width) {
-                    e.cursor = static_cast<int>(prev.size());
-                    prev += line;
-                    e.lines.erase(e.lines.begin() + e.line);
-                    --e.line;
-                    changed = true;
-                }
-            }
+            if (!o.read_only)
+                changed = erase_before(o, e);
             break;
         case Key::Delete:
-            if (o.read_only)
-                break;
-            if (e.cursor < static_cast<int>(line.size())) {
-                line.erase(static_cast<size_t>(e.cursor), 1);
-                changed = true;
-            } else if (e.line + 1 < static_cast<int>(e.lines.size())) {
-                auto& next = e.lines[static_cast<size_t>(e.line + 1)];
-                if (static_cast<int>(line.size() + next.size()) <= width) {
-                    line += next;
-                    e.lines.erase(e.lines.begin() + e.line + 1);
-                    changed = true;
-                }
-            }
+            if (!o.read_only)
+                changed = erase_at(o, e);
             break;
         case Key::Character: {
             const auto ch = typed(o, k);
-            if (!ch)
-                break;
-            if (!insert && e.cursor < static_cast<int>(line.size())) {
-                line[static_cast<size_t>(e.cursor++)] = static_cast<char>(*ch);
-                changed = true;
-            } else if (static_cast<int>(line.size()) < width) {
-                line.insert(static_cast<size_t>(e.cursor++), 1, static_cast<char>(*ch));
-                changed = true;
-            }
+            if (ch)
+                edit(multi_line_type(o, e, insert, static_cast<char>(*ch)));
             break;
         }
         default:
@@ -169,7 +192,55 @@ Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const 
     if (changed)
         store(o, e);
     keep_line_in_view(o, e);
-    return Outcome::redraw();
+    return refused ? Outcome::refused() : Outcome::redraw();
+}
+
+std::string multi_line_text(const MultiEdit& e) {
+    const WrappedText t = wrapped_text(e);
+    std::string text;
+    for (size_t i = 0; i < t.paragraphs.size(); ++i)
+        text += (i ? "\r" : "") + t.paragraphs[i];
+    while (!text.empty() && text.back() == '\r')
+        text.pop_back();  // the empty lines at the end are not stored either
+    return text;
+}
+
+void multi_line_clear(const ScreenObject& o, MultiEdit& e) {
+    e = MultiEdit{};
+    e.lines.emplace_back();
+    e.soft.push_back(false);
+    store(o, e);
+}
+
+Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::string_view dos,
+                         size_t* left_out) {
+    bool refused = false;
+    for (const char c : dos) {
+        char take = c;
+        if (c != '\r') {
+            const auto ch = typed(o, make_key(Key::Character, static_cast<uint8_t>(c)));
+            if (!ch) {
+                ++*left_out;
+                continue;
+            }
+            take = static_cast<char>(*ch);
+        }
+        if (!multi_line_type(o, e, insert, take)) {
+            refused = true;
+            break;
+        }
+    }
+    store(o, e);
+    keep_line_in_view(o, e);
+    return refused ? Outcome::refused() : Outcome::redraw();
+}
+
+void scroll_multi_by(const ScreenObject& o, MultiEdit& e, int lines) {
+    const int count = static_cast<int>(e.lines.size());
+    const int rows = std::max(1, o.height);
+    e.top = std::clamp(e.top + lines, 0, std::max(0, count - rows));
+    e.line = std::clamp(e.line, e.top, std::min(count - 1, e.top + rows - 1));
+    e.cursor = std::min(e.cursor, static_cast<int>(e.lines[static_cast<size_t>(e.line)].size()));
 }
 
 // A click puts the cursor on the line and column under the pointer.

@@ -24,9 +24,19 @@ struct LineEdit {
 // The editing state of the focused multi-line field.
 struct MultiEdit {
     std::vector<std::string> lines;
+    // soft[i]: line i was wrapped and its paragraph runs on into line i + 1.
+    std::vector<bool> soft;
     int line = 0;  // the cursor's line, 0-based
     int top = 0;   // the first line shown
     int cursor = 0;
+};
+
+// A multi-line field's text as its paragraphs (a paragraph runs from one line
+// break typed with Enter to the next), with the cursor as an offset into one.
+struct WrappedText {
+    std::vector<std::string> paragraphs;
+    size_t paragraph = 0;
+    size_t offset = 0;
 };
 
 // What the loop does after an object took a key or a click.
@@ -38,6 +48,7 @@ struct Outcome {
         Towards,     // move the focus to the nearest object in the direction of `arrow`
         Choose,      // the object is chosen: the loop ends
         End,         // the loop ends with `choice`
+        Refused,     // the field had no room for what was typed: give the sign, redraw
     };
     Kind kind = Kind::Stay;
     Key arrow = Key::None;
@@ -49,6 +60,7 @@ struct Outcome {
     static Outcome towards(Key arrow) { return {Kind::Towards, arrow, {}}; }
     static Outcome choose() { return {Kind::Choose, Key::None, {}}; }
     static Outcome end(Choice c) { return {Kind::End, Key::None, std::move(c)}; }
+    static Outcome refused() { return {Kind::Refused, Key::None, {}}; }
 };
 
 inline bool is_arrow(Key k) {
@@ -80,6 +92,15 @@ LineEdit start_line_edit(const ScreenObject& o);
 void keep_cursor_in_view(const ScreenObject& o, LineEdit& e);
 Outcome line_field_key(const ScreenObject& o, LineEdit& e, bool& insert, const KeyPress& k);
 Outcome line_field_click(const ScreenObject& o, LineEdit& e, const PixelRect& r, int x);
+// The clipboard in one-line fields: the text a copy takes (of a field with a
+// fixed tail, only its editable part), emptying the field for a cut, and a
+// paste of DOS text at the cursor (a CR taken as a blank). A paste counts in
+// `left_out` the characters the field does not take; it stops where the field
+// is full (Outcome::refused).
+std::string line_field_text(const ScreenObject& o, const LineEdit& e);
+void line_field_clear(const ScreenObject& o, LineEdit& e);
+Outcome line_field_paste(const ScreenObject& o, LineEdit& e, bool insert, std::string_view dos,
+                         size_t* left_out);
 
 // --- What sets number fields apart (number_field.cpp)
 std::string number_text(const NumberBinding& b);
@@ -96,7 +117,36 @@ void draw_multi_line_field(Display& d, const ScreenObject& o, const PixelRect& r
 MultiEdit start_multi_edit(const ScreenObject& o);
 void keep_line_in_view(const ScreenObject& o, MultiEdit& e);
 Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const KeyPress& k);
+// Types one character at the cursor (a CR starts a new paragraph), wrapping and
+// reflowing; false, and nothing changed, when the field has no room for it.
+// Storing the edit is the caller's.
+[[nodiscard]] bool multi_line_type(const ScreenObject& o, MultiEdit& e, bool insert, char c);
+// The clipboard in multi-line fields, as for one-line fields: the whole text,
+// its paragraphs ended by CR (the lines the wrap made joined again); emptying;
+// a paste that wraps and takes each CR as a new paragraph.
+std::string multi_line_text(const MultiEdit& e);
+void multi_line_clear(const ScreenObject& o, MultiEdit& e);
+Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::string_view dos,
+                         size_t* left_out);
 Outcome multi_line_click(const ScreenObject& o, MultiEdit& e, const PixelRect& r, int x, int y);
+// Scrolls the box `lines` lines (negative: up) within the field's lines; the
+// cursor moves with the box when it would leave it.
+void scroll_multi_by(const ScreenObject& o, MultiEdit& e, int lines);
+
+// --- Word wrap (word_wrap.cpp)
+// A paragraph in lines of at most `width` characters: each breaks after its
+// last blank that leaves the next line starting with a word, or at the edge
+// inside a word longer than a line. The lines joined give back `text`.
+std::vector<std::string> wrap_paragraph(std::string_view text, size_t width);
+// True when `next` reads as the rest of a paragraph that the wrap broke after
+// `line` (so a stored field's wrapped lines reflow together again).
+bool runs_on(const std::string& line, const std::string& next, size_t width);
+WrappedText wrapped_text(const MultiEdit& e);
+// Lays the paragraphs out in `e` (lines, soft breaks, cursor); false, and `e`
+// unchanged, when they take more than `max_lines` lines.
+[[nodiscard]] bool lay_out(const WrappedText& t, size_t width, size_t max_lines, MultiEdit& e);
+// Marks the breaks of `e.lines` that the wrap made (see runs_on).
+void find_soft_breaks(MultiEdit& e, size_t width);
 
 // --- Lists (list_field.cpp)
 void draw_list(Display& d, const ScreenObject& o, const PixelRect& r, const Font& f);
@@ -105,5 +155,12 @@ void draw_list(Display& d, const ScreenObject& o, const PixelRect& r, const Font
 void scroll_list_to_highlight(const ScreenObject& o);
 Outcome list_key(const ScreenObject& o, const KeyPress& k);
 Outcome list_click(const ScreenObject& o, const PixelRect& r, int y);
+// Scrolls the list `lines` lines (negative: up); the highlight moves with the
+// box when it would leave it.
+void scroll_list_by(const ScreenObject& o, int lines);
+// Type-to-find: highlights the next line after the highlighted one (wrapping
+// round) whose first visible character is `ch`, in either case; false when
+// no line begins so.
+bool find_line_starting(const ScreenObject& o, uint8_t ch);
 
 }  // namespace notionex::screen_loop

@@ -171,6 +171,10 @@ Outcome line_field_key(const ScreenObject& o, LineEdit& e, bool& insert, const K
             if (!ch)
                 break;  // refused: nothing is stored
             changed = type_into(o, e, insert, *ch, limit);
+            if (!changed) {
+                keep_cursor_in_view(o, e);
+                return Outcome::refused();  // the field is full
+            }
             break;
         }
         default:
@@ -191,6 +195,51 @@ Outcome line_field_click(const ScreenObject& o, LineEdit& e, const PixelRect& r,
     if (o.editable_chars >= 0)
         e.cursor = std::min(e.cursor, o.editable_chars);
     return Outcome::stay();
+}
+
+std::string line_field_text(const ScreenObject& o, const LineEdit& e) {
+    if (!has_fixed_tail(o))
+        return e.text;
+    std::string text = e.text.substr(0, std::min(e.text.size(), static_cast<size_t>(o.editable_chars)));
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+void line_field_clear(const ScreenObject& o, LineEdit& e) {
+    if (has_fixed_tail(o)) {
+        const size_t limit = static_cast<size_t>(o.editable_chars);
+        if (e.text.size() < limit)
+            e.text.resize(limit, ' ');
+        std::fill(e.text.begin(), e.text.begin() + static_cast<long>(limit), ' ');
+    } else {
+        e.text.clear();
+    }
+    e.cursor = 0;
+    e.scroll = 0;
+    store(o, e.text);
+}
+
+Outcome line_field_paste(const ScreenObject& o, LineEdit& e, bool insert, std::string_view dos,
+                         size_t* left_out) {
+    const int limit = has_fixed_tail(o) ? o.editable_chars : -1;
+    bool refused = false;
+    for (const char c : dos) {
+        // A one-line field takes a line break as a blank.
+        const KeyPress k = make_key(Key::Character, c == '\r' ? ' ' : static_cast<uint8_t>(c));
+        const auto ch = typed(o, k);
+        if (!ch) {
+            ++*left_out;
+            continue;
+        }
+        if (!type_into(o, e, insert, *ch, limit)) {
+            refused = true;
+            break;
+        }
+    }
+    store(o, e.text);
+    keep_cursor_in_view(o, e);
+    return refused ? Outcome::refused() : Outcome::redraw();
 }
 
 }  // namespace notionex::screen_loop

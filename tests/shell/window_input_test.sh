@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The real window under Xvfb takes the desktop's clipboard and the mouse wheel:
+# text put on the X clipboard (by xclip) is pasted into the Add screen's title
+# with Ctrl+V and saved with Ctrl+S, and the wheel (xdotool's buttons 4 and 5)
+# scrolls the list of all ideas. At each step the window must show exactly
+# what the headless runner shows after the same input (its `paste` and `wheel`
+# lines); the test waits for each screen, never a fixed time.
+#
+#   window_input_test.sh NOTIONEX NOTIONEX_HEADLESS CRDTOOL CLOSE_WINDOW
+set -euo pipefail
+program=$1
+headless=$2
+crdtool=$3
+close_window=$4
+source "$(dirname "$0")/../../scripts/xvfb_session.sh"
+xvfb_session "window input test" 1600x1200 xdotool xclip import convert compare
+
+title='Pasted café idea ☕'  # the cup has no DOS form: it is left out
+home="$work/home"
+mkdir -p "$work/shots"
+# The data directory is made and seeded on the first start.
+"$headless" --dir "$home" /dev/null >/dev/null 2>&1 || true
+cp "$home/SAMPLE01.CRD" "$work/original.CRD"
+
+# The same input, headless: Add New (No to another quotation), the title pasted,
+# a category typed, Ctrl+S; Continue; Edit, the list of all ideas; the wheel.
+cat >"$work/script.txt" <<SCRIPT
+key Enter
+click 300 140
+shot quote
+key Right
+key Enter
+shot add
+click 380 140
+paste $title
+shot pasted
+click 330 116
+type Business
+key Ctrl+S
+shot saved
+click 470 287
+click 300 210
+shot chooser
+click 392 222
+shot list
+wheel 3
+shot wheeled
+SCRIPT
+# Both runs work on the same path, which the screens show.
+cp "$work/original.CRD" "$work/IDEAS.CRD"
+"$headless" --dir "$home" --open "$work/IDEAS.CRD" --shots "$work/shots" "$work/script.txt" ||
+    [ $? -eq 3 ] || fail "headless run failed"
+cp "$work/original.CRD" "$work/IDEAS.CRD"
+
+NOTIONEX_HOME="$home" "$program" "$work/IDEAS.CRD" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=("$app_pid")
+window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
+
+capture() {
+    import -window "$window" "$work/raw.png" 2>/dev/null &&
+        convert "$work/raw.png" -sample '640x350!' "$work/now.png" 2>/dev/null
+}
+# Waits until the window shows the headless screenshot $1 exactly, or only
+# its part $2 (WIDTHxHEIGHT+X+Y) when given.
+wait_for_screen() {
+    local shot=$work/shots/$1.png part=${2:-640x350+0+0} differing=unknown
+    convert "$shot" -crop "$part" +repage "$work/want.png"
+    for _ in $(seq 120); do
+        capture && convert "$work/now.png" -crop "$part" +repage "$work/part.png" &&
+            differing=$(compare -metric AE "$work/part.png" "$work/want.png" null: 2>&1 || true)
+        [ "${differing%% *}" = "0" ] && return 0
+        sleep 0.25
+    done
+    fail "the window never showed the headless $1 screen ($differing pixels differ)"
+}
+# A click at a pixel of the 640 x 350 screen, wherever the window shows it.
+click_at() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove --window "$window" $(((2 * $1 + 1) * WIDTH / 1280)) $(((2 * $2 + 1) * HEIGHT / 700)) click "${3:-1}"
+}
+# The first title screen shows its blue ground once the program takes events;
+# the main screen's clock box is white once the title screens are passed.
+pixel() {
+    capture && convert "$work/now.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null
+}
+for _ in $(seq 120); do [ "$(pixel 40 200)" = "0,0,170" ] && break; sleep 0.25; done
+xdotool key --window "$window" space
+for _ in $(seq 240); do [ "$(pixel 300 26)" = "255,255,255" ] && break; sleep 0.25; done
+[ "$(pixel 300 26)" = "255,255,255" ] || fail "the main screen's clock never showed"
+xdotool key --window "$window" Return
+
+click_at 300 140
+# The quotation is chosen afresh: only the question under it must match.
+wait_for_screen quote 140x60+430+200
+xdotool key --window "$window" Right Return
+wait_for_screen add
+click_at 380 140
+printf '%s' "$title" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 40); do [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$title" ] && break; sleep 0.1; done
+xdotool key --window "$window" ctrl+v
+wait_for_screen pasted
+echo "the window pasted the X clipboard"
+click_at 330 116
+xdotool type --window "$window" Business
+xdotool key --window "$window" ctrl+s
+wait_for_screen saved
+click_at 470 287
+click_at 300 210
+wait_for_screen chooser
+click_at 392 222
+wait_for_screen list
+click_at 300 120 5  # the wheel turned one notch down over the list
+wait_for_screen wheeled
+echo "the wheel scrolled the list"
+
+# Closed as a window manager's close button does: nothing unsaved, so no question.
+"$close_window" "$window"
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
+"$crdtool" list "$work/IDEAS.CRD" | grep -q 'Business *Pasted café idea' ||
+    fail "the pasted title was not saved: $("$crdtool" list "$work/IDEAS.CRD" | tail -n 2)"
+echo "window input test passed"
