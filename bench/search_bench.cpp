@@ -23,159 +23,25 @@
 #include <string>
 #include <vector>
 
+#include "big_idea_file.h"
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
 #include "cards/idea_card.h"
 #include "cards/search_engine.h"
-#include "idea_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace notionex {
 namespace {
 
-constexpr uint32_t kIdeaCards = 65'535;
-// The word looked for, planted in the description of every 1024th card with
-// its letters in mixed case; the generated text never holds it otherwise.
-constexpr const char* kWord = "quokka";
-constexpr uint32_t kWordEvery = 1024;
-constexpr int kRuns = 5;
-
-// The generated idea file, in a directory of its own that goes at exit.
-class IdeaFile {
-  public:
-    static const IdeaFile& get() {
-        static const IdeaFile file;
-        return file;
-    }
-    const std::string& path() const { return m_path; }
-    const std::string& dir() const { return m_dir; }
-
-  private:
-    IdeaFile() {
-        char templ[] = "/tmp/notionex-search-bench-XXXXXX";
-        if (mkdtemp(templ) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        m_dir = templ;
-        m_path = path_join(m_dir, "BIG.CRD");
-        write();
-    }
-    ~IdeaFile() {
-        std::vector<DirEntry> left;
-        if (FileSystem::real().list_directory(m_dir, &left).is_ok()) {
-            for (const auto& e : left) {
-                (void)FileSystem::real().remove(path_join(m_dir, e.name));
-            }
-        }
-        ::rmdir(m_dir.c_str());
-    }
-
-    // Cards with ordinary dates, titles and categories and descriptions of 1
-    // to 35 lines of words, the same on every run.
-    void write() const {
-        static const char* const kWords[] = {
-            "garden",  "novel",   "engine",  "river",  "market",  "letter", "pattern", "window",
-            "harbour", "teacher", "circuit", "season", "recipe",  "ledger", "planet",  "bridge",
-            "signal",  "album",   "meeting", "sketch", "budget",  "forest", "lantern", "puzzle",
-            "theory",  "voyage",  "and",     "the",    "of",      "to",     "with",    "for",
-            "a",       "an",      "on",      "new",    "old",     "small",  "quiet",   "bright",
-            "slow",    "plan",    "idea",    "story",  "chapter", "draft",  "notes",   "list"};
-        static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                            "Friday", "Saturday", "Sunday"};
-        static const char* const kMonths[] = {"January",   "February", "March",    "April",
-                                              "May",       "June",     "July",     "August",
-                                              "September", "October",  "November", "December"};
-        static const char* const kCategories[] = {"Stories",    "Work",  "Garden", "Recipes",
-                                                  "Inventions", "Music", "Travel", "Letters to write"};
-        uint64_t seed = 0x9E3779B97F4A7C15ull;
-        auto next = [&seed](uint32_t below) {
-            seed ^= seed << 13;
-            seed ^= seed >> 7;
-            seed ^= seed << 17;
-            return static_cast<uint32_t>(seed % below);
-        };
-        auto words_up_to = [&](size_t width) {
-            std::string line;
-            for (;;) {
-                const std::string word = kWords[next(std::size(kWords))];
-                if (line.size() + (line.empty() ? 0 : 1) + word.size() > width) {
-                    return line;
-                }
-                line += (line.empty() ? "" : " ") + word;
-            }
-        };
-        bench::write_idea_file(m_path, kIdeaCards, [&](uint32_t i, IdeaCard& card) {
-            (void)card.set_day_name(kDays[next(7)]);
-            (void)card.set_month_name(kMonths[next(12)]);
-            card.set_day_no(static_cast<uint16_t>(1 + next(28)));
-            card.set_year(static_cast<uint16_t>(1985 + next(40)));
-            (void)card.set_title(words_up_to(37));
-            (void)card.set_category(kCategories[next(std::size(kCategories))]);
-            std::vector<std::string> lines(1 + next(35));
-            for (auto& line : lines) {
-                line = words_up_to(48);
-            }
-            if (i % kWordEvery == kWordEvery / 2) {
-                lines[next(static_cast<uint32_t>(lines.size()))] = "a line with a QuoKKa in it";
-            }
-            (void)card.set_description_lines(lines);
-        });
-    }
-
-    std::string m_dir;
-    std::string m_path;
-};
-
-struct ChildRun {
-    double seconds = 0;
-    long peak_kb = 0;  // maximum resident set size
-    int exit_code = -1;
-};
-
-// Runs `argv` with its standard output going to `output` and waits for it.
-ChildRun run_child(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
-            _exit(127);
-        }
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    ChildRun run;
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
-        return run;
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peak_kb = usage.ru_maxrss;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// The median time and the largest peak of several runs.
-ChildRun typical(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
-    std::vector<ChildRun> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        runs.push_back(run_child(argv, output));
-    }
-    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
-    ChildRun out = runs[runs.size() / 2];
-    for (const auto& r : runs) {
-        out.peak_kb = std::max(out.peak_kb, r.peak_kb);
-    }
-    return out;
-}
+using bench::BigIdeaFile;
+using bench::ChildRun;
+using bench::kIdeaCards;
+using bench::kRuns;
+using bench::kWord;
+using bench::kWordEvery;
+using bench::run_child;
+using bench::typical;
 
 size_t lines_in(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "r");
@@ -195,7 +61,7 @@ const char* verdict(bool met) {
 
 // The command lines side by side on the same file, in one run.
 void BM_Search_CommandLines(benchmark::State& state) {
-    const IdeaFile& file = IdeaFile::get();
+    const BigIdeaFile& file = BigIdeaFile::get();
     const std::string crdtool = NOTIONEX_CRDTOOL;
     const std::vector<std::string> find = {crdtool, "find", file.path(), "--description", kWord};
     const std::vector<std::string> list = {crdtool, "list", file.path()};
@@ -256,7 +122,7 @@ void BM_Search_CommandLines(benchmark::State& state) {
 // Find next match over the whole open file with a criterion no card holds:
 // every card's record is read and compared once.
 void BM_Search_EngineWholeFile(benchmark::State& state) {
-    const IdeaFile& file = IdeaFile::get();
+    const BigIdeaFile& file = BigIdeaFile::get();
     CardLayout ideas = CardLayout::ideas();
     CardFile cards(FileSystem::real(), Clock::system());
     if (cards.open(CardOpenMode::OpenExisting, file.path(), ideas) != OpenStatus::Success) {
@@ -282,7 +148,7 @@ void BM_Search_EngineWholeFile(benchmark::State& state) {
 
 // The matching rule alone, on records already in memory.
 void BM_Search_MatchingRule(benchmark::State& state) {
-    const IdeaFile& file = IdeaFile::get();
+    const BigIdeaFile& file = BigIdeaFile::get();
     std::unique_ptr<File> f;
     (void)FileSystem::real().open(file.path(), OpenMode::OpenExisting, Access::ReadOnly, &f);
     CardFileImage image =

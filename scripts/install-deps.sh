@@ -17,7 +17,7 @@ run_packages=(
 
 # What the tests add. One group a line.
 test_packages=(
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-14-dev clang-format lld
     xvfb xdotool xclip x11-apps x11-utils imagemagick openbox
     cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base file

@@ -208,6 +208,8 @@ TEST_F(CrdtoolTest, ImportTakesBackEveryCardExportWrites) {
         SCOPED_TRACE(file);
         RunResult original = crdtool({"export", file});
         ASSERT_EQ(original.exit_code, 0) << original.output;
+        // The streaming writer writes what the JSON serialiser would.
+        EXPECT_EQ(nlohmann::ordered_json::parse(original.output).dump(2) + "\n", original.output);
         ASSERT_EQ(crdtool({"check", file}).exit_code, 0);
         for (const std::string format : {"json", "csv"}) {
             SCOPED_TRACE(format);

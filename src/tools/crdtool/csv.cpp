@@ -1,5 +1,8 @@
 #include "tools/crdtool/csv.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace notionex::crdtool {
 
 namespace {
@@ -22,19 +25,27 @@ bool needs_guard(std::string_view text) {
 
 }  // namespace
 
-std::string csv_cell(std::string_view text) {
-    const bool guard = needs_guard(text);
-    if (!guard && text.find_first_of(",\"\n\r") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string out = guard ? "\"'" : "\"";
-    for (char c : text) {
-        if (c == '"') {
-            out += '"';
+bool csv_needs_guard(std::string_view text) {
+    return needs_guard(text);
+}
+
+bool csv_needs_quotes(std::string_view text) {
+    // Eight bytes at a time: does any of them equal one of the four?
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const auto has = [](uint64_t x, char c) {
+        const uint64_t y = x ^ (kOnes * static_cast<uint8_t>(c));
+        return (y - kOnes) & ~y & kHighs;
+    };
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t x;
+        std::memcpy(&x, text.data() + i, sizeof x);
+        if ((has(x, ',') | has(x, '"') | has(x, '\n') | has(x, '\r')) != 0) {
+            return true;
         }
-        out += c;
     }
-    return out + "\"";
+    return text.substr(i).find_first_of(",\"\n\r") != std::string_view::npos;
 }
 
 CsvReader::CsvReader(std::string_view text) : text_(text) {

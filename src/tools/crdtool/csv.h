@@ -16,8 +16,30 @@
 
 namespace notionex::crdtool {
 
-// `text` as one CSV cell, guarded as above.
-std::string csv_cell(std::string_view text);
+// Whether `text` is written behind an apostrophe, as above.
+bool csv_needs_guard(std::string_view text);
+// Whether `text` holds a comma, a quote or a line break, and so is quoted.
+bool csv_needs_quotes(std::string_view text);
+
+// `text` as one CSV cell, guarded as above, appended to `out` (a string or
+// any buffer with append and +=).
+template <class Out>
+void append_csv_cell(Out& out, std::string_view text) {
+    const bool guard = csv_needs_guard(text);
+    if (!guard && !csv_needs_quotes(text)) {
+        out.append(text);
+        return;
+    }
+    out += guard ? "\"'" : "\"";
+    size_t start = 0;
+    for (size_t q = text.find('"'); q != std::string_view::npos; q = text.find('"', start)) {
+        out.append(text.substr(start, q + 1 - start));
+        out += '"';
+        start = q + 1;
+    }
+    out.append(text.substr(start));
+    out += '"';
+}
 
 // Reads the rows of a CSV text one at a time.
 class CsvReader {

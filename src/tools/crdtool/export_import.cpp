@@ -1,47 +1,21 @@
 // Export (every card as JSON, CSV or Markdown) and import (cards from JSON or
 // CSV as export writes them, checked before any is written).
 
+#include <unistd.h>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <charconv>
 
 #include "platform/file_system.h"
 #include "tools/crdtool/commands.h"
 #include "tools/crdtool/csv.h"
+#include "tools/crdtool/export_writer.h"
 #include "tools/crdtool/import_cards.h"
 #include "tools/crdtool/write.h"
 
 namespace notionex::crdtool {
 namespace {
-
-std::string csv_value(const Json& v) {
-    return csv_cell(v.is_string() ? v.get<std::string>() : v.dump());
-}
-
-std::string md_escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos) {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
-
-// Writes the lines of `text` for Markdown: the first after an empty line,
-// the others after a hard line break.
-void md_lines(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line;
-    bool first = true;
-    while (std::getline(lines, line)) {
-        std::cout << (first ? "\n" : "  \n") << md_escape(line);
-        first = false;
-    }
-}
 
 // Reads at most kMaxImportBytes of `from` (a file, or - for standard input).
 bool read_import(const std::string& from, std::string* text, std::string* error) {
@@ -207,70 +181,26 @@ int cmd_export(const std::string& path, const std::string& format) {
     if (!cards) {
         return fail(error);
     }
-    CardLayout& layout = cards->layout;
-    const JsonFields& fields = cards->fields;
-    const bool ideas = cards->ideas;
-    // The same text as the whole array written with an indent of 2, one card
-    // at a time.
-    auto json_card = [&](size_t n, std::span<const uint8_t> record) {
-        // Every text was made UTF-8 before; should one not be, it is mended
-        // rather than the export given up.
-        std::string text =
-            card_json(layout, fields, record).dump(2, ' ', false, Json::error_handler_t::replace);
-        std::string out = n == 1 ? "[\n  " : ",\n  ";
-        for (char c : text) {
-            out += c;
-            if (c == '\n') {
-                out += "  ";
-            }
-        }
-        std::cout << out;
-    };
-    auto csv_card = [&](size_t, std::span<const uint8_t> record) {
-        const Json card = card_json(layout, fields, record);
-        size_t i = 0;
-        for (const auto& [key, value] : card.items()) {
-            std::cout << (i++ ? "," : "") << csv_value(value);
-        }
-        std::cout << "\r\n";
-    };
-    auto md_card = [&](size_t n, std::span<const uint8_t> record) {
-        const Json card = card_json(layout, fields, record);
-        std::cout << "\n## " << n << ".";
-        if (ideas) {
-            std::string date = date_text(card["weekday"], card["month"], card["day"], card["year"]);
-            std::cout << " " << md_escape(card["title"]) << "\n\n";
-            if (!date.empty()) {
-                std::cout << "*" << md_escape(date) << "* · ";
-            }
-            std::cout << "Category: " << md_escape(card["category"]) << "\n";
-            md_lines(card["description"].get<std::string>());
-            if (!card["description"].get<std::string>().empty()) {
-                std::cout << "\n";
-            }
-        } else {
-            std::cout << "\n";
-            for (const auto& [key, value] : card.items()) {
-                md_lines(value.is_string() ? value.get<std::string>() : value.dump());
-                std::cout << "\n";
-            }
-        }
-    };
-    bool ok = true;
-    if (format == "json") {
-        ok = for_each_record(cards->opened, json_card, &error);
-        if (ok) {
-            std::cout << (cards->opened.image.index.empty() ? "[]\n" : "\n]\n");
-        }
-    } else if (format == "csv") {
-        for (size_t i = 0; i < fields.size(); ++i) {
-            std::cout << (i ? "," : "") << csv_cell(fields[i].first);
-        }
-        std::cout << "\r\n";
-        ok = for_each_record(cards->opened, csv_card, &error);
-    } else {
-        std::cout << "# " << md_escape(path_basename(path)) << "\n";
-        ok = for_each_record(cards->opened, md_card, &error);
+    const ExportFormat form = format == "csv"  ? ExportFormat::Csv
+                              : format == "md" ? ExportFormat::Markdown
+                                               : ExportFormat::Json;
+    Output out(STDOUT_FILENO);
+    ExportWriter writer(*cards, form, path_basename(path), out);
+    writer.begin();
+    bool written = true;
+    const bool ok = for_each_record(
+        cards->opened,
+        [&](size_t n, std::span<const uint8_t> record) {
+            writer.card(n, record);
+            written = out.flush_if_full() && written;
+        },
+        &error);
+    if (ok) {
+        writer.end(cards->opened.image.index.size());
+    }
+    written = out.flush() && written;
+    if (!written) {
+        return fail("the export could not be written to standard output");
     }
     return ok ? kExitOk : fail(error);
 }

@@ -5,8 +5,6 @@
 
 #include "cards/card_text.h"
 #include "platform/dos_charset.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
 
 namespace notionex::crdtool {
 namespace {
@@ -96,42 +94,6 @@ JsonFields json_fields(const CardLayout& layout) {
         out.emplace_back(std::move(key), &f);
     }
     return out;
-}
-
-Json field_value(const CardLayout& layout, const FieldDef& f) {
-    auto data = layout.field_data(f);
-    if (f.type == kFieldTypeInteger) {
-        return load_u16(data, 0);
-    }
-    if (f.is_multi_line()) {
-        std::string text;
-        auto lines = MultiLineText::lines(data, f.max_lines);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (i > 0) {
-                text += '\n';
-            }
-            // A line feed inside a line is written as the DOS picture of its
-            // code, so that it is not read back as the end of the line.
-            for (const char c : dos_to_utf8(lines[i])) {
-                if (c == '\n') {
-                    append_utf8(&text, unicode_from_dos(0x0A));
-                } else {
-                    text += c;
-                }
-            }
-        }
-        return text;
-    }
-    return dos_to_utf8(field_text(data));
-}
-
-Json card_json(CardLayout& layout, const JsonFields& fields, std::span<const uint8_t> record) {
-    std::copy(record.begin(), record.end(), layout.buffer().begin());
-    Json card = Json::object();
-    for (const auto& [key, f] : fields) {
-        card[key] = field_value(layout, *f);
-    }
-    return card;
 }
 
 std::optional<OpenedImage> readable(const std::string& path, std::string* error) {

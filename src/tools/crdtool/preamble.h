@@ -85,13 +85,6 @@ std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* er
 // The field of an idea layout's data fields under its JSON name.
 const FieldDef& idea_field(const JsonFields& fields, std::string_view key);
 
-// The value of field `f` in the buffer of `layout`: a number or UTF-8 text.
-Json field_value(const CardLayout& layout, const FieldDef& f);
-
-// The card `record` as a JSON object; it is read into the buffer of `layout`
-// (the file's layout).
-Json card_json(CardLayout& layout, const JsonFields& fields, std::span<const uint8_t> record);
-
 // A text field of a record as crdtool prints it in its own lines: UTF-8 with
 // control codes escaped (shown_dos); printable ASCII, which needs no
 // conversion, is taken as it is.

@@ -104,7 +104,9 @@ std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose
         return {"is not a JSON object"};
     }
     auto fields = json_fields(layout);
-    for (const auto& [key, value] : card.items()) {
+    for (const auto& item : card.items()) {
+        const std::string& key = item.key();
+        const Json& value = item.value();
         auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
         if (it == fields.end()) {
             faults.push_back("has no field \"" + shown_text(key) + "\"");

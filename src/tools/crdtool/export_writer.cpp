@@ -1,0 +1,462 @@
+#include "tools/crdtool/export_writer.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "cards/card_text.h"
+#include "platform/dos_charset.h"
+#include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
+#include "tools/crdtool/csv.h"
+
+namespace notionex::crdtool {
+namespace {
+
+// What one DOS code becomes in a format: at most a backslash and three bytes
+// of UTF-8, or an escape of two.
+struct Piece {
+    uint8_t size = 0;
+    char bytes[7] = {};
+};
+using Table = std::array<Piece, 256>;
+
+enum class Form { Plain, Json, Markdown };
+// Whether a line feed is a line break of the text (in a field of one line) or
+// a code inside a line of a multi-line field, which is written as its DOS
+// picture so that it is not read back as the end of the line.
+enum class Within { Field, Line };
+
+Table make_table(Form form, Within within) {
+    Table t{};
+    for (int code = 0; code < 256; ++code) {
+        std::string s;
+        const auto c = static_cast<char>(code);
+        if (code == '\n' && within == Within::Line) {
+            append_utf8(&s, unicode_from_dos(0x0A));
+        } else if (code == '\r' || code == '\n' || code == '\t') {
+            s = c;
+        } else {
+            append_utf8(&s, unicode_from_dos(static_cast<uint8_t>(code)));
+        }
+        if (form == Form::Json) {
+            if (s == "\"" || s == "\\") {
+                s = "\\" + s;
+            } else if (s == "\n") {
+                s = "\\n";
+            } else if (s == "\r") {
+                s = "\\r";
+            } else if (s == "\t") {
+                s = "\\t";
+            }
+        } else if (form == Form::Markdown && s.size() == 1 &&
+                   std::string_view("\\`*_[]<>#|").find(s[0]) != std::string_view::npos) {
+            s = "\\" + s;
+        }
+        t[static_cast<size_t>(code)].size = static_cast<uint8_t>(s.size());
+        std::copy(s.begin(), s.end(), t[static_cast<size_t>(code)].bytes);
+    }
+    return t;
+}
+
+// Whether a code is taken as it is by a form: printable ASCII that it does
+// not escape.
+bool is_plain(uint8_t b, Form form) {
+    if (b < 0x20 || b >= 0x7F) {
+        return false;
+    }
+    if (form == Form::Json) {
+        return b != '"' && b != '\\';
+    }
+    if (form == Form::Markdown) {
+        return std::string_view("\\`*_[]<>#|").find(static_cast<char>(b)) == std::string_view::npos;
+    }
+    return true;
+}
+
+struct Tables {
+    Table field[3];
+    Table line[3];
+    std::array<bool, 256> plain[3];
+    Tables() {
+        for (int f = 0; f < 3; ++f) {
+            field[f] = make_table(static_cast<Form>(f), Within::Field);
+            line[f] = make_table(static_cast<Form>(f), Within::Line);
+            for (int b = 0; b < 256; ++b) {
+                plain[f][static_cast<size_t>(b)] = is_plain(static_cast<uint8_t>(b), static_cast<Form>(f));
+            }
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// The length of the run of codes at the start of `dos` that `form` takes as
+// they are, eight at a time while it can: printable ASCII, and in JSON no
+// quote or backslash. The test of eight codes at once is the same whatever
+// the byte order, since it asks only whether any of them is such a code.
+size_t plain_run(std::span<const uint8_t> dos, Form form, const std::array<bool, 256>& plain) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const auto has_below = [](uint64_t x, uint8_t n) { return (x - kOnes * n) & ~x & kHighs; };
+    const auto has_byte = [&](uint64_t x, uint8_t c) { return has_below(x ^ (kOnes * c), 1); };
+    size_t i = 0;
+    if (form == Form::Markdown) {
+        // Too many codes to test at once: eight lookups, one test.
+        for (; i + 8 <= dos.size(); i += 8) {
+            bool all = true;
+            for (size_t k = 0; k < 8; ++k) {
+                all &= plain[dos[i + k]];
+            }
+            if (!all) {
+                break;
+            }
+        }
+    } else {
+        for (; i + 8 <= dos.size(); i += 8) {
+            uint64_t x;
+            std::memcpy(&x, dos.data() + i, sizeof x);
+            // Below 0x20, or 0x7F and above (0x7F + 1 carries into the high bit).
+            const uint64_t found = has_below(x, 0x20) | ((x + kOnes) & kHighs) | (x & kHighs) |
+                                   (form == Form::Json ? has_byte(x, '"') | has_byte(x, '\\') : 0);
+            if (found != 0) {
+                // On a little-endian machine the lowest marked byte is the
+                // first code that is not plain (marks above it may be false).
+                if constexpr (std::endian::native == std::endian::little) {
+                    return i + static_cast<size_t>(std::countr_zero(found) / 8);
+                }
+                break;
+            }
+        }
+    }
+    while (i < dos.size() && plain[dos[i]]) {
+        ++i;
+    }
+    return i;
+}
+
+// Appends the DOS text `dos` in form `form`: runs of codes that need nothing
+// whole, the others through the table. With `line_separator` the text is the
+// lines of a multi-line field: a CR ends a line and the separator is written
+// in its place, up to `lines` lines (lines the text ends before are empty);
+// a NUL ends the text.
+void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within within,
+                 std::string_view line_separator = {}, size_t lines = 0) {
+    const Tables& t = tables();
+    const auto& plain = t.plain[static_cast<int>(form)];
+    const Table& table =
+        within == Within::Line ? t.line[static_cast<int>(form)] : t.field[static_cast<int>(form)];
+    const bool multi = within == Within::Line;
+    if (multi && lines == 0) {
+        return;
+    }
+    // Room for the most that the text can become: no code takes more than
+    // sizeof Piece::bytes, and each line its separator.
+    to.reserve_more(dos.size() * sizeof(Piece::bytes) + lines * line_separator.size());
+    char* out = to.end();
+    char* const start = out;
+    size_t done = 1;  // lines begun
+    size_t i = 0;
+    while (i < dos.size()) {
+        const size_t run = plain_run(dos.subspan(i), form, plain);
+        if (run > 0) {
+            std::memcpy(out, dos.data() + i, run);
+            out += run;
+            i += run;
+            continue;
+        }
+        const uint8_t b = dos[i++];
+        if (multi && b == 0) {
+            break;
+        }
+        if (multi && b == MultiLineText::kLineSeparator) {
+            if (done == lines) {
+                break;
+            }
+            std::memcpy(out, line_separator.data(), line_separator.size());
+            out += line_separator.size();
+            ++done;
+            continue;
+        }
+        const Piece& p = table[b];
+        std::memcpy(out, p.bytes, sizeof p.bytes);
+        out += p.size;
+    }
+    for (; multi && done < lines; ++done) {
+        std::memcpy(out, line_separator.data(), line_separator.size());
+        out += line_separator.size();
+    }
+    to.advance(static_cast<size_t>(out - start));
+}
+
+// The bytes of a one-line text field up to its NUL (all of them without one).
+std::span<const uint8_t> text_of(std::span<const uint8_t> field) {
+    const auto* start = field.data();
+    const auto* end = static_cast<const uint8_t*>(std::memchr(start, 0, field.size()));
+    return field.first(end == nullptr ? field.size() : static_cast<size_t>(end - start));
+}
+
+// The text of a multi-line field and the number of its lines, as
+// MultiLineText::lines reads them: no more than the line count, the maximum
+// and the text allow.
+std::pair<std::span<const uint8_t>, size_t> lines_of(std::span<const uint8_t> data, const FieldDef& f) {
+    const std::span<const uint8_t> text = data.size() <= MultiLineText::kHeaderSize
+                                              ? std::span<const uint8_t>()
+                                              : data.subspan(MultiLineText::kHeaderSize);
+    return {text, std::min({size_t{MultiLineText::line_count(data)}, size_t{f.max_lines}, text.size() + 1})};
+}
+
+void append_number(Buffer& to, uint64_t n) {
+    char digits[24];
+    const auto length = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    to.append(std::string_view(digits, length));
+}
+
+// The lines of `text` for Markdown, split at line feeds as a stream reader
+// splits them (no line after a final line feed): the first after an empty
+// line, the others after a hard line break.
+void append_md_lines(Buffer& to, std::string_view text) {
+    size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        if (nl == std::string_view::npos) {
+            nl = text.size();
+        }
+        to += first ? "\n" : "  \n";
+        to.append(text.substr(start, nl - start));
+        first = false;
+        start = nl + 1;
+    }
+}
+
+// UTF-8 text (a key, a file's name) escaped as the JSON serialiser does.
+void append_json_utf8(std::string& to, std::string_view text) {
+    for (const char c : text) {
+        const auto b = static_cast<uint8_t>(c);
+        if (c == '"' || c == '\\') {
+            to += '\\';
+            to += c;
+        } else if (b >= 0x20) {
+            to += c;
+        } else if (c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') {
+            to += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : c == '\b' ? "\\b" : "\\f";
+        } else {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", b);
+            to += escape;
+        }
+    }
+}
+
+// UTF-8 text with the characters that Markdown reads escaped.
+void append_md_utf8(Buffer& to, std::string_view text) {
+    for (const char c : text) {
+        if (std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos) {
+            to += '\\';
+        }
+        to += c;
+    }
+}
+
+constexpr const char* kIdeaKeyOrder[] = {"weekday", "month",    "day",        "year",
+                                         "title",   "category", "description"};
+
+}  // namespace
+
+void Buffer::grow(size_t at_least) {
+    const size_t cap = std::max(at_least, cap_ * 2);
+    auto bigger = std::make_unique_for_overwrite<char[]>(cap);
+    if (size_ > 0) {
+        std::memcpy(bigger.get(), data_.get(), size_);
+    }
+    data_ = std::move(bigger);
+    cap_ = cap;
+}
+
+Output::Output(int fd) : fd_(fd) {
+    buffer_.reserve_more(kPiece + (kPiece >> 2));
+}
+
+bool Output::flush() {
+    size_t done = 0;
+    while (!failed_ && done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.view().data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failed_ = true;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+    return !failed_;
+}
+
+ExportWriter::ExportWriter(const CardsToRead& cards, ExportFormat format, std::string_view title, Output& out)
+    : cards_(cards), format_(format), title_(title), out_(out) {
+    for (const auto& [key, f] : cards_.fields) {
+        std::string k = "\"";
+        append_json_utf8(k, key);
+        keys_.push_back(k + "\": ");
+    }
+    if (cards_.ideas) {
+        for (size_t i = 0; i < std::size(kIdeaKeyOrder); ++i) {
+            idea_[i] = &idea_field(cards_.fields, kIdeaKeyOrder[i]);
+        }
+    }
+}
+
+void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record) const {
+    const auto data = record.subspan(f.data_offset, f.data_size);
+    if (f.type == kFieldTypeInteger) {
+        append_number(to, load_u16(data, 0));
+        return;
+    }
+    const Form form = format_ == ExportFormat::Json       ? Form::Json
+                      : format_ == ExportFormat::Markdown ? Form::Markdown
+                                                          : Form::Plain;
+    const bool quoted = format_ == ExportFormat::Json;
+    if (quoted) {
+        to += '"';
+    }
+    if (f.is_multi_line()) {
+        const auto [text, count] = lines_of(data, f);
+        append_text(to, text, form, Within::Line, quoted ? "\\n" : "\n", count);
+    } else {
+        append_text(to, text_of(data), form, Within::Field);
+    }
+    if (quoted) {
+        to += '"';
+    }
+}
+
+void ExportWriter::begin() {
+    Buffer& out = out_.buffer();
+    if (format_ == ExportFormat::Csv) {
+        for (size_t i = 0; i < cards_.fields.size(); ++i) {
+            if (i > 0) {
+                out += ',';
+            }
+            append_csv_cell(out, cards_.fields[i].first);
+        }
+        out += "\r\n";
+    } else if (format_ == ExportFormat::Markdown) {
+        out += "# ";
+        append_md_utf8(out, title_);
+        out += '\n';
+    }
+}
+
+void ExportWriter::card(size_t number, std::span<const uint8_t> record) {
+    switch (format_) {
+        case ExportFormat::Json:
+            json_card(number, record);
+            break;
+        case ExportFormat::Csv:
+            csv_card(record);
+            break;
+        case ExportFormat::Markdown:
+            md_card(number, record);
+            break;
+    }
+}
+
+void ExportWriter::end(size_t cards) {
+    if (format_ == ExportFormat::Json) {
+        out_.buffer() += cards == 0 ? "[]\n" : "\n]\n";
+    }
+}
+
+void ExportWriter::json_card(size_t number, std::span<const uint8_t> record) {
+    Buffer& out = out_.buffer();
+    out += number == 1 ? "[\n  " : ",\n  ";
+    if (cards_.fields.empty()) {
+        out += "{}";
+        return;
+    }
+    out += "{";
+    for (size_t i = 0; i < cards_.fields.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        out += keys_[i];
+        value(out, *cards_.fields[i].second, record);
+    }
+    out += "\n  }";
+}
+
+void ExportWriter::csv_card(std::span<const uint8_t> record) {
+    Buffer& out = out_.buffer();
+    for (size_t i = 0; i < cards_.fields.size(); ++i) {
+        if (i > 0) {
+            out += ',';
+        }
+        scratch_.clear();
+        value(scratch_, *cards_.fields[i].second, record);
+        append_csv_cell(out, scratch_.view());
+    }
+    out += "\r\n";
+}
+
+void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
+    Buffer& out = out_.buffer();
+    out += "\n## ";
+    append_number(out, number);
+    out += '.';
+    if (!cards_.ideas) {
+        out += '\n';
+        for (const auto& [key, f] : cards_.fields) {
+            scratch_.clear();
+            value(scratch_, *f, record);
+            append_md_lines(out, scratch_.view());
+            out += '\n';
+        }
+        return;
+    }
+    const auto number_in = [&](const FieldDef* f) { return int{load_u16(record, f->data_offset)}; };
+    out += ' ';
+    value(out, *idea_[4], record);
+    out += "\n\n";
+    scratch_.clear();
+    value(scratch_, *idea_[0], record);
+    scratch2_.clear();
+    value(scratch2_, *idea_[1], record);
+    const std::string date = date_text(std::string(scratch_.view()), std::string(scratch2_.view()),
+                                       number_in(idea_[2]), number_in(idea_[3]));
+    if (!date.empty()) {
+        out += '*';
+        out += date;
+        out += "* · ";
+    }
+    out += "Category: ";
+    value(out, *idea_[5], record);
+    out += '\n';
+    // The description's lines, the first after an empty line, the others
+    // after a hard line break, written straight out; as a text split at its
+    // line breaks, an empty last line is not a line, and a description of
+    // no text is not written at all.
+    const FieldDef& d = *idea_[6];
+    const auto [text, count] = lines_of(record.subspan(d.data_offset, d.data_size), d);
+    const size_t before = out.size();
+    out += '\n';
+    append_text(out, text, Form::Markdown, Within::Line, "  \n", count);
+    if (count == 0 || out.size() == before + 1) {
+        out.truncate(before);
+        return;
+    }
+    if (out.view().back() == '\n') {
+        out.truncate(out.size() - 3);
+    }
+    out += '\n';
+}
+
+}  // namespace notionex::crdtool

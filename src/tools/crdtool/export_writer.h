@@ -1,0 +1,109 @@
+// The streaming writer of crdtool export: every card straight from its record
+// into a large output buffer, through tables from DOS codes to the UTF-8 of
+// each format, with no parsed form of a card in between. Its output is the
+// same, byte for byte, as the JSON serialiser's (indent 2), RFC 4180 CSV with
+// formula-like cells guarded (csv.h), and Markdown.
+
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/crdtool/preamble.h"
+
+namespace notionex::crdtool {
+
+enum class ExportFormat { Json, Csv, Markdown };
+
+// Bytes gathered for output, written into directly: room is made once for
+// what a whole text may become, and the text's pieces are copied into it.
+class Buffer {
+  public:
+    // Makes room for `n` more bytes at end().
+    void reserve_more(size_t n) {
+        if (cap_ - size_ < n) {
+            grow(size_ + n);
+        }
+    }
+    char* end() { return data_.get() + size_; }
+    void advance(size_t n) { size_ += n; }
+    void append(std::string_view s) {
+        if (s.empty()) {
+            return;
+        }
+        reserve_more(s.size());
+        std::memcpy(end(), s.data(), s.size());
+        size_ += s.size();
+    }
+    Buffer& operator+=(std::string_view s) {
+        append(s);
+        return *this;
+    }
+    Buffer& operator+=(char c) {
+        reserve_more(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    std::string_view view() const { return {data_.get(), size_}; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear() { size_ = 0; }
+    void truncate(size_t size) { size_ = std::min(size, size_); }
+
+  private:
+    void grow(size_t at_least);
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t cap_ = 0;
+};
+
+// Output to a file descriptor in pieces of about kPiece bytes.
+class Output {
+  public:
+    static constexpr size_t kPiece = size_t{1} << 20;
+
+    explicit Output(int fd);
+    Buffer& buffer() { return buffer_; }
+    // Writes the buffer when it holds a piece; false once a write has failed.
+    bool flush_if_full() { return buffer_.size() < kPiece || flush(); }
+    bool flush();
+
+  private:
+    int fd_;
+    Buffer buffer_;
+    bool failed_ = false;
+};
+
+class ExportWriter {
+  public:
+    // `title` is the heading of a Markdown export (the file's name).
+    ExportWriter(const CardsToRead& cards, ExportFormat format, std::string_view title, Output& out);
+
+    // What comes before the first card and after the last.
+    void begin();
+    void card(size_t number, std::span<const uint8_t> record);
+    void end(size_t cards);
+
+  private:
+    void json_card(size_t number, std::span<const uint8_t> record);
+    void csv_card(std::span<const uint8_t> record);
+    void md_card(size_t number, std::span<const uint8_t> record);
+    // The value of `f` in `record` in the form of the format, appended to `to`.
+    void value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record) const;
+
+    const CardsToRead& cards_;
+    ExportFormat format_;
+    std::string title_;
+    Output& out_;
+    std::vector<std::string> keys_;  // the JSON keys as written: quoted and escaped
+    const FieldDef* idea_[7] = {};   // weekday .. description of an idea file
+    Buffer scratch_, scratch2_;
+};
+
+}  // namespace notionex::crdtool
