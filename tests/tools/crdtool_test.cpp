@@ -102,6 +102,19 @@ TEST_F(CrdtoolTest, ImportThenExportRoundTrips) {
         << r.output;
 }
 
+// Lines of a description that Markdown would read as lists, rules or
+// headings are written with their mark escaped; other lines as they are.
+TEST_F(CrdtoolTest, MarkdownExportEscapesWhatALineStartWouldMean) {
+    import("IDEAS.CRD", R"([{"title": "Marks", "category": "Misc", "description":
+        "- not a list\n1. one\n---\n+ plus\n  2) two\n= under\nplain - line\n2026 was a year"}])");
+    const RunResult r = crdtool({"export", at("IDEAS.CRD"), "--format", "md"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output,
+                         "\\- not a list  \n1\\. one  \n\\---  \n\\+ plus  \n  2\\) two  \n"
+                         "\\= under  \nplain - line  \n2026 was a year\n"))
+        << r.output;
+}
+
 TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
     struct Case {
         const char* card;

@@ -257,6 +257,38 @@ void append_json_utf8(std::string& to, std::string_view text) {
     }
 }
 
+// Markdown also reads the start of a line: a line that begins (after at most
+// three blanks) with -, + or = would be a list item, a rule or a heading's
+// underline, and one that begins with digits and . or ) a numbered item.
+// Those marks are escaped in `text` (already converted), line by line.
+std::string with_line_starts_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        size_t at = 0;
+        while (at < 3 && at < line.size() && line[at] == ' ')
+            ++at;
+        size_t digits = at;
+        while (digits < line.size() && digits - at < 9 && line[digits] >= '0' && line[digits] <= '9')
+            ++digits;
+        if (at < line.size() && (line[at] == '-' || line[at] == '+' || line[at] == '='))
+            out.append(line.substr(0, at)).append("\\").append(line.substr(at));
+        else if (digits > at && digits < line.size() && (line[digits] == '.' || line[digits] == ')'))
+            out.append(line.substr(0, digits)).append("\\").append(line.substr(digits));
+        else
+            out.append(line);
+        if (end == text.size())
+            break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 // UTF-8 text with the characters that Markdown reads escaped.
 void append_md_utf8(Buffer& to, std::string_view text) {
     for (const char c : text) {
@@ -417,7 +449,7 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
         for (const auto& [key, f] : cards_.fields) {
             scratch_.clear();
             value(scratch_, *f, record);
-            append_md_lines(out, scratch_.view());
+            append_md_lines(out, with_line_starts_escaped(scratch_.view()));
             out += '\n';
         }
         return;
@@ -453,6 +485,9 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
         out.truncate(before);
         return;
     }
+    const std::string escaped = with_line_starts_escaped(out.view().substr(before));
+    out.truncate(before);
+    out.append(escaped);
     if (out.view().back() == '\n') {
         out.truncate(out.size() - 3);
     }
