@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -80,8 +81,10 @@ int run_builder(const std::filesystem::path& dir, const std::filesystem::path& s
 
 // The text form of the pictures is read by the build tool alone; these tests run
 // the tool as the build does and look at what it writes or says.
+// A folder of this test process's own, so that runs side by side never meet.
 std::filesystem::path fresh_dir(const char* name) {
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / (std::string(name) + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
