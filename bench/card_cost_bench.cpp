@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "big_idea_file.h"
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "idea_file.h"
@@ -189,28 +190,15 @@ bool copy_file(const std::string& from, const std::string& to) {
     }
 }
 
+// A child's time in seconds through the benchmarks' one runner; -1 when it
+// fails.
 double run_child(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open("/dev/null", O_WRONLY);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
-            _exit(127);
-        }
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bench::ChildRun run = bench::run_child(argv);
+    if (run.exit_code != 0) {
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
         return -1;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run.seconds;
 }
 
 // The median of kRuns runs of `run`, with `before` (not timed) ahead of each.
