@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -11,6 +10,7 @@
 #include "cards/card_file_format.h"
 #include "platform/little_endian.h"
 #include "platform/multi_line_text.h"
+#include "platform/text_scan.h"
 
 namespace notionex {
 
@@ -18,11 +18,6 @@ namespace {
 
 // Control characters up to this code end a text criterion (NUL, CR, LF ...).
 constexpr uint8_t kLastEndingControl = 13;
-
-// The first reads of a search; each further read may be twice as large, up
-// to the limits.
-constexpr uint32_t kFirstIndexEntries = 256;
-constexpr uint32_t kFirstRecords = 4;
 
 constexpr std::array<uint8_t, 256> make_fold_table() {
     std::array<uint8_t, 256> table{};
@@ -34,32 +29,6 @@ constexpr std::array<uint8_t, 256> make_fold_table() {
 // Case folding for A-Z only: every other byte (DOS letters 0x80 and up
 // included) stands for itself.
 constexpr std::array<uint8_t, 256> kFold = make_fold_table();
-
-// Sixteen bytes, handled at once where the machine can.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-
-Bytes16 splat(uint8_t b) {
-    Bytes16 v;
-    for (int i = 0; i < 16; ++i) {
-        v[i] = b;
-    }
-    return v;
-}
-
-Bytes16 load16(const uint8_t* p) {
-    Bytes16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-// A comparison's result (0xFF for each equal byte) as two words, byte 0 lowest.
-template <class Mask>
-std::array<uint64_t, 2> lanes(Mask mask) {
-    static_assert(sizeof(Mask) == 16);
-    std::array<uint64_t, 2> out;
-    std::memcpy(out.data(), &mask, sizeof mask);
-    return out;
-}
 
 // Reads up to `out.size()` bytes at `offset`; `*got` tells how many came.
 FsStatus read_some(File& file, uint64_t offset, std::span<uint8_t> out, DeviceErrorHandler* errors,
@@ -103,71 +72,7 @@ SearchQuery::SearchQuery(const CardLayout& query) : m_record_size(query.buffer_s
 }
 
 bool SearchQuery::text_matches(const Criterion& c, const uint8_t* text, size_t size) const {
-    const size_t m = c.text.size();
-    const uint8_t* pattern = c.text.data();
-    // The text ends at its NUL (the library's search for one byte is fast),
-    // so the candidates below need no check for it.
-    const void* nul = std::memchr(text, 0, size);
-    const size_t length = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : size;
-    if (m > length) {
-        return false;
-    }
-    // The first and last characters are known to match at `start`.
-    auto middle_matches = [&](size_t start) {
-        for (size_t j = 1; j + 1 < m; ++j) {
-            if (kFold[text[start + j]] != pattern[j]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Thirty-two candidate starts at a time: those whose first and last
-        // characters fit (a letter in either case) are checked in full.
-        auto case_bit = [](uint8_t folded) { return uint8_t(folded >= 'a' && folded <= 'z' ? 0x20 : 0); };
-        const Bytes16 first = splat(pattern[0]);
-        const Bytes16 last = splat(pattern[m - 1]);
-        const Bytes16 first_case = splat(case_bit(pattern[0]));
-        const Bytes16 last_case = splat(case_bit(pattern[m - 1]));
-        auto fits = [&](size_t at) {
-            return ((load16(text + at) | first_case) == first) &
-                   ((load16(text + at + m - 1) | last_case) == last);
-        };
-        // True when one of the sixteen starts marked in `hits` (from `at`) matches.
-        auto any_matches = [&](size_t at, const std::array<uint64_t, 2>& hits) {
-            for (size_t half = 0; half < 2; ++half) {
-                for (uint64_t h = hits[half]; h != 0;) {
-                    const int bit = std::countr_zero(h);
-                    if (middle_matches(at + half * 8 + static_cast<size_t>(bit / 8))) {
-                        return true;
-                    }
-                    h &= ~(uint64_t{0xFF} << (bit & ~7));
-                }
-            }
-            return false;
-        };
-        for (; i + m - 1 + 32 <= length; i += 32) {
-            const auto low = fits(i);
-            const auto high = fits(i + 16);
-            const std::array<uint64_t, 2> seen = lanes(low | high);
-            if ((seen[0] | seen[1]) != 0 &&
-                (any_matches(i, lanes(low)) || any_matches(i + 16, lanes(high)))) {
-                return true;
-            }
-        }
-        for (; i + m - 1 + 16 <= length; i += 16) {
-            if (any_matches(i, lanes(fits(i)))) {
-                return true;
-            }
-        }
-    }
-    for (; i + m <= length; ++i) {
-        if (kFold[text[i]] == pattern[0] && kFold[text[i + m - 1]] == pattern[m - 1] && middle_matches(i)) {
-            return true;
-        }
-    }
-    return false;
+    return contains_folded(std::span(text, size), c.text);
 }
 
 bool SearchQuery::matches(std::span<const uint8_t> record) const {
@@ -218,8 +123,8 @@ SearchStatus search_cards(const CardSource& source, const SearchQuery& query, ui
         return SearchStatus::NoMemory;
     }
 
-    uint32_t entry_room = std::min(kFirstIndexEntries, max_entries);
-    uint32_t record_room = std::min(kFirstRecords, max_records);
+    uint32_t entry_room = std::clamp<uint32_t>(limits.first_index_entries, 1, max_entries);
+    uint32_t record_room = std::clamp<uint32_t>(limits.first_records, 1, max_records);
     for (uint32_t chunk_start = first; chunk_start < source.count;) {
         // One read of index entries.
         const uint32_t n = std::min(source.count - chunk_start, entry_room);

@@ -81,14 +81,26 @@ struct CardSource {
 };
 
 // The largest reads search_cards makes: index entries and bytes of
-// neighbouring records per read. Reads start small and grow up to these, so a
-// match near the start costs little and a long walk reads in big pieces.
-// Pieces of 128 KB stay in the processor's cache between the system's copy
-// and the matching, so a whole-file walk takes less time than in 1 MB
-// pieces, whose copy has left the cache before the match reads it.
+// neighbouring records per read. Reads start at the first sizes and each may
+// be twice as large as the one before, up to these, so a match near the
+// start costs little and a long walk reads in big pieces. Pieces of 128 KB
+// stay in the processor's cache between the system's copy and the matching,
+// so a whole-file walk takes less time than in 1 MB pieces, whose copy has
+// left the cache before the match reads it.
 struct SearchLimits {
     uint32_t index_entries = 16384;
     uint32_t record_bytes = 128 << 10;
+    uint32_t first_index_entries = 256;
+    uint32_t first_records = 4;
+
+    // For a walk that looks at every card: it reads in the largest pieces
+    // from the start.
+    static SearchLimits whole_file() {
+        SearchLimits limits;
+        limits.first_index_entries = limits.index_entries;
+        limits.first_records = UINT32_MAX;
+        return limits;
+    }
 };
 
 // Finds the first card at or after `first` (0-based) that matches `query`

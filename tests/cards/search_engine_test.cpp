@@ -153,21 +153,29 @@ TEST(MatchingRule, Cases) {
 }
 
 // The criterion found at every place of a long description, in either case,
-// and not found when the text ends one character short of it.
+// and not found when the text ends one character short of it: in a text of
+// a few lines, and at the end of one that fills the whole field (no NUL), so
+// that every place of the blocks the matching takes at once is tried, and
+// the bytes after them.
 TEST(MatchingRule, EveryPlaceInALongText) {
     CardLayout query = CardLayout::ideas();
     (void)IdeaCard(query).set_description_lines({"QuoKKa"});
     const SearchQuery criteria(query);
-    for (size_t at = 0; at + 6 <= 48 * 3; ++at) {
-        SCOPED_TRACE(at);
-        std::string text(48 * 3, '-');
-        text.replace(at, 6, "quokka");
-        CardLayout card = CardLayout::ideas();
-        IdeaCard k(card);
-        put_description(k, text, 1);
-        EXPECT_TRUE(criteria.matches(card.buffer()));
-        put_description(k, text.substr(0, at + 5) + std::string(1, '\0') + "a" + text.substr(at + 6), 1);
-        EXPECT_FALSE(criteria.matches(card.buffer()));
+    CardLayout card = CardLayout::ideas();
+    IdeaCard k(card);
+    const size_t full = k.description_field().size() - MultiLineText::kHeaderSize;
+    for (const size_t length : {size_t{48 * 3}, full}) {
+        for (size_t at = length - std::min<size_t>(length, 200); at + 6 <= length; ++at) {
+            SCOPED_TRACE(std::to_string(at) + " of " + std::to_string(length));
+            std::string text(length, '-');
+            text.replace(at, 6, "quokka");
+            put_description(k, text, 1);
+            EXPECT_TRUE(criteria.matches(card.buffer()));
+            std::string cut = text.substr(0, at + 5) + std::string(1, '\0') + "a" + text.substr(at + 6);
+            cut.resize(length);
+            put_description(k, cut, 1);
+            EXPECT_FALSE(criteria.matches(card.buffer()));
+        }
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "cards/card_file_image.h"
 #include "cards/search_engine.h"
-#include "platform/memory_file_system.h"
 #include "tools/crdtool/commands.h"
 #include "tools/crdtool/write.h"
 
@@ -34,33 +33,19 @@ int cmd_find(const std::string& path, const Json& criteria) {
         }
         return kExitUsage;
     }
-    // The engine walks the index where a closed file keeps it; a file left
-    // open has it only as recovered, which is handed over in memory.
-    File* index = opened->file.get();
-    uint64_t index_offset = im.header.index_offset;
-    MemoryFileSystem recovered;
-    std::unique_ptr<File> recovered_index;
-    if (im.index_source != IndexSource::DataFile) {
-        std::vector<uint8_t> bytes(im.index.size() * kIndexEntrySize);
-        for (size_t i = 0; i < im.index.size(); ++i) {
-            im.index[i].encode(std::span(bytes).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
-        }
-        recovered.set_contents("index", std::move(bytes));
-        if (!recovered.open("index", OpenMode::OpenExisting, Access::ReadOnly, &recovered_index).is_ok()) {
-            return refuse(path + ": the recovered index cannot be searched");
-        }
-        index = recovered_index.get();
-        index_offset = 0;
-    }
-    const CardSource source{*index, index_offset, *opened->file, static_cast<uint32_t>(im.index.size()),
-                            im.record_size()};
+    // The engine walks the index as it was read and checked (for a file left
+    // open, as recovered), in memory.
+    const CardSource source{*opened->file,    0,       *opened->file, static_cast<uint32_t>(im.index.size()),
+                            im.record_size(), nullptr, im.index};
     const SearchQuery prepared(query);
     std::string out;
     size_t matches = 0;
     uint32_t next = 0;
     uint32_t found = 0;
     SearchStatus st;
-    while ((st = search_cards(source, prepared, next, &found)) == SearchStatus::Found) {
+    // Every card is looked at, so each search starts with its largest pieces.
+    const SearchLimits limits = SearchLimits::whole_file();
+    while ((st = search_cards(source, prepared, next, &found, limits)) == SearchStatus::Found) {
         out += std::to_string(found + 1);
         out += '\n';
         if (out.size() >= kOutputPiece) {
