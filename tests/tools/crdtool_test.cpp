@@ -115,6 +115,38 @@ TEST_F(CrdtoolTest, MarkdownExportEscapesWhatALineStartWouldMean) {
         << r.output;
 }
 
+// The codes a format escapes or converts, at every place of long lines (the
+// plain codes around them are copied many at a time): each is written as it
+// would be alone.
+TEST_F(CrdtoolTest, ExportEscapesCodesAtEveryPlaceOfALongLine) {
+    // The codes Markdown escapes, the quote JSON escapes, and é (one DOS code).
+    const std::vector<std::string> codes = {"\\", "`", "*", "_", "[",  "]",
+                                            "<",  ">", "#", "|", "\"", "\xC3\xA9"};
+    std::vector<std::string> lines;  // 35 lines of 48 codes, each with one at another place
+    for (size_t at = 0; at < 35; ++at) {
+        lines.push_back(std::string(47, 'a').insert(at + 5, codes[at % codes.size()]));
+    }
+    std::string json_text, md_text;
+    for (const std::string& line : lines) {
+        std::string json_line, md_line;
+        for (const char c : line) {
+            json_line += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+            md_line += std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos
+                           ? std::string("\\") + c
+                           : std::string(1, c);
+        }
+        json_text += (json_text.empty() ? "" : "\\n") + json_line;
+        md_text += (md_text.empty() ? "" : "  \n") + md_line;
+    }
+    import("IDEAS.CRD", "[{\"title\": \"t\", \"category\": \"c\", \"description\": \"" + json_text + "\"}]");
+    RunResult r = crdtool({"export", at("IDEAS.CRD")});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "\"description\": \"" + json_text + "\"\n")) << r.output;
+    r = crdtool({"export", at("IDEAS.CRD"), "--format", "md"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(r.output, "Category: c\n\n" + md_text + "\n")) << r.output;
+}
+
 TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
     struct Case {
         const char* card;

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "cards/card_text.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
@@ -143,13 +147,81 @@ size_t plain_run(std::span<const uint8_t> dos, Form form, const std::array<bool,
     return i;
 }
 
+#if defined(__x86_64__)
+// Copies the codes from `*i` that `F` takes as they are to `*out`, sixteen
+// at a time while sixteen are left before `stop`, and stops at the first that
+// is not (or with fewer than sixteen left). Each step stores all sixteen
+// bytes, so `*out` needs room for sixteen more than it keeps.
+template <Form F>
+void copy_plain_blocks(const uint8_t* dos, size_t* i, size_t stop, char** out) {
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    while (*i + 16 <= stop) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dos + *i));
+        // Below 0x20, or 0x80 and up (negative as signed bytes), or DEL.
+        __m128i taken = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del));
+        auto mark = [&](char c) { taken = _mm_or_si128(taken, _mm_cmpeq_epi8(v, _mm_set1_epi8(c))); };
+        if constexpr (F == Form::Json) {
+            mark('"');
+            mark('\\');
+        } else if constexpr (F == Form::Markdown) {
+            for (const char c : std::string_view("\\`*_[]<>#|")) {
+                mark(c);
+            }
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(*out), v);
+        const auto found = static_cast<uint32_t>(_mm_movemask_epi8(taken));
+        const size_t plain = found == 0 ? 16 : static_cast<size_t>(std::countr_zero(found));
+        *i += plain;
+        *out += plain;
+        if (found != 0) {
+            return;
+        }
+    }
+}
+#endif
+
+// Whether the lines of a multi-line text have the marks escaped that
+// Markdown would read at their start (see line_start_mark).
+enum class LineStarts { AsTheyAre, Escaped };
+
+constexpr size_t kNoMark = SIZE_MAX;
+
+// Markdown also reads the start of a line: a line that begins (after at most
+// three blanks) with -, + or = would be a list item, a rule or a heading's
+// underline, and one that begins with digits and . or ) a numbered item.
+// Where the backslash goes that keeps the line that starts at `at` in `dos`
+// (DOS codes, a line ended by CR or NUL, or UTF-8 ended by a line feed) as
+// it stands: before that mark; kNoMark when the line needs none. The marks,
+// digits and blanks are the same codes in DOS text and in UTF-8, and none of
+// them ends a line.
+size_t line_start_mark(std::span<const uint8_t> dos, size_t at) {
+    size_t i = at;
+    while (i - at < 3 && i < dos.size() && dos[i] == ' ') {
+        ++i;
+    }
+    if (i < dos.size() && (dos[i] == '-' || dos[i] == '+' || dos[i] == '=')) {
+        return i;
+    }
+    size_t digits = i;
+    while (digits < dos.size() && digits - i < 9 && dos[digits] >= '0' && dos[digits] <= '9') {
+        ++digits;
+    }
+    if (digits > i && digits < dos.size() && (dos[digits] == '.' || dos[digits] == ')')) {
+        return digits;
+    }
+    return kNoMark;
+}
+
 // Appends the DOS text `dos` in form `form`: runs of codes that need nothing
 // whole, the others through the table. With `line_separator` the text is the
 // lines of a multi-line field: a CR ends a line and the separator is written
 // in its place, up to `lines` lines (lines the text ends before are empty);
-// a NUL ends the text.
+// a NUL ends the text. With LineStarts::Escaped a line's start is escaped
+// for Markdown.
 void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within within,
-                 std::string_view line_separator = {}, size_t lines = 0) {
+                 std::string_view line_separator = {}, size_t lines = 0,
+                 LineStarts starts = LineStarts::AsTheyAre) {
     const Tables& t = tables();
     const auto& plain = t.plain[static_cast<int>(form)];
     const Table& table =
@@ -159,19 +231,40 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
         return;
     }
     // Room for the most that the text can become: no code takes more than
-    // sizeof Piece::bytes, and each line its separator.
-    to.reserve_more(dos.size() * sizeof(Piece::bytes) + lines * line_separator.size());
+    // sizeof Piece::bytes, each line its separator and a backslash (and the
+    // copy of sixteen codes at once stores no further than that).
+    to.reserve_more(dos.size() * sizeof(Piece::bytes) + lines * (line_separator.size() + 1));
     char* out = to.end();
     char* const start = out;
     size_t done = 1;  // lines begun
     size_t i = 0;
+    const bool escape_starts = multi && starts == LineStarts::Escaped;
+    size_t mark = escape_starts ? line_start_mark(dos, 0) : kNoMark;
     while (i < dos.size()) {
-        const size_t run = plain_run(dos.subspan(i), form, plain);
-        if (run > 0) {
-            std::memcpy(out, dos.data() + i, run);
-            out += run;
-            i += run;
-            continue;
+        if (i == mark) {
+            *out++ = '\\';
+            mark = kNoMark;
+        }
+        const size_t stop = std::min(dos.size(), mark);
+#if defined(__x86_64__)
+        switch (form) {
+            case Form::Plain:
+                copy_plain_blocks<Form::Plain>(dos.data(), &i, stop, &out);
+                break;
+            case Form::Json:
+                copy_plain_blocks<Form::Json>(dos.data(), &i, stop, &out);
+                break;
+            case Form::Markdown:
+                copy_plain_blocks<Form::Markdown>(dos.data(), &i, stop, &out);
+                break;
+        }
+#endif
+        const size_t run = plain_run(dos.subspan(i, stop - i), form, plain);
+        std::memcpy(out, dos.data() + i, run);
+        out += run;
+        i += run;
+        if (i == stop) {
+            continue;  // the end, or a line start's mark
         }
         const uint8_t b = dos[i++];
         if (multi && b == 0) {
@@ -184,6 +277,9 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
             std::memcpy(out, line_separator.data(), line_separator.size());
             out += line_separator.size();
             ++done;
+            if (escape_starts) {
+                mark = line_start_mark(dos, i);
+            }
             continue;
         }
         const Piece& p = table[b];
@@ -257,32 +353,27 @@ void append_json_utf8(std::string& to, std::string_view text) {
     }
 }
 
-// Markdown also reads the start of a line: a line that begins (after at most
-// three blanks) with -, + or = would be a list item, a rule or a heading's
-// underline, and one that begins with digits and . or ) a numbered item.
-// Those marks are escaped in `text` (already converted), line by line.
+// `text` (already converted) with the marks escaped that Markdown would
+// read at the start of its lines (see line_start_mark), line by line.
 std::string with_line_starts_escaped(std::string_view text) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     std::string out;
     out.reserve(text.size() + 8);
-    for (size_t start = 0; start <= text.size();) {
+    for (size_t start = 0;;) {
         size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = text.size();
-        const std::string_view line = text.substr(start, end - start);
-        size_t at = 0;
-        while (at < 3 && at < line.size() && line[at] == ' ')
-            ++at;
-        size_t digits = at;
-        while (digits < line.size() && digits - at < 9 && line[digits] >= '0' && line[digits] <= '9')
-            ++digits;
-        if (at < line.size() && (line[at] == '-' || line[at] == '+' || line[at] == '='))
-            out.append(line.substr(0, at)).append("\\").append(line.substr(at));
-        else if (digits > at && digits < line.size() && (line[digits] == '.' || line[digits] == ')'))
-            out.append(line.substr(0, digits)).append("\\").append(line.substr(digits));
-        else
-            out.append(line);
-        if (end == text.size())
+        }
+        // A mark is never a line feed, so it lies inside the line.
+        const size_t mark = line_start_mark(bytes, start);
+        if (mark != kNoMark) {
+            out.append(text.substr(start, mark - start)).append("\\").append(text.substr(mark, end - mark));
+        } else {
+            out.append(text.substr(start, end - start));
+        }
+        if (end == text.size()) {
             break;
+        }
         out += '\n';
         start = end + 1;
     }
@@ -458,16 +549,43 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
     out += ' ';
     value(out, *idea_[4], record);
     out += "\n\n";
-    scratch_.clear();
-    value(scratch_, *idea_[0], record);
-    scratch2_.clear();
-    value(scratch2_, *idea_[1], record);
-    const std::string date = date_text(std::string(scratch_.view()), std::string(scratch2_.view()),
-                                       number_in(idea_[2]), number_in(idea_[3]));
-    if (!date.empty()) {
-        out += '*';
-        out += date;
+    // The date as date_text makes it, written in place: the weekday, the
+    // month with the day, and the year, each that is there after a comma.
+    const size_t date_at = out.size();
+    out += '*';
+    const size_t weekday_at = out.size();
+    value(out, *idea_[0], record);
+    bool any = out.size() > weekday_at;
+    const size_t month_at = out.size();
+    if (any) {
+        out += ", ";
+    }
+    const size_t month_start = out.size();
+    value(out, *idea_[1], record);
+    bool month = out.size() > month_start;
+    if (const int day = number_in(idea_[2]); day > 0) {
+        if (month) {
+            out += ' ';
+        }
+        append_number(out, static_cast<uint64_t>(day));
+        month = true;
+    }
+    if (month) {
+        any = true;
+    } else {
+        out.truncate(month_at);
+    }
+    if (const int year = number_in(idea_[3]); year > 0) {
+        if (any) {
+            out += ", ";
+        }
+        append_number(out, static_cast<uint64_t>(year));
+        any = true;
+    }
+    if (any) {
         out += "* · ";
+    } else {
+        out.truncate(date_at);
     }
     out += "Category: ";
     value(out, *idea_[5], record);
@@ -480,14 +598,11 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
     const auto [text, count] = lines_of(record.subspan(d.data_offset, d.data_size), d);
     const size_t before = out.size();
     out += '\n';
-    append_text(out, text, Form::Markdown, Within::Line, "  \n", count);
+    append_text(out, text, Form::Markdown, Within::Line, "  \n", count, LineStarts::Escaped);
     if (count == 0 || out.size() == before + 1) {
         out.truncate(before);
         return;
     }
-    const std::string escaped = with_line_starts_escaped(out.view().substr(before));
-    out.truncate(before);
-    out.append(escaped);
     if (out.view().back() == '\n') {
         out.truncate(out.size() - 3);
     }

@@ -103,7 +103,7 @@ class ExportWriter {
     Output& out_;
     std::vector<std::string> keys_;  // the JSON keys as written: quoted and escaped
     const FieldDef* idea_[7] = {};   // weekday .. description of an idea file
-    Buffer scratch_, scratch2_;
+    Buffer scratch_;
 };
 
 }  // namespace notionex::crdtool
