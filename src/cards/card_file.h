@@ -153,7 +153,9 @@ class CardFile {
     // no journal change; the records are synced with the index at close, so
     // the cards are there once close succeeds, and after a crash before that
     // the file is as it was. Two syncs fewer. A change made before close
-    // journals them first, as if they had been appended with EachChange.
+    // journals them first, as if they had been appended with EachChange
+    // (from then on they are there after a crash, even if that change
+    // itself then fails).
     enum class Commit : uint8_t { EachChange, AtClose };
     CardStatus append_all(std::span<const uint8_t> records, Commit commit = Commit::EachChange);
     // What lay behind the last failed open, pack or append_all in a user's
