@@ -235,7 +235,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     m_record_start = image.record_area_start();
     m_record_size = image.record_size();
     m_index = std::move(image.index);
-    OpenStatus st = make_work_index();
+    OpenStatus st = make_work_index(std::move(image.index_bytes));
     if (st != OpenStatus::Success) {
         return st;
     }
@@ -267,8 +267,18 @@ std::vector<uint8_t> CardFile::work_index_bytes() const {
     return bytes;
 }
 
-OpenStatus CardFile::make_work_index() {
-    const std::vector<uint8_t> bytes = work_index_bytes();
+OpenStatus CardFile::make_work_index(std::vector<uint8_t> as_read) {
+    // The copy of what was read needs only the zero password block and the
+    // owner behind it; what was not read is encoded afresh.
+    std::vector<uint8_t> bytes;
+    if (as_read.size() == m_index.size() * kIndexEntrySize + 2 * sizeof(uint32_t)) {
+        const auto owner = work_index_owner(path_basename(m_path));
+        bytes = std::move(as_read);
+        bytes.resize(m_index.size() * kIndexEntrySize + kIndexTrailerSize, 0);
+        bytes.insert(bytes.end(), owner.begin(), owner.end());
+    } else {
+        bytes = work_index_bytes();
+    }
     const std::string dir = path_dirname(m_path);
     // The index is as private as the card file it belongs to.
     FileAttributes attributes;

@@ -487,7 +487,11 @@ Stage read_data_file_index(File& file, CardFileImage& image, uint64_t x, bool x_
         *problem = "the index is cut short";
     } else {
         const auto entries_size = static_cast<size_t>(count * kIndexEntrySize);
-        std::vector<uint8_t> bytes(entries_size + kIndexMarkersSize);
+        std::vector<uint8_t> bytes;
+        // Room for what the work index file adds behind, so that it copies
+        // nothing (see index_bytes).
+        bytes.reserve(entries_size + kIndexTrailerSize + kWorkIndexOwnerSize);
+        bytes.resize(entries_size + kIndexMarkersSize);
         const FsStatus st = read_exact(file, x, bytes, errors);
         if (!st.is_ok())
             return not_a_card_file(st.message());
@@ -496,6 +500,7 @@ Stage read_data_file_index(File& file, CardFileImage& image, uint64_t x, bool x_
         } else {
             image.index = decode_entries(bytes, static_cast<size_t>(count));
             *problem = check_entries(image.index, start, x, image.record_size());
+            image.index_bytes = std::move(bytes);
         }
     }
     if (!problem->empty())
