@@ -229,10 +229,13 @@ struct Measured {
     double seconds = 0;
 };
 
-// Runs `change` on a fresh copy of `original` through a counting file system.
+// Runs `change` on a fresh copy of `original` through a counting file system,
+// after one card imported from `prime` (not counted), so that the program
+// closed the file last, as in a session of its user.
 template <class Change>
-Measured counted(const std::string& original, const std::string& work, Change change) {
-    if (!copy_file(original, work)) {
+Measured counted(const std::string& original, const std::string& work, const std::string& prime,
+                 Change change) {
+    if (!copy_file(original, work) || run_child({NOTIONEX_CRDTOOL, "import", work, "--from", prime}) < 0) {
         std::exit(1);
     }
     CountingFileSystem fs(FileSystem::real());
@@ -300,7 +303,7 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
                     [&] {
                         return run_child({NOTIONEX_CRDTOOL, "import", work, "--from", json});
                     });
-                const Measured m = counted(original, work, [&](CardFile& f, CardLayout&) {
+                const Measured m = counted(original, work, json1, [&](CardFile& f, CardLayout&) {
                     return f.append_all(std::span(records1000).first(n * r), CardFile::Commit::AtClose) ==
                            CardStatus::Success;
                 });
@@ -315,7 +318,7 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
                 }
                 bytes_goal = bytes_goal && m.counts.bytes <= 4 * (record_bytes + index);
             }
-            const Measured add = counted(original, work, [](CardFile& f, CardLayout& layout) {
+            const Measured add = counted(original, work, json1, [](CardFile& f, CardLayout& layout) {
                 f.move(MoveMode::End);
                 layout.clear_buffer();
                 IdeaCard card(layout);
@@ -323,7 +326,7 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
                 // The Add screen saves a new card, then saves it again.
                 return f.append() == CardStatus::Success && f.replace() == CardStatus::Success;
             });
-            const Measured edit = counted(original, work, [cards](CardFile& f, CardLayout& layout) {
+            const Measured edit = counted(original, work, json1, [cards](CardFile& f, CardLayout& layout) {
                 f.move(MoveMode::ToNumber, cards / 2);
                 if (f.read() != CardStatus::Success) {
                     return false;
