@@ -1,6 +1,9 @@
 // What one change costs in files of 1,000, 16,000 and 65,535 idea cards, each
 // beside `cat FILE > /dev/null` on the same file: `crdtool import` of 1 and of
 // 1,000 cards (run as a child process, the file restored before each run),
+// into a file that the program itself closed last (the file restored, then
+// one card imported untimed: its cards are noted whole and not read again)
+// and, for one card, into a file that comes from elsewhere (read whole once),
 // and, counted through the file system, the bytes written and the syncs of
 // the same import, of one card saved on the Add screen (open, append, the
 // screen's second save of the same card, close) and of one card edited.
@@ -63,6 +66,14 @@ class CountingFile : public File {
     FsStatus lock(LockKind kind) override { return m_base->lock(kind); }
     FsStatus identity(FileIdentity* out) override { return m_base->identity(out); }
     FsStatus set_attributes(const FileAttributes& a) override { return m_base->set_attributes(a); }
+    FsStatus version(FileVersion* out) override { return m_base->version(out); }
+    FsStatus set_changed_now() override { return m_base->set_changed_now(); }
+    FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) override {
+        return m_base->read_note(name, out);
+    }
+    FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) override {
+        return m_base->write_note(name, bytes);
+    }
 
   private:
     std::unique_ptr<File> m_base;
@@ -218,10 +229,13 @@ struct Measured {
     double seconds = 0;
 };
 
-// Runs `change` on a fresh copy of `original` through a counting file system.
+// Runs `change` on a fresh copy of `original` through a counting file system,
+// after one card imported from `prime` (not counted), so that the program
+// closed the file last, as in a session of its user.
 template <class Change>
-Measured counted(const std::string& original, const std::string& work, Change change) {
-    if (!copy_file(original, work)) {
+Measured counted(const std::string& original, const std::string& work, const std::string& prime,
+                 Change change) {
+    if (!copy_file(original, work) || run_child({NOTIONEX_CRDTOOL, "import", work, "--from", prime}) < 0) {
         std::exit(1);
     }
     CountingFileSystem fs(FileSystem::real());
@@ -272,14 +286,26 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
             const double cat = median([] {}, [&] { return run_child({"cat", original}); });
             std::printf("\n%u idea cards (%.1f MB, index %.0f KB): cat FILE > /dev/null %.1f ms\n", cards,
                         (3846.0 + cards * (r + 12.0)) / 1e6, index / 1e3, cat * 1e3);
+            const double first =
+                median([&] { (void)copy_file(original, work); },
+                       [&] {
+                           return run_child({NOTIONEX_CRDTOOL, "import", work, "--from", json1});
+                       });
+            std::printf(
+                "  crdtool import of    1 into the file as copied (its cards read once): %7.1f ms (%5.2f x cat)\n",
+                first * 1e3, first / cat);
             for (const auto& [json, n] : {std::pair{json1, 1u}, std::pair{json1000, 1000u}}) {
-                const double t =
-                    median([&] { (void)copy_file(original, work); },
-                           [&] {
-                               return run_child({NOTIONEX_CRDTOOL, "import", work, "--from", json});
-                           });
-                const Measured m = counted(original, work, [&](CardFile& f, CardLayout&) {
-                    return f.append_all(std::span(records1000).first(n * r)) == CardStatus::Success;
+                const double t = median(
+                    [&] {
+                        (void)copy_file(original, work);
+                        (void)run_child({NOTIONEX_CRDTOOL, "import", work, "--from", json1});
+                    },
+                    [&] {
+                        return run_child({NOTIONEX_CRDTOOL, "import", work, "--from", json});
+                    });
+                const Measured m = counted(original, work, json1, [&](CardFile& f, CardLayout&) {
+                    return f.append_all(std::span(records1000).first(n * r), CardFile::Commit::AtClose) ==
+                           CardStatus::Success;
                 });
                 const double record_bytes = double(n) * r;
                 std::printf(
@@ -292,7 +318,7 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
                 }
                 bytes_goal = bytes_goal && m.counts.bytes <= 4 * (record_bytes + index);
             }
-            const Measured add = counted(original, work, [](CardFile& f, CardLayout& layout) {
+            const Measured add = counted(original, work, json1, [](CardFile& f, CardLayout& layout) {
                 f.move(MoveMode::End);
                 layout.clear_buffer();
                 IdeaCard card(layout);
@@ -300,7 +326,7 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
                 // The Add screen saves a new card, then saves it again.
                 return f.append() == CardStatus::Success && f.replace() == CardStatus::Success;
             });
-            const Measured edit = counted(original, work, [cards](CardFile& f, CardLayout& layout) {
+            const Measured edit = counted(original, work, json1, [cards](CardFile& f, CardLayout& layout) {
                 f.move(MoveMode::ToNumber, cards / 2);
                 if (f.read() != CardStatus::Success) {
                     return false;

@@ -10,6 +10,12 @@ notionex_layer_include(tools tools_headers)
 target_include_directories(crdtool_commands PUBLIC ${tools_headers})
 add_executable(crdtool ${CMAKE_SOURCE_DIR}/src/tools/crdtool/main.cpp)
 target_link_libraries(crdtool PRIVATE crdtool_commands)
+# crdtool runs once per command, often a card at a time from a script: with
+# the C++ run-time linked in, the loader has a millisecond or two less to do
+# at every start. (The sanitizer builds keep their own run-time as it is.)
+if(NOT NOTIONEX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(crdtool PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 if(TARGET CLI11::CLI11)
     target_link_libraries(crdtool PRIVATE CLI11::CLI11)
 endif()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_map>
 
 #include "cards/card_file_leftovers.h"
 #include "platform/atomic_replace.h"
@@ -61,8 +62,8 @@ void CardFile::reset() {
     m_marked_open = false;
     m_needs_write_back = false;
     m_journal.clear();
-    m_stamps.clear();
-    m_stamps_known = false;
+    m_cards_whole = false;
+    m_left_to_close_from = kNoneLeftToClose;
 }
 
 OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout& layout) {
@@ -208,13 +209,21 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     CardFileImage& image = given != nullptr ? *given : read;
     // An inconsistent file is never written to as if it were whole: it is
     // refused as damaged until the user has it repaired.
+    // A file noted whole and unchanged since has only its index checked (by
+    // read_card_file_image), not its cards read again.
     if (check == CheckCards::Yes) {
-        const std::vector<std::string> faults = card_file_faults(*data, image, m_errors.get());
+        const bool noted = noted_whole(*data);
+        const std::vector<std::string> faults =
+            noted ? image.warnings : card_file_faults(*data, image, m_errors.get());
         if (!faults.empty()) {
             m_reason = "inconsistent: " + faults.front();
             return OpenStatus::NotCardFile;
         }
+        if (!noted) {
+            note_whole(*data, WholeBecause::Checked);
+        }
     }
+    m_cards_whole = true;
     m_data = std::move(data);
     m_path = path;
     m_layout_block.assign(image.layout.block().begin(), image.layout.block().end());
@@ -226,7 +235,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     m_record_start = image.record_area_start();
     m_record_size = image.record_size();
     m_index = std::move(image.index);
-    OpenStatus st = make_work_index();
+    OpenStatus st = make_work_index(std::move(image.index_bytes));
     if (st != OpenStatus::Success) {
         return st;
     }
@@ -238,8 +247,11 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     return OpenStatus::Success;
 }
 
-std::vector<uint8_t> CardFile::index_area() const {
-    std::vector<uint8_t> bytes(m_index.size() * kIndexEntrySize + kIndexTrailerSize, 0);
+std::vector<uint8_t> CardFile::index_area(size_t room_behind) const {
+    std::vector<uint8_t> bytes;
+    // Room for what a caller adds behind, so that adding it copies nothing.
+    bytes.reserve(m_index.size() * kIndexEntrySize + kIndexTrailerSize + room_behind);
+    bytes.resize(m_index.size() * kIndexEntrySize + kIndexTrailerSize, 0);
     for (size_t i = 0; i < m_index.size(); ++i) {
         m_index[i].encode(std::span(bytes).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
     }
@@ -249,14 +261,24 @@ std::vector<uint8_t> CardFile::index_area() const {
 }
 
 std::vector<uint8_t> CardFile::work_index_bytes() const {
-    std::vector<uint8_t> bytes = index_area();
     const auto owner = work_index_owner(path_basename(m_path));
+    std::vector<uint8_t> bytes = index_area(owner.size());
     bytes.insert(bytes.end(), owner.begin(), owner.end());
     return bytes;
 }
 
-OpenStatus CardFile::make_work_index() {
-    const std::vector<uint8_t> bytes = work_index_bytes();
+OpenStatus CardFile::make_work_index(std::vector<uint8_t> as_read) {
+    // The copy of what was read needs only the zero password block and the
+    // owner behind it; what was not read is encoded afresh.
+    std::vector<uint8_t> bytes;
+    if (as_read.size() == m_index.size() * kIndexEntrySize + 2 * sizeof(uint32_t)) {
+        const auto owner = work_index_owner(path_basename(m_path));
+        bytes = std::move(as_read);
+        bytes.resize(m_index.size() * kIndexEntrySize + kIndexTrailerSize, 0);
+        bytes.insert(bytes.end(), owner.begin(), owner.end());
+    } else {
+        bytes = work_index_bytes();
+    }
     const std::string dir = path_dirname(m_path);
     // The index is as private as the card file it belongs to.
     FileAttributes attributes;
@@ -380,35 +402,78 @@ FsStatus CardFile::mark_open() {
     return st;
 }
 
-FsStatus CardFile::write_records_at_end(std::span<const uint8_t> records) {
+FsStatus CardFile::journal_left_to_close() {
+    if (m_left_to_close_from == kNoneLeftToClose) {
+        return FsStatus::ok();
+    }
+    FsStatus st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
+    if (st.is_ok()) {
+        st = commit_change(JournalChange::Insert, static_cast<uint32_t>(m_left_to_close_from),
+                           std::span(m_index).subspan(m_left_to_close_from));
+    }
+    if (st.is_ok()) {
+        m_left_to_close_from = kNoneLeftToClose;
+    }
+    return st;
+}
+
+FsStatus CardFile::write_records_at_end(std::span<const uint8_t> records, SyncRecords sync) {
     const uint64_t end = uint64_t{m_header.index_offset} + records.size();
     const uint64_t cards = m_index.size() + records.size() / m_record_size;
     if (end + cards * kIndexEntrySize + kIndexTrailerSize > kMaxFileSize) {
         return FsStatus(FsCode::NoSpace, 0, "the card file is full");
     }
+    // A card buffer that is not whole is stored as it is, but then the file
+    // is not noted whole at close: the next open checks its cards.
+    for (size_t at = 0; m_cards_whole && at < records.size(); at += m_record_size) {
+        m_cards_whole = card_fault(*m_layout, records.subspan(at, m_record_size)).empty();
+    }
     FsStatus st =
         run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, records); });
-    if (st.is_ok()) {
+    if (st.is_ok() && sync == SyncRecords::Yes) {
         st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
     }
     return st;
 }
 
-CardStamp CardFile::new_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before) {
-    // Stamps are identities: two cards never share one. The stamps in use are
-    // gathered once per open file, when the first is made, not per card.
-    if (!m_stamps_known) {
-        m_stamps.reserve(m_index.size() * 2);
-        for (const auto& e : m_index) {
-            m_stamps.insert(stamp_key(e.stamp));
+void CardFile::make_stamps_unique(std::span<CardStamp> fresh) const {
+    // Stamps are identities: two cards never share one. The fresh ones are
+    // looked for in one pass over the index, so the cost follows the file once
+    // per change and no table of all stamps is kept; a stamp found taken is
+    // moved on and the pass made again (rare: stamps hold the time).
+    const auto move_on = [](CardStamp& s) { s.set_word(1, static_cast<uint16_t>(s.word(1) + 1)); };
+    for (;;) {
+        std::unordered_map<uint64_t, size_t> wanted;
+        wanted.reserve(fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            while (!wanted.emplace(stamp_key(fresh[i]), i).second) {
+                move_on(fresh[i]);
+            }
         }
-        m_stamps_known = true;
+        std::vector<size_t> taken;
+        if (fresh.size() == 1) {
+            const uint64_t key = stamp_key(fresh[0]);
+            for (const auto& e : m_index) {
+                if (stamp_key(e.stamp) == key) {
+                    taken.push_back(0);
+                    break;
+                }
+            }
+        } else {
+            for (const auto& e : m_index) {
+                if (const auto it = wanted.find(stamp_key(e.stamp)); it != wanted.end()) {
+                    taken.push_back(it->second);
+                    wanted.erase(it);
+                }
+            }
+        }
+        if (taken.empty()) {
+            return;
+        }
+        for (size_t i : taken) {
+            move_on(fresh[i]);
+        }
     }
-    CardStamp stamp = handle_stamp(position, record_offset, count_before);
-    while (!m_stamps.insert(stamp_key(stamp)).second) {
-        stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
-    }
-    return stamp;
 }
 
 CardStamp CardFile::handle_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before) const {
@@ -475,6 +540,8 @@ CloseStatus CardFile::close() {
         }
         if (!st.is_ok()) {
             result = CloseStatus::IndexNotWritten;
+        } else if (m_cards_whole) {
+            note_whole(*m_data, WholeBecause::Written);
         }
     }
     // Removed while its lock is held, so no other program takes it up first.
@@ -582,11 +649,13 @@ CardStatus CardFile::append() {
     try {
         // The record goes behind the others and is synced before the journal
         // names it, so the journal never names a record that is not there.
-        if (!mark_open().is_ok() || !write_records_at_end(m_layout->buffer()).is_ok()) {
+        if (!journal_left_to_close().is_ok() || !mark_open().is_ok() ||
+            !write_records_at_end(m_layout->buffer()).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        const IndexEntry entry{m_header.index_offset,
-                               new_stamp(m_position, current_record_offset(), m_header.card_count)};
+        IndexEntry entry{m_header.index_offset,
+                         handle_stamp(m_position, current_record_offset(), m_header.card_count)};
+        make_stamps_unique(std::span(&entry.stamp, 1));
         if (!commit_change(JournalChange::Insert, m_position, std::span(&entry, 1)).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
@@ -623,7 +692,8 @@ CardStatus CardFile::replace() {
         }
         // The new version goes behind the records; the old one becomes dead
         // space once the journal names the new one.
-        if (!mark_open().is_ok() || !write_records_at_end(m_layout->buffer()).is_ok()) {
+        if (!journal_left_to_close().is_ok() || !mark_open().is_ok() ||
+            !write_records_at_end(m_layout->buffer()).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
         const IndexEntry entry{m_header.index_offset, m_index[m_position].stamp};
@@ -648,7 +718,8 @@ CardStatus CardFile::remove() {
         return CardStatus::NoCurrentCard;
     }
     try {
-        if (!mark_open().is_ok() || !commit_change(JournalChange::Remove, m_position, {}).is_ok()) {
+        if (!journal_left_to_close().is_ok() || !mark_open().is_ok() ||
+            !commit_change(JournalChange::Remove, m_position, {}).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
         m_index.erase(m_index.begin() + m_position);
@@ -720,7 +791,7 @@ PackStatus CardFile::pack() {
     }
 }
 
-CardStatus CardFile::append_all(std::span<const uint8_t> records) {
+CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit) {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
@@ -737,19 +808,33 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records) {
         // All records in one write behind the others, synced, then one change
         // in the journal that names them all: after a crash all are there or
         // none.
-        FsStatus st = mark_open();
+        const bool at_close = commit == Commit::AtClose;
+        FsStatus st = at_close ? FsStatus::ok() : journal_left_to_close();
         if (st.is_ok()) {
-            st = write_records_at_end(records);
+            st = mark_open();
+        }
+        if (st.is_ok()) {
+            st = write_records_at_end(records, at_close ? SyncRecords::No : SyncRecords::Yes);
         }
         std::vector<IndexEntry> entries;
         if (st.is_ok()) {
             const auto count = static_cast<uint32_t>(m_index.size());
             entries.reserve(added);
+            std::vector<CardStamp> stamps;
+            stamps.reserve(added);
             for (uint32_t i = 0; i < added; ++i) {
                 const uint32_t offset = m_header.index_offset + i * m_record_size;
-                entries.push_back({offset, new_stamp(count + i, offset, count + i)});
+                stamps.push_back(handle_stamp(count + i, offset, count + i));
             }
-            st = commit_change(JournalChange::Insert, count, entries);
+            make_stamps_unique(stamps);
+            for (uint32_t i = 0; i < added; ++i) {
+                entries.push_back({m_header.index_offset + i * m_record_size, stamps[i]});
+            }
+            if (!at_close) {
+                st = commit_change(JournalChange::Insert, count, entries);
+            } else if (m_left_to_close_from == kNoneLeftToClose) {
+                m_left_to_close_from = count;
+            }
         }
         if (!st.is_ok()) {
             m_problem = problem_of(st, FileRequest::MakeFile);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "cards/card_file_format.h"
@@ -149,7 +148,16 @@ class CardFile {
     // position is then current. NotOpen; NoMemory; WriteIncomplete when they
     // cannot be written (the file's cards are as they were; last_problem()
     // says why), or when `records` is not a whole number of cards.
-    CardStatus append_all(std::span<const uint8_t> records);
+    //
+    // Commit::AtClose (for a batch that close follows at once, as an import):
+    // no journal change; the records are synced with the index at close, so
+    // the cards are there once close succeeds, and after a crash before that
+    // the file is as it was. Two syncs fewer. A change made before close
+    // journals them first, as if they had been appended with EachChange
+    // (from then on they are there after a crash, even if that change
+    // itself then fails).
+    enum class Commit : uint8_t { EachChange, AtClose };
+    CardStatus append_all(std::span<const uint8_t> records, Commit commit = Commit::EachChange);
     // What lay behind the last failed open, pack or append_all in a user's
     // terms (in use, folder not writable, disk full ...); None after success.
     FileProblem last_problem() const { return m_problem; }
@@ -183,8 +191,10 @@ class CardFile {
     BuildResult rebuild();
     // Close's pack: true when the file was written anew and the handle closed.
     bool pack_at_close();
-    OpenStatus make_work_index();
-    std::vector<uint8_t> index_area() const;
+    // Makes the work index file from the index (or from `as_read`, the
+    // entries and markers as the card file holds them, which are the same).
+    OpenStatus make_work_index(std::vector<uint8_t> as_read = {});
+    std::vector<uint8_t> index_area(size_t room_behind = 0) const;
     std::vector<uint8_t> work_index_bytes() const;  // the index area and the owner trailer
     // Records a change of the index in the work journal (replacing it whole);
     // the caller then applies it to m_index. On failure the journal on disk
@@ -193,8 +203,12 @@ class CardFile {
     FsStatus write_header();
     void write_header_hint();
     FsStatus mark_open();
-    FsStatus write_records_at_end(std::span<const uint8_t> records);
-    CardStamp new_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before);
+    enum class SyncRecords : uint8_t { No, Yes };
+    FsStatus write_records_at_end(std::span<const uint8_t> records, SyncRecords sync = SyncRecords::Yes);
+    // Journals the cards an append_all(AtClose) left to close (synced first).
+    FsStatus journal_left_to_close();
+    // Makes `fresh` differ from each other and from every stamp in use.
+    void make_stamps_unique(std::span<CardStamp> fresh) const;
     // A stamp from the handle's state as it would be at `position`.
     CardStamp handle_stamp(uint32_t position, uint32_t record_offset, uint32_t count_before) const;
     void reset();
@@ -217,13 +231,18 @@ class CardFile {
     uint32_t m_record_start = 0;          // 26 + L
     uint32_t m_record_size = 0;
     std::vector<IndexEntry> m_index;
-    uint32_t m_position = 0;                // 0-based; == count at the end position
-    bool m_marked_open = false;             // the header on disk names the work index file
-    bool m_needs_write_back = false;        // the header on disk may name it: close must write back
-    size_t m_snapshot_count = 0;            // cards in the work index file
-    std::vector<uint8_t> m_journal;         // the work journal as on disk, without its check value
-    std::unordered_set<uint64_t> m_stamps;  // every stamp in use, once the first new one is made
-    bool m_stamps_known = false;
+    uint32_t m_position = 0;          // 0-based; == count at the end position
+    bool m_marked_open = false;       // the header on disk names the work index file
+    bool m_needs_write_back = false;  // the header on disk may name it: close must write back
+    size_t m_snapshot_count = 0;      // cards in the work index file
+    std::vector<uint8_t> m_journal;   // the work journal as on disk, without its check value
+    // Every card in the file is whole (checked at open, or written by this
+    // handle from whole card buffers): close may note the file as checked.
+    bool m_cards_whole = false;
+    // The cards from here to the end were appended for close to commit, not
+    // journaled (kNoneLeftToClose: none).
+    static constexpr size_t kNoneLeftToClose = SIZE_MAX;
+    size_t m_left_to_close_from = kNoneLeftToClose;
     RecoveryReport m_recovery;
     FileProblem m_problem = FileProblem::None;
     std::string m_reason;

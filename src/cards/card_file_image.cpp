@@ -1,6 +1,7 @@
 #include "cards/card_file_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -348,6 +349,55 @@ std::vector<std::string> card_file_faults(File& file, const CardFileImage& image
     return faults;
 }
 
+namespace {
+
+// The note's name, and its bytes: "NXCW", a version byte and three zero
+// bytes, the device, inode, size and time of change (u64 each), and the check
+// value (journal_check) of everything before it.
+constexpr const char* kWholeNoteName = "notionex.checked";
+constexpr std::array<uint8_t, 4> kWholeNoteMagic = {'N', 'X', 'C', 'W'};
+constexpr uint8_t kWholeNoteVersion = 1;
+constexpr size_t kWholeNoteSize = 8 + 4 * 8 + 4;
+
+std::optional<std::array<uint8_t, kWholeNoteSize>> whole_note_of(File& file, FileVersion* version = nullptr) {
+    FileVersion v;
+    if (!file.version(&v).is_ok()) {
+        return std::nullopt;
+    }
+    if (version != nullptr) {
+        *version = v;
+    }
+    std::array<uint8_t, kWholeNoteSize> note{};
+    std::copy(kWholeNoteMagic.begin(), kWholeNoteMagic.end(), note.begin());
+    note[4] = kWholeNoteVersion;
+    store_u64(note, 8, v.identity.device);
+    store_u64(note, 16, v.identity.inode);
+    store_u64(note, 24, v.size);
+    store_u64(note, 32, static_cast<uint64_t>(v.modified_ns));
+    store_u32(note, 40, journal_check(std::span(note).first(40)));
+    return note;
+}
+
+}  // namespace
+
+bool noted_whole(File& file) {
+    std::vector<uint8_t> stored;
+    const auto now = whole_note_of(file);
+    return now && file.read_note(kWholeNoteName, &stored).is_ok() &&
+           std::equal(stored.begin(), stored.end(), now->begin(), now->end());
+}
+
+void note_whole(File& file, WholeBecause because) {
+    if (because == WholeBecause::Written && !file.set_changed_now().is_ok()) {
+        return;
+    }
+    FileVersion version;
+    const auto now = whole_note_of(file, &version);
+    if (now && (because == WholeBecause::Written || !version.changed_lately)) {
+        (void)file.write_note(kWholeNoteName, *now);
+    }
+}
+
 bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) {
     return record.size() == layout.buffer_size() && !all_zero(record) && card_fault(layout, record).empty();
 }
@@ -437,7 +487,11 @@ Stage read_data_file_index(File& file, CardFileImage& image, uint64_t x, bool x_
         *problem = "the index is cut short";
     } else {
         const auto entries_size = static_cast<size_t>(count * kIndexEntrySize);
-        std::vector<uint8_t> bytes(entries_size + kIndexMarkersSize);
+        std::vector<uint8_t> bytes;
+        // Room for what the work index file adds behind, so that it copies
+        // nothing (see index_bytes).
+        bytes.reserve(entries_size + kIndexTrailerSize + kWorkIndexOwnerSize);
+        bytes.resize(entries_size + kIndexMarkersSize);
         const FsStatus st = read_exact(file, x, bytes, errors);
         if (!st.is_ok())
             return not_a_card_file(st.message());
@@ -446,6 +500,7 @@ Stage read_data_file_index(File& file, CardFileImage& image, uint64_t x, bool x_
         } else {
             image.index = decode_entries(bytes, static_cast<size_t>(count));
             *problem = check_entries(image.index, start, x, image.record_size());
+            image.index_bytes = std::move(bytes);
         }
     }
     if (!problem->empty())
@@ -503,15 +558,25 @@ void count_dead_space(CardFileImage& image) {
 
 }  // namespace
 
-CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string& path,
-                                   const CardLayout* expected, DamagedIndex damaged,
-                                   DeviceErrorHandler* errors) {
-    CardFileImage image;
+namespace {
+
+// The header and the layout, and whether this program can take the file.
+Stage read_head(File& file, CardFileImage& image, const CardLayout* expected, DeviceErrorHandler* errors) {
     Stage refused = read_header(file, image, errors);
     if (!refused)
         refused = read_layout(file, image, expected, errors);
     if (!refused)
         refused = check_supported(image);
+    return refused;
+}
+
+}  // namespace
+
+CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string& path,
+                                   const CardLayout* expected, DamagedIndex damaged,
+                                   DeviceErrorHandler* errors) {
+    CardFileImage image;
+    Stage refused = read_head(file, image, expected, errors);
     if (refused)
         return refuse(std::move(image), refused->status, std::move(refused->reason));
 
@@ -534,6 +599,16 @@ CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string
         return refuse(std::move(image), refused->status, std::move(refused->reason));
 
     count_dead_space(image);
+    image.status = OpenStatus::Success;
+    return image;
+}
+
+CardFileImage read_card_file_head(File& file, DeviceErrorHandler* errors) {
+    CardFileImage image;
+    Stage refused = read_head(file, image, nullptr, errors);
+    if (refused)
+        return refuse(std::move(image), refused->status, std::move(refused->reason));
+    image.left_open = image.header.work_file_number() != 0;
     image.status = OpenStatus::Success;
     return image;
 }

@@ -41,9 +41,12 @@ struct CardFileImage {
     std::string work_index_problem;  // why it was not used, when it was not
     IndexSource index_source = IndexSource::DataFile;
     std::vector<IndexEntry> index;  // the cards in order
-    uint32_t record_area_end = 0;   // where the next record goes
-    uint32_t dead_space = 0;        // as the records area and the count show it
-    uint64_t trailing_bytes = 0;    // bytes after the index area of a closed file
+    // A closed file's index entries and end markers as the file holds them,
+    // for the copy that the work index file starts as (empty otherwise).
+    std::vector<uint8_t> index_bytes;
+    uint32_t record_area_end = 0;  // where the next record goes
+    uint32_t dead_space = 0;       // as the records area and the count show it
+    uint64_t trailing_bytes = 0;   // bytes after the index area of a closed file
     // Inconsistencies that do not stop the file from being used (a wrong
     // dead-space counter, bytes after the end).
     std::vector<std::string> warnings;
@@ -70,6 +73,12 @@ CardFileImage read_card_file_image(FileSystem& fs, File& file, const std::string
                                    const CardLayout* expected, DamagedIndex damaged,
                                    DeviceErrorHandler* errors);
 
+// The header and the layout of the card file open in `file`, checked as
+// read_card_file_image checks them (status Success when both can be taken),
+// without reading the index: for a caller that needs only the layout and
+// opens the file as a CardFile afterwards, which reads the rest.
+CardFileImage read_card_file_head(File& file, DeviceErrorHandler* errors);
+
 // What is wrong with a card's record, or "" when it is whole: every text field
 // NUL-terminated inside its width; every multi-line field with a line count no
 // larger than its maximum and a NUL inside its text. Check and repair judge
@@ -89,6 +98,21 @@ bool mend_card(const CardLayout& layout, std::span<uint8_t> record);
 // check reports the same list, so the program and the tool judge a file
 // alike; repair makes such a file whole.
 std::vector<std::string> card_file_faults(File& file, const CardFileImage& image, DeviceErrorHandler* errors);
+
+// A file whose cards were all found whole carries a note naming the file as
+// it was then: its identity, size and time of change. While the file is
+// unchanged, open need not read its cards again; any write changes the time
+// (and a copy or a replaced file is another file), so the note then no longer
+// names it. A file system without notes just has its cards read each time.
+bool noted_whole(File& file);
+// Notes `file` as it is now as whole; a note that cannot be written is none.
+// Checked: its cards were just read, and a file changed within the last
+// second is not noted (a change by another program in the same tick of a
+// coarse clock would keep its time). Written: this handle has just written
+// it from whole cards; its time of change is first set to this moment, finely,
+// so that any later change shows.
+enum class WholeBecause : uint8_t { Checked, Written };
+void note_whole(File& file, WholeBecause because);
 
 // The rule by which a record slot is taken for a card when the index has to be
 // rebuilt: not all zero bytes, and whole (card_fault).

@@ -92,6 +92,26 @@ class FaultInjectingFile : public File {
         return st.is_ok() ? m_base->set_attributes(attributes) : st;
     }
 
+    FsStatus version(FileVersion* out) override {
+        FsStatus st = m_fs.check(FsOp::Stat, m_path);
+        return st.is_ok() ? m_base->version(out) : st;
+    }
+
+    FsStatus set_changed_now() override {
+        FsStatus st = m_fs.check(FsOp::SetAttributes, m_path);
+        return st.is_ok() ? m_base->set_changed_now() : st;
+    }
+
+    FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) override {
+        FsStatus st = m_fs.check(FsOp::Read, m_path);
+        return st.is_ok() ? m_base->read_note(name, out) : st;
+    }
+
+    FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) override {
+        FsStatus st = m_fs.check(FsOp::SetAttributes, m_path);
+        return st.is_ok() ? m_base->write_note(name, bytes) : st;
+    }
+
   private:
     FaultInjectingFileSystem& m_fs;
     std::unique_ptr<File> m_base;

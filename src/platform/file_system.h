@@ -63,6 +63,17 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// What changes whenever a file's bytes do: which file it is, its size and
+// the time of its last change (nanoseconds, as the host keeps it).
+struct FileVersion {
+    FileIdentity identity;
+    uint64_t size = 0;
+    int64_t modified_ns = 0;
+    // Changed less than a second ago: a change made now could still get the
+    // same time where the host keeps times coarsely.
+    bool changed_lately = false;
+};
+
 // What a replacing file takes over from the file it replaces: permission bits
 // and owner. A new file's are the default ones (0666 less the umask).
 struct FileAttributes {
@@ -93,6 +104,17 @@ class File {
     // Sets the permission bits and, where allowed, the owner (a refused change of
     // owner is no failure).
     virtual FsStatus set_attributes(const FileAttributes& attributes) = 0;
+    virtual FsStatus version(FileVersion* out) = 0;
+    // Sets the time of change to this moment, as finely as the host's clock
+    // tells it, so that a later change of the file, by anyone, gives it
+    // another time than this one (the time a write sets may be coarse).
+    virtual FsStatus set_changed_now() = 0;
+    // A small named note kept with the file, not in its bytes (an extended
+    // attribute on the host): read_note leaves `*out` empty when the file has
+    // none. Where the file system keeps no notes both fail, and callers do
+    // without them.
+    virtual FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) = 0;
+    virtual FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) = 0;
 };
 
 enum class OpenMode : uint8_t {

@@ -40,6 +40,7 @@ class MemoryFile : public File {
             data.resize(static_cast<size_t>(offset + bytes.size()));
         }
         std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<ptrdiff_t>(offset));
+        ++m_node->changes;
         return FsStatus::ok();
     }
 
@@ -53,6 +54,7 @@ class MemoryFile : public File {
             return FsStatus::from_errno(EBADF, "truncate " + m_path);
         }
         m_node->data.resize(static_cast<size_t>(length));
+        ++m_node->changes;
         return FsStatus::ok();
     }
 
@@ -89,6 +91,30 @@ class MemoryFile : public File {
 
     FsStatus set_attributes(const FileAttributes& a) override {
         m_node->mode = (a.subject_to_umask ? a.mode & ~0022u : a.mode) & 07777;
+        return FsStatus::ok();
+    }
+
+    FsStatus version(FileVersion* out) override {
+        *out = {{0, m_node->id}, m_node->data.size(), m_node->changes, false};
+        return FsStatus::ok();
+    }
+
+    FsStatus set_changed_now() override {
+        ++m_node->changes;
+        return FsStatus::ok();
+    }
+
+    FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) override {
+        const auto it = m_node->notes.find(name);
+        *out = it == m_node->notes.end() ? std::vector<uint8_t>{} : it->second;
+        return FsStatus::ok();
+    }
+
+    FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) override {
+        if (m_access == Access::ReadOnly) {
+            return FsStatus::from_errno(EBADF, "write note of " + m_path);
+        }
+        m_node->notes[name].assign(bytes.begin(), bytes.end());
         return FsStatus::ok();
     }
 
@@ -303,6 +329,20 @@ void MemoryFileSystem::set_contents(const std::string& path, std::vector<uint8_t
     node->data = std::move(bytes);
     node->synced = node->data;
     m_files[norm] = std::move(node);
+}
+
+void MemoryFileSystem::overwrite_unseen(const std::string& path, uint64_t offset,
+                                        std::span<const uint8_t> bytes) {
+    auto it = m_files.find(normalise(path));
+    if (it == m_files.end()) {
+        return;
+    }
+    auto& data = it->second->data;
+    if (offset + bytes.size() > data.size()) {
+        data.resize(static_cast<size_t>(offset + bytes.size()));
+    }
+    std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<ptrdiff_t>(offset));
+    it->second->synced = data;
 }
 
 void MemoryFileSystem::drop_unsynced_data() {

@@ -55,6 +55,10 @@ class MemoryFileSystem : public FileSystem {
     // Creates or overwrites a file with `bytes`, counted as synced; the
     // parent directories are created as needed.
     void set_contents(const std::string& path, std::vector<uint8_t> bytes);
+    // Overwrites `bytes` of a file at `offset` as a change that the file's
+    // time does not show (a program that set the time back): what a reader
+    // that trusts the time would not see.
+    void overwrite_unseen(const std::string& path, uint64_t offset, std::span<const uint8_t> bytes);
     // Every file goes back to what its last sync made durable.
     void drop_unsynced_data();
     // Names of all files, sorted.
@@ -65,6 +69,9 @@ class MemoryFileSystem : public FileSystem {
         std::vector<uint8_t> synced;
         uint64_t id = 0;
         uint32_t mode = 0644;
+        // Counts the changes of `data`: the file's modification time here.
+        int64_t changes = 0;
+        std::map<std::string, std::vector<uint8_t>> notes;
         // The locks that open files hold on it.
         int shared_locks = 0;
         bool exclusive_lock = false;

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,7 +154,55 @@ class PosixFile : public File {
         return FsStatus::ok();
     }
 
+    FsStatus version(FileVersion* out) override {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return FsStatus::from_errno(errno, "stat " + m_path);
+        out->identity = identity_of(st);
+        out->size = static_cast<uint64_t>(st.st_size);
+        out->modified_ns = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const int64_t now_ns = int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+        out->changed_lately = now_ns - out->modified_ns < 1'000'000'000;
+        return FsStatus::ok();
+    }
+
+    FsStatus set_changed_now() override {
+        struct timespec times[2]{};
+        times[0].tv_nsec = UTIME_OMIT;
+        ::clock_gettime(CLOCK_REALTIME, &times[1]);
+        if (::futimens(m_fd, times) != 0)
+            return FsStatus::from_errno(errno, "set the time of " + m_path);
+        return FsStatus::ok();
+    }
+
+    // Notes are extended attributes in the user namespace.
+    FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) override {
+        out->clear();
+        const std::string key = "user." + name;
+        std::vector<uint8_t> bytes(kMaxNoteSize);
+        const ssize_t n = ::fgetxattr(m_fd, key.c_str(), bytes.data(), bytes.size());
+        if (n < 0) {
+            return errno == ENODATA ? FsStatus::ok() : FsStatus::from_errno(errno, "read note of " + m_path);
+        }
+        bytes.resize(static_cast<size_t>(n));
+        *out = std::move(bytes);
+        return FsStatus::ok();
+    }
+
+    FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) override {
+        const std::string key = "user." + name;
+        if (bytes.size() > kMaxNoteSize || ::fsetxattr(m_fd, key.c_str(), bytes.data(), bytes.size(), 0) != 0)
+            return FsStatus::from_errno(bytes.size() > kMaxNoteSize ? E2BIG : errno,
+                                        "write note of " + m_path);
+        return FsStatus::ok();
+    }
+
   private:
+    // Notes are a few dozen bytes; a longer one is not ours.
+    static constexpr size_t kMaxNoteSize = 256;
+
     int m_fd;
     std::string m_path;
 };

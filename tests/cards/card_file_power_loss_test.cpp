@@ -25,7 +25,9 @@ struct Card {
 };
 using Cards = std::vector<Card>;
 
-enum class Kind { Append, Replace, Delete, Pack, Close, Open };
+// Batch: append_all of one card committed at close (an import), done only
+// once close, or a later change, has succeeded.
+enum class Kind { Append, Replace, Delete, Pack, Close, Open, Batch };
 struct Step {
     Kind kind;
     uint32_t position;  // 1-based; 0 = end position
@@ -36,15 +38,20 @@ const Step kScript[] = {
     {Kind::Open, 0, ""},      {Kind::Append, 0, "a"}, {Kind::Append, 0, "b"}, {Kind::Append, 0, "c"},
     {Kind::Replace, 2, "b2"}, {Kind::Append, 1, "z"}, {Kind::Delete, 3, ""},  {Kind::Pack, 0, ""},
     {Kind::Replace, 0, "d"},  {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Delete, 1, ""},
-    {Kind::Append, 2, "e"},   {Kind::Close, 0, ""},
+    {Kind::Append, 2, "e"},   {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Batch, 0, "f"},
+    {Kind::Append, 0, "h"},   {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
 };
 
 // Runs the script until a request fails; returns the cards as they stood
-// after the last change that was reported as done.
-Cards run_script(FileSystem& fs, Clock& clock, bool* finished) {
+// after the last change that was reported as done. `*maybe`: batches that
+// close was to commit when a change that failed may have journaled them, or
+// the close that failed may have written them: they may stand behind those
+// cards or not.
+Cards run_script(FileSystem& fs, Clock& clock, bool* finished, Cards* maybe) {
     CardLayout layout = CardLayout::ideas();
     CardFile file(fs, clock);
     Cards acked;
+    Cards left_to_close;  // batches that close commits
     *finished = false;
     for (const Step& s : kScript) {
         if (s.kind == Kind::Open) {
@@ -54,9 +61,25 @@ Cards run_script(FileSystem& fs, Clock& clock, bool* finished) {
             continue;
         }
         if (s.kind == Kind::Close) {
+            // A close that fails at its last sync may have written them.
             if (file.close() != CloseStatus::Success) {
+                *maybe = left_to_close;
                 return acked;
             }
+            acked.insert(acked.end(), left_to_close.begin(), left_to_close.end());
+            left_to_close.clear();
+            continue;
+        }
+        if (s.kind == Kind::Batch) {
+            fill_idea(layout, s.title);
+            const std::vector<uint8_t> record(layout.buffer().begin(), layout.buffer().end());
+            if (file.append_all(record, CardFile::Commit::AtClose) != CardStatus::Success) {
+                return acked;
+            }
+            file.move(MoveMode::ToNumber, file.count_and_position().count);
+            CardStamp stamp;
+            EXPECT_EQ(file.read_stamp(&stamp), CardStatus::Success);
+            left_to_close.push_back(Card{s.title, stamp});
             continue;
         }
         if (s.kind == Kind::Pack) {
@@ -71,8 +94,12 @@ Cards run_script(FileSystem& fs, Clock& clock, bool* finished) {
                         : s.kind == Kind::Replace ? file.replace()
                                                   : file.remove();
         if (st != CardStatus::Success) {
+            *maybe = left_to_close;
             return acked;
         }
+        // A change journals the batches before it.
+        acked.insert(acked.end(), left_to_close.begin(), left_to_close.end());
+        left_to_close.clear();
         Cards next = acked;
         if (s.kind == Kind::Delete) {
             next.erase(next.begin() + (pos - 1));
@@ -126,10 +153,11 @@ TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
             FaultInjectingFileSystem fs(disk);
             fs.fail_all_after(k);
             bool finished = false;
-            Cards acked = run_script(fs, clock, &finished);
+            Cards maybe;
+            Cards acked = run_script(fs, clock, &finished, &maybe);
             if (finished) {
                 ASSERT_GT(stops, 10);
-                EXPECT_EQ(cards_in(disk, clock).size(), 4u);
+                EXPECT_EQ(cards_in(disk, clock).size(), 7u);
                 return;
             }
             ++stops;
@@ -140,7 +168,11 @@ TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
                 EXPECT_TRUE(acked.empty());
                 continue;
             }
-            EXPECT_EQ(cards_in(disk, clock), acked);
+            const Cards found = cards_in(disk, clock);
+            if (!maybe.empty() && found.size() == acked.size() + maybe.size()) {
+                acked.insert(acked.end(), maybe.begin(), maybe.end());
+            }
+            EXPECT_EQ(found, acked);
             expect_whole(disk);
         }
     }

@@ -215,7 +215,9 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
     CardLayout layout;
     const bool exists = FileSystem::real().file_exists(path);
     if (exists) {
-        auto opened = read_image(path, DamagedIndex::Refuse, &error);
+        // The layout, to read the cards by; the card file's open checks the
+        // rest before anything is written.
+        auto opened = read_image(path, DamagedIndex::Refuse, &error, ImageScope::HeadOnly);
         if (!opened) {
             return fail(error + "; nothing imported");
         }

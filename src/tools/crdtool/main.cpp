@@ -3,7 +3,9 @@
 // as the program. This file reads the command line; each family of commands
 // has a file of its own beside it.
 
+#include <malloc.h>
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -33,6 +35,11 @@ notionex::crdtool::ImportFormat import_format_of(const std::string& from, const 
 
 int main(int argc, char** argv) {
     using namespace notionex::crdtool;
+    // A run lives a moment and handles buffers of the size of a file's index
+    // (up to a few MB) one after another: kept on the heap and handed on,
+    // each is not mapped, faulted in and unmapped afresh.
+    (void)mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    (void)mallopt(M_TRIM_THRESHOLD, 128 << 20);
     CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
     app.require_subcommand(1);
     app.footer(

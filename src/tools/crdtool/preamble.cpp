@@ -44,7 +44,8 @@ std::string problem_words(FileProblem problem, std::string_view otherwise) {
     return std::string(words.empty() ? otherwise : words);
 }
 
-std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error) {
+std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error,
+                                      ImageScope scope) {
     OpenedImage out;
     FsStatus st = FileSystem::real().open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
                                                  LockKind::Shared, &out.file);
@@ -52,7 +53,9 @@ std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex dama
         *error = path + ": " + reason(st, FileRequest::OpenFile);
         return std::nullopt;
     }
-    out.image = read_card_file_image(FileSystem::real(), *out.file, path, nullptr, damaged, nullptr);
+    out.image = scope == ImageScope::HeadOnly
+                    ? read_card_file_head(*out.file, nullptr)
+                    : read_card_file_image(FileSystem::real(), *out.file, path, nullptr, damaged, nullptr);
     return out;
 }
 

@@ -52,10 +52,13 @@ struct OpenedImage {
     CardFileImage image;
 };
 
-// Opens a card file for reading, with a shared lock, and reads its image: a
-// file that another program has open is refused. On failure to open returns
-// nothing and says why in `error`; a damaged file is returned with its status.
-std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error);
+// Opens a card file for reading, with a shared lock, and reads its image
+// (HeadOnly: its header and layout, see read_card_file_head): a file that
+// another program has open is refused. On failure to open returns nothing and
+// says why in `error`; a damaged file is returned with its status.
+enum class ImageScope : uint8_t { Whole, HeadOnly };
+std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex damaged, std::string* error,
+                                      ImageScope scope = ImageScope::Whole);
 
 // The preamble of the commands that read cards: opens `path` for reading and
 // returns it only when its cards can be read (a file left open is read as

@@ -164,10 +164,11 @@ int write_imported_cards(const std::string& path, CardLayout layout, bool exists
         std::cerr << "crdtool: " << path
                   << " was left open and has been recovered: " << file.last_recovery().detail << "\n";
     }
-    // All cards in one change through the card file's batch append: their
-    // records go behind the others and one journal change names them all,
-    // so they appear together or not at all, at a cost that follows them.
-    const CardStatus appended = file.append_all(records);
+    // All cards in one change through the card file's batch append, which
+    // close commits: their records go behind the others and are synced with
+    // the index, so they appear together or not at all, at a cost that
+    // follows them.
+    const CardStatus appended = file.append_all(records, CardFile::Commit::AtClose);
     if (appended != CardStatus::Success) {
         const FileProblem problem = file.last_problem();
         (void)file.close();
@@ -176,7 +177,9 @@ int write_imported_cards(const std::string& path, CardLayout layout, bool exists
     }
     const uint32_t total = file.count_and_position().count;
     if (file.close() != CloseStatus::Success) {
-        return fail(path + ": the index could not be written back; crdtool repair restores the file");
+        return fail(
+            path +
+            ": the index could not be written back; nothing imported (crdtool repair restores the file)");
     }
     std::cout << "imported " << count << " cards into " << path << " (" << total << " cards now)\n";
     return kExitOk;

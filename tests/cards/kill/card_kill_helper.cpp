@@ -1,6 +1,6 @@
-// Works on a card file in an endless loop of appends, replaces, deletes, packs
-// and reopenings, and reports each change on standard output the moment it has
-// been reported as done. The kill test stops it with SIGKILL at random moments.
+// Works on a card file in an endless loop of appends, replaces, deletes, packs,
+// imports (a card appended for close to commit) and reopenings, and reports each change on standard output
+// the moment it has been reported as done. The kill test stops it with SIGKILL at random moments.
 //
 // Usage: card_kill_helper FILE SEED FIRST_ID
 // Before each step it writes what it starts: "o" (the first open, which
@@ -102,6 +102,17 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
                 return 10;
             }
             report("P");
+        } else if (roll < 95) {
+            // An import: one card appended for close to commit, then closed
+            // and opened again; done once the close is.
+            fill(layout, next_id, 1);
+            report("a " + std::to_string(next_id));
+            if (file.append_all(layout.buffer(), CardFile::Commit::AtClose) != CardStatus::Success ||
+                file.close() != CloseStatus::Success ||
+                file.open(CardOpenMode::OpenOrCreate, path, layout) != OpenStatus::Success) {
+                return 12;
+            }
+            report("A " + std::to_string(next_id++));
         } else {
             report("c");
             if (file.close() != CloseStatus::Success ||
