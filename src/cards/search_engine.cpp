@@ -1,8 +1,6 @@
 #include "cards/search_engine.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <memory>
 #include <new>
 
@@ -18,17 +16,6 @@ namespace {
 
 // Control characters up to this code end a text criterion (NUL, CR, LF ...).
 constexpr uint8_t kLastEndingControl = 13;
-
-constexpr std::array<uint8_t, 256> make_fold_table() {
-    std::array<uint8_t, 256> table{};
-    for (unsigned c = 0; c < 256; ++c) {
-        table[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
-    return table;
-}
-// Case folding for A-Z only: every other byte (DOS letters 0x80 and up
-// included) stands for itself.
-constexpr std::array<uint8_t, 256> kFold = make_fold_table();
 
 // Reads up to `out.size()` bytes at `offset`; `*got` tells how many came.
 FsStatus read_some(File& file, uint64_t offset, std::span<uint8_t> out, DeviceErrorHandler* errors,
@@ -65,7 +52,7 @@ SearchQuery::SearchQuery(const CardLayout& query) : m_record_size(query.buffer_s
             continue;
         }
         for (auto it = text.begin(); it != end; ++it) {
-            c.text.push_back(kFold[*it]);
+            c.text.push_back(fold_letter(*it));
         }
         m_criteria.push_back(std::move(c));
     }

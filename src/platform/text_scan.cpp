@@ -14,12 +14,11 @@ namespace {
 constexpr std::array<uint8_t, 256> make_fold_table() {
     std::array<uint8_t, 256> table{};
     for (unsigned c = 0; c < 256; ++c) {
-        table[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        table[c] = fold_letter(static_cast<uint8_t>(c));
     }
     return table;
 }
-// Case folding for A-Z only: every other byte (DOS letters 0x80 and up
-// included) stands for itself.
+// fold_letter as a table, for the inner loops.
 constexpr std::array<uint8_t, 256> kFold = make_fold_table();
 
 // Whether the folded `pattern` of `m` bytes is at `start` of `text`, its

@@ -5,6 +5,12 @@
 
 namespace notionex {
 
+// Case folding for A-Z only: every other byte (DOS letters 0x80 and up
+// included) stands for itself.
+constexpr uint8_t fold_letter(uint8_t b) {
+    return static_cast<uint8_t>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
+}
+
 // Whether `folded` (not empty, no NUL among its bytes, letters A-Z written as
 // a-z) occurs in `text` before its first NUL (in all of it when it has none),
 // letters A-Z of `text` read as a-z and every other byte exactly (DOS letters
