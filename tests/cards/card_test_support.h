@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cards/card_file.h"
+#include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/idea_card.h"
 #include "platform/clock.h"
@@ -87,22 +88,44 @@ inline std::vector<std::string> work_files(const MemoryFileSystem& fs) {
     return out;
 }
 
-// The lines of the multi-line field `field` of every card of the card file at
-// `path`, in order; empty when the file does not open with `layout`.
+// Reads every card of a card file in order into `layout`'s buffer and calls
+// `each(layout)` for each; returns how many. The file is read under a shared
+// lock, not opened for changes, so that tests reading the same shipped file
+// side by side never find it in use. A file that cannot be read fails the
+// test.
+template <class Each>
+uint32_t read_each_card(FileSystem& fs, const std::string& path, CardLayout& layout, Each each) {
+    std::unique_ptr<File> f;
+    const FsStatus st = fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Shared, &f);
+    EXPECT_TRUE(st.is_ok()) << path << ": " << st.message();
+    if (!st.is_ok()) {
+        return 0;
+    }
+    const CardFileImage image = read_card_file_image(fs, *f, path, &layout, DamagedIndex::Refuse, nullptr);
+    EXPECT_EQ(image.status, OpenStatus::Success) << path << ": " << image.reason;
+    if (image.status != OpenStatus::Success) {
+        return 0;
+    }
+    const auto read = records_from(*f, image.index, image.record_size(), nullptr);
+    uint32_t n = 0;
+    for (; n < image.index.size(); ++n) {
+        const FsStatus got = read(n, 1, layout.buffer());
+        EXPECT_TRUE(got.is_ok()) << path << ": card " << n + 1 << ": " << got.message();
+        if (!got.is_ok()) {
+            break;
+        }
+        each(layout);
+    }
+    return n;
+}
+
+// The lines of one multi-line field of every card of a card file.
 inline std::vector<std::vector<std::string>> field_lines_in(FileSystem& fs, const std::string& path,
                                                             CardLayout layout, std::string_view field) {
-    VirtualClock clock(DateTime{});
-    CardFile file(fs, clock);
     std::vector<std::vector<std::string>> out;
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
-        return out;
-    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
-         pos = file.move(MoveMode::Next)) {
-        if (file.read() != CardStatus::Success)
-            break;
-        out.push_back(MultiLineText::lines(layout.field_data(*layout.find_field(field))));
-    }
-    (void)file.close();
+    (void)read_each_card(fs, path, layout, [&](CardLayout& l) {
+        out.push_back(MultiLineText::lines(l.field_data(*l.find_field(field))));
+    });
     return out;
 }
 

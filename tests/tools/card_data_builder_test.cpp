@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cards/card_file.h"
+#include "cards/card_test_support.h"
 #include "cards/idea_card.h"
 #include "common/date_box.h"
 #include "platform/multi_line_text.h"
@@ -27,20 +28,10 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// The cards of a card file as (field name -> text lines) read through the layout.
+// Calls `each` with every card of a card file in its layout's buffer.
 template <class Each>
 uint32_t for_each_card(const std::string& path, CardLayout layout, Each each) {
-    VirtualClock clock(DateTime{});
-    CardFile file(FileSystem::real(), clock);
-    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success) << path;
-    uint32_t n = 0;
-    for (uint32_t pos = file.move(MoveMode::First); pos <= file.count_and_position().count;
-         pos = file.move(MoveMode::Next), ++n) {
-        EXPECT_EQ(file.read(), CardStatus::Success);
-        each(layout);
-    }
-    EXPECT_EQ(file.close(), CloseStatus::Success);
-    return n;
+    return testing::read_each_card(FileSystem::real(), path, layout, each);
 }
 
 TEST(CardDataBuilder, RefusesWhatDoesNotFitNamingTheLine) {
