@@ -27,9 +27,11 @@ namespace {
 struct Piece {
     uint8_t size = 0;
     char bytes[7] = {};
+    bool quoted_in_csv = false;  // a CSV cell holding it is quoted (a quote, comma or line break)
 };
 using Table = std::array<Piece, 256>;
 
+// Plain is CSV's: the text as it is, with a quote doubled.
 enum class Form { Plain, Json, Markdown };
 // Whether a line feed is a line break of the text (in a field of one line) or
 // a code inside a line of a multi-line field, which is written as its DOS
@@ -62,6 +64,11 @@ Table make_table(Form form, Within within) {
                    std::string_view("\\`*_[]<>#|").find(s[0]) != std::string_view::npos) {
             s = "\\" + s;
         }
+        const bool quoted = s.find_first_of("\",\r\n") != std::string::npos;
+        if (form == Form::Plain && s == "\"") {
+            s = "\"\"";
+        }
+        t[static_cast<size_t>(code)].quoted_in_csv = quoted;
         t[static_cast<size_t>(code)].size = static_cast<uint8_t>(s.size());
         std::copy(s.begin(), s.end(), t[static_cast<size_t>(code)].bytes);
     }
@@ -80,7 +87,7 @@ bool is_plain(uint8_t b, Form form) {
     if (form == Form::Markdown) {
         return std::string_view("\\`*_[]<>#|").find(static_cast<char>(b)) == std::string_view::npos;
     }
-    return true;
+    return b != '"';
 }
 
 struct Tables {
@@ -130,7 +137,9 @@ size_t plain_run(std::span<const uint8_t> dos, Form form, const std::array<bool,
             std::memcpy(&x, dos.data() + i, sizeof x);
             // Below 0x20, or 0x7F and above (0x7F + 1 carries into the high bit).
             const uint64_t found = has_below(x, 0x20) | ((x + kOnes) & kHighs) | (x & kHighs) |
-                                   (form == Form::Json ? has_byte(x, '"') | has_byte(x, '\\') : 0);
+                                   (form == Form::Json    ? has_byte(x, '"') | has_byte(x, '\\')
+                                    : form == Form::Plain ? has_byte(x, '"')
+                                                          : 0);
             if (found != 0) {
                 // On a little-endian machine the lowest marked byte is the
                 // first code that is not plain (marks above it may be false).
@@ -164,6 +173,8 @@ void copy_plain_blocks(const uint8_t* dos, size_t* i, size_t stop, char** out) {
         if constexpr (F == Form::Json) {
             mark('"');
             mark('\\');
+        } else if constexpr (F == Form::Plain) {
+            mark('"');
         } else if constexpr (F == Form::Markdown) {
             for (const char c : std::string_view("\\`*_[]<>#|")) {
                 mark(c);
@@ -219,9 +230,16 @@ size_t line_start_mark(std::span<const uint8_t> dos, size_t at) {
 // in its place, up to `lines` lines (lines the text ends before are empty);
 // a NUL ends the text. With LineStarts::Escaped a line's start is escaped
 // for Markdown.
+// `*csv_quoted` (when given) is set when the text written holds a quote or a
+// line break, for which a CSV cell is quoted (commas, which do too, are
+// left to the caller to look for: they are taken as they are).
 void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within within,
                  std::string_view line_separator = {}, size_t lines = 0,
-                 LineStarts starts = LineStarts::AsTheyAre) {
+                 LineStarts starts = LineStarts::AsTheyAre, bool* csv_quoted = nullptr) {
+    bool quoted = false;
+    if (csv_quoted != nullptr) {
+        *csv_quoted = false;
+    }
     const Tables& t = tables();
     const auto& plain = t.plain[static_cast<int>(form)];
     const Table& table =
@@ -276,6 +294,7 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
             }
             std::memcpy(out, line_separator.data(), line_separator.size());
             out += line_separator.size();
+            quoted = true;
             ++done;
             if (escape_starts) {
                 mark = line_start_mark(dos, i);
@@ -285,10 +304,15 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
         const Piece& p = table[b];
         std::memcpy(out, p.bytes, sizeof p.bytes);
         out += p.size;
+        quoted |= p.quoted_in_csv;
     }
     for (; multi && done < lines; ++done) {
         std::memcpy(out, line_separator.data(), line_separator.size());
         out += line_separator.size();
+        quoted = true;
+    }
+    if (csv_quoted != nullptr) {
+        *csv_quoted = quoted;
     }
     to.advance(static_cast<size_t>(out - start));
 }
@@ -440,7 +464,8 @@ ExportWriter::ExportWriter(const CardsToRead& cards, ExportFormat format, std::s
     }
 }
 
-void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record) const {
+void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record,
+                         bool* csv_quoted) const {
     const auto data = record.subspan(f.data_offset, f.data_size);
     if (f.type == kFieldTypeInteger) {
         append_number(to, load_u16(data, 0));
@@ -455,9 +480,10 @@ void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t>
     }
     if (f.is_multi_line()) {
         const auto [text, count] = lines_of(data, f);
-        append_text(to, text, form, Within::Line, quoted ? "\\n" : "\n", count);
+        append_text(to, text, form, Within::Line, quoted ? "\\n" : "\n", count, LineStarts::AsTheyAre,
+                    csv_quoted);
     } else {
-        append_text(to, text_of(data), form, Within::Field);
+        append_text(to, text_of(data), form, Within::Field, {}, 0, LineStarts::AsTheyAre, csv_quoted);
     }
     if (quoted) {
         to += '"';
@@ -523,9 +549,25 @@ void ExportWriter::csv_card(std::span<const uint8_t> record) {
         if (i > 0) {
             out += ',';
         }
-        scratch_.clear();
-        value(scratch_, *cards_.fields[i].second, record);
-        append_csv_cell(out, scratch_.view());
+        // The text goes straight behind an opening quote, its quotes doubled
+        // as it is written (what append_csv_cell makes of it, in one pass):
+        // then the closing quote, or, for a cell that needs none, the opening
+        // one is taken back; a cell that needs the guard gets its apostrophe.
+        const size_t at = out.size();
+        out += '"';
+        bool quoted = false;
+        value(out, *cards_.fields[i].second, record, &quoted);
+        if (!quoted) {
+            quoted = out.view().substr(at + 1).find(',') != std::string_view::npos;
+        }
+        if (csv_needs_guard(out.view().substr(at + 1))) {
+            out.insert_at(at + 1, '\'');
+            out += '"';
+        } else if (quoted) {
+            out += '"';
+        } else {
+            out.remove_at(at);
+        }
     }
     out += "\r\n";
 }

@@ -54,6 +54,20 @@ class Buffer {
     bool empty() const { return size_ == 0; }
     void clear() { size_ = 0; }
     void truncate(size_t size) { size_ = std::min(size, size_); }
+    // Puts `c` in at `at`; what follows moves up.
+    void insert_at(size_t at, char c) {
+        reserve_more(1);
+        std::memmove(data_.get() + at + 1, data_.get() + at, size_ - at);
+        data_[at] = c;
+        ++size_;
+    }
+    // Takes out the byte at `at`; what follows moves down.
+    void remove_at(size_t at) {
+        if (at < size_) {
+            std::memmove(data_.get() + at, data_.get() + at + 1, size_ - at - 1);
+            --size_;
+        }
+    }
 
   private:
     void grow(size_t at_least);
@@ -95,7 +109,10 @@ class ExportWriter {
     void csv_card(std::span<const uint8_t> record);
     void md_card(size_t number, std::span<const uint8_t> record);
     // The value of `f` in `record` in the form of the format, appended to `to`.
-    void value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record) const;
+    // A field's value as the format writes it; for CSV, `*csv_quoted` says
+    // whether the cell must be quoted.
+    void value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record,
+               bool* csv_quoted = nullptr) const;
 
     const CardsToRead& cards_;
     ExportFormat format_;
