@@ -4,7 +4,7 @@
 // /dev/null` on the same file, with the peak memory of each child; and the
 // search engine's own cost per card.
 //
-// Goals: find at most 0.5 x grep's time and 3 x cat's, peak memory at most
+// Goals: find at most 0.5 x grep's time and 1.5 x cat's, peak memory at most
 // 16 MB; list at most 5 x cat, peak memory at most 16 MB. The report says
 // which are met; nothing fails when one is not.
 //
@@ -88,7 +88,7 @@ void BM_Search_CommandLines(benchmark::State& state) {
     }
     const double peak_limit_kb = 16 * 1024;
     const bool find_grep = t_find.seconds <= 0.5 * t_grep.seconds;
-    const bool find_cat = t_find.seconds <= 3 * t_cat.seconds;
+    const bool find_cat = t_find.seconds <= 1.5 * t_cat.seconds;
     const bool find_peak = t_find.peak_kb <= peak_limit_kb;
     const bool list_cat = t_list.seconds <= 5 * t_cat.seconds;
     const bool list_peak = t_list.peak_kb <= peak_limit_kb;
@@ -106,7 +106,7 @@ void BM_Search_CommandLines(benchmark::State& state) {
                 t_list.peak_kb / 1024.0);
     std::printf("  find / grep  %5.2f (goal <= 0.5)  %s\n", t_find.seconds / t_grep.seconds,
                 verdict(find_grep));
-    std::printf("  find / cat   %5.2f (goal <= 3)    %s\n", t_find.seconds / t_cat.seconds,
+    std::printf("  find / cat   %5.2f (goal <= 1.5)  %s\n", t_find.seconds / t_cat.seconds,
                 verdict(find_cat));
     std::printf("  find peak    %5.1f MB (goal <= 16) %s\n", t_find.peak_kb / 1024.0, verdict(find_peak));
     std::printf("  list / cat   %5.2f (goal <= 5)    %s\n", t_list.seconds / t_cat.seconds,

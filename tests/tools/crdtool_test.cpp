@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "../cards/card_test_support.h"
@@ -713,6 +715,46 @@ TEST_F(CrdtoolTest, FindSearchesTheCardsOfAFileLeftOpen) {
         EXPECT_EQ(read_file(at("OPEN.CRD")), before);
         (void)FileSystem::real().remove(at("~LW~1"));
     }
+}
+
+}  // namespace
+}  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// A file big enough to be searched in parts side by side: every match is
+// printed, once and in card order, whichever part it lies in, at the parts'
+// edges as well as inside them.
+TEST_F(CrdtoolTest, FindInABigFilePrintsEveryMatchInOrder) {
+    constexpr uint32_t kCount = 20'001;
+    std::set<uint32_t> wanted = {0, 4'999, 5'000, 9'999, 10'000, 14'999, 15'000, kCount - 1};
+    for (uint32_t i = 0; i < kCount; i += 997) {
+        wanted.insert(i);
+    }
+    CardLayout layout = CardLayout::ideas();
+    std::vector<uint8_t> records;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        testing::fill_idea(layout, "card " + std::to_string(i + 1));
+        if (wanted.count(i) != 0) {
+            ASSERT_TRUE(IdeaCard(layout).set_description_lines({"a line", "the NEEDLE is here"}));
+        }
+        records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+    }
+    {
+        VirtualClock clock(testing::test_moment());
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, at("BIG.CRD"), layout), OpenStatus::Success);
+        ASSERT_EQ(file.append_all(records, CardFile::Commit::AtClose), CardStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    std::string expected;
+    for (const uint32_t i : wanted) {
+        expected += std::to_string(i + 1) + "\n";
+    }
+    const RunResult r = crdtool({"find", at("BIG.CRD"), "--description", "needle"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, expected);
 }
 
 }  // namespace

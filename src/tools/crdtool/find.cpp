@@ -2,7 +2,12 @@
 // engine's rule. Exit 0 with matches, 1 with none, 2 when the criteria are
 // wrong or the file cannot be read.
 
+#include <algorithm>
 #include <iostream>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "cards/card_file_image.h"
 #include "cards/search_engine.h"
@@ -10,6 +15,23 @@
 #include "tools/crdtool/write.h"
 
 namespace notionex::crdtool {
+
+namespace {
+
+// A file of fewer cards is searched in one walk; a bigger one in at most
+// kMostParts parts of at least kCardsPerPart cards each.
+constexpr uint32_t kCardsPerPart = 8192;
+constexpr unsigned kMostParts = 4;
+
+// What the search of one part found: the cards that match, in order, and how
+// it ended (NoMatch: at the part's end), `next` the card it stopped before.
+struct Part {
+    std::vector<uint32_t> cards;
+    SearchStatus status = SearchStatus::NoMatch;
+    uint32_t next = 0;
+};
+
+}  // namespace
 
 int cmd_find(const std::string& path, const Json& criteria) {
     auto refuse = [](const std::string& message) {
@@ -34,31 +56,66 @@ int cmd_find(const std::string& path, const Json& criteria) {
         return kExitUsage;
     }
     // The engine walks the index as it was read and checked (for a file left
-    // open, as recovered), in memory.
-    const CardSource source{*opened->file,    0,       *opened->file, static_cast<uint32_t>(im.index.size()),
-                            im.record_size(), nullptr, im.index};
+    // open, as recovered), in memory. A big file is searched in a few parts
+    // side by side, each part's cards in order: the time goes to reading the
+    // cards and matching them, which then happen on several processors at
+    // once. The numbers are printed part after part, so in card order, and
+    // up to the first card that cannot be read, as one walk would.
+    const auto count = static_cast<uint32_t>(im.index.size());
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const uint32_t parts =
+        count < kCardsPerPart ? 1 : std::min({processors, kMostParts, count / kCardsPerPart});
     const SearchQuery prepared(query);
+    std::vector<Part> found(parts);
+    const auto search_part = [&](uint32_t k) {
+        Part& part = found[k];
+        part.next = static_cast<uint32_t>(uint64_t{count} * k / parts);
+        const CardSource source{*opened->file,    0,
+                                *opened->file,    static_cast<uint32_t>(uint64_t{count} * (k + 1) / parts),
+                                im.record_size(), nullptr,
+                                im.index};
+        // Every card is looked at, so each search starts with its largest pieces.
+        const SearchLimits limits = SearchLimits::whole_file();
+        uint32_t card = 0;
+        try {
+            while ((part.status = search_cards(source, prepared, part.next, &card, limits)) ==
+                   SearchStatus::Found) {
+                part.cards.push_back(card);
+                part.next = card + 1;
+            }
+        } catch (const std::bad_alloc&) {
+            part.status = SearchStatus::NoMemory;
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (uint32_t k = 1; k < parts; ++k) {
+            try {
+                helpers.emplace_back(search_part, k);
+            } catch (const std::system_error&) {
+                search_part(k);  // no thread to be had: searched here
+            }
+        }
+        search_part(0);
+    }
     std::string out;
     size_t matches = 0;
-    uint32_t next = 0;
-    uint32_t found = 0;
-    SearchStatus st;
-    // Every card is looked at, so each search starts with its largest pieces.
-    const SearchLimits limits = SearchLimits::whole_file();
-    while ((st = search_cards(source, prepared, next, &found, limits)) == SearchStatus::Found) {
-        out += std::to_string(found + 1);
-        out += '\n';
-        if (out.size() >= kOutputPiece) {
-            std::cout << out;
-            out.clear();
+    for (const Part& part : found) {
+        for (const uint32_t card : part.cards) {
+            out += std::to_string(card + 1);
+            out += '\n';
+            if (out.size() >= kOutputPiece) {
+                std::cout << out;
+                out.clear();
+            }
         }
-        ++matches;
-        next = found + 1;
+        matches += part.cards.size();
+        if (part.status != SearchStatus::NoMatch) {
+            std::cout << out;
+            return refuse(path + ": the cards after card " + std::to_string(part.next) + " cannot be read");
+        }
     }
     std::cout << out;
-    if (st != SearchStatus::NoMatch) {
-        return refuse(path + ": the cards after card " + std::to_string(next) + " cannot be read");
-    }
     return matches > 0 ? kExitOk : kExitFailed;
 }
 
