@@ -108,6 +108,7 @@ class File {
     // Sets the time of change to this moment, as finely as the host's clock
     // tells it, so that a later change of the file, by anyone, gives it
     // another time than this one (the time a write sets may be coarse).
+    // Fails where the file system does not keep the time as finely as set.
     virtual FsStatus set_changed_now() = 0;
     // A small named note kept with the file, not in its bytes (an extended
     // attribute on the host): read_note leaves `*out` empty when the file has

@@ -174,6 +174,13 @@ class PosixFile : public File {
         ::clock_gettime(CLOCK_REALTIME, &times[1]);
         if (::futimens(m_fd, times) != 0)
             return FsStatus::from_errno(errno, "set the time of " + m_path);
+        // A file system that keeps times to the second (or coarser) cannot
+        // tell a later change in the same second by its time.
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return FsStatus::from_errno(errno, "stat " + m_path);
+        if (st.st_mtim.tv_sec != times[1].tv_sec || st.st_mtim.tv_nsec != times[1].tv_nsec)
+            return FsStatus(FsCode::Other, 0, m_path + ": its file system keeps times too coarsely");
         return FsStatus::ok();
     }
 

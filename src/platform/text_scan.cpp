@@ -126,7 +126,12 @@ __attribute__((target("avx2"))) Scan scan_avx2(const uint8_t* text, size_t size,
 }
 
 using ScanBlocks = Scan (*)(const uint8_t*, size_t, const uint8_t*, size_t, size_t*);
-const ScanBlocks kScanBlocks = __builtin_cpu_supports("avx2") ? scan_avx2 : scan_sse2;
+// Chosen while the program's statics are made, which may be before the
+// run-time has looked at the processor: it is asked to look first.
+const ScanBlocks kScanBlocks = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? scan_avx2 : scan_sse2;
+}();
 #endif
 
 }  // namespace
