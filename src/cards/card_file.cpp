@@ -235,7 +235,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     m_record_start = image.record_area_start();
     m_record_size = image.record_size();
     m_index = std::move(image.index);
-    OpenStatus st = make_work_index(std::move(image.index_bytes));
+    OpenStatus st = make_work_index();
     if (st != OpenStatus::Success) {
         return st;
     }
@@ -247,38 +247,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     return OpenStatus::Success;
 }
 
-std::vector<uint8_t> CardFile::index_area(size_t room_behind) const {
-    std::vector<uint8_t> bytes;
-    // Room for what a caller adds behind, so that adding it copies nothing.
-    bytes.reserve(m_index.size() * kIndexEntrySize + kIndexTrailerSize + room_behind);
-    bytes.resize(m_index.size() * kIndexEntrySize + kIndexTrailerSize, 0);
-    for (size_t i = 0; i < m_index.size(); ++i) {
-        m_index[i].encode(std::span(bytes).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
-    }
-    store_u32(bytes, m_index.size() * kIndexEntrySize, kIndexMarker);
-    store_u32(bytes, m_index.size() * kIndexEntrySize + 4, kIndexMarker);
-    return bytes;
-}
-
-std::vector<uint8_t> CardFile::work_index_bytes() const {
-    const auto owner = work_index_owner(path_basename(m_path));
-    std::vector<uint8_t> bytes = index_area(owner.size());
-    bytes.insert(bytes.end(), owner.begin(), owner.end());
-    return bytes;
-}
-
-OpenStatus CardFile::make_work_index(std::vector<uint8_t> as_read) {
-    // The copy of what was read needs only the zero password block and the
-    // owner behind it; what was not read is encoded afresh.
-    std::vector<uint8_t> bytes;
-    if (as_read.size() == m_index.size() * kIndexEntrySize + 2 * sizeof(uint32_t)) {
-        const auto owner = work_index_owner(path_basename(m_path));
-        bytes = std::move(as_read);
-        bytes.resize(m_index.size() * kIndexEntrySize + kIndexTrailerSize, 0);
-        bytes.insert(bytes.end(), owner.begin(), owner.end());
-    } else {
-        bytes = work_index_bytes();
-    }
+OpenStatus CardFile::make_work_index() {
     const std::string dir = path_dirname(m_path);
     // The index is as private as the card file it belongs to.
     FileAttributes attributes;
@@ -304,7 +273,12 @@ OpenStatus CardFile::make_work_index(std::vector<uint8_t> as_read) {
             m_problem = problem_of(st, FileRequest::MakeFile);
             return OpenStatus::NotCardFile;
         }
-        st = run_with_retry(m_errors.get(), [&] { return work->write_at(0, bytes); });
+        const auto owner = work_index_owner(path_basename(m_path));
+        st = write_index_area(
+            [&](uint64_t offset, std::span<const uint8_t> bytes) {
+                return run_with_retry(m_errors.get(), [&] { return work->write_at(offset, bytes); });
+            },
+            0, m_index, owner);
         if (st.is_ok() && has_attributes) {
             (void)work->set_attributes(attributes);
         }
@@ -452,9 +426,8 @@ void CardFile::make_stamps_unique(std::span<CardStamp> fresh) const {
         }
         std::vector<size_t> taken;
         if (fresh.size() == 1) {
-            const uint64_t key = stamp_key(fresh[0]);
             for (const auto& e : m_index) {
-                if (stamp_key(e.stamp) == key) {
+                if (e.stamp.bytes == fresh[0].bytes) {
                     taken.push_back(0);
                     break;
                 }
@@ -517,19 +490,22 @@ CloseStatus CardFile::close() {
         return CloseStatus::Success;
     }
     if (m_needs_write_back) {
-        std::vector<uint8_t> area;
+        FsStatus st;
         try {
-            area = index_area();
+            st = write_index_area(
+                [&](uint64_t offset, std::span<const uint8_t> bytes) {
+                    return run_with_retry(m_errors.get(), [&] { return m_data->write_at(offset, bytes); });
+                },
+                m_header.index_offset, m_index);
         } catch (const std::bad_alloc&) {
             // The work index file stays; the next open recovers from it.
             reset();
             return CloseStatus::NoMemory;
         }
-        FsStatus st =
-            run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, area); });
         if (st.is_ok()) {
-            st = run_with_retry(m_errors.get(),
-                                [&] { return m_data->truncate(m_header.index_offset + area.size()); });
+            st = run_with_retry(m_errors.get(), [&] {
+                return m_data->truncate(m_header.index_offset + index_area_size(m_index.size(), 0, 0));
+            });
         }
         if (st.is_ok()) {
             st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });

@@ -191,11 +191,8 @@ class CardFile {
     BuildResult rebuild();
     // Close's pack: true when the file was written anew and the handle closed.
     bool pack_at_close();
-    // Makes the work index file from the index (or from `as_read`, the
-    // entries and markers as the card file holds them, which are the same).
-    OpenStatus make_work_index(std::vector<uint8_t> as_read = {});
-    std::vector<uint8_t> index_area(size_t room_behind = 0) const;
-    std::vector<uint8_t> work_index_bytes() const;  // the index area and the owner trailer
+    // Makes the work index file from the index.
+    OpenStatus make_work_index();
     // Records a change of the index in the work journal (replacing it whole);
     // the caller then applies it to m_index. On failure the journal on disk
     // is as before.

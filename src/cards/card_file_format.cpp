@@ -51,6 +51,54 @@ IndexEntry IndexEntry::decode(std::span<const uint8_t, kIndexEntrySize> in) {
     return e;
 }
 
+void encode_index_entries(std::span<const IndexEntry> entries, std::span<uint8_t> out) {
+    assert(out.size() >= entries.size() * kIndexEntrySize);
+    uint8_t* at = out.data();
+    for (const IndexEntry& e : entries) {
+        store_u32(std::span(at, 4), 0, e.record_offset);
+        std::copy(e.stamp.bytes.begin(), e.stamp.bytes.end(), at + 4);
+        at += kIndexEntrySize;
+    }
+}
+
+void decode_index_entries(std::span<const uint8_t> in, std::span<IndexEntry> out) {
+    assert(in.size() >= out.size() * kIndexEntrySize);
+    const uint8_t* at = in.data();
+    for (IndexEntry& e : out) {
+        e.record_offset = load_u32(std::span(at, 4), 0);
+        std::copy_n(at + 4, e.stamp.bytes.size(), e.stamp.bytes.begin());
+        at += kIndexEntrySize;
+    }
+}
+
+FsStatus write_index_area(const WriteAt& write, uint64_t offset, std::span<const IndexEntry> entries,
+                          std::span<const uint8_t> behind) {
+    const size_t tail = kIndexTrailerSize + behind.size();
+    std::vector<uint8_t> piece(std::min(entries.size(), kIndexPieceEntries) * kIndexEntrySize + tail);
+    size_t done = 0;
+    for (;;) {
+        const size_t n = std::min(entries.size() - done, kIndexPieceEntries);
+        encode_index_entries(entries.subspan(done, n), piece);
+        size_t length = n * kIndexEntrySize;
+        done += n;
+        // The end markers, the password block and what goes behind travel with
+        // the last entries.
+        if (done == entries.size()) {
+            std::fill_n(piece.begin() + static_cast<ptrdiff_t>(length), kIndexTrailerSize, uint8_t{0});
+            store_u32(piece, length, kIndexMarker);
+            store_u32(piece, length + 4, kIndexMarker);
+            std::copy(behind.begin(), behind.end(),
+                      piece.begin() + static_cast<ptrdiff_t>(length + kIndexTrailerSize));
+            length += tail;
+        }
+        FsStatus st = write(offset, std::span(piece).first(length));
+        if (!st.is_ok() || done == entries.size()) {
+            return st;
+        }
+        offset += length;
+    }
+}
+
 std::array<uint8_t, kWorkIndexOwnerSize> work_index_owner(const std::string& file_name) {
     std::array<uint8_t, kWorkIndexOwnerSize> out{};
     std::copy(kWorkIndexOwnerMagic.begin(), kWorkIndexOwnerMagic.end(), out.begin());

@@ -5,6 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/atomic_replace.h"
 
 namespace notionex {
 
@@ -100,6 +103,25 @@ struct IndexEntry {
     void encode(std::span<uint8_t, kIndexEntrySize> out) const;
     static IndexEntry decode(std::span<const uint8_t, kIndexEntrySize> in);
 };
+
+// Index entries as they lie in an index area, kIndexEntrySize bytes each, in
+// one pass without a call per entry (an index holds up to 65,535 of them and
+// is read and written whole at every open and close). Encoding fills the
+// first entries.size() entries of `out`; decoding fills `out` from the first
+// out.size() entries of `in`.
+void encode_index_entries(std::span<const IndexEntry> entries, std::span<uint8_t> out);
+void decode_index_entries(std::span<const uint8_t> in, std::span<IndexEntry> out);
+
+// Index areas are read and written a piece of this many entries at a time,
+// so that no copy of a whole index is made in memory: each page of memory a
+// run touches for the first time costs more than the work done on it.
+inline constexpr size_t kIndexPieceEntries = 4096;
+
+// Writes the index area of `entries` (the entries, the two end markers, an
+// empty password block) followed by `behind`, from `offset` on, through
+// `write`, one piece at a time.
+FsStatus write_index_area(const WriteAt& write, uint64_t offset, std::span<const IndexEntry> entries,
+                          std::span<const uint8_t> behind = {});
 
 // "~LW~" + `number` in hexadecimal digits, least significant first
 // (1 -> "~LW~1", 16 -> "~LW~01").

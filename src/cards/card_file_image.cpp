@@ -21,6 +21,12 @@ constexpr unsigned kTemporaryNameTries = 32;
 // The largest file that 32-bit offsets span.
 constexpr uint64_t kMaxCardFileSize = 0xFFFFFFFFull;
 
+// Room kept behind an index read from a file for the cards a session adds,
+// so that adding a few does not copy the whole index.
+constexpr size_t index_room_behind(uint64_t count) {
+    return static_cast<size_t>(count / 8 + 16);
+}
+
 FsStatus read_exact(File& file, uint64_t offset, std::span<uint8_t> out, DeviceErrorHandler* errors) {
     size_t got = 0;
     FsStatus st = run_with_retry(errors, [&] { return file.read_at(offset, out, &got); });
@@ -45,12 +51,23 @@ std::string check_entries(const std::vector<IndexEntry>& index, uint64_t start, 
     // One bit per record slot: no sort, so a big index is checked in one pass.
     const uint64_t slots = end > start ? (end - start) / record_size : 0;
     std::vector<uint64_t> taken(static_cast<size_t>((slots + 63) / 64), 0);
+    // The slot of an offset by one multiplication instead of a division per
+    // entry: with the reciprocal rounded up, the quotient of any 32-bit
+    // distance is exact (a record size of 1 has no such reciprocal).
+    const uint64_t reciprocal = record_size > 1 ? UINT64_MAX / record_size + 1 : 0;
     for (size_t i = 0; i < index.size(); ++i) {
-        uint64_t off = index[i].record_offset;
-        if (off < start || (off - start) % record_size != 0 || off + record_size > end) {
+        const uint64_t off = index[i].record_offset;
+        if (off < start || off + record_size > end) {
             return "index entry " + std::to_string(i + 1) + " points outside the records";
         }
-        const uint64_t slot = (off - start) / record_size;
+        const auto distance = static_cast<uint32_t>(off - start);
+        const uint64_t slot =
+            record_size > 1
+                ? static_cast<uint64_t>((static_cast<unsigned __int128>(reciprocal) * distance) >> 64)
+                : distance;
+        if (slot * record_size != distance) {
+            return "index entry " + std::to_string(i + 1) + " points outside the records";
+        }
         uint64_t& word = taken[static_cast<size_t>(slot / 64)];
         const uint64_t bit = uint64_t{1} << (slot % 64);
         if ((word & bit) != 0) {
@@ -62,12 +79,30 @@ std::string check_entries(const std::vector<IndexEntry>& index, uint64_t start, 
 }
 
 std::vector<IndexEntry> decode_entries(std::span<const uint8_t> bytes, size_t count) {
-    std::vector<IndexEntry> index;
-    index.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        index.push_back(IndexEntry::decode(bytes.subspan(i * kIndexEntrySize).first<kIndexEntrySize>()));
-    }
+    std::vector<IndexEntry> index(count);
+    decode_index_entries(bytes, index);
     return index;
+}
+
+// Reads `count` index entries from `offset` on into `out`, a piece at a time
+// (see kIndexPieceEntries), with room behind them for the cards a session adds.
+FsStatus read_index_entries(File& file, uint64_t offset, size_t count, DeviceErrorHandler* errors,
+                            std::vector<IndexEntry>* out) {
+    out->clear();
+    out->reserve(count + index_room_behind(count));
+    out->resize(count);
+    std::vector<uint8_t> piece(std::min(count, kIndexPieceEntries) * kIndexEntrySize);
+    for (size_t done = 0; done < count;) {
+        const size_t n = std::min(count - done, kIndexPieceEntries);
+        const std::span<uint8_t> bytes = std::span(piece).first(n * kIndexEntrySize);
+        const FsStatus st = read_exact(file, offset + done * kIndexEntrySize, bytes, errors);
+        if (!st.is_ok()) {
+            return st;
+        }
+        decode_index_entries(bytes, std::span(*out).subspan(done, n));
+        done += n;
+    }
+    return FsStatus::ok();
 }
 
 bool markers_ok(std::span<const uint8_t> bytes, size_t at) {
@@ -486,21 +521,19 @@ Stage read_data_file_index(File& file, CardFileImage& image, uint64_t x, bool x_
     } else if (x + index_area_size(count, 0, 0) > image.file_size) {
         *problem = "the index is cut short";
     } else {
-        const auto entries_size = static_cast<size_t>(count * kIndexEntrySize);
-        std::vector<uint8_t> bytes;
-        // Room for what the work index file adds behind, so that it copies
-        // nothing (see index_bytes).
-        bytes.reserve(entries_size + kIndexTrailerSize + kWorkIndexOwnerSize);
-        bytes.resize(entries_size + kIndexMarkersSize);
-        const FsStatus st = read_exact(file, x, bytes, errors);
+        // The markers first: an index without them is not read.
+        std::array<uint8_t, kIndexMarkersSize> markers{};
+        FsStatus st = read_exact(file, x + count * kIndexEntrySize, markers, errors);
+        const bool marked = st.is_ok() && markers_ok(markers, 0);
+        if (marked) {
+            st = read_index_entries(file, x, static_cast<size_t>(count), errors, &image.index);
+        }
         if (!st.is_ok())
             return not_a_card_file(st.message());
-        if (!markers_ok(bytes, entries_size)) {
+        if (!marked) {
             *problem = "the index has no end markers";
         } else {
-            image.index = decode_entries(bytes, static_cast<size_t>(count));
             *problem = check_entries(image.index, start, x, image.record_size());
-            image.index_bytes = std::move(bytes);
         }
     }
     if (!problem->empty())

@@ -41,12 +41,9 @@ struct CardFileImage {
     std::string work_index_problem;  // why it was not used, when it was not
     IndexSource index_source = IndexSource::DataFile;
     std::vector<IndexEntry> index;  // the cards in order
-    // A closed file's index entries and end markers as the file holds them,
-    // for the copy that the work index file starts as (empty otherwise).
-    std::vector<uint8_t> index_bytes;
-    uint32_t record_area_end = 0;  // where the next record goes
-    uint32_t dead_space = 0;       // as the records area and the count show it
-    uint64_t trailing_bytes = 0;   // bytes after the index area of a closed file
+    uint32_t record_area_end = 0;   // where the next record goes
+    uint32_t dead_space = 0;        // as the records area and the count show it
+    uint64_t trailing_bytes = 0;    // bytes after the index area of a closed file
     // Inconsistencies that do not stop the file from being used (a wrong
     // dead-space counter, bytes after the end).
     std::vector<std::string> warnings;

@@ -4,6 +4,7 @@
 #include <bit>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -126,12 +127,26 @@ __attribute__((target("avx2"))) Scan scan_avx2(const uint8_t* text, size_t size,
 }
 
 using ScanBlocks = Scan (*)(const uint8_t*, size_t, const uint8_t*, size_t, size_t*);
-// Chosen while the program's statics are made, which may be before the
-// run-time has looked at the processor: it is asked to look first.
-const ScanBlocks kScanBlocks = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? scan_avx2 : scan_sse2;
-}();
+
+// AVX2 when the processor has it and the system saves its registers. Asked
+// on the first search, not at start: each question to the processor is slow
+// in a virtual machine, and most runs never search.
+ScanBlocks scan_blocks() {
+    static const ScanBlocks chosen = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0) {
+            return scan_sse2;
+        }
+        // The system saves the SSE and AVX state (XCR0 bits 1 and 2).
+        unsigned xcr0_low = 0, xcr0_high = 0;
+        __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
+        if ((xcr0_low & 6) != 6 || __get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & bit_AVX2) == 0) {
+            return scan_sse2;
+        }
+        return scan_avx2;
+    }();
+    return chosen;
+}
 #endif
 
 }  // namespace
@@ -150,7 +165,7 @@ bool contains_folded(std::span<const uint8_t> haystack, std::span<const uint8_t>
     // starts at it or after it. The text is so gone through once.
     size_t i = 0;
 #if defined(__x86_64__)
-    switch (kScanBlocks(text, size, pattern, m, &i)) {
+    switch (scan_blocks()(text, size, pattern, m, &i)) {
         case Scan::Found:
             return true;
         case Scan::Ended:

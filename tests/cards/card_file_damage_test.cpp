@@ -79,6 +79,8 @@ const std::vector<Damage>& damages() {
          OpenStatus::NotCardFile},
         {"entry points into a record", [](Bytes& b) { put32(b, kIndex + 12, 26 + 3748 + 5); },
          OpenStatus::NotCardFile},
+        {"entry points one byte short of a record",
+         [](Bytes& b) { put32(b, kIndex + 12, 26 + 3748 + 2 * 1820 - 1); }, OpenStatus::NotCardFile},
         {"entry points at the layout", [](Bytes& b) { put32(b, kIndex, 26); }, OpenStatus::NotCardFile},
         {"two entries share a record", [](Bytes& b) { put32(b, kIndex + 24, 26 + 3748); },
          OpenStatus::NotCardFile},

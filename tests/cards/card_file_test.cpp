@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -475,6 +476,85 @@ TEST(CardFileCostTest, AChangeWritesItsRecordAndAJournalEntryNotTheIndex) {
     }
     ASSERT_EQ(file.close(), CloseStatus::Success);
     EXPECT_EQ(titles_in(mem, "/c/BIG.CRD").size(), 1002u);
+}
+
+// Index areas are read and written a piece at a time: around the pieces'
+// edges every entry must come back as written. For each size the file is
+// written at close, read at the next open, copied into the work index file
+// and written back behind one more card; each time the bytes are looked at
+// as they lie in the files.
+TEST(CardFileIndexPiecesTest, IndexesAroundThePiecesEdgesComeBackWhole) {
+    constexpr size_t p = kIndexPieceEntries;
+    for (const size_t n : {size_t{0}, size_t{1}, p - 1, p, p + 1, 2 * p + 5}) {
+        SCOPED_TRACE(n);
+        MemoryFileSystem fs;
+        (void)fs.create_directories("/c");
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        const size_t r = layout.buffer_size();
+        std::vector<uint8_t> records;
+        for (size_t i = 0; i < n; ++i) {
+            fill_idea(layout, "card " + std::to_string(i + 1));
+            records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+        }
+        CardFile file(fs, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/P.CRD", layout), OpenStatus::Success);
+        if (n != 0) {
+            ASSERT_EQ(file.append_all(records, CardFile::Commit::AtClose), CardStatus::Success);
+        }
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+
+        // The index area behind the records: entries naming them in order,
+        // the two markers, the empty password block, the end of the file.
+        const std::vector<uint8_t> bytes = fs.contents("/c/P.CRD");
+        const uint64_t x = load_u32(bytes, 4);
+        ASSERT_EQ(load_u32(bytes, 8), n);
+        ASSERT_EQ(x, kRecordStart + n * r);
+        ASSERT_EQ(bytes.size(), x + 12 * n + 72);
+        std::set<std::vector<uint8_t>> stamps;
+        for (size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(load_u32(bytes, x + 12 * i), kRecordStart + i * r) << "entry " << i;
+            stamps.emplace(bytes.begin() + static_cast<ptrdiff_t>(x + 12 * i + 4),
+                           bytes.begin() + static_cast<ptrdiff_t>(x + 12 * i + 12));
+        }
+        EXPECT_EQ(stamps.size(), n);
+        EXPECT_EQ(load_u32(bytes, x + 12 * n), 0xFFFFFFFFu);
+        EXPECT_EQ(load_u32(bytes, x + 12 * n + 4), 0xFFFFFFFFu);
+        EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<ptrdiff_t>(x + 12 * n + 8), bytes.end(),
+                                [](uint8_t b) { return b == 0; }));
+        const std::vector<uint8_t> area(bytes.begin() + static_cast<ptrdiff_t>(x), bytes.end());
+
+        // Read back at open and copied into the work index file whole, with
+        // the owner behind it.
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, "/c/P.CRD", layout), OpenStatus::Success);
+        ASSERT_EQ(file.count_and_position().count, n);
+        if (n != 0) {
+            file.move(MoveMode::ToNumber, static_cast<uint32_t>(n));
+            ASSERT_EQ(file.read(), CardStatus::Success);
+            EXPECT_EQ(IdeaCard(layout).title(), "card " + std::to_string(n));
+        }
+        const std::vector<uint8_t> work = fs.contents("/c/~LW~1");
+        ASSERT_EQ(work.size(), area.size() + kWorkIndexOwnerSize);
+        EXPECT_TRUE(std::equal(area.begin(), area.end(), work.begin()));
+        EXPECT_EQ(std::string(work.begin() + static_cast<ptrdiff_t>(area.size()),
+                              work.begin() + static_cast<ptrdiff_t>(area.size()) + 4),
+                  "NXWI");
+
+        // Written back behind one more card: the old entries unchanged, the
+        // new one behind them.
+        file.move(MoveMode::End);
+        fill_idea(layout, "one more");
+        ASSERT_EQ(file.append(), CardStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        const std::vector<uint8_t> after = fs.contents("/c/P.CRD");
+        const uint64_t x2 = load_u32(after, 4);
+        ASSERT_EQ(x2, x + r);
+        ASSERT_EQ(after.size(), x2 + 12 * (n + 1) + 72);
+        EXPECT_TRUE(std::equal(area.begin(), area.begin() + static_cast<ptrdiff_t>(12 * n),
+                               after.begin() + static_cast<ptrdiff_t>(x2)));
+        EXPECT_EQ(load_u32(after, x2 + 12 * n), x);
+        EXPECT_EQ(load_u32(after, x2 + 12 * (n + 1)), 0xFFFFFFFFu);
+    }
 }
 
 }  // namespace
