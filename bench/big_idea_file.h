@@ -5,6 +5,7 @@
 // with their peak memory.
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,40 +119,65 @@ class BigIdeaFile {
 
 struct ChildRun {
     double seconds = 0;
-    long peak_kb = 0;  // maximum resident set size
+    long peak_kb = 0;  // maximum resident set size (measured runs only)
     int exit_code = -1;
 };
 
+// How a child is started. Timed: by posix_spawn, which does not copy this
+// process's memory maps first as fork does (on a virtual machine that copy
+// and its tear-down at exec took 1.5-5 ms), so that the time is the
+// command's own, as from a small shell. Measured: by fork, for its peak
+// memory: a spawned child shares this process's memory until it runs the
+// command and is charged this process's peak, while a forked one starts
+// with the pages it copied (as the figures before have been measured).
+enum class Start { Timed, Measured };
+
 // Runs `argv` with its standard output going to `output` and waits for it.
-inline ChildRun run_child(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
+inline ChildRun run_child(const std::vector<std::string>& argv, const std::string& output = "/dev/null",
+                          Start how = Start::Timed) {
     std::vector<char*> args;
     for (const auto& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
+    ChildRun run;
+    pid_t pid = -1;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+    if (how == Start::Timed) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            return run;
+        }
+    } else {
+        pid = fork();
+        if (pid == 0) {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+                _exit(127);
+            }
+            execvp(args[0], args.data());
             _exit(127);
         }
-        execvp(args[0], args.data());
-        _exit(127);
     }
-    ChildRun run;
     int status = 0;
     struct rusage usage {};
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) {
         return run;
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peak_kb = usage.ru_maxrss;
+    if (how == Start::Measured) {
+        run.peak_kb = usage.ru_maxrss;
+    }
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 
-// The median time and the largest peak of several runs.
+// The median time of several timed runs and the peak of one measured run.
 inline ChildRun typical(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
     std::vector<ChildRun> runs;
     for (int i = 0; i < kRuns; ++i) {
@@ -159,9 +185,7 @@ inline ChildRun typical(const std::vector<std::string>& argv, const std::string&
     }
     std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
     ChildRun out = runs[runs.size() / 2];
-    for (const auto& r : runs) {
-        out.peak_kb = std::max(out.peak_kb, r.peak_kb);
-    }
+    out.peak_kb = run_child(argv, output, Start::Measured).peak_kb;
     return out;
 }
 
