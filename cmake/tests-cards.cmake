@@ -3,6 +3,8 @@
 
 target_compile_definitions(notionex_tests PRIVATE NOTIONEX_CRDTOOL="$<TARGET_FILE:crdtool>")
 add_dependencies(notionex_tests crdtool)
+# Some of its commands' parts are tested in the test program itself.
+target_link_libraries(notionex_tests PRIVATE crdtool_commands)
 
 # The kill test: a helper changes a card file in a loop and is killed with
 # SIGKILL at random moments; the checker verifies every acknowledged card.

@@ -1,5 +1,6 @@
 // crdtool end to end: the real program on files in a temporary directory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
 #include "test_support.h"
+#include "tools/crdtool/export_writer.h"
 
 namespace notionex {
 namespace {
@@ -38,6 +40,14 @@ class CrdtoolTest : public ::testing::Test {
         write_file(at("in.json"), json);
         RunResult r = crdtool({"import", at(name), "--from", at("in.json")});
         ASSERT_EQ(r.exit_code, 0) << r.output;
+    }
+    // Writes the card file `name` holding `records` of `layout`, in one batch.
+    void write_cards(const std::string& name, CardLayout& layout, std::span<const uint8_t> records) {
+        VirtualClock clock(test_moment());
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, at(name), layout), OpenStatus::Success);
+        ASSERT_EQ(file.append_all(records, CardFile::Commit::AtClose), CardStatus::Success);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
     }
     // A file left open by a session that was cut off: the data file and its
     // work index as they were on disk at that moment, copied elsewhere.
@@ -741,13 +751,7 @@ TEST_F(CrdtoolTest, FindInABigFilePrintsEveryMatchInOrder) {
         }
         records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
     }
-    {
-        VirtualClock clock(testing::test_moment());
-        CardFile file(FileSystem::real(), clock);
-        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, at("BIG.CRD"), layout), OpenStatus::Success);
-        ASSERT_EQ(file.append_all(records, CardFile::Commit::AtClose), CardStatus::Success);
-        ASSERT_EQ(file.close(), CloseStatus::Success);
-    }
+    ASSERT_NO_FATAL_FAILURE(write_cards("BIG.CRD", layout, records));
     std::string expected;
     for (const uint32_t i : wanted) {
         expected += std::to_string(i + 1) + "\n";
@@ -755,6 +759,98 @@ TEST_F(CrdtoolTest, FindInABigFilePrintsEveryMatchInOrder) {
     const RunResult r = crdtool({"find", at("BIG.CRD"), "--description", "needle"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.output, expected);
+}
+
+// A file standing for another whose byte at `bad` cannot be read, as on a
+// damaged disk.
+class UnreadableByte : public File {
+  public:
+    UnreadableByte(std::unique_ptr<File> inner, uint64_t bad) : inner_(std::move(inner)), bad_(bad) {}
+    FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) override {
+        if (offset <= bad_ && bad_ < offset + buf.size()) {
+            return FsStatus(FsCode::IoError, EIO, "a damaged sector");
+        }
+        return inner_->read_at(offset, buf, got);
+    }
+    FsStatus write_at(uint64_t offset, std::span<const uint8_t> data) override {
+        return inner_->write_at(offset, data);
+    }
+    FsStatus size(uint64_t* out) override { return inner_->size(out); }
+    FsStatus truncate(uint64_t length) override { return inner_->truncate(length); }
+    FsStatus sync() override { return inner_->sync(); }
+    FsStatus lock(LockKind kind) override { return inner_->lock(kind); }
+    FsStatus identity(FileIdentity* out) override { return inner_->identity(out); }
+    FsStatus set_attributes(const FileAttributes& a) override { return inner_->set_attributes(a); }
+    FsStatus version(FileVersion* out) override { return inner_->version(out); }
+    FsStatus set_changed_now() override { return inner_->set_changed_now(); }
+    FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) override {
+        return inner_->read_note(name, out);
+    }
+    FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) override {
+        return inner_->write_note(name, bytes);
+    }
+
+  private:
+    std::unique_ptr<File> inner_;
+    uint64_t bad_;
+};
+
+// A big file is exported by several writers side by side: in every format
+// the output is the same, byte for byte, as one writer's, and where a card
+// cannot be read both stop behind the cards before it, for the same reason.
+TEST_F(CrdtoolTest, ExportBySeveralWritersIsTheSameAsByOne) {
+    constexpr uint32_t kCount = 20'001;
+    constexpr uint32_t kUnreadable = 12'345;
+    CardLayout layout = CardLayout::ideas();
+    std::vector<uint8_t> records;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        // Texts that each format writes in its own way: quotes, commas, line
+        // starts Markdown escapes, a cell a spreadsheet would run.
+        const std::string kinds[] = {"plain", "with \"quotes\", and a comma", "# a heading", "=1+2"};
+        testing::fill_idea(layout, "card " + std::to_string(i + 1));
+        IdeaCard card(layout);
+        ASSERT_TRUE(card.set_title("card " + std::to_string(i + 1) + " " + kinds[i % 4]));
+        ASSERT_TRUE(card.set_description_lines({kinds[(i / 4) % 4], "line " + std::to_string(i)}));
+        records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+    }
+    ASSERT_NO_FATAL_FAILURE(write_cards("BIG.CRD", layout, records));
+    std::string error;
+    const auto cards = crdtool::open_cards(at("BIG.CRD"), &error);
+    ASSERT_NE(cards, nullptr) << error;
+    const auto exported = [&](crdtool::ExportFormat format, unsigned writers, crdtool::ExportResult* result) {
+        const std::string out = at("out.txt");
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        *result = crdtool::export_cards(*cards, format, "BIG.CRD", fd, writers);
+        ::close(fd);
+        return read_file(out);
+    };
+    const crdtool::ExportFormat formats[] = {crdtool::ExportFormat::Json, crdtool::ExportFormat::Csv,
+                                             crdtool::ExportFormat::Markdown};
+    for (const auto format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        crdtool::ExportResult one, four;
+        const std::string by_one = exported(format, 1, &one);
+        const std::string by_four = exported(format, 4, &four);
+        EXPECT_TRUE(one.read_all && one.written && four.read_all && four.written);
+        EXPECT_GT(by_one.size(), size_t{kCount} * 40);
+        EXPECT_TRUE(by_one == by_four) << by_one.size() << " and " << by_four.size() << " bytes";
+    }
+    cards->opened.file = std::make_unique<UnreadableByte>(
+        std::move(cards->opened.file), cards->opened.image.index[kUnreadable - 1].record_offset + 100);
+    for (const auto format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        crdtool::ExportResult one, four;
+        const std::string by_one = exported(format, 1, &one);
+        const std::string by_four = exported(format, 4, &four);
+        EXPECT_FALSE(one.read_all);
+        EXPECT_FALSE(four.read_all);
+        EXPECT_EQ(one.error, "card 12345 cannot be read");
+        EXPECT_EQ(four.error, one.error);
+        EXPECT_TRUE(contains(by_one, "card 12344 ")) << "the cards before it are written";
+        EXPECT_FALSE(contains(by_one, "card 12345 "));
+        EXPECT_TRUE(by_one == by_four) << by_one.size() << " and " << by_four.size() << " bytes";
+    }
 }
 
 }  // namespace

@@ -184,25 +184,11 @@ int cmd_export(const std::string& path, const std::string& format) {
     const ExportFormat form = format == "csv"  ? ExportFormat::Csv
                               : format == "md" ? ExportFormat::Markdown
                                                : ExportFormat::Json;
-    Output out(STDOUT_FILENO);
-    ExportWriter writer(*cards, form, path_basename(path), out);
-    writer.begin();
-    bool written = true;
-    const bool ok = for_each_record(
-        cards->opened,
-        [&](size_t n, std::span<const uint8_t> record) {
-            writer.card(n, record);
-            written = out.flush_if_full() && written;
-        },
-        &error);
-    if (ok) {
-        writer.end(cards->opened.image.index.size());
-    }
-    written = out.flush() && written;
-    if (!written) {
+    const ExportResult done = export_cards(*cards, form, path_basename(path), STDOUT_FILENO);
+    if (!done.written) {
         return fail("the export could not be written to standard output");
     }
-    return ok ? kExitOk : fail(error);
+    return done.read_all ? kExitOk : fail(done.error);
 }
 
 int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,

@@ -123,4 +123,22 @@ class ExportWriter {
     Buffer scratch_;
 };
 
+// What an export came to: whether every card was read (else `error` names
+// the first that could not be, the cards before it having been written) and
+// whether all of the output could be written.
+struct ExportResult {
+    bool read_all = true;
+    bool written = true;
+    std::string error;
+};
+
+// Writes every card of `cards` in `format` to `fd`, with what comes before
+// and after them. A big file is written by several writers side by side
+// (`writers`; 0: as many as side_by_side_parts gives): each takes the next
+// run of kRecordsPerRead cards, makes its text and writes it once the runs
+// before it are written, so the output is the same, byte for byte, as one
+// writer's, and what is held at once stays a few runs.
+ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_view title, int fd,
+                          unsigned writers = 0);
+
 }  // namespace notionex::crdtool

@@ -18,11 +18,6 @@ namespace notionex::crdtool {
 
 namespace {
 
-// A file of fewer cards is searched in one walk; a bigger one in at most
-// kMostParts parts of at least kCardsPerPart cards each.
-constexpr uint32_t kCardsPerPart = 8192;
-constexpr unsigned kMostParts = 4;
-
 // What the search of one part found: the cards that match, in order, and how
 // it ended (NoMatch: at the part's end), `next` the card it stopped before.
 struct Part {
@@ -62,9 +57,7 @@ int cmd_find(const std::string& path, const Json& criteria) {
     // once. The numbers are printed part after part, so in card order, and
     // up to the first card that cannot be read, as one walk would.
     const auto count = static_cast<uint32_t>(im.index.size());
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const uint32_t parts =
-        count < kCardsPerPart ? 1 : std::min({processors, kMostParts, count / kCardsPerPart});
+    const uint32_t parts = side_by_side_parts(count);
     const SearchQuery prepared(query);
     std::vector<Part> found(parts);
     const auto search_part = [&](uint32_t k) {

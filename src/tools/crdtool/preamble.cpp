@@ -1,7 +1,9 @@
 #include "tools/crdtool/preamble.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "cards/card_text.h"
 #include "platform/dos_charset.h"
@@ -116,6 +118,14 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
                   << " (crdtool repair writes them back)\n";
     }
     return opened;
+}
+
+unsigned side_by_side_parts(size_t cards) {
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    return cards < kCardsPerPart
+               ? 1
+               : std::min({processors, kMostParts,
+                           static_cast<unsigned>(std::min<size_t>(cards / kCardsPerPart, kMostParts))});
 }
 
 std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error) {

@@ -109,6 +109,14 @@ std::string date_text(std::string date, std::string month, int day, int year);
 // same whatever the size of the file.
 constexpr uint32_t kRecordsPerRead = 512;
 
+// A walk over every card of a big file is shared out among a few threads on
+// as many processors: a file of fewer than kCardsPerPart cards is walked in
+// one, a bigger one in at most kMostParts parts of at least kCardsPerPart
+// cards each (never more parts than processors).
+constexpr uint32_t kCardsPerPart = 8192;
+constexpr unsigned kMostParts = 4;
+unsigned side_by_side_parts(size_t cards);
+
 // Reads the cards of the image in order and calls `each` with each card's
 // 1-based number and record, neighbouring records in one read. On a read
 // failure says which card.
