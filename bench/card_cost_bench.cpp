@@ -39,7 +39,9 @@ namespace notionex {
 namespace {
 
 constexpr uint32_t kSizes[] = {1'000, 16'000, 65'535};
-constexpr int kRuns = 5;
+// Runs of each timed command; the median is taken. A run of one card lasts a
+// few milliseconds, in which one slow sync of a shared disk weighs a lot.
+constexpr int kRuns = 9;
 
 // Bytes written and syncs (of files and folders) made through it.
 struct Counts {
@@ -132,28 +134,6 @@ class CountingFileSystem : public FileSystem {
     }
     FileSystem& m_base;
 };
-
-// A directory for the files, removed at exit.
-const std::string& cost_dir() {
-    static const std::string dir = [] {
-        std::string templ = "/tmp/notionex-cost-bench-XXXXXX";
-        if (mkdtemp(templ.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        std::atexit([] {
-            std::vector<DirEntry> entries;
-            if (FileSystem::real().list_directory(cost_dir(), &entries).is_ok()) {
-                for (const auto& e : entries) {
-                    (void)FileSystem::real().remove(path_join(cost_dir(), e.name));
-                }
-            }
-            ::rmdir(cost_dir().c_str());
-        });
-        return templ;
-    }();
-    return dir;
-}
 
 void fill(uint32_t i, IdeaCard& card) {
     (void)card.set_title("idea number " + std::to_string(i + 1));
@@ -255,8 +235,8 @@ Measured counted(const std::string& original, const std::string& work, const std
 }
 
 void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
-    const std::string json1 = path_join(cost_dir(), "one.json");
-    const std::string json1000 = path_join(cost_dir(), "thousand.json");
+    const std::string json1 = path_join(bench::scratch_dir(), "one.json");
+    const std::string json1000 = path_join(bench::scratch_dir(), "thousand.json");
     std::unique_ptr<File> out;
     for (const auto& [path, n] : {std::pair{json1, 1u}, std::pair{json1000, 1000u}}) {
         const std::string json = cards_json(n);
@@ -279,8 +259,8 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
     bool import_goal = true, bytes_goal = true;
     for (auto _ : state) {
         for (uint32_t cards : kSizes) {
-            const std::string original = path_join(cost_dir(), "ORIGINAL.CRD");
-            const std::string work = path_join(cost_dir(), "WORK.CRD");
+            const std::string original = path_join(bench::scratch_dir(), "ORIGINAL.CRD");
+            const std::string work = path_join(bench::scratch_dir(), "WORK.CRD");
             bench::write_idea_file(original, cards, fill);
             const uint64_t index = 12ull * cards + 72;
             const double cat = median([] {}, [&] { return run_child({"cat", original}); });

@@ -24,31 +24,9 @@ namespace {
 constexpr uint32_t kCards = 65'535;
 constexpr size_t kCopyChunk = 1 << 20;
 
-// A directory for the benchmark files, removed at exit.
-const std::string& bench_dir() {
-    static const std::string dir = [] {
-        std::string templ = "/tmp/notionex-bench-XXXXXX";
-        if (mkdtemp(templ.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        std::atexit([] {
-            std::vector<DirEntry> entries;
-            if (FileSystem::real().list_directory(bench_dir(), &entries).is_ok()) {
-                for (const auto& e : entries) {
-                    (void)FileSystem::real().remove(path_join(bench_dir(), e.name));
-                }
-            }
-            ::rmdir(bench_dir().c_str());
-        });
-        return templ;
-    }();
-    return dir;
-}
-
 // Writes a closed file of `kCards` cards at `name` and returns its path.
 std::string make_card_file(const std::string& name) {
-    const std::string path = path_join(bench_dir(), name);
+    const std::string path = path_join(bench::scratch_dir(), name);
     bench::write_idea_file(path, kCards, [](uint32_t i, IdeaCard& card) {
         (void)card.set_title("idea number " + std::to_string(i + 1));
         (void)card.set_category("benchmark");
@@ -81,7 +59,7 @@ void open_or_die(CardFile& file, const std::string& path, CardLayout& layout) {
 // plain sequential read.
 void BM_CardFile_Reference_CopyFile(benchmark::State& state) {
     const std::string from = make_card_file("COPY.CRD");
-    const std::string to = path_join(bench_dir(), "COPY2.CRD");
+    const std::string to = path_join(bench::scratch_dir(), "COPY2.CRD");
     std::vector<uint8_t> buf(kCopyChunk);
     for (auto _ : state) {
         std::unique_ptr<File> in, out;

@@ -2,10 +2,14 @@
 
 // Writing big idea files for the benchmarks.
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
@@ -13,6 +17,30 @@
 #include "platform/file_system.h"
 
 namespace notionex::bench {
+
+// A directory of the run's own for the benchmarks' files, made at the first
+// call and removed with the files in it at exit. The name is never destroyed:
+// the removal at exit runs after the destructors of statics made later.
+inline const std::string& scratch_dir() {
+    static const std::string& dir = *new std::string([] {
+        std::string templ = "/tmp/notionex-bench-XXXXXX";
+        if (mkdtemp(templ.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        std::atexit([] {
+            std::vector<DirEntry> entries;
+            if (FileSystem::real().list_directory(scratch_dir(), &entries).is_ok()) {
+                for (const auto& e : entries) {
+                    (void)FileSystem::real().remove(path_join(scratch_dir(), e.name));
+                }
+            }
+            ::rmdir(scratch_dir().c_str());
+        });
+        return templ;
+    }());
+    return dir;
+}
 
 // Writes a closed idea file of `count` cards at `path` in `fs`: card i
 // (0-based) is what `fill` makes of a cleared card; its stamp is made of i.
