@@ -795,10 +795,11 @@ class UnreadableByte : public File {
     uint64_t bad_;
 };
 
-// A big file is exported by several writers side by side: in every format
-// the output is the same, byte for byte, as one writer's, and where a card
-// cannot be read both stop behind the cards before it, for the same reason.
-TEST_F(CrdtoolTest, ExportBySeveralWritersIsTheSameAsByOne) {
+// A big file is exported and listed by several walkers side by side: in
+// every format the export is the same, byte for byte, as one walker's, the
+// list has every card once and in order, and where a card cannot be read
+// both stop behind the cards before it, for the same reason.
+TEST_F(CrdtoolTest, ExportAndListBySeveralWalkersGiveWhatOneGives) {
     constexpr uint32_t kCount = 20'001;
     constexpr uint32_t kUnreadable = 12'345;
     CardLayout layout = CardLayout::ideas();
@@ -835,6 +836,18 @@ TEST_F(CrdtoolTest, ExportBySeveralWritersIsTheSameAsByOne) {
         EXPECT_TRUE(one.read_all && one.written && four.read_all && four.written);
         EXPECT_GT(by_one.size(), size_t{kCount} * 40);
         EXPECT_TRUE(by_one == by_four) << by_one.size() << " and " << by_four.size() << " bytes";
+    }
+    const RunResult listed = crdtool({"list", at("BIG.CRD")});
+    ASSERT_EQ(listed.exit_code, 0);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = listed.output.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(listed.output.substr(at, end - at));
+    }
+    ASSERT_EQ(lines.size(), kCount);
+    for (uint32_t i = 0; i < kCount; i += 1'111) {
+        const std::string number = std::to_string(i + 1);
+        EXPECT_EQ(lines[i].substr(0, 5), std::string(5 - std::min<size_t>(5, number.size()), ' ') + number);
+        EXPECT_TRUE(contains(lines[i], "  card " + number + " ")) << lines[i];
     }
     cards->opened.file = std::make_unique<UnreadableByte>(
         std::move(cards->opened.file), cards->opened.image.index[kUnreadable - 1].record_offset + 100);

@@ -6,12 +6,8 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -657,124 +653,38 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
 
 namespace {
 
-// The runs of kRecordsPerRead cards, made by `writers` writers side by side
-// and written in order (see export_cards).
-void write_runs_side_by_side(CardsToRead& cards, ExportFormat format, std::string_view title, int fd,
-                             unsigned writers, ExportResult& result) {
-    const auto& index = cards.opened.image.index;
-    const size_t count = index.size();
-    const size_t runs = (count + kRecordsPerRead - 1) / kRecordsPerRead;
-    const auto r = static_cast<uint32_t>(cards.opened.image.record_size());
-    std::mutex m;
-    std::condition_variable turn;
-    size_t next_to_take = 0;   // the next run a writer takes
-    size_t next_to_write = 0;  // the run whose text goes out next
-    bool stop = false;         // a card could not be read, or the output not written
-    const auto stop_all = [&](std::string why) {
-        const std::lock_guard lock(m);
-        if (!stop) {
-            result.read_all = false;
-            result.error = std::move(why);
-            stop = true;
-        }
-        turn.notify_all();
-    };
-    const auto work = [&] {
-        try {
-            Output mine(fd);
-            ExportWriter writer(cards, format, title, mine);
-            const auto read = records_from(*cards.opened.file, index, r, nullptr);
-            std::vector<uint8_t> chunk;
-            for (;;) {
-                size_t run = 0;
-                {
-                    const std::lock_guard lock(m);
-                    if (stop || next_to_take == runs) {
-                        return;
-                    }
-                    run = next_to_take++;
-                }
-                const size_t first = run * kRecordsPerRead;
-                const auto n = static_cast<uint32_t>(std::min<size_t>(kRecordsPerRead, count - first));
-                chunk.resize(size_t{n} * r);
-                std::string unreadable;
-                if (read(static_cast<uint32_t>(first), n, chunk).is_ok()) {
-                    for (uint32_t i = 0; i < n; ++i) {
-                        writer.card(first + i + 1, std::span<const uint8_t>(chunk).subspan(size_t{i} * r, r));
-                    }
-                } else {
-                    // The cards before the one that cannot be read are written.
-                    for (size_t card = first; card < first + n; ++card) {
-                        const std::span<uint8_t> one = std::span(chunk).first(r);
-                        if (!read(static_cast<uint32_t>(card), 1, one).is_ok()) {
-                            unreadable = "card " + std::to_string(card + 1) + " cannot be read";
-                            break;
-                        }
-                        writer.card(card + 1, one);
-                    }
-                }
-                std::unique_lock lock(m);
-                turn.wait(lock, [&] { return next_to_write == run || stop; });
-                if (stop) {
-                    return;
-                }
-                if (!mine.flush()) {
-                    result.written = false;
-                    stop = true;
-                }
-                if (!unreadable.empty()) {
-                    result.read_all = false;
-                    result.error = std::move(unreadable);
-                    stop = true;
-                }
-                ++next_to_write;
-                turn.notify_all();
-            }
-        } catch (const std::bad_alloc&) {
-            stop_all("there is not enough memory");
-        }
-    };
-    std::vector<std::jthread> helpers;
-    for (unsigned k = 1; k < writers; ++k) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer writers: the runs are shared out among those there are
-        }
-    }
-    work();
-}
+// One writer's share of an export: the text of its runs, made into a buffer
+// of its own and written to the descriptor when its turn comes.
+class ExportSink {
+  public:
+    ExportSink(const CardsToRead& cards, ExportFormat format, std::string_view title, int fd)
+        : out_(fd), writer_(cards, format, title, out_) {}
+    void card(size_t number, std::span<const uint8_t> record) { writer_.card(number, record); }
+    bool put_out() { return out_.flush(); }
+
+  private:
+    Output out_;
+    ExportWriter writer_;
+};
 
 }  // namespace
 
 ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_view title, int fd,
                           unsigned writers) {
-    ExportResult result;
     const size_t count = cards.opened.image.index.size();
     Output out(fd);
     ExportWriter writer(cards, format, title, out);
     writer.begin();
-    if (writers == 0) {
-        writers = side_by_side_parts(count);
+    if (!out.flush()) {
+        return {true, false, {}};
     }
-    if (writers <= 1) {
-        result.read_all = for_each_record(
-            cards.opened,
-            [&](size_t n, std::span<const uint8_t> record) {
-                writer.card(n, record);
-                result.written = out.flush_if_full() && result.written;
-            },
-            &result.error);
-    } else {
-        result.written = out.flush();
-        if (result.written) {
-            write_runs_side_by_side(cards, format, title, fd, writers, result);
-        }
-    }
+    WalkResult walked = walk_cards(cards.opened, writers == 0 ? side_by_side_parts(count) : writers,
+                                   [&] { return std::make_unique<ExportSink>(cards, format, title, fd); });
+    ExportResult result = std::move(walked);
     if (result.read_all && result.written) {
         writer.end(count);
+        result.written = out.flush();
     }
-    result.written = out.flush() && result.written;
     return result;
 }
 

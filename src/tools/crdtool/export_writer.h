@@ -123,14 +123,8 @@ class ExportWriter {
     Buffer scratch_;
 };
 
-// What an export came to: whether every card was read (else `error` names
-// the first that could not be, the cards before it having been written) and
-// whether all of the output could be written.
-struct ExportResult {
-    bool read_all = true;
-    bool written = true;
-    std::string error;
-};
+// What an export came to (see WalkResult).
+using ExportResult = WalkResult;
 
 // Writes every card of `cards` in `format` to `fd`, with what comes before
 // and after them. A big file is written by several writers side by side

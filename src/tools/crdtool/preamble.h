@@ -1,6 +1,6 @@
 // What every crdtool command shares: the exit codes, the one way a card file
 // is opened for reading, the JSON names of a layout's fields and the walk over
-// every card of a file.
+// every card of a file, shared out among a few threads for a big one.
 //
 // Every command locks the file as the program does (reading: shared, writing:
 // exclusive), so none of them works on a file that the program has open.
@@ -8,13 +8,17 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,34 +121,108 @@ constexpr uint32_t kCardsPerPart = 8192;
 constexpr unsigned kMostParts = 4;
 unsigned side_by_side_parts(size_t cards);
 
-// Reads the cards of the image in order and calls `each` with each card's
-// 1-based number and record, neighbouring records in one read. On a read
-// failure says which card.
-template <class Each>
-bool for_each_record(OpenedImage& opened, Each&& each, std::string* error) {
+// What a walk over every card came to: whether every card was read (else
+// `error` names the first that could not be, the cards before it having been
+// given out) and whether everything could be put out.
+struct WalkResult {
+    bool read_all = true;
+    bool written = true;
+    std::string error;
+};
+
+// Walks every card of `opened` in order, in runs of kRecordsPerRead cards
+// read together, shared out among `walkers` threads side by side (1: this
+// thread alone). Each thread has a sink of its own from `make_sink()` (a
+// pointer to an object with card(number, record), number 1-based, and
+// put_out(), false when its output could not be written): it takes the next
+// run, gives the run's cards to its sink and, once the runs before it have
+// been put out, has the sink put out what it made of them. So the output is
+// the same, byte for byte, whatever the number of walkers, and what is held
+// at once is a few runs. After a card that cannot be read, or output that
+// cannot be written, no further run is put out.
+template <class MakeSink>
+WalkResult walk_cards(OpenedImage& opened, unsigned walkers, MakeSink make_sink) {
+    WalkResult result;
     const auto& index = opened.image.index;
-    const size_t r = opened.image.record_size();
-    auto read = records_from(*opened.file, index, static_cast<uint32_t>(r), nullptr);
-    std::vector<uint8_t> chunk;
-    for (size_t first = 0; first < index.size(); first += kRecordsPerRead) {
-        const auto n = static_cast<uint32_t>(std::min<size_t>(kRecordsPerRead, index.size() - first));
-        chunk.resize(n * r);
-        if (!read(static_cast<uint32_t>(first), n, chunk).is_ok()) {
-            // Find the card that cannot be read; those before it are shown.
-            for (size_t card = first; card < first + n; ++card) {
-                if (!read(static_cast<uint32_t>(card), 1, std::span(chunk).first(r)).is_ok()) {
-                    *error = "card " + std::to_string(card + 1) + " cannot be read";
-                    return false;
+    const size_t count = index.size();
+    const size_t runs = (count + kRecordsPerRead - 1) / kRecordsPerRead;
+    const auto r = static_cast<uint32_t>(opened.image.record_size());
+    std::mutex m;
+    std::condition_variable turn;
+    size_t next_to_take = 0;  // the next run a walker takes
+    size_t next_to_put = 0;   // the run whose output goes next
+    bool stop = false;        // a card could not be read, or the output not written
+    const auto walk = [&] {
+        try {
+            auto sink = make_sink();
+            const auto read = records_from(*opened.file, index, r, nullptr);
+            std::vector<uint8_t> chunk;
+            for (;;) {
+                size_t run = 0;
+                {
+                    const std::lock_guard lock(m);
+                    if (stop || next_to_take == runs) {
+                        return;
+                    }
+                    run = next_to_take++;
                 }
-                each(card + 1, std::span<const uint8_t>(chunk).first(r));
+                const size_t first = run * kRecordsPerRead;
+                const auto n = static_cast<uint32_t>(std::min<size_t>(kRecordsPerRead, count - first));
+                chunk.resize(size_t{n} * r);
+                std::string unreadable;
+                if (read(static_cast<uint32_t>(first), n, chunk).is_ok()) {
+                    for (uint32_t i = 0; i < n; ++i) {
+                        sink->card(first + i + 1, std::span<const uint8_t>(chunk).subspan(size_t{i} * r, r));
+                    }
+                } else {
+                    // The cards before the one that cannot be read are given out.
+                    for (size_t card = first; card < first + n; ++card) {
+                        const std::span<uint8_t> one = std::span(chunk).first(r);
+                        if (!read(static_cast<uint32_t>(card), 1, one).is_ok()) {
+                            unreadable = "card " + std::to_string(card + 1) + " cannot be read";
+                            break;
+                        }
+                        sink->card(card + 1, one);
+                    }
+                }
+                std::unique_lock lock(m);
+                turn.wait(lock, [&] { return next_to_put == run || stop; });
+                if (stop) {
+                    return;
+                }
+                if (!sink->put_out()) {
+                    result.written = false;
+                    stop = true;
+                }
+                if (!unreadable.empty()) {
+                    result.read_all = false;
+                    result.error = std::move(unreadable);
+                    stop = true;
+                }
+                ++next_to_put;
+                turn.notify_all();
             }
-            continue;
+        } catch (const std::bad_alloc&) {
+            const std::lock_guard lock(m);
+            if (!stop) {
+                result.read_all = false;
+                result.error = "there is not enough memory";
+                stop = true;
+            }
+            turn.notify_all();
         }
-        for (uint32_t i = 0; i < n; ++i) {
-            each(first + i + 1, std::span<const uint8_t>(chunk).subspan(i * r, r));
+    };
+    std::vector<std::jthread> helpers;
+    for (unsigned k = 1; k < walkers; ++k) {
+        try {
+            helpers.emplace_back(walk);
+        } catch (const std::system_error&) {
+            break;  // fewer walkers: the runs are shared out among those there are
         }
     }
-    return true;
+    walk();
+    helpers.clear();  // joined before the result is read
+    return result;
 }
 
 }  // namespace notionex::crdtool

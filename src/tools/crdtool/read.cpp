@@ -1,6 +1,9 @@
 // The reading commands: info (header, layout, counts, open state) and list
 // (one line a card).
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <iostream>
 
@@ -67,57 +70,97 @@ int cmd_info(const std::string& path) {
     return kExitOk;
 }
 
+namespace {
+
+// One walker's share of a list: a line a card, gathered and written to
+// standard output when its turn comes.
+class ListSink {
+  public:
+    explicit ListSink(const CardsToRead& cards) : fields_(cards.fields), ideas_(cards.ideas) {
+        if (ideas_) {
+            weekday_ = &idea_field(fields_, "weekday");
+            month_ = &idea_field(fields_, "month");
+            day_ = &idea_field(fields_, "day");
+            year_ = &idea_field(fields_, "year");
+            title_ = &idea_field(fields_, "title");
+            category_ = &idea_field(fields_, "category");
+        }
+    }
+
+    void card(size_t n, std::span<const uint8_t> record) {
+        // The card number right-aligned in five columns.
+        char digits[24];
+        const auto length =
+            static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+        out_.append(length < 5 ? 5 - length : 0, ' ');
+        out_.append(digits, length);
+        out_ += "  ";
+        if (ideas_) {
+            auto number_in = [&](const FieldDef& f) { return int{load_u16(record, f.data_offset)}; };
+            out_ += pad(date_text(shown_field(record, *weekday_), shown_field(record, *month_),
+                                  number_in(*day_), number_in(*year_)),
+                        29);
+            out_ += "  ";
+            out_ += pad(shown_field(record, *category_), 25);
+            out_ += "  ";
+            out_ += shown_field(record, *title_);
+        } else if (!fields_.empty()) {
+            // Other layouts: the first line of the first field.
+            const FieldDef& f = *fields_.front().second;
+            const auto data = record.subspan(f.data_offset, f.data_size);
+            if (f.type == kFieldTypeInteger) {
+                out_ += std::to_string(load_u16(data, 0));
+            } else {
+                out_ += shown_dos(f.is_multi_line() ? MultiLineText::line(data, 1) : field_text(data));
+            }
+        }
+        out_ += '\n';
+    }
+
+    bool put_out() {
+        size_t done = 0;
+        while (done < out_.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        out_.clear();
+        return true;
+    }
+
+  private:
+    const JsonFields& fields_;
+    bool ideas_;
+    const FieldDef* weekday_ = nullptr;
+    const FieldDef* month_ = nullptr;
+    const FieldDef* day_ = nullptr;
+    const FieldDef* year_ = nullptr;
+    const FieldDef* title_ = nullptr;
+    const FieldDef* category_ = nullptr;
+    std::string out_;
+};
+
+}  // namespace
+
 int cmd_list(const std::string& path) {
     std::string error;
     auto cards = open_cards(path, &error);
     if (!cards) {
         return fail(error);
     }
-    const JsonFields& fields = cards->fields;
-    const bool ideas = cards->ideas;
-    const FieldDef* weekday = ideas ? &idea_field(fields, "weekday") : nullptr;
-    const FieldDef* month = ideas ? &idea_field(fields, "month") : nullptr;
-    const FieldDef* day = ideas ? &idea_field(fields, "day") : nullptr;
-    const FieldDef* year = ideas ? &idea_field(fields, "year") : nullptr;
-    const FieldDef* title = ideas ? &idea_field(fields, "title") : nullptr;
-    const FieldDef* category = ideas ? &idea_field(fields, "category") : nullptr;
-    std::string out;
-    auto list_card = [&](size_t n, std::span<const uint8_t> record) {
-        // The card number right-aligned in five columns.
-        char digits[24];
-        const auto length =
-            static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-        out.append(length < 5 ? 5 - length : 0, ' ');
-        out.append(digits, length);
-        out += "  ";
-        if (ideas) {
-            auto number_in = [&](const FieldDef& f) { return int{load_u16(record, f.data_offset)}; };
-            out += pad(date_text(shown_field(record, *weekday), shown_field(record, *month), number_in(*day),
-                                 number_in(*year)),
-                       29);
-            out += "  ";
-            out += pad(shown_field(record, *category), 25);
-            out += "  ";
-            out += shown_field(record, *title);
-        } else if (!fields.empty()) {
-            // Other layouts: the first line of the first field.
-            const FieldDef& f = *fields.front().second;
-            const auto data = record.subspan(f.data_offset, f.data_size);
-            if (f.type == kFieldTypeInteger) {
-                out += std::to_string(load_u16(data, 0));
-            } else {
-                out += shown_dos(f.is_multi_line() ? MultiLineText::line(data, 1) : field_text(data));
-            }
-        }
-        out += '\n';
-        if (out.size() >= kOutputPiece) {
-            std::cout << out;
-            out.clear();
-        }
-    };
-    const bool ok = for_each_record(cards->opened, list_card, &error);
-    std::cout << out;
-    return ok ? kExitOk : fail(error);
+    // Whatever went to standard output through the stream goes first.
+    std::cout.flush();
+    const WalkResult walked = walk_cards(cards->opened, side_by_side_parts(cards->opened.image.index.size()),
+                                         [&] { return std::make_unique<ListSink>(*cards); });
+    if (!walked.written) {
+        return fail("the list could not be written to standard output");
+    }
+    return walked.read_all ? kExitOk : fail(walked.error);
 }
 
 }  // namespace notionex::crdtool
