@@ -40,14 +40,12 @@ void CardStamp::set_word(int n, uint16_t value) {
 }
 
 void IndexEntry::encode(std::span<uint8_t, kIndexEntrySize> out) const {
-    store_u32(out, 0, record_offset);
-    std::copy(stamp.bytes.begin(), stamp.bytes.end(), out.begin() + 4);
+    encode_index_entries(std::span(this, 1), out);
 }
 
 IndexEntry IndexEntry::decode(std::span<const uint8_t, kIndexEntrySize> in) {
     IndexEntry e;
-    e.record_offset = load_u32(in, 0);
-    std::copy_n(in.begin() + 4, 8, e.stamp.bytes.begin());
+    decode_index_entries(in, std::span(&e, 1));
     return e;
 }
 

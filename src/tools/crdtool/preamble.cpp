@@ -122,10 +122,8 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
 
 unsigned side_by_side_parts(size_t cards) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    return cards < kCardsPerPart
-               ? 1
-               : std::min({processors, kMostParts,
-                           static_cast<unsigned>(std::min<size_t>(cards / kCardsPerPart, kMostParts))});
+    const auto parts = static_cast<unsigned>(std::min<size_t>(cards / kCardsPerPart, kMostParts));
+    return cards < kCardsPerPart ? 1 : std::min(processors, parts);
 }
 
 std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error) {
