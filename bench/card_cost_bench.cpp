@@ -95,6 +95,10 @@ class CountingFileSystem : public FileSystem {
                            std::unique_ptr<File>* out) override {
         return wrap(m_base.open_any_kind(path, mode, access, out), out);
     }
+    FsStatus open_no_follow(const std::string& path, OpenMode mode, Access access,
+                            std::unique_ptr<File>* out) override {
+        return wrap(m_base.open_no_follow(path, mode, access, out), out);
+    }
     FsStatus remove(const std::string& path) override { return m_base.remove(path); }
     FsStatus rename(const std::string& from, const std::string& to) override {
         return m_base.rename(from, to);

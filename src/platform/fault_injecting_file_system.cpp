@@ -30,6 +30,8 @@ int errno_for(FsCode code) {
             return EWOULDBLOCK;
         case FsCode::NotRegularFile:
             return ENXIO;
+        case FsCode::IsLink:
+            return ELOOP;
         case FsCode::Other:
             return EINVAL;
     }
@@ -216,6 +218,11 @@ FsStatus FaultInjectingFileSystem::open(const std::string& path, OpenMode mode, 
 FsStatus FaultInjectingFileSystem::open_any_kind(const std::string& path, OpenMode mode, Access access,
                                                  std::unique_ptr<File>* out) {
     return open_through(&FileSystem::open_any_kind, path, mode, access, out);
+}
+
+FsStatus FaultInjectingFileSystem::open_no_follow(const std::string& path, OpenMode mode, Access access,
+                                                  std::unique_ptr<File>* out) {
+    return open_through(&FileSystem::open_no_follow, path, mode, access, out);
 }
 
 FsStatus FaultInjectingFileSystem::open_through(OpenCall call, const std::string& path, OpenMode mode,

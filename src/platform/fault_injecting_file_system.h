@@ -66,6 +66,8 @@ class FaultInjectingFileSystem : public FileSystem {
     FsStatus open(const std::string& path, OpenMode mode, Access access, std::unique_ptr<File>* out) override;
     FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
                            std::unique_ptr<File>* out) override;
+    FsStatus open_no_follow(const std::string& path, OpenMode mode, Access access,
+                            std::unique_ptr<File>* out) override;
     FsStatus remove(const std::string& path) override;
     FsStatus rename(const std::string& from, const std::string& to) override;
     FsStatus replace(const std::string& from, const std::string& to) override;

@@ -83,13 +83,14 @@ FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_
 }
 
 FsStatus FileSystem::open_locked(const std::string& path, OpenMode mode, Access access, LockKind kind,
-                                 std::unique_ptr<File>* out) {
+                                 std::unique_ptr<File>* out, AtName at_name) {
     // A few tries: each retry means that another program renamed a file over
     // the name at that very moment.
     constexpr int kTries = 8;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::unique_ptr<File> file;
-        FsStatus st = open(path, mode, access, &file);
+        FsStatus st = at_name == AtName::RefuseLink ? open_no_follow(path, mode, access, &file)
+                                                    : open(path, mode, access, &file);
         if (!st.is_ok())
             return st;
         st = file->lock(kind);
@@ -131,6 +132,7 @@ FileProblem problem_of(const FsStatus& status, FileRequest request) {
                                                     : FileProblem::ReadOnlyFile;
         case FsCode::IsDirectory:
         case FsCode::NotRegularFile:
+        case FsCode::IsLink:
             return FileProblem::NotRegularFile;
         default:
             return FileProblem::Other;

@@ -22,6 +22,7 @@ enum class FsCode : uint8_t {
     IsDirectory,
     InUse,           // another open file holds a lock on it: another program has it open
     NotRegularFile,  // a FIFO, device or socket, which is never opened as a file
+    IsLink,          // a symbolic link where none is followed (the program's own files)
     Other,
 };
 
@@ -130,6 +131,10 @@ enum class OpenMode : uint8_t {
 
 enum class Access : uint8_t { ReadWrite, ReadOnly };
 
+// What an open does with a symbolic link at the path's last name: follow it (a
+// user's own files, which may be links they made) or refuse it (IsLink).
+enum class AtName : uint8_t { FollowLink, RefuseLink };
+
 // What a name in a directory stands for, the name itself looked at (a symbolic
 // link is a Link, whatever it points to).
 enum class NameKind : uint8_t {
@@ -156,6 +161,11 @@ class FileSystem {
     // socket NotRegularFile, at once (such a file is never waited for).
     virtual FsStatus open(const std::string& path, OpenMode mode, Access access,
                           std::unique_ptr<File>* out) = 0;
+    // Like open, but a symbolic link at the path's last name is never followed,
+    // whatever the mode: IsLink (nothing is opened or created through it). For
+    // the program's own files and work files, which are never links.
+    virtual FsStatus open_no_follow(const std::string& path, OpenMode mode, Access access,
+                                    std::unique_ptr<File>* out) = 0;
     // Like open, but devices and FIFOs are opened too (and may block): for the
     // printer port, which may be a device.
     virtual FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
@@ -193,7 +203,7 @@ class FileSystem {
     // failure (InUse: another open file holds a conflicting lock) `out` is
     // left empty.
     [[nodiscard]] FsStatus open_locked(const std::string& path, OpenMode mode, Access access, LockKind kind,
-                                       std::unique_ptr<File>* out);
+                                       std::unique_ptr<File>* out, AtName at_name = AtName::FollowLink);
     // Removes a file that no open file holds a lock on, locking it itself while
     // it removes it, so that no program can take it up in between. InUse when
     // another open file holds it; a folder, FIFO or device is never removed

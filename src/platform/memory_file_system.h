@@ -34,6 +34,11 @@ class MemoryFileSystem : public FileSystem {
                            std::unique_ptr<File>* out) override {
         return open(path, mode, access, out);
     }
+    // There are no links here to refuse.
+    FsStatus open_no_follow(const std::string& path, OpenMode mode, Access access,
+                            std::unique_ptr<File>* out) override {
+        return open(path, mode, access, out);
+    }
     FsStatus remove(const std::string& path) override;
     FsStatus rename(const std::string& from, const std::string& to) override;
     FsStatus replace(const std::string& from, const std::string& to) override;

@@ -37,6 +37,10 @@ FsStatus refuse_kind(const struct stat& st, const std::string& path) {
     return FsStatus(FsCode::NotRegularFile, 0, "open " + path + ": " + kind + ", not a file");
 }
 
+FsStatus refuse_link(const std::string& path) {
+    return FsStatus(FsCode::IsLink, ELOOP, "open " + path + ": a symbolic link, which is not followed here");
+}
+
 mode_t current_umask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -226,12 +230,24 @@ class PosixFileSystem : public FileSystem {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && mode != OpenMode::CreateNew)
             return refuse_kind(st, path);
-        return open_file(path, mode, access, RegularOnly::Yes, out);
+        return open_file(path, mode, access, RegularOnly::Yes, AtName::FollowLink, out);
+    }
+
+    FsStatus open_no_follow(const std::string& path, OpenMode mode, Access access,
+                            std::unique_ptr<File>* out) override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode))
+                return refuse_link(path);
+            if (!S_ISREG(st.st_mode) && mode != OpenMode::CreateNew)
+                return refuse_kind(st, path);
+        }
+        return open_file(path, mode, access, RegularOnly::Yes, AtName::RefuseLink, out);
     }
 
     FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
                            std::unique_ptr<File>* out) override {
-        return open_file(path, mode, access, RegularOnly::No, out);
+        return open_file(path, mode, access, RegularOnly::No, AtName::FollowLink, out);
     }
 
     FsStatus remove(const std::string& path) override {
@@ -405,11 +421,13 @@ class PosixFileSystem : public FileSystem {
 
   private:
     FsStatus open_file(const std::string& path, OpenMode mode, Access access, RegularOnly regular_only,
-                       std::unique_ptr<File>* out) {
+                       AtName at_name, std::unique_ptr<File>* out) {
         int flags = O_CLOEXEC | (access == Access::ReadOnly ? O_RDONLY : O_RDWR);
         mode_t permissions = 0666;
         if (regular_only == RegularOnly::Yes)
             flags |= O_NONBLOCK;
+        if (at_name == AtName::RefuseLink)
+            flags |= O_NOFOLLOW;
         switch (mode) {
             case OpenMode::OpenExisting:
                 break;
@@ -431,6 +449,13 @@ class PosixFileSystem : public FileSystem {
             fd = ::open(path.c_str(), flags, permissions);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
+            // O_NOFOLLOW's refusal of a link at the last name (a link planted
+            // after the look above).
+            if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) {
+                struct stat link {};
+                if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                    return refuse_link(path);
+            }
             return FsStatus::from_errno(errno, "open " + path);
         }
         struct stat st {};

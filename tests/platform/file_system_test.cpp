@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/fault_injecting_file_system.h"
@@ -134,6 +136,48 @@ TEST_P(FileSystemContract, DirectoriesAndRemoval) {
 
 INSTANTIATE_TEST_SUITE_P(Both, FileSystemContract, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Posix" : "Memory"; });
+
+// The program's own files are opened without following a link at their name:
+// whatever mode is asked, a link (to a file, or dangling) is refused and what it
+// points to is neither opened, nor made, nor changed.
+TEST(PosixFileSystemTest, OpenNoFollowRefusesEveryLinkAtTheName) {
+    testing::TempDir dir;
+    FileSystem& fs = FileSystem::real();
+    const std::string target = path_join(dir.path(), "target");
+    const std::string link = path_join(dir.path(), "link");
+    const std::string dangling = path_join(dir.path(), "dangling");
+    const std::string missing = path_join(dir.path(), "missing");
+    {
+        std::unique_ptr<File> f;
+        ASSERT_TRUE(fs.open(target, OpenMode::CreateNew, Access::ReadWrite, &f).is_ok());
+        ASSERT_TRUE(f->write_at(0, Bytes{'o', 'k'}).is_ok());
+    }
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::symlink(missing.c_str(), dangling.c_str()), 0);
+    for (OpenMode mode :
+         {OpenMode::OpenExisting, OpenMode::CreateNew, OpenMode::CreateOrTruncate, OpenMode::OpenOrCreate}) {
+        for (const std::string& at : {link, dangling}) {
+            std::unique_ptr<File> f;
+            EXPECT_EQ(fs.open_no_follow(at, mode, Access::ReadWrite, &f).code(), FsCode::IsLink)
+                << at << " mode " << static_cast<int>(mode);
+            EXPECT_EQ(f, nullptr);
+            std::unique_ptr<File> locked;
+            EXPECT_EQ(
+                fs.open_locked(at, mode, Access::ReadWrite, LockKind::Exclusive, &locked, AtName::RefuseLink)
+                    .code(),
+                FsCode::IsLink);
+        }
+    }
+    EXPECT_FALSE(fs.file_exists(missing));
+    std::vector<uint8_t> held;
+    ASSERT_TRUE(fs.read_whole_file(target, &held).is_ok());
+    EXPECT_EQ(held, (Bytes{'o', 'k'}));
+    // A plain file is opened as open would.
+    std::unique_ptr<File> f;
+    EXPECT_TRUE(fs.open_no_follow(target, OpenMode::OpenExisting, Access::ReadOnly, &f).is_ok());
+    EXPECT_TRUE(fs.open_no_follow(missing, OpenMode::OpenOrCreate, Access::ReadWrite, &f).is_ok());
+    EXPECT_TRUE(fs.file_exists(missing));
+}
 
 TEST(FsStatusTest, ErrnoCodes) {
     struct Case {
