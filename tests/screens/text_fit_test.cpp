@@ -208,7 +208,12 @@ ObjectList buttons_list(PanelButtons buttons) {
 std::array<PanelText, 2> g_delete_texts;
 const MessagePanel g_delete_question =
     delete_question("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD", g_delete_texts);
-const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
+std::array<PanelText, 2> g_trash_delete_texts;
+const MessagePanel g_trash_delete_question = trash_delete_question(
+    "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/TRASH    .CRD", g_trash_delete_texts);
+const NamedPanel kDeleteQuestion[] = {
+    {"DELETE question", &g_delete_question, PanelButtons::YesNo},
+    {"DELETE question: the trash", &g_trash_delete_question, PanelButtons::YesNo}};
 const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFilesHelp}};
 
 // The Add screen's panel for an active file that cannot hold ideas, once for
