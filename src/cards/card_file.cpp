@@ -59,6 +59,7 @@ void CardFile::reset() {
     m_record_size = 0;
     m_index.clear();
     m_position = 0;
+    m_read_only = false;
     m_marked_open = false;
     m_needs_write_back = false;
     m_journal.clear();
@@ -66,7 +67,7 @@ void CardFile::reset() {
     m_left_to_close_from = kNoneLeftToClose;
 }
 
-OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout& layout) {
+OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout& layout, AtName at_name) {
     if (is_open()) {
         (void)close();
     }
@@ -77,11 +78,15 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
     m_reason.clear();
     try {
         // Leftovers of programs that stopped: beside the name, and beside the
-        // file it links to, where rebuilt files are made.
+        // file it links to, where rebuilt files are made. A file only read
+        // changes nothing in its folder.
         const std::string dir = path_dirname(path);
-        (void)remove_leftovers(m_fs, dir);
+        if (mode != CardOpenMode::ReadOnly) {
+            (void)remove_leftovers(m_fs, dir);
+        }
         std::string target;
-        if (m_fs.resolve_links(path, &target).is_ok() && path_dirname(target) != dir) {
+        if (mode != CardOpenMode::ReadOnly && at_name == AtName::FollowLink &&
+            m_fs.resolve_links(path, &target).is_ok() && path_dirname(target) != dir) {
             (void)remove_leftovers(m_fs, path_dirname(target));
         }
         OpenStatus st = OpenStatus::Success;
@@ -106,7 +111,7 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
             case CardOpenMode::OpenOrCreate:
                 // Only a missing file is created: an existing one that cannot be
                 // read is reported, never replaced.
-                st = open_existing(path, layout, mode);
+                st = open_existing(path, layout, mode, at_name);
                 if (st == OpenStatus::NotFound) {
                     m_problem = FileProblem::None;
                     st = create_empty(path, layout, ReplaceExisting::No);
@@ -114,7 +119,8 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
                 break;
             case CardOpenMode::OpenExisting:
             case CardOpenMode::OpenWithFileLayout:
-                st = open_existing(path, layout, mode);
+            case CardOpenMode::ReadOnly:
+                st = open_existing(path, layout, mode, at_name);
                 break;
         }
         if (st != OpenStatus::Success) {
@@ -142,12 +148,17 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
     return take_up(path, std::move(built.file), layout, &layout, false, CheckCards::No);
 }
 
-OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode) {
+OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode,
+                                   AtName at_name) {
     const bool use_file_layout = mode == CardOpenMode::OpenWithFileLayout;
+    const bool read_only = mode == CardOpenMode::ReadOnly;
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
     std::unique_ptr<File> data;
     FsStatus st = run_with_retry(m_errors.get(), [&] {
-        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data);
+        return read_only ? m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Shared,
+                                            &data, at_name)
+                         : m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite,
+                                            LockKind::Exclusive, &data, at_name);
     });
     if (!st.is_ok()) {
         m_problem = problem_of(st, FileRequest::OpenFile);
@@ -167,6 +178,12 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     if (image.status != OpenStatus::Success) {
         m_reason = image.reason;
         return image.status;
+    }
+    if (read_only) {
+        // A file left open is read as it would be recovered, from its work
+        // index and journal; nothing is written back.
+        m_read_only = true;
+        return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
     }
     if (!image.left_open) {
         return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
@@ -219,7 +236,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
             m_reason = "inconsistent: " + faults.front();
             return OpenStatus::NotCardFile;
         }
-        if (!noted) {
+        if (!noted && !m_read_only) {
             note_whole(*data, WholeBecause::Checked);
         }
     }
@@ -235,7 +252,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     m_record_start = image.record_area_start();
     m_record_size = image.record_size();
     m_index = std::move(image.index);
-    OpenStatus st = make_work_index();
+    OpenStatus st = m_read_only ? OpenStatus::Success : make_work_index();
     if (st != OpenStatus::Success) {
         return st;
     }
@@ -485,6 +502,10 @@ CloseStatus CardFile::close() {
     if (!is_open()) {
         return CloseStatus::NotOpen;
     }
+    if (m_read_only) {
+        reset();
+        return CloseStatus::Success;
+    }
     CloseStatus result = CloseStatus::Success;
     if (m_needs_write_back && pack_at_close()) {
         return CloseStatus::Success;
@@ -622,6 +643,9 @@ CardStatus CardFile::append() {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
+    }
     try {
         // The record goes behind the others and is synced before the journal
         // names it, so the journal never names a record that is not there.
@@ -648,6 +672,9 @@ CardStatus CardFile::append() {
 CardStatus CardFile::replace() {
     if (!is_open()) {
         return CardStatus::NotOpen;
+    }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
     }
     if (m_position >= m_index.size()) {
         return append();
@@ -689,6 +716,9 @@ CardStatus CardFile::replace() {
 CardStatus CardFile::remove() {
     if (!is_open()) {
         return CardStatus::NotOpen;
+    }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
     }
     if (m_position >= m_index.size()) {
         return CardStatus::NoCurrentCard;
@@ -752,6 +782,9 @@ PackStatus CardFile::pack() {
     if (!is_open()) {
         return PackStatus::NotOpen;
     }
+    if (m_read_only) {
+        return PackStatus::ChangeNotAllowed;
+    }
     m_problem = FileProblem::None;
     try {
         const uint32_t remembered = m_position;
@@ -770,6 +803,9 @@ PackStatus CardFile::pack() {
 CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit) {
     if (!is_open()) {
         return CardStatus::NotOpen;
+    }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
     }
     m_problem = FileProblem::None;
     if (records.size() % m_record_size != 0) {

@@ -83,6 +83,9 @@ class CardFile {
     //     latter replaces `layout` by the layout stored in the file.
     //   Create: makes an empty file, replacing an existing one.
     //   CreateNew: CannotCreate when the file exists.
+    //   ReadOnly: NotFound when there is no file. Nothing is written (a file
+    //     left open is read as recovered, from its work index); append,
+    //     replace, remove, append_all and pack fail with ChangeNotAllowed.
     // New files are written completely beside the target and then renamed to
     // it (WriteFailed when writing fails; nothing is left behind).
     // A file left open is recovered first (see recover_card_file). A file
@@ -96,7 +99,10 @@ class CardFile {
     // current card is the first (the end position when the file is empty) and
     // the card buffer is unchanged (OpenWithFileLayout: cleared); on failure the handle is
     // closed and last_problem() says what lay behind the status.
-    OpenStatus open(CardOpenMode mode, const std::string& path, CardLayout& layout);
+    // AtName::RefuseLink (the program's own files): a symbolic link at the
+    // name is never followed, NotCardFile with the problem NotRegularFile.
+    OpenStatus open(CardOpenMode mode, const std::string& path, CardLayout& layout,
+                    AtName at_name = AtName::FollowLink);
 
     // Writes the index back behind the records, marks the file closed and
     // removes the work index file. A changed file whose dead space (old
@@ -109,6 +115,8 @@ class CardFile {
     CloseStatus close();
 
     bool is_open() const { return m_data != nullptr; }
+    // Opened with CardOpenMode::ReadOnly.
+    bool is_read_only() const { return m_read_only; }
     // Card count and current position (1-based); both 0 when not open.
     CardCountAndPosition count_and_position() const;
     // Moves and returns the new position (1-based); the card is not read.
@@ -177,7 +185,7 @@ class CardFile {
 
   private:
     OpenStatus create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace);
-    OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
+    OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode, AtName at_name);
     // Takes up the open, locked card file `data` (whose image is read from it
     // afresh unless given) as this handle's file and makes its work index.
     // Files that came from outside have their cards checked (card_file_faults);
@@ -229,6 +237,7 @@ class CardFile {
     uint32_t m_record_size = 0;
     std::vector<IndexEntry> m_index;
     uint32_t m_position = 0;          // 0-based; == count at the end position
+    bool m_read_only = false;         // opened ReadOnly: no work index, no change
     bool m_marked_open = false;       // the header on disk names the work index file
     bool m_needs_write_back = false;  // the header on disk may name it: close must write back
     size_t m_snapshot_count = 0;      // cards in the work index file

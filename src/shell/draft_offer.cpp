@@ -101,7 +101,7 @@ bool already_in_file(Program& p, const Draft& d) {
     const std::vector<uint8_t> saved = as_saved(d);
     const std::string path = d.host.empty() ? host_file_name(d.file, p.work_dir) : d.host;
     CardFile file(p.fs, p.clock);
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+    if (file.open(CardOpenMode::ReadOnly, path, layout) != OpenStatus::Success)
         return false;
     const auto holds_draft = [&](uint32_t pos) {
         (void)file.move(MoveMode::ToNumber, pos);

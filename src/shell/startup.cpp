@@ -53,8 +53,10 @@ bool is_valid_screen_file(FileSystem& fs, const std::string& path) {
 bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& path, CardLayout layout) {
     if (!fs.file_exists(path))
         return false;
+    // Only read: a data directory that cannot be written keeps its own good
+    // copies, which are not told as missing.
     CardFile file(fs, clock);
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+    if (file.open(CardOpenMode::ReadOnly, path, layout, AtName::RefuseLink) != OpenStatus::Success)
         return false;
     const bool has_cards = file.count_and_position().count > 0;
     return file.close() == CloseStatus::Success && has_cards;
