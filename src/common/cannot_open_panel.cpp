@@ -2,6 +2,7 @@
 // says why when the file cannot hold ideas, instead of going on as if it were
 // empty.
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "common/active_file.h"
@@ -22,6 +23,10 @@ constexpr std::string_view kCannotOpenAdvice =
 constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
 constexpr int kCannotOpenNameRoom = 280;
 constexpr PanelCell kCannotOpenButton{16, 17};
+// The same panel for a file that can only be read.
+constexpr std::string_view kReadOnlyText = "Note: the active file can only be read:";
+constexpr std::string_view kReadOnlyAdvice =
+    "Its ideas can be viewed, found and printed, but\rnot added, edited or deleted.";
 // The same panel for a file named at start that could not be taken.
 constexpr std::string_view kStartFileText = "Sorry!  The file you opened cannot be used:";
 constexpr std::string_view kStartFileAdvice =
@@ -97,12 +102,41 @@ MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus sta
     return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts);
 }
 
-bool open_active_file(Program& p) {
-    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(p), p.ideas);
+MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,
+                             std::array<PanelText, 4>& texts) {
+    std::string_view reason = problem_sentence(problem);
+    if (reason.empty())
+        reason = "It cannot be written.";
+    return file_refused_panel(kReadOnlyText, active_file, reason, kReadOnlyAdvice, texts);
+}
+
+namespace {
+
+// A file that could be read if only it were not opened for writing.
+bool only_writing_failed(OpenStatus status, FileProblem problem) {
+    return (status == OpenStatus::CannotCreate || status == OpenStatus::NotCardFile) &&
+           (problem == FileProblem::CannotWriteFolder || problem == FileProblem::ReadOnlyFile ||
+            problem == FileProblem::DiskFull);
+}
+
+}  // namespace
+
+bool open_active_file(Program& p, FileUse use) {
+    const std::string path = active_file_path(p);
+    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
     if (st == OpenStatus::Success)
         return true;
+    const FileProblem problem = p.active_card.last_problem();
     std::array<PanelText, 4> texts;
-    show_message_panel(p, cannot_open_panel(p.active_file, st, p.active_card.last_problem(), texts));
+    if (use == FileUse::Read && only_writing_failed(st, problem) &&
+        p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success) {
+        if (p.told_read_only != path) {
+            p.told_read_only = path;
+            show_message_panel(p, read_only_panel(p.active_file, problem, texts));
+        }
+        return true;
+    }
+    show_message_panel(p, cannot_open_panel(p.active_file, st, problem, texts));
     return false;
 }
 

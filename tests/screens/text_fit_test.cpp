@@ -252,6 +252,23 @@ std::span<const NamedPanel> cannot_open_panels() {
     return rows;
 }
 
+// The note for an active file that can only be read, for every problem behind it.
+std::span<const NamedPanel> read_only_panels() {
+    static std::array<std::array<PanelText, 4>, std::size(kProblems)> texts;
+    static std::array<MessagePanel, std::size(kProblems)> panels;
+    static std::array<NamedPanel, std::size(kProblems)> rows;
+    static const bool built = [] {
+        for (size_t i = 0; i < std::size(kProblems); ++i) {
+            panels[i] = read_only_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                                        kProblems[i], texts[i]);
+            rows[i] = {"Find: the file can only be read", &panels[i]};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
 // The panel for a file named at start that was refused, for every verdict.
 std::span<const NamedPanel> start_file_panels() {
     constexpr StartFileStatus kRefusals[] = {StartFileStatus::Missing, StartFileStatus::Folder,
@@ -342,6 +359,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     no_file_warning_panels,
     [] { return std::span<const NamedPanel>(kDeleteQuestion); },
     cannot_open_panels,
+    read_only_panels,
     start_file_panels,
     printing_panels,
     edit_idea_panels,
