@@ -234,38 +234,77 @@ TEST(Startup, AFolderOrFifoUnderAnOwnFileNameStaysAndIsTold) {
     }
 }
 
-// A first start on a disk that fills up part way: what was put in place is
-// whole, and every file that was not is named with the reason; the next start
-// with room puts the rest in place.
-TEST(Startup, AFirstStartOnAFullDiskNamesEveryFileItCouldNotWrite) {
-    TempDir top;
-    const std::string data = top.file("data");
-    StartOptions options;
-    options.work_dir = data;
-    options.share_dir = kShare;
-    VirtualClock clock(testing::test_moment());
-    FaultInjectingFileSystem fs(FileSystem::real());
-    // Room for the first screen file and part of the next.
-    fs.fail_writes_after(read_file(kShare + "/OVL0001.OVL").size() + 100);
-    std::vector<std::string> problems;
-    std::string error;
-    ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
-    ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(read_file(data + "/OVL0001.OVL"), read_file(kShare + "/OVL0001.OVL"));
-    for (const char* own : {"OVL0002.OVL", "OVL0003.OVL", "OVL0004.OVL", "OVL0005.OVL"}) {
-        SCOPED_TRACE(own);
-        EXPECT_FALSE(FileSystem::real().file_exists(data + "/" + own)) << "nothing half written";
-        const std::string told = std::string(own) + ": could not be written: the disk is full";
-        EXPECT_NE(std::find(problems.begin(), problems.end(), told), problems.end()) << told;
-    }
-    for (const std::string& p : problems)
-        EXPECT_TRUE(p.ends_with(": could not be written: the disk is full")) << p;
+// A first start on a disk that fills up part way (or has no room at all):
+// what was put in place is whole, and every file that was not is named with
+// the reason; the next start with room puts the rest in place, the sample
+// idea files among them, but never over a file the user has put under a
+// sample's name meanwhile.
+TEST(Startup, AFirstStartOnAFullDiskNamesEveryFileItCouldNotWriteAndTheNextPutsItInPlace) {
+    const std::vector<std::string> own = {"OVL0001.OVL", "OVL0002.OVL", "OVL0003.OVL", "OVL0004.OVL",
+                                          "OVL0005.OVL"};
+    const std::vector<std::string> samples = {"SAMPLE01.CRD", "SAMPLE02.CRD", "SAMPLE03.CRD"};
+    size_t own_bytes = 0;
+    for (const std::string& name : own)
+        own_bytes += read_file(kShare + "/" + name).size();
+    // With no room at all, not even the note of the samples owed is written:
+    // the directory then holds nothing of the user's, and is started anew.
+    const struct {
+        const char* what;
+        uint64_t room;
+        bool user_file_meanwhile;
+    } cases[] = {
+        {"no room at all", 0, false},
+        {"room for the first screen file", read_file(kShare + "/OVL0001.OVL").size() + 100, true},
+        {"room for the program's own files and part of a sample", own_bytes + 200 + 5000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const std::string data = top.file("data");
+        StartOptions options;
+        options.work_dir = data;
+        options.share_dir = kShare;
+        VirtualClock clock(testing::test_moment());
+        FaultInjectingFileSystem fs(FileSystem::real());
+        fs.fail_writes_after(c.room);
+        std::vector<std::string> problems;
+        std::string error;
+        ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
+        ASSERT_FALSE(problems.empty());
+        for (const std::string& p : problems)
+            EXPECT_TRUE(p.ends_with(": could not be written: the disk is full")) << p;
+        for (const std::string& name : own) {
+            const std::string told = name + ": could not be written: the disk is full";
+            const bool told_missing = std::find(problems.begin(), problems.end(), told) != problems.end();
+            if (FileSystem::real().file_exists(data + "/" + name)) {
+                EXPECT_TRUE(read_file(data + "/" + name) == read_file(kShare + "/" + name))
+                    << name << ": whole";
+                EXPECT_FALSE(told_missing) << name;
+            } else {
+                EXPECT_TRUE(told_missing) << name;
+            }
+        }
+        // Meanwhile the user puts a file of their own under the last sample's name.
+        const bool users_file =
+            c.user_file_meanwhile && !FileSystem::real().file_exists(data + "/" + samples.back());
+        if (users_file)
+            write_file(data + "/" + samples.back(), "the user's own");
 
-    fs.clear();
-    problems.clear();
-    ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
-    EXPECT_TRUE(problems.empty()) << problems.front();
-    EXPECT_EQ(read_file(data + "/OVL0005.OVL"), read_file(kShare + "/OVL0005.OVL"));
+        fs.clear();
+        problems.clear();
+        ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        for (const std::string& name : own)
+            EXPECT_TRUE(read_file(data + "/" + name) == read_file(kShare + "/" + name)) << name;
+        for (const std::string& name : samples) {
+            if (name == samples.back() && users_file) {
+                EXPECT_EQ(read_file(data + "/" + name), "the user's own");
+            } else {
+                EXPECT_TRUE(read_file(data + "/" + name) == read_file(kShare + "/" + name)) << name;
+            }
+        }
+        EXPECT_FALSE(FileSystem::real().file_exists(data + "/SAMPLES.NXP")) << "nothing is owed any more";
+    }
 }
 
 // What could not be put in place is told on standard error and in a panel
