@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace notionex::testing {
 
-class ReadOnlyFileSystem : public FileSystem {
+class ReadOnlyFileSystem : public ForwardingFileSystem {
   public:
-    explicit ReadOnlyFileSystem(FileSystem& base) : m_base(base) {}
+    explicit ReadOnlyFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
 
     FsStatus open(const std::string& path, OpenMode mode, Access access,
                   std::unique_ptr<File>* out) override {
@@ -37,26 +37,8 @@ class ReadOnlyFileSystem : public FileSystem {
     FsStatus replace(const std::string& from, const std::string&) override {
         return refused("replace " + from);
     }
-    FsStatus sync_directory(const std::string& dir) override { return m_base.sync_directory(dir); }
-    bool file_exists(const std::string& path) override { return m_base.file_exists(path); }
-    bool directory_exists(const std::string& path) override { return m_base.directory_exists(path); }
     FsStatus create_directories(const std::string& path) override {
-        return m_base.directory_exists(path) ? FsStatus::ok() : refused("mkdir " + path);
-    }
-    FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override {
-        return m_base.list_directory(path, out);
-    }
-    FsStatus identity(const std::string& path, FileIdentity* out) override {
-        return m_base.identity(path, out);
-    }
-    FsStatus attributes(const std::string& path, FileAttributes* out) override {
-        return m_base.attributes(path, out);
-    }
-    FsStatus name_kind(const std::string& path, NameKind* out) override {
-        return m_base.name_kind(path, out);
-    }
-    FsStatus resolve_links(const std::string& path, std::string* out) override {
-        return m_base.resolve_links(path, out);
+        return directory_exists(path) ? FsStatus::ok() : refused("mkdir " + path);
     }
 
   private:
@@ -95,13 +77,11 @@ class ReadOnlyFileSystem : public FileSystem {
         if (access != Access::ReadOnly || mode != OpenMode::OpenExisting)
             return refused("open " + path);
         std::unique_ptr<File> file;
-        FsStatus st = (m_base.*call)(path, mode, access, &file);
+        FsStatus st = (base().*call)(path, mode, access, &file);
         if (st.is_ok())
             *out = std::make_unique<ReadOnlyFile>(std::move(file));
         return st;
     }
-
-    FileSystem& m_base;
 };
 
 }  // namespace notionex::testing
