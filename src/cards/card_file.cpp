@@ -81,7 +81,8 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
         const std::string dir = path_dirname(path);
         (void)remove_leftovers(m_fs, dir);
         std::string target;
-        if (m_fs.resolve_links(path, &target).is_ok() && path_dirname(target) != dir) {
+        if (m_at_name == AtName::FollowLink && m_fs.resolve_links(path, &target).is_ok() &&
+            path_dirname(target) != dir) {
             (void)remove_leftovers(m_fs, path_dirname(target));
         }
         OpenStatus st = OpenStatus::Success;
@@ -91,10 +92,14 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
                 // from under that program: refused like opening it.
                 std::unique_ptr<File> held;
                 FsStatus locked = m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
-                                                   LockKind::Exclusive, &held);
+                                                   LockKind::Exclusive, &held, m_at_name);
                 if (locked.code() == FsCode::InUse) {
                     m_problem = FileProblem::InUse;
                     return OpenStatus::InUse;
+                }
+                if (locked.code() == FsCode::IsLink) {
+                    m_problem = FileProblem::NotRegularFile;
+                    return OpenStatus::NotCardFile;
                 }
                 st = create_empty(path, layout, ReplaceExisting::Yes);
                 break;
@@ -134,7 +139,8 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
     content.count = 0;
     content.read_records = [](uint32_t, uint32_t, std::span<uint8_t>) { return FsStatus::ok(); };
     content.stamp = [](uint32_t) { return CardStamp{}; };
-    BuildResult built = build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes);
+    BuildResult built =
+        build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes, at_link());
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
         return built.step == ReplaceStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
@@ -147,7 +153,8 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
     std::unique_ptr<File> data;
     FsStatus st = run_with_retry(m_errors.get(), [&] {
-        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data);
+        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data,
+                                m_at_name);
     });
     if (!st.is_ok()) {
         m_problem = problem_of(st, FileRequest::OpenFile);
@@ -181,7 +188,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     // have): write a whole file from what survived, then take that up.
     std::unique_ptr<File> rebuilt;
     OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors.get(), path, *data, image,
-                                                  DamagedIndex::Refuse, &m_recovery, &rebuilt);
+                                                  DamagedIndex::Refuse, &m_recovery, &rebuilt, at_link());
     if (recovered != OpenStatus::Success) {
         m_problem = m_recovery.problem;
         m_reason = m_recovery.detail;
@@ -547,7 +554,9 @@ bool CardFile::pack_at_close() {
         content.read_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
         content.stamp = [&](uint32_t i) { return m_index[i].stamp; };
         // A failure leaves the file as it was, open: the ordinary close follows.
-        if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes).ok()) {
+        if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::No,
+                             at_link())
+                 .ok()) {
             return false;
         }
     } catch (const std::bad_alloc&) {
@@ -619,6 +628,14 @@ CardStatus CardFile::read() {
 }
 
 CardStatus CardFile::append() {
+    return append_with(nullptr);
+}
+
+CardStatus CardFile::append_keeping_stamp(const CardStamp& stamp) {
+    return append_with(&stamp);
+}
+
+CardStatus CardFile::append_with(const CardStamp* wanted) {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
@@ -629,9 +646,16 @@ CardStatus CardFile::append() {
             !write_records_at_end(m_layout->buffer()).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        IndexEntry entry{m_header.index_offset,
-                         handle_stamp(m_position, current_record_offset(), m_header.card_count)};
-        make_stamps_unique(std::span(&entry.stamp, 1));
+        IndexEntry entry{m_header.index_offset, {}};
+        const bool wanted_free =
+            wanted != nullptr && std::none_of(m_index.begin(), m_index.end(),
+                                              [&](const IndexEntry& e) { return e.stamp == *wanted; });
+        if (wanted_free) {
+            entry.stamp = *wanted;
+        } else {
+            entry.stamp = handle_stamp(m_position, current_record_offset(), m_header.card_count);
+            make_stamps_unique(std::span(&entry.stamp, 1));
+        }
         if (!commit_change(JournalChange::Insert, m_position, std::span(&entry, 1)).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
@@ -727,8 +751,8 @@ BuildResult CardFile::rebuild() {
     content.count = static_cast<uint32_t>(m_index.size());
     content.read_records = old_records;
     content.stamp = [&](uint32_t i) { return m_index[i].stamp; };
-    BuildResult built =
-        build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::Yes);
+    BuildResult built = build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes,
+                                        KeepOpen::Yes, at_link());
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
         return built;

@@ -670,8 +670,10 @@ std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
 }
 
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
-                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open) {
+                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open,
+                            AtLink at_link) {
     AtomicReplace request;
+    request.at_link = at_link;
     request.target = target;
     request.temporary = temporary_card_file_name;
     request.tries = kTemporaryNameTries;
@@ -766,7 +768,7 @@ OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* e
 OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
                                   const std::string& path, File& file, const CardFileImage& image,
                                   DamagedIndex damaged, RecoveryReport* report,
-                                  std::unique_ptr<File>* rebuilt) {
+                                  std::unique_ptr<File>* rebuilt, AtLink at_link) {
     *report = RecoveryReport{};
     report->was_left_open = image.left_open;
     report->source = image.index_source;
@@ -830,7 +832,7 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     };
     content.stamp = [&](uint32_t i) { return stamps[i]; };
     BuildResult built = build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
-                                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No);
+                                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No, at_link);
     if (!built.ok()) {
         report->problem = problem_of(built.status, FileRequest::MakeFile);
         report->detail = "writing the repaired file failed: " +

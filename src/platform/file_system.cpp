@@ -62,9 +62,12 @@ FsStatus FsStatus::from_errno(int err, const std::string& what) {
     return FsStatus(code, err, std::move(message));
 }
 
-FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_t>* out, size_t limit) {
+FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_t>* out, size_t limit,
+                                     AtName at_name) {
     std::unique_ptr<File> file;
-    FsStatus s = open(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
+    FsStatus s = at_name == AtName::RefuseLink
+                     ? open_no_follow(path, OpenMode::OpenExisting, Access::ReadOnly, &file)
+                     : open(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
     if (!s.is_ok())
         return s;
     uint64_t size = 0;

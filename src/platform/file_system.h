@@ -212,9 +212,11 @@ class FileSystem {
     [[nodiscard]] FsStatus remove_unheld(const std::string& path);
 
     // Reads a whole file (at most `limit` bytes: a larger one fails with Other,
-    // "file too large"), through open, size and read_at above.
+    // "file too large"), through open (open_no_follow with RefuseLink), size
+    // and read_at above.
     [[nodiscard]] FsStatus read_whole_file(const std::string& path, std::vector<uint8_t>* out,
-                                           size_t limit = kWholeFileLimit);
+                                           size_t limit = kWholeFileLimit,
+                                           AtName at_name = AtName::FollowLink);
     static constexpr size_t kWholeFileLimit = 16u << 20;
 
     // The host's file system.
