@@ -135,6 +135,15 @@ TEST(Trash, RestoreGivesBackTheCardAtTheEndOfItsFileOrOfAnother) {
     EXPECT_FALSE(own.already_there);
     EXPECT_EQ(titles_in(fs, "/d/FOOD.CRD"), (std::vector<std::string>{"Bread", "Soup"}));
     EXPECT_EQ(stamps_in(fs, "/d/FOOD.CRD").back(), stamp_of(8));
+    // Another card with that stamp goes in beside it with a stamp of its own.
+    ASSERT_TRUE(
+        put_in_trash(fs, Clock::system(), kTrash, card_bytes("Soup 2"), stamp_of(8), "/d/FOOD.CRD").ok());
+    ASSERT_TRUE(restore_from_trash(fs, Clock::system(), kTrash, 2, "").ok());
+    EXPECT_EQ(titles_in(fs, "/d/FOOD.CRD"), (std::vector<std::string>{"Bread", "Soup", "Soup 2"}));
+    std::set<std::array<uint8_t, 8>> food;
+    for (const CardStamp& s : stamps_in(fs, "/d/FOOD.CRD"))
+        food.insert(s.bytes);
+    EXPECT_EQ(food.size(), 3u);
     const TrashResult gone = restore_from_trash(fs, Clock::system(), kTrash, 1, "");
     EXPECT_EQ(gone.status, TrashStatus::TargetGone);
     EXPECT_EQ(gone.target, "/d/GARDEN.CRD");
