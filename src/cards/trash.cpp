@@ -231,14 +231,27 @@ TrashResult open_trash(FileSystem& fs, Clock& clock, CardFile& trash, CardOpenMo
         const OpenStatus st = trash.open(mode, trash_path, layout);
         if (st == OpenStatus::Success)
             return {};
-        // Held by another program, or made by one at the moment this one
-        // would have made it.
-        const bool made_meanwhile = st == OpenStatus::CannotCreate && mode == CardOpenMode::OpenOrCreate &&
-                                    fs.name_kind(trash_path, &kind).is_ok() && kind == NameKind::RegularFile;
-        if ((st != OpenStatus::InUse && !made_meanwhile) ||
-            clock.monotonic_ms() - start >= static_cast<uint64_t>(kTrashWaitMs))
-            return failed(TrashStatus::CannotOpenTrash, trash.last_problem(), st);
-        clock.sleep_ms(kTrashWaitStepMs);
+        const TrashResult refused = failed(TrashStatus::CannotOpenTrash, trash.last_problem(), st);
+        // Made by another program at the moment this one would have made it:
+        // opened as it is.
+        if (st == OpenStatus::CannotCreate && mode == CardOpenMode::OpenOrCreate &&
+            fs.name_kind(trash_path, &kind).is_ok() && kind == NameKind::RegularFile &&
+            clock.monotonic_ms() - start < static_cast<uint64_t>(kTrashWaitMs))
+            continue;
+        if (st != OpenStatus::InUse)
+            return refused;
+        // Held by another program: its lock alone is looked at until it lets
+        // the trash go (an open would sweep the folder each time).
+        for (;;) {
+            if (clock.monotonic_ms() - start >= static_cast<uint64_t>(kTrashWaitMs))
+                return refused;
+            clock.sleep_ms(kTrashWaitStepMs);
+            std::unique_ptr<File> probe;
+            if (fs.open_locked(trash_path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive,
+                               &probe, AtName::RefuseLink)
+                    .code() != FsCode::InUse)
+                break;
+        }
     }
 }
 

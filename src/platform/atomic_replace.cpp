@@ -83,13 +83,15 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
         st = run_with_retry(errors, [&] { return file->sync(); });
     if (!st.is_ok())
         return fail(std::move(st), ReplaceStep::Write);
-    if (request.keep_open == KeepOpen::No)
-        file.reset();
+    // The lock is held through the rename: a program removing leftovers
+    // never takes the finished file for one and removes it just before.
     st = run_with_retry(errors, [&] {
         return request.replace == ReplaceExisting::Yes ? fs.replace(temp, target) : fs.rename(temp, target);
     });
     if (!st.is_ok())
         return fail(std::move(st), ReplaceStep::Move);
+    if (request.keep_open == KeepOpen::No)
+        file.reset();
     (void)run_with_retry(errors, [&] { return fs.sync_directory(dir); });
     return {FsStatus::ok(), ReplaceStep::None, std::move(file)};
 }

@@ -103,8 +103,10 @@ int delete_every_card(const std::string& path, const std::string& trash) {
             if (r.ok())
                 break;
             const bool held = r.open_status == OpenStatus::InUse || r.open_status == OpenStatus::CannotCreate;
-            if (!held || tries == 50000)
+            if (!held || tries == 50000) {
+                std::fprintf(stderr, "%s: %s\n", path.c_str(), trash_problem_text(r).c_str());
                 return 5;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         if (file.remove() != CardStatus::Success)
