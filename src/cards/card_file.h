@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -137,8 +138,12 @@ class CardFile {
     // beside it, synced and renamed over it, so a crash leaves either file
     // whole. Then the same card number is current (or the end position) and
     // read into the buffer. Failed when the new file cannot be written (the
-    // old one stays open and unchanged) or, after the swap, cannot be opened
-    // again (the handle is then closed, the file on disk is whole).
+    // old one stays open and unchanged), when the name no longer stands for
+    // the file that was opened (a link or another file put in its place: that
+    // is left alone, and the handle keeps its file), when the folder cannot
+    // be synced after the swap (the handle then has the new file, with the
+    // same cards, open) or, after the swap, when the new file cannot be
+    // opened again (the handle is then closed, the file on disk is whole).
     PackStatus pack();
     // Appends the cards in `records` (whole card buffers of the file's layout,
     // one after another) behind the last card as one change: the records are
@@ -191,6 +196,9 @@ class CardFile {
     BuildResult rebuild();
     // Close's pack: true when the file was written anew and the handle closed.
     bool pack_at_close();
+    // Which file the handle has open: a rewrite replaces only that one, not
+    // what the name stands for by then (a link swapped in after the open).
+    std::optional<FileIdentity> opened_identity() const;
     // Makes the work index file from the index.
     OpenStatus make_work_index();
     // Records a change of the index in the work journal (replacing it whole);
@@ -202,8 +210,15 @@ class CardFile {
     FsStatus mark_open();
     enum class SyncRecords : uint8_t { No, Yes };
     FsStatus write_records_at_end(std::span<const uint8_t> records, SyncRecords sync = SyncRecords::Yes);
-    // Journals the cards an append_all(AtClose) left to close (synced first).
+    // Journals the cards an append_all(AtClose) left to close (synced first;
+    // a sync that fails then is final, see m_lost_writes).
     FsStatus journal_left_to_close();
+    // True (and last_problem() set) once a failed sync may have lost bytes
+    // that the index names: the handle then makes no change.
+    bool refuses_changes();
+    // Leaves the record slots behind the records unused after a change whose
+    // journal failed (see the definition).
+    void abandon_record_slots(uint32_t bytes);
     // Makes `fresh` differ from each other and from every stamp in use.
     void make_stamps_unique(std::span<CardStamp> fresh) const;
     // A stamp from the handle's state as it would be at `position`.
@@ -240,6 +255,11 @@ class CardFile {
     // journaled (kNoneLeftToClose: none).
     static constexpr size_t kNoneLeftToClose = SIZE_MAX;
     size_t m_left_to_close_from = kNoneLeftToClose;
+    // Not ok once a sync failed on records that cannot be written again (the
+    // cards left to close): the index names records that may not be on disk,
+    // so the handle makes no more changes and close leaves the file to be
+    // recovered from the work index and its journal, as it last was durably.
+    FsStatus m_lost_writes;
     RecoveryReport m_recovery;
     FileProblem m_problem = FileProblem::None;
     std::string m_reason;
