@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "card_test_support.h"
@@ -61,8 +62,10 @@ struct Outcome {
     std::optional<Cards> in_doubt;
 };
 
-// Runs the script until a request fails.
-Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandler* errors = nullptr) {
+// Runs the script until a request fails; `acknowledged` (if any) is called
+// with the cards after each change and close reported as done.
+Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandler* errors = nullptr,
+                   const std::function<void(const Cards&)>& acknowledged = nullptr) {
     CardLayout layout = CardLayout::ideas();
     CardFile file(fs, clock, errors);
     Outcome out;
@@ -82,6 +85,9 @@ Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandle
             }
             out.acked.insert(out.acked.end(), left_to_close.begin(), left_to_close.end());
             left_to_close.clear();
+            if (acknowledged) {
+                acknowledged(out.acked);
+            }
             continue;
         }
         if (s.kind == Kind::Batch) {
@@ -133,6 +139,9 @@ Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandle
         }
         left_to_close.clear();
         out.acked = std::move(next);
+        if (acknowledged) {
+            acknowledged(out.acked);
+        }
     }
     out.finished = true;
     return out;
@@ -241,7 +250,16 @@ TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWritten
             (void)disk.create_directories("/p");
             FaultInjectingFileSystem fs(disk);
             fs.fail(op, FsCode::IoError, k, 1);
-            Outcome out = run_script(fs, clock, &try_again);
+            // A power loss right after any change reported as done keeps it.
+            const auto power_lost_now = [&](const Cards& acked) {
+                if (fs.injected_failures() == 0) {
+                    return;
+                }
+                const auto after = disk.snapshot();
+                after->drop_unsynced_data();
+                EXPECT_EQ(cards_in(*after, clock), acked);
+            };
+            Outcome out = run_script(fs, clock, &try_again, power_lost_now);
             if (fs.injected_failures() == 0) {
                 EXPECT_GT(k, 10u);
                 break;
