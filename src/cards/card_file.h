@@ -38,11 +38,14 @@ struct CardCountAndPosition {
 // and returned are 1-based; the end position is count + 1.
 //
 // Durability: append, replace and delete report Success only once the record
-// and the change are synced; a process killed or a machine stopped at any
-// moment afterwards finds the card on the next open, and a change reported as
-// failed is not there. A change never rewrites a record in place: replace
-// writes the new version behind the records and swaps the index entry, so a
-// crash leaves either the old or the new card.
+// and the change are synced, and the folder that holds the journal too; a
+// process killed or a machine stopped at any moment afterwards finds the card
+// on the next open, and a change reported as failed is not there (but one
+// whose journal was renamed when only the folder's sync failed may still be
+// found after a crash that comes before the next change or the close: it is
+// in doubt, never half made). A change never rewrites a record in place:
+// replace writes the new version behind the records and swaps the index
+// entry, so a crash leaves either the old or the new card.
 //
 // Cost of a change: the work index file is written once, when the file is
 // opened; each change then appends its record (synced) and records itself in
@@ -57,13 +60,21 @@ struct CardCountAndPosition {
 //
 // Every file request that fails with a device error (disk full, read-only
 // medium, media gone) is put to the DeviceErrorHandler, if any: TryAgain
-// repeats the request, Cancel makes the operation fail with its status.
+// repeats the request, Cancel makes the operation fail with its status. A
+// sync is never repeated by itself (after a failed write-back the host may
+// count the lost pages as clean, so a second sync could succeed with nothing
+// on disk): TryAgain writes the bytes again and then syncs. The records of
+// cards appended for close to commit are not at hand to be written again, so
+// a failed sync of them is final: the handle then refuses every change, and
+// close leaves the file to be recovered as its last durable change made it.
 //
 // Other programs: while open, the handle holds an exclusive lock on the card
 // file and on its work index file, so a second handle, in this program or in
 // another, is refused (InUse) and never takes a live file for one left open.
 // A rebuilt file (pack, recovery) is locked before it takes the old one's
-// name, so the lock never lapses. Opening first removes the temporary files
+// name, so the lock never lapses, and it replaces only the file that was
+// opened: a link or another file put in its place since is left alone.
+// Work files are made exclusively and never through a link. Opening first removes the temporary files
 // that programs which stopped left in the folder (remove_leftovers).
 class CardFile {
   public:
