@@ -395,6 +395,26 @@ TEST(CardFileSharing, ASecondProgramIsRefusedAndNothingConfirmedIsLost) {
 
 // --- Links and modes -------------------------------------------------------------
 
+// A folder of cards, IDEAS.CRD with "one" and "two" in it, and beside the
+// folder a file of the user's that links are made to point at.
+struct VictimScene {
+    VictimScene() {
+        EXPECT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        testing::write_file(victim, "the user's own file");
+        make_file(path, {"one", "two"});
+    }
+    // The user's file as it was, the cards `expected`, no work file left.
+    void expect_left_alone(const Titles& expected) const {
+        EXPECT_EQ(read_file(victim), "the user's own file");
+        EXPECT_EQ(titles_in(FileSystem::real(), path), expected);
+        EXPECT_EQ(names_in(dir), Titles{"IDEAS.CRD"});
+    }
+    TempDir top;
+    const std::string dir = top.file("cards");
+    const std::string victim = top.file("victim");
+    const std::string path = dir + "/IDEAS.CRD";
+};
+
 // A link planted at a work file's name, pointing at a file of the user's, is
 // never followed, whether it is there before the open or planted between two
 // changes (in place of the work file, if there is one by then): the file stays
@@ -446,13 +466,8 @@ TEST(CardFileSharing, LinksPlantedAtWorkFileNamesLeaveTheirTargetsAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) +
                      (c.planted == Planted::BeforeOpen ? ", before the open" : ", between two changes"));
-        TempDir top;
-        const std::string dir = top.file("cards");
-        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
-        const std::string victim = top.file("victim");
-        testing::write_file(victim, "the user's own file");
-        const std::string path = dir + "/IDEAS.CRD";
-        make_file(path, {"one", "two"});
+        const VictimScene scene;
+        const std::string &dir = scene.dir, &path = scene.path;
         const std::string name = dir + "/" + c.name;
         const std::function<void()> plant = [&] {
             // In place of what stands there, as `ln -sf` puts it.
@@ -470,9 +485,7 @@ TEST(CardFileSharing, LinksPlantedAtWorkFileNamesLeaveTheirTargetsAlone) {
                 file, layout, c.planted == Planted::BetweenChanges ? plant : [] {});
             ASSERT_EQ(file.close(), CloseStatus::Success);
         }
-        EXPECT_EQ(read_file(victim), "the user's own file");
-        EXPECT_EQ(titles_in(FileSystem::real(), path), c.expected);
-        EXPECT_EQ(names_in(dir), Titles{"IDEAS.CRD"});
+        scene.expect_left_alone(c.expected);
     }
 }
 
@@ -501,18 +514,10 @@ TEST(CardFileSharing, LinksPlantedAtTheToolsTemporaryNamesLeaveTheirTargetsAlone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir top;
-        const std::string dir = top.file("cards");
-        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
-        const std::string victim = top.file("victim");
-        testing::write_file(victim, "the user's own file");
-        const std::string path = dir + "/IDEAS.CRD";
-        make_file(path, {"one", "two"});
-        ASSERT_EQ(::symlink("../victim", (dir + "/" + temporary_card_file_name(0)).c_str()), 0);
-        c.change(dir, path);
-        EXPECT_EQ(read_file(victim), "the user's own file");
-        EXPECT_EQ(titles_in(FileSystem::real(), path), (Titles{"one", "two", "three"}));
-        EXPECT_EQ(names_in(dir), Titles{"IDEAS.CRD"});
+        const VictimScene scene;
+        ASSERT_EQ(::symlink("../victim", (scene.dir + "/" + temporary_card_file_name(0)).c_str()), 0);
+        c.change(scene.dir, scene.path);
+        scene.expect_left_alone({"one", "two", "three"});
     }
 }
 
@@ -640,50 +645,47 @@ TEST(CardFileSharing, ALinkSwappedInForAnOpenFileIsNeverWrittenThrough) {
         Titles kept;              // what the moved file holds afterwards
         bool swap_while_writing;  // the link comes in once the new file is being made
     };
-    const auto open = [](FileSystem& fs, CardFile& file, CardLayout& layout, const std::string& path) {
+    // Opens `path`, does `body` and closes it again (the close succeeds).
+    const auto session = [](FileSystem& fs, const std::string& path,
+                            const std::function<void(CardFile&, CardLayout&)>& body) {
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(fs, clock);
         ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
-        (void)fs;
+        body(file, layout);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
     };
     const Case cases[] = {
         {"a delete's pack",
          [&](FileSystem& fs, const std::string& path, const std::function<void()>& swap) {
-             VirtualClock clock(test_moment());
-             CardLayout layout = CardLayout::ideas();
-             CardFile file(fs, clock);
-             open(fs, file, layout, path);
-             ASSERT_EQ(file.remove(), CardStatus::Success);
-             swap();
-             EXPECT_EQ(file.pack(), PackStatus::Failed);
-             EXPECT_EQ(file.count_and_position().count, 1u);
-             ASSERT_EQ(file.close(), CloseStatus::Success);
+             session(fs, path, [&](CardFile& file, CardLayout&) {
+                 ASSERT_EQ(file.remove(), CardStatus::Success);
+                 swap();
+                 EXPECT_EQ(file.pack(), PackStatus::Failed);
+                 EXPECT_EQ(file.count_and_position().count, 1u);
+             });
          },
          {"two"},
          false},
         {"a pack, the link swapped in while the new file is written",
          [&](FileSystem& fs, const std::string& path, const std::function<void()>&) {
-             VirtualClock clock(test_moment());
-             CardLayout layout = CardLayout::ideas();
-             CardFile file(fs, clock);
-             open(fs, file, layout, path);
-             ASSERT_EQ(file.remove(), CardStatus::Success);
-             EXPECT_EQ(file.pack(), PackStatus::Failed);
-             ASSERT_EQ(file.close(), CloseStatus::Success);
+             session(fs, path, [&](CardFile& file, CardLayout&) {
+                 ASSERT_EQ(file.remove(), CardStatus::Success);
+                 EXPECT_EQ(file.pack(), PackStatus::Failed);
+             });
          },
          {"two"},
          true},
         {"the pack at close",
          [&](FileSystem& fs, const std::string& path, const std::function<void()>& swap) {
-             VirtualClock clock(test_moment());
-             CardLayout layout = CardLayout::ideas();
-             CardFile file(fs, clock);
-             open(fs, file, layout, path);
-             for (const char* title : {"one a", "one b", "one c"}) {
-                 file.move(MoveMode::First);
-                 fill_idea(layout, title);
-                 ASSERT_EQ(file.replace(), CardStatus::Success);
-             }
-             swap();
-             ASSERT_EQ(file.close(), CloseStatus::Success);
+             session(fs, path, [&](CardFile& file, CardLayout& layout) {
+                 for (const char* title : {"one a", "one b", "one c"}) {
+                     file.move(MoveMode::First);
+                     fill_idea(layout, title);
+                     ASSERT_EQ(file.replace(), CardStatus::Success);
+                 }
+                 swap();
+             });
          },
          {"one c", "two"},
          false},

@@ -17,6 +17,15 @@ namespace {
 const std::vector<uint8_t> kOld = {'o', 'l', 'd'};
 const std::vector<uint8_t> kNew = {'n', 'e', 'w', '!'};
 
+// Answers every device error with Try Again, counting them.
+struct TryAgainAnswers : DeviceErrorHandler {
+    int asked = 0;
+    DeviceErrorAnswer on_device_error(const FsStatus&, std::string_view) override {
+        ++asked;
+        return DeviceErrorAnswer::TryAgain;
+    }
+};
+
 struct Disk {
     Disk() {
         (void)mem.create_directories("/d");
@@ -103,19 +112,12 @@ TEST(AtomicReplace, AFolderThatCannotBeSyncedFailsTheReplace) {
 // worked: the file's bytes are written again before it (its failed sync lost
 // them), and after a failed folder sync the whole replace is made again.
 TEST(AtomicReplace, TryAgainAfterAFailedSyncWritesAgainBeforeSyncingAgain) {
-    struct Answers : DeviceErrorHandler {
-        int asked = 0;
-        DeviceErrorAnswer on_device_error(const FsStatus&, std::string_view) override {
-            ++asked;
-            return DeviceErrorAnswer::TryAgain;
-        }
-    };
     for (const FsOp op : {FsOp::Sync, FsOp::SyncDirectory}) {
         for (const KeepOpen keep : {KeepOpen::No, KeepOpen::Yes}) {
             SCOPED_TRACE(std::string(op == FsOp::Sync ? "file sync" : "folder sync") +
                          (keep == KeepOpen::Yes ? ", kept open" : ""));
             Disk disk;
-            Answers answers;
+            TryAgainAnswers answers;
             AtomicReplace request = disk.request();
             request.errors = &answers;
             request.keep_open = keep;
@@ -176,13 +178,7 @@ TEST(AtomicReplace, WithoutReplaceTheMoveRefusesAnExistingTarget) {
 }
 
 TEST(AtomicReplace, DeviceErrorsAreAskedAboutAndRetried) {
-    struct Answers : DeviceErrorHandler {
-        int asked = 0;
-        DeviceErrorAnswer on_device_error(const FsStatus&, std::string_view) override {
-            ++asked;
-            return DeviceErrorAnswer::TryAgain;
-        }
-    } answers;
+    TryAgainAnswers answers;
     Disk disk;
     disk.fs.fail(FsOp::Write, FsCode::NoSpace, 0, 2);  // the disk is full twice, then freed
     AtomicReplace request = disk.request();
