@@ -280,9 +280,7 @@ OpenStatus CardFile::make_work_index() {
         });
         // Taken by another program's work index, kept for a file left open,
         // or not a file: the next number.
-        if (st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||
-            st.code() == FsCode::NotRegularFile || st.code() == FsCode::InUse ||
-            st.code() == FsCode::IsLink) {
+        if (name_not_free(st)) {
             ++n;
             continue;
         }
@@ -333,6 +331,51 @@ OpenStatus CardFile::make_work_index() {
 }
 
 FsStatus CardFile::commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries) {
+    ReplaceResult replaced = journal_change(kind, position, entries);
+    // Something else has come to stand under the journal's name or its next
+    // version's since the open (a folder, a FIFO): as at the open, the work
+    // files take the next free number, and the change goes to its journal.
+    if (replaced.step == ReplaceStep::Create && name_not_free(replaced.status) &&
+        move_to_next_work_index().is_ok()) {
+        replaced = journal_change(kind, position, entries);
+    }
+    return replaced.status;
+}
+
+FsStatus CardFile::move_to_next_work_index() {
+    std::unique_ptr<File> old_work = std::move(m_work);
+    const std::string old_path = m_work_path;
+    const uint8_t old_number = m_work_number;
+    const size_t old_snapshot_count = m_snapshot_count;
+    std::vector<uint8_t> old_journal = std::move(m_journal);
+    m_journal.clear();
+    // The new work index holds the index as it stands, so its journal starts
+    // empty; the header names it once it is whole, and from then on the old
+    // work files are nobody's.
+    FsStatus st = make_work_index() == OpenStatus::Success
+                      ? write_header()
+                      : FsStatus(FsCode::Other, 0, m_path + ": no work index file can be made");
+    if (!st.is_ok()) {
+        // Whichever number the header names now, its work files hold the
+        // index as it stands: the new one is left for the next open.
+        m_work = std::move(old_work);
+        m_work_path = old_path;
+        m_work_number = old_number;
+        m_snapshot_count = old_snapshot_count;
+        m_journal = std::move(old_journal);
+        return st;
+    }
+    (void)m_fs.remove(old_path);
+    const std::string old_journal_path = old_path + std::string(kWorkJournalSuffix);
+    if (NameKind kind = NameKind::Missing;
+        m_fs.name_kind(old_journal_path, &kind).is_ok() && kind == NameKind::RegularFile) {
+        (void)m_fs.remove(old_journal_path);
+    }
+    return FsStatus::ok();
+}
+
+ReplaceResult CardFile::journal_change(JournalChange kind, uint32_t position,
+                                       std::span<const IndexEntry> entries) {
     if (m_journal.empty()) {
         m_journal.assign(kWorkJournalHeaderSize, 0);
         std::copy(kWorkJournalMagic.begin(), kWorkJournalMagic.end(), m_journal.begin());
@@ -364,9 +407,9 @@ FsStatus CardFile::commit_change(JournalChange kind, uint32_t position, std::spa
     request.at_link = AtLink::ReplaceLink;
     // The rename is the moment the change is made: before it the journal on
     // disk is the old one, after it the new one, whatever happens next.
-    const ReplaceResult replaced = replace_atomically(m_fs, request, m_journal);
+    ReplaceResult replaced = replace_atomically(m_fs, request, m_journal);
     m_journal.resize(replaced.ok() ? body : before);
-    return replaced.status;
+    return replaced;
 }
 
 void CardFile::write_header_hint() {

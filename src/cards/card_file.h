@@ -216,6 +216,12 @@ class CardFile {
     // the caller then applies it to m_index. On failure the journal on disk
     // is as before.
     FsStatus commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries);
+    // One try of it, on the journal of the current work index.
+    ReplaceResult journal_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries);
+    // Makes a work index under the next free number from the index as it
+    // stands and has the header name it; on failure the handle keeps the
+    // work files it had.
+    FsStatus move_to_next_work_index();
     FsStatus write_header();
     void write_header_hint();
     FsStatus mark_open();

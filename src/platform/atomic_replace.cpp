@@ -4,13 +4,13 @@
 #include <memory>
 
 namespace notionex {
-namespace {
 
-// A failure to create under this name means the name is not free: try the next.
 bool name_not_free(const FsStatus& st) {
     return st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||
-           st.code() == FsCode::NotRegularFile || st.code() == FsCode::InUse;
+           st.code() == FsCode::NotRegularFile || st.code() == FsCode::InUse || st.code() == FsCode::IsLink;
 }
+
+namespace {
 
 // Makes the temporary file exclusively and locks it. A file left under the
 // name by a program that stopped (nobody holds its lock) is removed first, and

@@ -79,6 +79,11 @@ struct AtomicReplace {
     DeviceErrorHandler* errors = nullptr;
 };
 
+// True when a file could not be made under a name because the name is taken:
+// by a file (one another program holds, too), a folder, a FIFO or device, or
+// a link. The next name is then tried.
+bool name_not_free(const FsStatus& st);
+
 // Writes the content at an offset of the new file (each write retried as the
 // request's handler says).
 using WriteAt = std::function<FsStatus(uint64_t offset, std::span<const uint8_t> bytes)>;

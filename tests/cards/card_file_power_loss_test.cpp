@@ -30,8 +30,10 @@ struct Card {
 using Cards = std::vector<Card>;
 
 // Batch: append_all of one card committed at close (an import), done only
-// once close, or a later change, has succeeded.
-enum class Kind { Append, Replace, Delete, Pack, Close, Open, Batch };
+// once close, or a later change, has succeeded. Plant: a folder put where
+// the work journal's next version goes, so that the next change moves the
+// work files to the next number.
+enum class Kind { Append, Replace, Delete, Pack, Close, Open, Batch, Plant };
 struct Step {
     Kind kind;
     uint32_t position;  // 1-based; 0 = end position
@@ -42,8 +44,8 @@ const Step kScript[] = {
     {Kind::Open, 0, ""},      {Kind::Append, 0, "a"}, {Kind::Append, 0, "b"}, {Kind::Append, 0, "c"},
     {Kind::Replace, 2, "b2"}, {Kind::Append, 1, "z"}, {Kind::Delete, 3, ""},  {Kind::Pack, 0, ""},
     {Kind::Replace, 0, "d"},  {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Delete, 1, ""},
-    {Kind::Append, 2, "e"},   {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Batch, 0, "f"},
-    {Kind::Append, 0, "h"},   {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
+    {Kind::Plant, 0, ""},     {Kind::Append, 2, "e"}, {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
+    {Kind::Batch, 0, "f"},    {Kind::Append, 0, "h"}, {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
 };
 
 // What a session left behind when it stopped at a failed request.
@@ -100,6 +102,14 @@ Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandle
             CardStamp stamp;
             EXPECT_EQ(file.read_stamp(&stamp), CardStatus::Success);
             left_to_close.push_back(Card{s.title, stamp});
+            continue;
+        }
+        if (s.kind == Kind::Plant) {
+            // At the journal's next version, which is not there between two
+            // changes (a folder in place of the journal itself would take
+            // the changes it holds with it).
+            (void)fs.create_directories(file.work_index_path() + std::string(kWorkJournalSuffix) +
+                                        std::string(kWorkIndexUpdateSuffix));
             continue;
         }
         if (s.kind == Kind::Pack) {
@@ -198,7 +208,10 @@ void expect_left_behind(const Outcome& out, const Cards& found) {
 TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
     VirtualClock clock(test_moment());
     int stops = 0;
-    for (uint64_t k = 0;; ++k) {
+    // Far more requests than the script makes: a script that cannot finish
+    // even without a fault fails rather than runs on.
+    constexpr uint64_t kMostRequests = 5000;
+    for (uint64_t k = 0; k < kMostRequests; ++k) {
         for (bool drop_unsynced : {true, false}) {
             SCOPED_TRACE("stopped before request " + std::to_string(k) +
                          (drop_unsynced ? ", power lost" : ""));
@@ -226,6 +239,7 @@ TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
             expect_whole(disk);
         }
     }
+    ADD_FAILURE() << "the script did not finish within " << kMostRequests << " requests";
 }
 
 // After a failed write-back the host may count the pages it could not write

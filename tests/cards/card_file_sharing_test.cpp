@@ -521,26 +521,56 @@ TEST(CardFileSharing, LinksPlantedAtTheToolsTemporaryNamesLeaveTheirTargetsAlone
     }
 }
 
-// A folder at a work file's name is left alone and never stops a save: the
-// work files take the next number.
-TEST(CardFileSharing, AFolderAtAWorkFileNameIsSkippedForTheNextNumber) {
+// A folder or a FIFO at a work file's name is left alone and never stops a
+// save: there before the open, or put there between two changes (in place of
+// the work file), the work files take the next number. (A FIFO there is taken
+// away as a leftover's name by the next open.)
+TEST(CardFileSharing, AFolderOrFifoAtAWorkFileNameIsSkippedForTheNextNumber) {
     const std::string journal = work_index_name(1) + std::string(kWorkJournalSuffix);
-    for (const std::string& name :
-         {work_index_name(1), journal, journal + std::string(kWorkIndexUpdateSuffix)}) {
-        SCOPED_TRACE(name);
+    const std::string journal_next = journal + std::string(kWorkIndexUpdateSuffix);
+    struct Case {
+        std::string name;
+        bool between_changes;
+        bool fifo;
+        std::string work_index_after;  // the work index's name after the second change
+    };
+    const Case cases[] = {
+        {work_index_name(1), false, false, work_index_name(2)},
+        {journal, false, false, work_index_name(2)},
+        {journal_next, false, false, work_index_name(2)},
+        // The work index is held open: its name is only taken away at close.
+        {work_index_name(1), true, false, work_index_name(1)},
+        {journal, true, false, work_index_name(2)},
+        {journal_next, true, false, work_index_name(2)},
+        {journal, true, true, work_index_name(2)},
+        {journal_next, true, true, work_index_name(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.fifo ? ": a FIFO" : ": a folder") +
+                     (c.between_changes ? ", between two changes" : ", before the open"));
         TempDir dir;
         const std::string path = dir.file("IDEAS.CRD");
         make_file(path, {"one", "two"});
-        ASSERT_EQ(::mkdir(dir.file(name).c_str(), 0700), 0);
+        const auto plant = [&] {
+            (void)::unlink(dir.file(c.name).c_str());
+            ASSERT_EQ(
+                c.fifo ? ::mkfifo(dir.file(c.name).c_str(), 0600) : ::mkdir(dir.file(c.name).c_str(), 0700),
+                0);
+        };
+        if (!c.between_changes)
+            plant();
         VirtualClock clock(test_moment());
         CardLayout layout = CardLayout::ideas();
         CardFile file(FileSystem::real(), clock);
         ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
-        EXPECT_EQ(file.work_index_path(), dir.file(work_index_name(2)));
-        append_titles(file, layout, {"three", "four"});
+        append_titles(file, layout, {"three"});
+        if (c.between_changes)
+            plant();
+        append_titles(file, layout, {"four"});
+        EXPECT_EQ(file.work_index_path(), dir.file(c.work_index_after));
         ASSERT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_EQ(names_in(dir.path()), (Titles{"IDEAS.CRD", c.name}));
         EXPECT_EQ(titles_in(FileSystem::real(), path), (Titles{"one", "two", "three", "four"}));
-        EXPECT_EQ(names_in(dir.path()), (Titles{"IDEAS.CRD", name}));
     }
 }
 
