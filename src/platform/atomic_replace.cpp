@@ -170,12 +170,18 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
     return replace_atomically(fs, request, [&](const WriteAt& write) { return write(0, content); });
 }
 
+std::string copy_temporary_name(const std::string& name, unsigned n) {
+    return n == 0 ? name + std::string(kCopySuffix)
+                  : name + "." + std::to_string(n) + std::string(kCopySuffix);
+}
+
 ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
                                 AtLink at_link) {
     AtomicReplace request;
     request.target = target;
     request.at_link = at_link;
-    request.temporary = [&](unsigned) { return path_basename(target) + std::string(kCopySuffix); };
+    request.temporary = [&](unsigned n) { return copy_temporary_name(path_basename(target), n); };
+    request.tries = kCopyNameTries;
     return replace_atomically(fs, request, content);
 }
 

@@ -33,8 +33,12 @@ namespace notionex {
 // locked for as long as they are written, so that a program cleaning up can
 // tell a file being written from one left by a program that stopped.
 
-// The temporary name of a plain copy put in place beside its target: TARGET.~NX.
+// The temporary names of a plain copy put in place beside its target:
+// TARGET.~NX, then (when that name is taken by something else) TARGET.1.~NX,
+// TARGET.2.~NX ..., kCopyNameTries of them.
 inline constexpr std::string_view kCopySuffix = ".~NX";
+inline constexpr unsigned kCopyNameTries = 8;
+std::string copy_temporary_name(const std::string& name, unsigned n);
 
 enum class ReplaceExisting : uint8_t { No, Yes };
 enum class KeepOpen : uint8_t { No, Yes };
@@ -113,8 +117,8 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  std::span<const uint8_t> content);
 
 // A plain copy put in place: `content` written beside `target` as TARGET.~NX
-// and renamed over it, with the defaults of AtomicReplace (a link at the
-// target followed, unless `at_link` says to replace the link itself).
+// (or the next of copy_temporary_name's names) and renamed over it, with the defaults of AtomicReplace (a
+// link at the target followed, unless `at_link` says to replace the link itself).
 ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
                                 AtLink at_link = AtLink::Follow);
 

@@ -167,6 +167,21 @@ TEST(AtomicReplace, HeldNamesAreSkippedNeverTruncatedAndLeftoversReused) {
     EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
 }
 
+// A copy's temporary name taken by something that is not a leftover file (a
+// folder) is skipped for the next one; the folder stays as it was.
+TEST(AtomicReplace, ACopyTakesTheNextTemporaryNameWhenOneIsTaken) {
+    Disk disk;
+    ASSERT_TRUE(disk.mem.create_directories("/d/T.~NX").is_ok());
+    ASSERT_TRUE(disk.mem.create_directories("/d/T.1.~NX").is_ok());
+    const ReplaceResult r = replace_with_copy(disk.fs, "/d/T", kNew);
+    ASSERT_TRUE(r.ok()) << r.status.message();
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+    EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"});
+    EXPECT_TRUE(disk.mem.directory_exists("/d/T.~NX"));
+    EXPECT_EQ(copy_temporary_name("T", 0), "T.~NX");
+    EXPECT_EQ(copy_temporary_name("T", 2), "T.2.~NX");
+}
+
 TEST(AtomicReplace, WithoutReplaceTheMoveRefusesAnExistingTarget) {
     Disk disk;
     AtomicReplace request = disk.request();
