@@ -161,15 +161,10 @@ std::vector<TrashOrigin> parse_origins(std::string_view text) {
     for (const TrashOrigin& o : origins)
         text += hex_of(o.trash_stamp) + ' ' + hex_of(o.stamp) + ' ' +
                 (needs_quotes(o.file) ? quoted_path(o.file) : o.file) + '\n';
-    AtomicReplace request;
-    request.target = trash_origins_path(trash_path);
-    request.temporary = [name = path_basename(request.target)](unsigned) {
-        return name + std::string(kCopySuffix);
-    };
-    request.at_link = AtLink::ReplaceLink;
-    request.errors = errors;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    return replace_atomically(fs, request, std::span<const uint8_t>(bytes, text.size())).status;
+    return replace_with_copy(fs, trash_origins_path(trash_path), std::span<const uint8_t>(bytes, text.size()),
+                             AtLink::ReplaceLink, errors)
+        .status;
 }
 
 // --- The trash file -----------------------------------------------------------------
