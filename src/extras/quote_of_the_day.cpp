@@ -96,7 +96,8 @@ void run_quote_of_the_day(Program& p, const std::string& quotations) {
     // A file that cannot be read shows empty quotations.
     CardLayout layout = CardLayout::quote();
     CardFile file(p.fs, p.clock, p.device_errors);
-    (void)file.open(CardOpenMode::ReadOnly, quotations, layout, AtName::RefuseLink);
+    file.set_at_name(AtName::RefuseLink);
+    (void)file.open(CardOpenMode::ReadOnly, quotations, layout);
 
     d.frame(kOuterFrame, FrameStyle::One);
     d.frame(kOuterFrameInside, FrameStyle::Two);

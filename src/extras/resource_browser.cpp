@@ -168,7 +168,8 @@ void run_resource_browser(Program& p, const std::string& resources) {
     // A file that cannot be read shows one empty card.
     Cards cards(p);
     cards.layout.clear_buffer();
-    (void)cards.file.open(CardOpenMode::ReadOnly, resources, cards.layout, AtName::RefuseLink);
+    cards.file.set_at_name(AtName::RefuseLink);
+    (void)cards.file.open(CardOpenMode::ReadOnly, resources, cards.layout);
     cards.count = cards.file.count_and_position().count;
     cards.move_and_read(MoveMode::First);
     draw_icon_and_boxes(d);

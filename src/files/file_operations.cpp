@@ -107,16 +107,23 @@ bool names_the_trash(Program& program, std::string_view name) {
 }
 
 FsStatus delete_trash(Program& program, const std::string& trash) {
-    FsStatus st = program.fs.remove_unheld(trash);
+    // Under the trash's lock, as every change of the trash is made: its notes
+    // first (without the trash they name no card; a link there goes as a
+    // name), then the trash itself, so that no program puts an idea and its
+    // note in between.
+    std::unique_ptr<File> held;
+    FsStatus st =
+        program.fs.open_locked(trash, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &held);
     if (!st.is_ok())
         return st;
-    // Without the trash its notes name no card: they go with it (a link there
-    // is removed as a name).
     const std::string origins = trash_origins_path(trash);
     NameKind kind = NameKind::Missing;
     if (program.fs.name_kind(origins, &kind).is_ok() &&
         (kind == NameKind::RegularFile || kind == NameKind::Link))
-        (void)program.fs.remove(origins);
+        st = program.fs.remove(origins);
+    if (st.is_ok())
+        st = program.fs.remove(trash);
+    held.reset();
     (void)program.fs.sync_directory(path_dirname(trash));
     return st;
 }

@@ -40,8 +40,7 @@ bool is_the_trash(Program& program, const std::string& host);
 bool names_the_trash(Program& program, std::string_view name);
 
 // Deletes the trash `host` and the notes beside it of where its ideas came
-// from (TRASH.NXT), as delete_file does: the trash first, and only when no
-// program holds it.
+// from (TRASH.NXT), only when no program holds the trash, and under its lock.
 [[nodiscard]] FsStatus delete_trash(Program& program, const std::string& host);
 
 // The reason a file operation failed, as a short sentence for a panel.

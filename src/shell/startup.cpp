@@ -56,7 +56,8 @@ bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& pat
     // Only read: a data directory that cannot be written keeps its own good
     // copies, which are not told as missing.
     CardFile file(fs, clock);
-    if (file.open(CardOpenMode::ReadOnly, path, layout, AtName::RefuseLink) != OpenStatus::Success)
+    file.set_at_name(AtName::RefuseLink);
+    if (file.open(CardOpenMode::ReadOnly, path, layout) != OpenStatus::Success)
         return false;
     const bool has_cards = file.count_and_position().count > 0;
     return file.close() == CloseStatus::Success && has_cards;

@@ -110,7 +110,8 @@ TEST(CardFileReadOnly, ALinkAtTheNameIsRefusedWhereLinksAreNotFollowed) {
         SCOPED_TRACE(static_cast<int>(mode));
         CardLayout layout = CardLayout::ideas();
         CardFile file(FileSystem::real(), clock);
-        EXPECT_EQ(file.open(mode, link, layout, AtName::RefuseLink), OpenStatus::NotCardFile);
+        file.set_at_name(AtName::RefuseLink);
+        EXPECT_EQ(file.open(mode, link, layout), OpenStatus::NotCardFile);
         EXPECT_EQ(file.last_problem(), FileProblem::NotRegularFile);
     }
     struct stat after {};

@@ -14,6 +14,7 @@
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
+#include "headless_planting.h"
 #include "platform/fault_injecting_file_system.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -147,39 +148,25 @@ TEST(Startup, WhatIsPlantedAtAWorkingNameWhileTheProgramRunsIsNeverOpened) {
         for (const Plant& plant : plants) {
             SCOPED_TRACE(std::string(working) + ": " + plant.what);
             TempDir top;
-            StartOptions options;
-            options.work_dir = top.file("data");
-            options.share_dir = kShare;
-            VirtualClock clock(testing::test_moment());
-            std::string error;
-            ASSERT_TRUE(prepare_data_directory(FileSystem::real(), clock, options, &error)) << error;
-            const std::string at = options.work_dir + "/" + working;
+            const std::string data = top.file("data");
+            const std::string at = data + "/" + working;
             const std::string target = plant.target ? plant.target(top.path()) : std::string();
             const Node before = node_at(target);
-
-            testing::ScriptedPresenter presenter;
-            // Planted when the main menu first waits for a key: the key that
-            // ends the main screen's clock is read by its polling before.
-            presenter.then([&] {
-                const int made = plant.target ? ::symlink(target.c_str(), at.c_str()) : plant.make(at);
-                ASSERT_EQ(made, 0);
-                EXPECT_TRUE(::access((options.work_dir + "/OVL0004.OVL").c_str(), F_OK) == 0);
-            });
-            presenter.key(Key::Enter);
-            presenter.choose("INSPIRATIONS");
-            presenter.key(Key::Right);
-            presenter.key(Key::Enter);
-            presenter.choose("RESOURCES");
-            presenter.choose("Return to Main Menu");
-            EXPECT_EQ(run_notionex(presenter, FileSystem::real(), clock, options), RunEnd::QuitRequested);
+            // Planted at the shot, on the main menu: after the key that ends
+            // its clock, before the Quotes icon is chosen.
+            const auto r = testing::run_headless_planting(
+                std::string("key Enter\nshot plant\n") + kQuotesAndResources, data, "plant", [&] {
+                    const int made = plant.target ? ::symlink(target.c_str(), at.c_str()) : plant.make(at);
+                    ASSERT_EQ(made, 0);
+                });
+            EXPECT_EQ(r.exit_code, 3) << r.output;
 
             if (plant.target) {
                 EXPECT_EQ(node_at(target), before);
             }
             EXPECT_EQ(name_type(at), plant.stays);
             for (const char* stored : {"OVL0004.OVL", "OVL0005.OVL"})
-                EXPECT_EQ(read_file(options.work_dir + "/" + stored), read_file(kShare + "/" + stored))
-                    << stored;
+                EXPECT_TRUE(read_file(data + "/" + stored) == read_file(kShare + "/" + stored)) << stored;
         }
     }
 }
