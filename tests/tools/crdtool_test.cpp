@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <set>
@@ -589,6 +592,116 @@ TEST_F(CrdtoolTest, StoredControlCodesArePrintedEscaped) {
     EXPECT_EQ(r.output.find('\x1B'), std::string::npos) << r.output;
 }
 
+// Where a run's standard output goes when it cannot take what is printed.
+enum class LostOutput { FullDevice, ClosedDescriptor, BrokenPipe };
+
+// Runs crdtool with its standard output lost that way (a broken pipe with
+// SIGPIPE ignored, as a shell or a program that starts it may leave it), and
+// returns its exit code and standard error.
+RunResult crdtool_losing_output(LostOutput lost, const std::vector<std::string>& args) {
+    RunResult result;
+    int err[2], out[2] = {-1, -1};
+    if (::pipe(err) != 0 || (lost == LostOutput::BrokenPipe && ::pipe(out) != 0)) {
+        return result;
+    }
+    if (lost == LostOutput::BrokenPipe) {
+        ::close(out[0]);  // nobody reads it
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    switch (lost) {
+        case LostOutput::FullDevice:
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+            break;
+        case LostOutput::ClosedDescriptor:
+            posix_spawn_file_actions_addclose(&actions, 1);
+            break;
+        case LostOutput::BrokenPipe:
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+            posix_spawn_file_actions_addclose(&actions, out[1]);
+            break;
+    }
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    std::vector<std::string> argv = {NOTIONEX_CRDTOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv) {
+        pointers.push_back(a.data());
+    }
+    pointers.push_back(nullptr);
+    // An ignored signal stays ignored in the program started.
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(err[1]);
+    if (out[1] >= 0) {
+        ::close(out[1]);
+    }
+    if (rc == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(err[0], buf, sizeof buf)) > 0) {
+            result.output.append(buf, static_cast<size_t>(n));
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::close(err[0]);
+    return result;
+}
+
+// Every command that prints fails, saying why, when what it prints cannot be
+// written; and a closed standard output never becomes a file the command
+// opens, which would then take what it prints.
+TEST_F(CrdtoolTest, EveryCommandFailsWhenItsOutputCannotBeWritten) {
+    import("IDEAS.CRD", kCards);
+    write_file(at("more.json"), R"([{"title": "More", "category": "Misc"}])");
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{"info", at("IDEAS.CRD")}, 1},
+        {{"list", at("IDEAS.CRD")}, 1},
+        {{"check", at("IDEAS.CRD")}, 1},
+        {{"repair", at("IDEAS.CRD")}, 1},
+        {{"find", at("IDEAS.CRD"), "--category", "o"}, 2},
+        {{"export", at("IDEAS.CRD")}, 1},
+        {{"export", at("IDEAS.CRD"), "--format", "csv"}, 1},
+        {{"export", at("IDEAS.CRD"), "--format", "md"}, 1},
+        {{"import", at("IDEAS.CRD"), "--from", at("more.json")}, 1},
+        {{"empty-trash", at("TRASH.CRD")}, 1},
+        {{"--help"}, 1},
+    };
+    const std::pair<LostOutput, const char*> ways[] = {
+        {LostOutput::FullDevice, "No space left on device"},
+        {LostOutput::ClosedDescriptor, "Bad file descriptor"},
+        {LostOutput::BrokenPipe, "Broken pipe"},
+    };
+    for (const auto& [way, why] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args[0] + " " + c.args.back() + ", " + why);
+            const RunResult r = crdtool_losing_output(way, c.args);
+            EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+            EXPECT_TRUE(
+                contains(r.output, std::string("crdtool: standard output could not be written (") + why))
+                << r.output;
+        }
+    }
+    // The file stayed whole through every run, and took three imports of one
+    // card and nothing else.
+    const RunResult checked = crdtool({"check", at("IDEAS.CRD")});
+    EXPECT_EQ(checked.output, at("IDEAS.CRD") + ": whole: 5 cards, 0 bytes of dead space\n");
+}
+
 TEST_F(CrdtoolTest, CommandLineMistakes) {
     EXPECT_EQ(crdtool({}).exit_code, 2);
     EXPECT_EQ(crdtool({"frobnicate", "x"}).exit_code, 2);
@@ -677,7 +790,7 @@ TEST_F(CrdtoolTest, FindPrintsTheMatchingCardNumbers) {
         {{"--title", "CAFÉ"}, 1, ""},
         {{"--weekday", "day", "--day", "6"}, 0, "1\n"},
         {{"--title", "zzz"}, 1, ""},
-        {{}, 1, ""},
+        {{}, 2, "find needs at least one criterion, such as --title TEXT"},
         {{"--day", "0"}, 2, "field day: must be a whole number from 1 to 31"},
         {{"--year", "abc"}, 2, "--year"},
         {{"--title", "Price in €"},

@@ -1,7 +1,5 @@
 #include "tools/crdtool/export_writer.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -434,17 +432,9 @@ Output::Output(int fd) : fd_(fd) {
 }
 
 bool Output::flush() {
-    size_t done = 0;
-    while (!failed_ && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.view().data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            failed_ = true;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    if (!failed_ && !write_all(fd_, buffer_.view())) {
+        failed_ = true;
+        error_ = errno;
     }
     buffer_.clear();
     return !failed_;
@@ -660,7 +650,13 @@ class ExportSink {
     ExportSink(const CardsToRead& cards, ExportFormat format, std::string_view title, int fd)
         : out_(fd), writer_(cards, format, title, out_) {}
     void card(size_t number, std::span<const uint8_t> record) { writer_.card(number, record); }
-    bool put_out() { return out_.flush(); }
+    bool put_out() {
+        const bool written = out_.flush();
+        if (!written) {
+            errno = out_.error();
+        }
+        return written;
+    }
 
   private:
     Output out_;
@@ -676,7 +672,7 @@ ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_v
     ExportWriter writer(cards, format, title, out);
     writer.begin();
     if (!out.flush()) {
-        return {true, false, {}};
+        return {true, false, {}, out.error()};
     }
     WalkResult walked = walk_cards(cards.opened, writers == 0 ? side_by_side_parts(count) : writers,
                                    [&] { return std::make_unique<ExportSink>(cards, format, title, fd); });
@@ -684,6 +680,7 @@ ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_v
     if (result.read_all && result.written) {
         writer.end(count);
         result.written = out.flush();
+        result.write_error = out.error();
     }
     return result;
 }

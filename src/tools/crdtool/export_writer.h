@@ -84,14 +84,17 @@ class Output {
 
     explicit Output(int fd);
     Buffer& buffer() { return buffer_; }
-    // Writes the buffer when it holds a piece; false once a write has failed.
+    // Writes the buffer when it holds a piece; false once a write has failed
+    // (error() then says why, as errno did).
     bool flush_if_full() { return buffer_.size() < kPiece || flush(); }
     bool flush();
+    int error() const { return error_; }
 
   private:
     int fd_;
     Buffer buffer_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 class ExportWriter {

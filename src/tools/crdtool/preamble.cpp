@@ -1,7 +1,11 @@
 #include "tools/crdtool/preamble.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -28,9 +32,73 @@ constexpr IdeaKey kIdeaKeys[] = {
 
 }  // namespace
 
-int fail(const std::string& message) {
+void say(const std::string& message) {
+    // What was printed before goes first (a failed write is kept for the end).
+    (void)standard_output().write();
     std::cerr << "crdtool: " << message << "\n";
+}
+
+int fail(const std::string& message) {
+    say(message);
     return kExitFailed;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;  // nothing taken and no reason given
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+StandardOutput& StandardOutput::operator<<(std::string_view text) {
+    if (error_ == 0) {
+        pending_ += text;
+        if (pending_.size() >= kOutputPiece) {
+            (void)write();
+        }
+    }
+    return *this;
+}
+
+StandardOutput& StandardOutput::operator<<(char c) {
+    return *this << std::string_view(&c, 1);
+}
+
+bool StandardOutput::write(std::string_view bytes) {
+    if (error_ == 0 && !(write_all(STDOUT_FILENO, pending_) && write_all(STDOUT_FILENO, bytes))) {
+        error_ = errno;
+    }
+    pending_.clear();
+    return error_ == 0;
+}
+
+std::string StandardOutput::reason() const {
+    return std::strerror(error_);
+}
+
+StandardOutput& standard_output() {
+    static StandardOutput out;
+    return out;
+}
+
+int finish_run(int code, int lost) {
+    StandardOutput& out = standard_output();
+    if (out.write()) {
+        return code;
+    }
+    std::cerr << "crdtool: standard output could not be written (" << out.reason()
+              << "): what the command printed is incomplete\n";
+    return code == kExitOk ? lost : code;
 }
 
 std::string reason(const FsStatus& st, FileRequest request) {
