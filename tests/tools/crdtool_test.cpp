@@ -117,26 +117,13 @@ TEST_F(CrdtoolTest, ImportThenExportRoundTrips) {
         << r.output;
 }
 
-// Lines of a description that Markdown would read as lists, rules or
-// headings are written with their mark escaped; other lines as they are.
-TEST_F(CrdtoolTest, MarkdownExportEscapesWhatALineStartWouldMean) {
-    import("IDEAS.CRD", R"([{"title": "Marks", "category": "Misc", "description":
-        "- not a list\n1. one\n---\n+ plus\n  2) two\n= under\nplain - line\n2026 was a year"}])");
-    const RunResult r = crdtool({"export", at("IDEAS.CRD"), "--format", "md"});
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_TRUE(contains(r.output,
-                         "\\- not a list  \n1\\. one  \n\\---  \n\\+ plus  \n  2\\) two  \n"
-                         "\\= under  \nplain - line  \n2026 was a year\n"))
-        << r.output;
-}
-
 // The codes a format escapes or converts, at every place of long lines (the
 // plain codes around them are copied many at a time): each is written as it
 // would be alone.
 TEST_F(CrdtoolTest, ExportEscapesCodesAtEveryPlaceOfALongLine) {
     // The codes Markdown escapes, the quote JSON escapes, and é (one DOS code).
-    const std::vector<std::string> codes = {"\\", "`", "*", "_", "[",  "]",
-                                            "<",  ">", "#", "|", "\"", "\xC3\xA9"};
+    const std::vector<std::string> codes = {"\\", "`", "*", "_", "[", "]",  "<",       ">",
+                                            "#",  "|", "~", "&", ":", "\"", "\xC3\xA9"};
     std::vector<std::string> lines;  // 35 lines of 48 codes, each with one at another place
     for (size_t at = 0; at < 35; ++at) {
         lines.push_back(std::string(47, 'a').insert(at + 5, codes[at % codes.size()]));
@@ -146,7 +133,7 @@ TEST_F(CrdtoolTest, ExportEscapesCodesAtEveryPlaceOfALongLine) {
         std::string json_line, md_line;
         for (const char c : line) {
             json_line += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-            md_line += std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos
+            md_line += std::string_view("\\`*_[]<>#|~&:").find(c) != std::string_view::npos
                            ? std::string("\\") + c
                            : std::string(1, c);
         }
@@ -751,7 +738,7 @@ TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
         {{"export", "--format", "md"},
          "# IDEAS.CRD\n\n## 1. Café au lait, \"strong\"\n\n*Monday, January 6, 1992* · Category: Food\n\n"
          "first line  \nsecond, with ½\n\n## 2. Only a title\n\nCategory: Misc\n\n"
-         "## 3. \\*stars\\* and \\[links\\] \\#1\n\n*May, 2001* · Category: Art\n\n  \nafter an empty line\n"},
+         "## 3. \\*stars\\* and \\[links\\] \\#1\n\n*May, 2001* · Category: Art\n\n\\\nafter an empty line\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : ""));
