@@ -40,6 +40,15 @@ enum class Form { Plain, Json, Markdown };
 // make a link of together with the text after it as it stands, backslashes
 // and all.
 constexpr std::string_view kMarkdownMarks = "\\`*_[]<>#|~&:";
+// The codes at which Markdown text is looked at one by one: those marks, and
+// the dot, which after "www" begins a web address that GitHub's extension
+// makes a link of in the same way, and is then written behind a backslash.
+constexpr std::string_view kMarkdownStops = "\\`*_[]<>#|~&:.";
+
+// Whether the dot at `dot` in `text` follows "www".
+bool is_web_address_dot(const uint8_t* text, size_t dot) {
+    return dot >= 3 && text[dot - 1] == 'w' && text[dot - 2] == 'w' && text[dot - 3] == 'w';
+}
 
 // Whether a line feed is a line break of the text (in a field of one line) or
 // a code inside a line of a multi-line field, which is written as its DOS
@@ -98,7 +107,7 @@ bool is_plain(uint8_t b, Form form) {
         return b != '"' && b != '\\';
     }
     if (form == Form::Markdown) {
-        return kMarkdownMarks.find(static_cast<char>(b)) == std::string_view::npos;
+        return kMarkdownStops.find(static_cast<char>(b)) == std::string_view::npos;
     }
     return b != '"';
 }
@@ -189,7 +198,7 @@ void copy_plain_blocks(const uint8_t* dos, size_t* i, size_t stop, char** out) {
         } else if constexpr (F == Form::Plain) {
             mark('"');
         } else if constexpr (F == Form::Markdown) {
-            for (const char c : kMarkdownMarks) {
+            for (const char c : kMarkdownStops) {
                 mark(c);
             }
         }
@@ -239,25 +248,25 @@ constexpr std::string_view blank_reference(uint8_t dos) {
 }
 constexpr size_t kLongestBlankReference = 6;
 
-// "www." begins a web address that GitHub's extension makes a link of,
-// together with the text after it as it stands, backslashes and all: a
-// backslash before its dot keeps it text. Puts one in before the dot of
-// every "www." in the `*end` - `start` bytes at `start` (which has room for
-// them) and moves `*end` on.
-void escape_web_addresses(char* start, char** end) {
-    constexpr std::string_view kWww = "www.";
-    for (char* at = start;;) {
-        const std::string_view rest(at, static_cast<size_t>(*end - at));
-        const size_t found = rest.find(kWww);
-        if (found == std::string_view::npos) {
-            return;
-        }
-        char* dot = at + found + kWww.size() - 1;
-        std::memmove(dot + 1, dot, static_cast<size_t>(*end - dot));
-        *dot = '\\';
-        ++*end;
-        at = dot + 2;
+// The end of a line of Markdown written from `line` to `end` once a blank
+// at its end is made a reference: a blank, a tab or a no-break space written
+// last is always the text's own (every mark and reference written ends in
+// another character).
+char* with_last_blank_referenced(char* line, char* end) {
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+    std::string_view reference;
+    size_t taken = 1;
+    if (end - line >= 2 && std::string_view(end - 2, 2) == kNoBreakSpace) {
+        reference = blank_reference(0xFF);
+        taken = 2;
+    } else if (end > line) {
+        reference = blank_reference(static_cast<uint8_t>(end[-1]));
     }
+    if (reference.empty()) {
+        return end;
+    }
+    std::memcpy(end - taken, reference.data(), reference.size());
+    return end - taken + reference.size();
 }
 
 // Appends the DOS text `dos` in form `form`: runs of codes that need nothing
@@ -290,12 +299,6 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
         return;
     }
     const bool markdown = form == Form::Markdown;
-    if (markdown && multi) {
-        // The text ends at its NUL; the lines after it are empty.
-        if (const void* nul = std::memchr(dos.data(), 0, dos.size()); nul != nullptr) {
-            dos = dos.first(static_cast<size_t>(static_cast<const uint8_t*>(nul) - dos.data()));
-        }
-    }
     // Room for the most that the text can become: no code takes more than
     // sizeof Piece::bytes, each line its separator, a backslash and its two
     // blank references (and the copy of sixteen codes at once stores no
@@ -306,44 +309,31 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
     char* const start = out;
     size_t done = 1;  // lines begun
     size_t i = 0;
-    // In Markdown: where the backslash of a line start's mark goes, and the
-    // blanks at the ends of the line that are written as references.
-    size_t mark = kNoMark, lead = kNoMark, trail = kNoMark;
-    char* line_out = out;       // where the line being written begins
-    char* content_end = start;  // behind the last line with text
-    const auto begin_line = [&](size_t at) {
-        line_out = out;
-        if (!markdown) {
-            return;
-        }
-        size_t end = dos.size();
-        if (multi) {
-            if (const void* cr =
-                    std::memchr(dos.data() + at, MultiLineText::kLineSeparator, dos.size() - at)) {
-                end = static_cast<size_t>(static_cast<const uint8_t*>(cr) - dos.data());
-            }
-        }
-        lead = at < end && !blank_reference(dos[at]).empty() ? at : kNoMark;
-        trail = end > at + 1 && !blank_reference(dos[end - 1]).empty() ? end - 1 : kNoMark;
-        mark =
-            lead == kNoMark && starts == LineStarts::Escaped ? line_start_mark(dos.first(end), at) : kNoMark;
-    };
-    begin_line(0);
+    // In Markdown: where the line being written begins in the output and
+    // where the last line that has text ends; where the backslash of a line
+    // start's mark goes and the blank at a line's start that is written as a
+    // reference.
+    char* line_out = out;
+    char* content_end = out;
+    size_t mark = kNoMark, lead = kNoMark;
+    if (markdown) {
+        lead = !dos.empty() && !blank_reference(dos[0]).empty() ? 0 : kNoMark;
+        mark = lead == kNoMark && starts == LineStarts::Escaped ? line_start_mark(dos, 0) : kNoMark;
+    }
     while (i < dos.size()) {
-        if (i == lead || i == trail) {
+        if (i == lead) {
             const std::string_view reference = blank_reference(dos[i]);
             std::memcpy(out, reference.data(), reference.size());
             out += reference.size();
-            (i == lead ? lead : trail) = kNoMark;
+            lead = kNoMark;
             ++i;
-            content_end = out;
             continue;
         }
         if (i == mark) {
             *out++ = '\\';
             mark = kNoMark;
         }
-        const size_t stop = std::min({dos.size(), mark, lead, trail});
+        const size_t stop = std::min({dos.size(), mark, lead});
 #if defined(__x86_64__)
         switch (form) {
             case Form::Plain:
@@ -361,9 +351,6 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
         std::memcpy(out, dos.data() + i, run);
         out += run;
         i += run;
-        if (out != line_out) {
-            content_end = out;
-        }
         if (i == stop) {
             continue;  // the end, or a line's mark or blank
         }
@@ -375,25 +362,39 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
             if (done == lines) {
                 break;
             }
-            // In Markdown an empty line ends with a backslash: a line break
-            // that does not end the paragraph.
-            const std::string_view separator = markdown && out == line_out ? "\\\n" : line_separator;
+            std::string_view separator = line_separator;
+            if (markdown) {
+                if (out != line_out) {
+                    out = with_last_blank_referenced(line_out, out);
+                    content_end = out;
+                } else {
+                    // An empty line ends with a backslash: a line break
+                    // that neither ends the paragraph nor is lost.
+                    separator = "\\\n";
+                }
+            }
             std::memcpy(out, separator.data(), separator.size());
             out += separator.size();
             quoted = true;
             ++done;
-            begin_line(i);
+            if (markdown) {
+                line_out = out;
+                lead = i < dos.size() && !blank_reference(dos[i]).empty() ? i : kNoMark;
+                mark = lead == kNoMark && starts == LineStarts::Escaped ? line_start_mark(dos, i) : kNoMark;
+            }
             continue;
+        }
+        if (markdown && b == '.' && is_web_address_dot(dos.data(), i - 1)) {
+            *out++ = '\\';
         }
         const Piece& p = table[b];
         std::memcpy(out, p.bytes, sizeof p.bytes);
         out += p.size;
         quoted |= p.quoted_in_csv;
-        content_end = out;
     }
     if (markdown) {
-        out = content_end;
-        escape_web_addresses(start, &out);
+        // The empty lines after the last that has text are left out.
+        out = out != line_out ? with_last_blank_referenced(line_out, out) : content_end;
     }
     for (; multi && !markdown && done < lines; ++done) {
         std::memcpy(out, line_separator.data(), line_separator.size());
@@ -452,7 +453,6 @@ void append_json_utf8(std::string& to, std::string_view text) {
 // as it: the characters Markdown reads escaped, a line break written as a
 // character reference, and so is a blank at either end (see blank_reference).
 void append_md_utf8(Buffer& to, std::string_view text) {
-    const size_t at = to.size();
     constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
     const bool lead = !text.empty() && (text.front() == ' ' || text.front() == '\t');
     size_t end = text.size();
@@ -478,17 +478,13 @@ void append_md_utf8(Buffer& to, std::string_view text) {
             to += c == '\r' ? "&#13;" : "&#10;";
             continue;
         }
-        if (kMarkdownMarks.find(c) != std::string_view::npos) {
+        if (kMarkdownMarks.find(c) != std::string_view::npos ||
+            (c == '.' && is_web_address_dot(reinterpret_cast<const uint8_t*>(text.data()), i))) {
             to += '\\';
         }
         to += c;
     }
     to += trail;
-    to.reserve_more(text.size());
-    char* const written_end = to.end();
-    char* moved_end = written_end;
-    escape_web_addresses(written_end - (to.size() - at), &moved_end);
-    to.advance(static_cast<size_t>(moved_end - written_end));
 }
 
 constexpr const char* kIdeaKeyOrder[] = {"weekday", "month",    "day",        "year",
