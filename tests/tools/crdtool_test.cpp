@@ -414,6 +414,20 @@ TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
         EXPECT_TRUE(contains(r.output, c.check_says)) << r.output;
         EXPECT_EQ(read_file(at("D.CRD")), c.content) << "check never writes";
     }
+    // What repair would make of a damaged file is said where the file is
+    // refused, and only where repair can make it whole; nothing is changed.
+    write_file(at("D.CRD"), no_marker);
+    const std::string repairable = "crdtool repair can make it whole; ideas deleted before may come back";
+    RunResult refused = crdtool({"list", at("D.CRD")});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.output, "crdtool: " + at("D.CRD") +
+                                  ": the index has no end markers (not a card file); " + repairable +
+                                  " (nothing has been changed)\n");
+    EXPECT_TRUE(contains(crdtool({"check", at("D.CRD")}).output, at("D.CRD") + ": " + repairable + "\n"));
+    EXPECT_EQ(read_file(at("D.CRD")), no_marker);
+    write_file(at("D.CRD"), no_signature);
+    EXPECT_FALSE(contains(crdtool({"check", at("D.CRD")}).output, "crdtool repair"));
+    EXPECT_FALSE(contains(crdtool({"list", at("D.CRD")}).output, "crdtool repair"));
     // Check and repair agree on what is whole: repair makes whole what check
     // calls inconsistent, with as little change as it can.
     std::string too_many_lines = bytes;
@@ -687,6 +701,31 @@ TEST_F(CrdtoolTest, EveryCommandFailsWhenItsOutputCannotBeWritten) {
     // card and nothing else.
     const RunResult checked = crdtool({"check", at("IDEAS.CRD")});
     EXPECT_EQ(checked.output, at("IDEAS.CRD") + ": whole: 5 cards, 0 bytes of dead space\n");
+}
+
+// Wherever crdtool counts cards it says "1 card" for one and "N cards" for
+// any other number.
+TEST_F(CrdtoolTest, OneCardIsOneCard) {
+    write_file(at("one.json"), R"([{"title": "One", "category": "Misc"}])");
+    write_file(at("two.json"),
+               R"([{"title": "Two", "category": "Misc"}, {"title": "Three", "category": "Misc"}])");
+    const std::string file = at("IDEAS.CRD");
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"import", file, "--from", at("one.json")}, "imported 1 card into " + file + " (1 card now)\n"},
+        {{"check", file}, file + ": whole: 1 card, 0 bytes of dead space\n"},
+        {{"import", file, "--from", at("two.json")}, "imported 2 cards into " + file + " (3 cards now)\n"},
+        {{"check", file}, file + ": whole: 3 cards, 0 bytes of dead space\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const RunResult r = crdtool(c.args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.output, c.output);
+    }
 }
 
 TEST_F(CrdtoolTest, CommandLineMistakes) {

@@ -3,7 +3,7 @@
 
 #include "cards/card_file.h"
 #include "cards/card_text.h"
-#include "cards/counted.h"
+#include "cards/count_text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "tools/crdtool/commands.h"
@@ -18,8 +18,18 @@ int cmd_check(const std::string& path) {
     }
     const CardFileImage& im = opened->image;
     StandardOutput& out = standard_output();
+    // What repair would make of a damaged or inconsistent file, after the
+    // verdict; the file is not changed.
+    const auto repair_line = [&] {
+        if (const std::string repair = repair_sentence(path); !repair.empty()) {
+            out << path << ": " << repair << "\n";
+        }
+    };
     if (im.status != OpenStatus::Success) {
         out << path << ": damaged: " << shown_text(im.reason) << "\n";
+        if (im.status == OpenStatus::NotCardFile) {
+            repair_line();
+        }
         return kExitFailed;
     }
     if (im.left_open) {
@@ -39,6 +49,7 @@ int cmd_check(const std::string& path) {
         for (const auto& f : faults) {
             out << path << ": inconsistent: " << shown_text(f) << "\n";
         }
+        repair_line();
         return kExitFailed;
     }
     out << path << ": whole: " << counted(im.index.size(), "card") << ", " << im.dead_space

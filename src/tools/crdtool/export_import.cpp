@@ -194,7 +194,7 @@ int cmd_export(const std::string& path, const std::string& format) {
         standard_output().lost(done.write_error);
         return kExitFailed;
     }
-    return done.read_all ? kExitOk : fail(done.error);
+    return done.read_all ? kExitOk : fail(unreadable_card(path, done.error));
 }
 
 int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,

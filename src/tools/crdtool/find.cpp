@@ -104,7 +104,8 @@ int cmd_find(const std::string& path, const Json& criteria) {
         }
         matches += part.cards.size();
         if (part.status != SearchStatus::NoMatch) {
-            return refuse(path + ": the cards after card " + std::to_string(part.next) + " cannot be read");
+            return refuse(unreadable_card(
+                path, "the cards after card " + std::to_string(part.next) + " cannot be read"));
         }
     }
     return matches > 0 ? kExitOk : kExitFailed;

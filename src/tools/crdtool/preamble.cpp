@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cards/card_text.h"
+#include "cards/repair_outlook.h"
 #include "platform/dos_charset.h"
 
 namespace notionex::crdtool {
@@ -129,6 +130,14 @@ std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex dama
     return out;
 }
 
+std::string repair_sentence(const std::string& path, std::string* damage) {
+    const RepairOutlookText text = repair_outlook_text(repair_outlook(FileSystem::real(), path, nullptr));
+    if (damage != nullptr) {
+        *damage = text.damage;
+    }
+    return text.remedy.empty() ? std::string() : "crdtool repair " + text.remedy;
+}
+
 bool is_idea_layout(const CardLayout& layout) {
     return CardLayout::ideas().matches(layout);
 }
@@ -177,6 +186,12 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
     if (opened->image.status != OpenStatus::Success) {
         *error = path + ": " + shown_text(opened->image.reason) + " (" +
                  std::string(to_string(opened->image.status)) + ")";
+        if (opened->image.status == OpenStatus::NotCardFile) {
+            opened.reset();
+            if (const std::string repair = repair_sentence(path); !repair.empty()) {
+                *error += "; " + repair + " (nothing has been changed)";
+            }
+        }
         return std::nullopt;
     }
     if (opened->image.left_open) {
@@ -192,6 +207,12 @@ unsigned side_by_side_parts(size_t cards) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const auto parts = static_cast<unsigned>(std::min<size_t>(cards / kCardsPerPart, kMostParts));
     return cards < kCardsPerPart ? 1 : std::min(processors, parts);
+}
+
+std::string unreadable_card(const std::string& path, const std::string& error) {
+    std::string damage;
+    const std::string repair = repair_sentence(path, &damage);
+    return path + ": " + (repair.empty() ? error : damage + "; " + repair + " (nothing has been changed)");
 }
 
 std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error) {

@@ -119,6 +119,12 @@ std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex dama
 // recovered, with a note on standard error); otherwise says why in `error`.
 std::optional<OpenedImage> readable(const std::string& path, std::string* error);
 
+// What `crdtool repair` would do to the damaged card file at `path` (see
+// repair_outlook): "crdtool repair can make it whole by dropping card 12",
+// with `*damage` (when given) what is wrong ("card 12 of 40 cannot be
+// read"); empty when repair cannot make it whole.
+std::string repair_sentence(const std::string& path, std::string* damage = nullptr);
+
 bool is_idea_layout(const CardLayout& layout);
 
 // The data fields of a layout under their JSON names, in export order.
@@ -134,6 +140,11 @@ struct CardsToRead {
     JsonFields fields;
     bool ideas = false;
 };
+
+// The message for a walk over the cards of `path` that stopped at a card it
+// could not read (`error`): what is wrong and what repair would do, when it
+// can make the file whole.
+std::string unreadable_card(const std::string& path, const std::string& error);
 
 // readable() for the commands that walk every card; the fields point into
 // the result's own layout, which therefore stays where it is made.

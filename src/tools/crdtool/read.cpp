@@ -147,7 +147,7 @@ int cmd_list(const std::string& path) {
     if (!walked.written) {
         return kExitFailed;
     }
-    return walked.read_all ? kExitOk : fail(walked.error);
+    return walked.read_all ? kExitOk : fail(unreadable_card(path, walked.error));
 }
 
 }  // namespace notionex::crdtool

@@ -5,7 +5,7 @@
 
 #include "cards/card_file.h"
 #include "cards/card_text.h"
-#include "cards/counted.h"
+#include "cards/count_text.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
