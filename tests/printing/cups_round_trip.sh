@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A real print service round trip: a private print scheduler on the loopback
 # address with its own configuration folder and a queue that makes PDF files
-# (or, for a plain user, keeps the jobs as they come); the three reports
-# printed to it through the headless runner, each job a PDF whose text gives
-# back the report's lines character for character; then the same queue
+# (or, for a plain user and where no private mount namespace can be made,
+# keeps the jobs as they come); the three reports printed to it through the
+# headless runner, each job a PDF whose text gives back the report's lines
+# character for character; then the same queue
 # stopped, not accepting jobs and gone, each of which must give the
 # printer-error panel (the same screen as an offline printer) and leave no job
 # behind. Exit status 77 (skipped) only when the scheduler cannot run here at
