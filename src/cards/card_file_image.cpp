@@ -118,7 +118,7 @@ std::string replay_work_journal(FileSystem& fs, const std::string& work_path, co
     std::unique_ptr<File> journal;
     FsStatus st = run_with_retry(errors, [&] {
         return fs.open_locked(journal_path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Shared,
-                              &journal);
+                              &journal, AtName::RefuseLink);
     });
     if (st.code() == FsCode::NotFound) {
         return {};  // no change since the work index file was written
@@ -198,7 +198,7 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, const st
     std::unique_ptr<File> work;
     FsStatus st = run_with_retry(errors, [&] {
         return fs.open_locked(image.work_index_path, OpenMode::OpenExisting, Access::ReadOnly,
-                              LockKind::Shared, &work);
+                              LockKind::Shared, &work, AtName::RefuseLink);
     });
     if (!st.is_ok()) {
         if (st.code() == FsCode::InUse)
@@ -670,8 +670,10 @@ std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
 }
 
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
-                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open) {
+                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open,
+                            std::optional<FileIdentity> replacing) {
     AtomicReplace request;
+    request.replaces = replacing;
     request.target = target;
     request.temporary = temporary_card_file_name;
     request.tries = kTemporaryNameTries;
@@ -829,8 +831,15 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
         return st;
     };
     content.stamp = [&](uint32_t i) { return stamps[i]; };
+    // The file recovered is the one held open, not whatever the name stands
+    // for by the time the new one is put in place.
+    FileIdentity held;
+    std::optional<FileIdentity> replacing;
+    if (file.identity(&held).is_ok()) {
+        replacing = held;
+    }
     BuildResult built = build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
-                                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No);
+                                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No, replacing);
     if (!built.ok()) {
         report->problem = problem_of(built.status, FileRequest::MakeFile);
         report->detail = "writing the repaired file failed: " +

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,11 +134,15 @@ using BuildResult = ReplaceResult;
 // beside `target`, syncs it, and renames it to `target` (replacing a file
 // there only with ReplaceExisting::Yes) and syncs the directory, by
 // replace_atomically. On failure the temporary file is removed and `target` is
-// as it was.
+// as it was (but see ReplaceStep::SyncFolder). With `replacing`, the file
+// that `target` must still stand for (the caller's open file that is written
+// anew): anything else under the name by then is left alone, and the build
+// fails (AtomicReplace::replaces).
 // With KeepOpen::Yes the result holds the new file, open and locked.
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
                             const CardFileContent& content, ReplaceExisting replace,
-                            KeepOpen keep_open = KeepOpen::No);
+                            KeepOpen keep_open = KeepOpen::No,
+                            std::optional<FileIdentity> replacing = std::nullopt);
 
 // Record source for build_card_file: the records of `index` read from `file`,
 // neighbouring records in one read.
