@@ -88,7 +88,8 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
         const std::string dir = path_dirname(path);
         (void)remove_leftovers(m_fs, dir);
         std::string target;
-        if (m_fs.resolve_links(path, &target).is_ok() && path_dirname(target) != dir) {
+        if (m_at_name == AtName::FollowLink && m_fs.resolve_links(path, &target).is_ok() &&
+            path_dirname(target) != dir) {
             (void)remove_leftovers(m_fs, path_dirname(target));
         }
         OpenStatus st = OpenStatus::Success;
@@ -98,10 +99,14 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
                 // from under that program: refused like opening it.
                 std::unique_ptr<File> held;
                 FsStatus locked = m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
-                                                   LockKind::Exclusive, &held);
+                                                   LockKind::Exclusive, &held, m_at_name);
                 if (locked.code() == FsCode::InUse) {
                     m_problem = FileProblem::InUse;
                     return OpenStatus::InUse;
+                }
+                if (locked.code() == FsCode::IsLink) {
+                    m_problem = FileProblem::NotRegularFile;
+                    return OpenStatus::NotCardFile;
                 }
                 st = create_empty(path, layout, ReplaceExisting::Yes);
                 break;
@@ -141,7 +146,8 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
     content.count = 0;
     content.read_records = [](uint32_t, uint32_t, std::span<uint8_t>) { return FsStatus::ok(); };
     content.stamp = [](uint32_t) { return CardStamp{}; };
-    BuildResult built = build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes);
+    BuildResult built =
+        build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes, std::nullopt, at_link());
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
         return built.step == ReplaceStep::Write || built.step == ReplaceStep::SyncFolder
@@ -156,7 +162,8 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
     std::unique_ptr<File> data;
     FsStatus st = run_with_retry(m_errors.get(), [&] {
-        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data);
+        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data,
+                                m_at_name);
     });
     if (!st.is_ok()) {
         m_problem = problem_of(st, FileRequest::OpenFile);
@@ -190,7 +197,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     // have): write a whole file from what survived, then take that up.
     std::unique_ptr<File> rebuilt;
     OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors.get(), path, *data, image,
-                                                  DamagedIndex::Refuse, &m_recovery, &rebuilt);
+                                                  DamagedIndex::Refuse, &m_recovery, &rebuilt, at_link());
     if (recovered != OpenStatus::Success) {
         m_problem = m_recovery.problem;
         m_reason = m_recovery.detail;
@@ -663,7 +670,7 @@ bool CardFile::pack_at_close() {
         // after the rename: the new file has the name (or, after a power
         // loss, the old one has it again, then written back whole).
         if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::No,
-                             opened_identity())
+                             opened_identity(), at_link())
                  .ok()) {
             return false;
         }
@@ -736,6 +743,14 @@ CardStatus CardFile::read() {
 }
 
 CardStatus CardFile::append() {
+    return append_with(nullptr);
+}
+
+CardStatus CardFile::append_keeping_stamp(const CardStamp& stamp) {
+    return append_with(&stamp);
+}
+
+CardStatus CardFile::append_with(const CardStamp* wanted) {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
@@ -749,9 +764,16 @@ CardStatus CardFile::append() {
             !write_records_at_end(m_layout->buffer()).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        IndexEntry entry{m_header.index_offset,
-                         handle_stamp(m_position, current_record_offset(), m_header.card_count)};
-        make_stamps_unique(std::span(&entry.stamp, 1));
+        IndexEntry entry{m_header.index_offset, {}};
+        const bool wanted_free =
+            wanted != nullptr && std::none_of(m_index.begin(), m_index.end(),
+                                              [&](const IndexEntry& e) { return e.stamp == *wanted; });
+        if (wanted_free) {
+            entry.stamp = *wanted;
+        } else {
+            entry.stamp = handle_stamp(m_position, current_record_offset(), m_header.card_count);
+            make_stamps_unique(std::span(&entry.stamp, 1));
+        }
         if (!commit_change(JournalChange::Insert, m_position, std::span(&entry, 1)).is_ok()) {
             abandon_record_slots(m_record_size);
             return CardStatus::WriteIncomplete;
@@ -856,7 +878,7 @@ BuildResult CardFile::rebuild() {
     content.read_records = old_records;
     content.stamp = [&](uint32_t i) { return m_index[i].stamp; };
     BuildResult built = build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes,
-                                        KeepOpen::Yes, opened_identity());
+                                        KeepOpen::Yes, opened_identity(), at_link());
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
         // Only the folder's sync failed: the new file has the name and is

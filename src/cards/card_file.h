@@ -86,6 +86,13 @@ class CardFile {
     CardFile& operator=(const CardFile&) = delete;
 
     void set_device_error_handler(DeviceErrorHandler* errors) { m_errors.set_inner(errors); }
+    // What the next opens do with a symbolic link at the file's name:
+    // FollowLink (the default: a user's file may be a link they made) or
+    // RefuseLink (the program's own files, such as the trash): the open fails
+    // (NotCardFile, last_problem() NotRegularFile) without reading, making or
+    // writing anything through the link, and what the handle writes anew under
+    // the name (a new file, a pack, a recovery) replaces a link there as a name.
+    void set_at_name(AtName at_name) { m_at_name = at_name; }
 
     // Opens `path` bound to `layout` (which must outlive the open file). A
     // handle that is open is closed first. Modes:
@@ -135,6 +142,10 @@ class CardFile {
     // position: as the last card); the current position then names it. On
     // failure (WriteIncomplete) the file's cards are as before.
     CardStatus append();
+    // Like append, but the new card gets `stamp` when no card of the file has
+    // it (a card put back from the trash keeps the stamp it had), a fresh one
+    // otherwise.
+    CardStatus append_keeping_stamp(const CardStamp& stamp);
     // Overwrites the current card with the card buffer, keeping its place and
     // stamp; at the end position appends instead. On failure the card is as
     // before.
@@ -192,6 +203,8 @@ class CardFile {
     }
 
   private:
+    CardStatus append_with(const CardStamp* wanted);
+    AtLink at_link() const { return m_at_name == AtName::RefuseLink ? AtLink::ReplaceLink : AtLink::Follow; }
     OpenStatus create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace);
     OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
     // Takes up the open, locked card file `data` (whose image is read from it
@@ -248,6 +261,7 @@ class CardFile {
     // Device errors go to the program's handler naming this card file, not
     // the work file a request may be on.
     mutable DeviceErrorsFor m_errors;
+    AtName m_at_name = AtName::FollowLink;
 
     std::unique_ptr<File> m_data;  // locked while open
     std::unique_ptr<File> m_work;  // the work index file, locked, kept open

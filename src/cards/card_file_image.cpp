@@ -671,9 +671,10 @@ std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
 
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
                             const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open,
-                            std::optional<FileIdentity> replacing) {
+                            std::optional<FileIdentity> replacing, AtLink at_link) {
     AtomicReplace request;
     request.replaces = replacing;
+    request.at_link = at_link;
     request.target = target;
     request.temporary = temporary_card_file_name;
     request.tries = kTemporaryNameTries;
@@ -768,7 +769,7 @@ OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* e
 OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
                                   const std::string& path, File& file, const CardFileImage& image,
                                   DamagedIndex damaged, RecoveryReport* report,
-                                  std::unique_ptr<File>* rebuilt) {
+                                  std::unique_ptr<File>* rebuilt, AtLink at_link) {
     *report = RecoveryReport{};
     report->was_left_open = image.left_open;
     report->source = image.index_source;
@@ -838,8 +839,9 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     if (file.identity(&held).is_ok()) {
         replacing = held;
     }
-    BuildResult built = build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
-                                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No, replacing);
+    BuildResult built =
+        build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
+                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No, replacing, at_link);
     if (!built.ok()) {
         report->problem = problem_of(built.status, FileRequest::MakeFile);
         report->detail = "writing the repaired file failed: " +

@@ -116,17 +116,19 @@ ReplaceResult replace_once(FileSystem& fs, const AtomicReplace& request,
         return fail(std::move(st), ReplaceStep::Write);
     FileIdentity made;
     const bool made_known = file->identity(&made).is_ok();
-    if (request.keep_open == KeepOpen::No)
-        file.reset();
     // The last look before the rename: the file that was opened must still
     // be the one under the name, or nothing is replaced.
     if (request.replaces && !still_the_file(fs, target, *request.replaces))
         return fail(not_the_opened_file(target), ReplaceStep::Move);
+    // The lock is held through the rename: a program removing leftovers
+    // never takes the finished file for one and removes it just before.
     st = run_with_retry(errors, [&] {
         return request.replace == ReplaceExisting::Yes ? fs.replace(temp, target) : fs.rename(temp, target);
     });
     if (!st.is_ok())
         return fail(std::move(st), ReplaceStep::Move);
+    if (request.keep_open == KeepOpen::No)
+        file.reset();
     // The directory sync is never retried by itself either: the caller makes
     // the whole replace again (see replace_atomically).
     st = fs.sync_directory(dir);
@@ -176,10 +178,11 @@ std::string copy_temporary_name(const std::string& name, unsigned n) {
 }
 
 ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
-                                AtLink at_link) {
+                                AtLink at_link, DeviceErrorHandler* errors) {
     AtomicReplace request;
     request.target = target;
     request.at_link = at_link;
+    request.errors = errors;
     request.temporary = [&](unsigned n) { return copy_temporary_name(path_basename(target), n); };
     request.tries = kCopyNameTries;
     return replace_atomically(fs, request, content);

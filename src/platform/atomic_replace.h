@@ -118,8 +118,9 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
 
 // A plain copy put in place: `content` written beside `target` as TARGET.~NX
 // (or the next of copy_temporary_name's names) and renamed over it, with the defaults of AtomicReplace (a
-// link at the target followed, unless `at_link` says to replace the link itself).
+// link at the target followed, unless `at_link` says to replace the link itself; device errors put to
+// `errors`, if any).
 ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
-                                AtLink at_link = AtLink::Follow);
+                                AtLink at_link = AtLink::Follow, DeviceErrorHandler* errors = nullptr);
 
 }  // namespace notionex

@@ -167,6 +167,26 @@ TEST(AtomicReplace, HeldNamesAreSkippedNeverTruncatedAndLeftoversReused) {
     EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
 }
 
+// Another program removing leftovers at the moment of the rename finds the
+// finished temporary file still locked, and leaves it: the rename is made.
+TEST(AtomicReplace, TheTemporaryFileIsHeldUntilItIsRenamed) {
+    class SweepAtRename : public FaultInjectingFileSystem {
+      public:
+        using FaultInjectingFileSystem::FaultInjectingFileSystem;
+        FsStatus replace(const std::string& from, const std::string& to) override {
+            swept = remove_unheld(from).code();
+            return FaultInjectingFileSystem::replace(from, to);
+        }
+        FsCode swept = FsCode::Ok;
+    };
+    Disk disk;
+    SweepAtRename fs(disk.mem);
+    const ReplaceResult r = replace_atomically(fs, disk.request(), kNew);
+    EXPECT_EQ(fs.swept, FsCode::InUse);
+    ASSERT_TRUE(r.ok()) << r.status.message();
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+}
+
 // A copy's temporary name taken by something that is not a leftover file (a
 // folder) is skipped for the next one; the folder stays as it was.
 TEST(AtomicReplace, ACopyTakesTheNextTemporaryNameWhenOneIsTaken) {

@@ -171,6 +171,9 @@ TEST(PosixFileSystemTest, OpenNoFollowRefusesEveryLinkAtTheName) {
     }
     EXPECT_FALSE(fs.file_exists(missing));
     std::vector<uint8_t> held;
+    for (const std::string& at : {link, dangling})
+        EXPECT_EQ(fs.read_whole_file(at, &held, FileSystem::kWholeFileLimit, AtName::RefuseLink).code(),
+                  FsCode::IsLink);
     ASSERT_TRUE(fs.read_whole_file(target, &held).is_ok());
     EXPECT_EQ(held, (Bytes{'o', 'k'}));
     // A plain file is opened as open would.
@@ -178,6 +181,54 @@ TEST(PosixFileSystemTest, OpenNoFollowRefusesEveryLinkAtTheName) {
     EXPECT_TRUE(fs.open_no_follow(target, OpenMode::OpenExisting, Access::ReadOnly, &f).is_ok());
     EXPECT_TRUE(fs.open_no_follow(missing, OpenMode::OpenOrCreate, Access::ReadWrite, &f).is_ok());
     EXPECT_TRUE(fs.file_exists(missing));
+}
+
+// A file that open_locked has just made is taken up by a program sweeping
+// leftovers before its maker could lock it, and removed: it is made again,
+// and its maker holds it.
+TEST(FileSystemTest, ANewFileSweptBeforeItIsLockedIsMadeAgain) {
+    class Sweeper : public FaultInjectingFileSystem {
+      public:
+        explicit Sweeper(MemoryFileSystem& base) : FaultInjectingFileSystem(base), m_base(base) {}
+        FsStatus open(const std::string& path, OpenMode mode, Access access,
+                      std::unique_ptr<File>* out) override {
+            const FsStatus st = FaultInjectingFileSystem::open(path, mode, access, out);
+            if (st.is_ok() && mode == OpenMode::CreateNew && sweeps == 0) {
+                ++sweeps;
+                EXPECT_TRUE(m_base
+                                .open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
+                                             LockKind::Exclusive, &m_held)
+                                .is_ok());
+            }
+            return st;
+        }
+        // The sweeper removes the name as its maker looks at it.
+        FsStatus name_kind(const std::string& path, NameKind* out) override {
+            if (m_held) {
+                EXPECT_TRUE(m_base.remove(path).is_ok());
+                m_held.reset();
+            }
+            return FaultInjectingFileSystem::name_kind(path, out);
+        }
+        int sweeps = 0;
+
+      private:
+        MemoryFileSystem& m_base;
+        std::unique_ptr<File> m_held;
+    };
+    MemoryFileSystem mem;
+    ASSERT_TRUE(mem.create_directories("/d").is_ok());
+    Sweeper fs(mem);
+    std::unique_ptr<File> made;
+    ASSERT_TRUE(fs.open_locked("/d/T.NEW", OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &made)
+                    .is_ok());
+    EXPECT_EQ(fs.sweeps, 1);
+    EXPECT_TRUE(mem.file_exists("/d/T.NEW"));
+    std::unique_ptr<File> other;
+    EXPECT_EQ(
+        mem.open_locked("/d/T.NEW", OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &other)
+            .code(),
+        FsCode::InUse);
 }
 
 TEST(FsStatusTest, ErrnoCodes) {
