@@ -16,11 +16,13 @@ struct Program;
 // The host file name that an active file name stands for. The active file name is
 // kept in DOS text as the screens show it: a typed name as its 8 name positions
 // filled up with blanks and ".CRD" ("RECIPES .CRD"), a picked file as its full
-// path followed by blanks. The filler is never part of a name on disk: the blanks
-// at the end of the whole text, and in a typed name the blanks before its dot
-// ("RECIPES .CRD" names RECIPES.CRD). A picked path keeps every other character
-// ("/data/TRIP .CRD" names "TRIP .CRD"). The result is UTF-8 (DOS codes mapped
-// as card texts are); a relative name lies in the data directory.
+// path followed by blanks (from "~" inside the home directory: such a name
+// always comes with its host file, set_active_file). The filler is never part
+// of a name on disk: the blanks at the end of the whole text, and in a typed
+// name the blanks before its dot ("RECIPES .CRD" names RECIPES.CRD). A picked
+// path keeps every other character ("/data/TRIP .CRD" names "TRIP .CRD"). The
+// result is UTF-8 (DOS codes mapped as card texts are); a relative name lies in
+// the data directory.
 std::string host_file_name(std::string_view active_file_name, const std::string& work_dir);
 
 // The host file of the program's active file: the one it was set with, else

@@ -489,7 +489,8 @@ struct AmongObjectsRow {
 };
 
 // The file dialog's folder line and message line on their bands, for a short
-// folder, a folder too long for its line, and a message too long for its line.
+// folder, one shown from the home directory, a folder too long for its line,
+// and a message too long for its line.
 constexpr std::string_view kLongFolder =
     "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/and/folders/inside/them/still/deeper/down";
 struct DialogLineRow {
@@ -498,6 +499,7 @@ struct DialogLineRow {
 };
 const DialogLineRow kDialogLines[] = {
     {"file dialog: a short folder", file_dialog_folder_line("/home/someone")},
+    {"file dialog: the data directory in the home directory", file_dialog_folder_line("~/NOTIONEX")},
     {"file dialog: a long folder", file_dialog_folder_line(std::string(kLongFolder))},
     {"file dialog: the root", file_dialog_folder_line("/")},
     {"file dialog: a long message",
