@@ -42,7 +42,7 @@ const std::unordered_map<char32_t, uint8_t>& unicode_to_dos_map() {
         // Common look-alikes that code page 437 shows with the same glyph.
         (*m)[0x00DF] = 0xE1;  // sharp s shares the glyph of beta
         (*m)[0x03B2] = 0xE1;
-        (*m)[0x00B5] = 0xE6;  // micro sign and mu
+        (*m)[0x03BC] = 0xE6;  // mu, whose glyph the micro sign (the table's entry) shares
         (*m)[0x2126] = 0xEA;  // ohm sign and Omega
         (*m)[0x2211] = 0xE4;  // n-ary sum and Sigma
         (*m)[0x220A] = 0xEE;  // small element-of and epsilon

@@ -184,11 +184,17 @@ int cmd_export(const std::string& path, const std::string& format) {
     const ExportFormat form = format == "csv"  ? ExportFormat::Csv
                               : format == "md" ? ExportFormat::Markdown
                                                : ExportFormat::Json;
+    // Whatever standard output holds goes before the cards (finish_run says
+    // when they could not be written).
+    if (!standard_output().write()) {
+        return kExitFailed;
+    }
     const ExportResult done = export_cards(*cards, form, path_basename(path), STDOUT_FILENO);
     if (!done.written) {
-        return fail("the export could not be written to standard output");
+        standard_output().lost(done.write_error);
+        return kExitFailed;
     }
-    return done.read_all ? kExitOk : fail(done.error);
+    return done.read_all ? kExitOk : fail(unreadable_card(path, done.error));
 }
 
 int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,

@@ -5,6 +5,7 @@
 
 #include "cards/card_file.h"
 #include "cards/card_text.h"
+#include "cards/count_text.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
@@ -181,7 +182,8 @@ int write_imported_cards(const std::string& path, CardLayout layout, bool exists
             path +
             ": the index could not be written back; nothing imported (crdtool repair restores the file)");
     }
-    std::cout << "imported " << count << " cards into " << path << " (" << total << " cards now)\n";
+    standard_output() << "imported " << counted(count, "card") << " into " << path << " ("
+                      << counted(total, "card") << " now)\n";
     return kExitOk;
 }
 
