@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "cards/card_file.h"
 #include "cards/card_text.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
@@ -13,38 +12,63 @@
 
 namespace notionex::crdtool {
 
-bool to_dos(const std::string& utf8, std::string* dos, std::string* why, Purpose purpose) {
+namespace {
+
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+
+// Why the character at bytes [start, end) of `utf8` (decoded as `ch`, which
+// has the DOS code `code`, if any) is refused; counted from 1 among the
+// characters of `utf8`, which are well formed before it.
+std::string refusal_of(std::string_view utf8, size_t start, size_t end, char32_t ch,
+                       std::optional<uint8_t> code) {
+    size_t n = 1;
+    for (size_t pos = 0; pos < start; ++n) {
+        (void)next_utf8(utf8, &pos);
+    }
+    const std::string which = "character " + std::to_string(n);
+    if (ch == kNotUtf8) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(static_cast<uint8_t>(utf8[start])));
+        return which + " is not valid UTF-8 (byte " + byte + ")";
+    }
+    // The character itself is shown only when it is visible.
+    std::string shown = describe_character(ch);
+    if (!(ch < 0x20 || (ch >= 0x7F && ch < 0xA0))) {
+        shown = std::string("\"")
+                    .append(utf8.substr(start, end - start))
+                    .append("\" (")
+                    .append(shown)
+                    .append(")");
+    }
+    if (!code) {
+        return which + ", " + shown + ", has no DOS form";
+    }
+    if (*code == 0) {
+        return which + ", " + shown + ", ends a text and cannot be stored inside one";
+    }
+    return ch == *code ? which + ", " + shown + ", is a control character, which cannot be typed"
+                       : which + ", " + shown + ", is what DOS shows for the control code " +
+                             std::to_string(*code) + ", which cannot be typed";
+}
+
+}  // namespace
+
+bool to_dos(std::string_view utf8, std::string* dos, std::string* why, Purpose purpose) {
     dos->clear();
     size_t pos = 0;
-    for (size_t n = 1; pos < utf8.size(); ++n) {
+    while (pos < utf8.size()) {
+        // Printable ASCII is its own DOS code, whatever the text is for.
+        const auto b = static_cast<uint8_t>(utf8[pos]);
+        if (b >= 0x20 && b < 0x7F) {
+            dos->push_back(static_cast<char>(b));
+            ++pos;
+            continue;
+        }
         const size_t start = pos;
         const char32_t ch = next_utf8(utf8, &pos);
-        const std::string which = "character " + std::to_string(n);
-        if (ch == 0xFFFFFFFF) {
-            char byte[8];
-            std::snprintf(byte, sizeof byte, "0x%02X",
-                          static_cast<unsigned>(static_cast<uint8_t>(utf8[start])));
-            *why = which + " is not valid UTF-8 (byte " + byte + ")";
-            return false;
-        }
-        // The character itself is shown only when it is visible.
-        std::string shown = describe_character(ch);
-        if (!(ch < 0x20 || (ch >= 0x7F && ch < 0xA0)))
-            shown =
-                std::string("\"").append(utf8, start, pos - start).append("\" (").append(shown).append(")");
-        const std::optional<uint8_t> code = dos_from_unicode(ch);
-        if (!code) {
-            *why = which + ", " + shown + ", has no DOS form";
-            return false;
-        }
-        if (*code == 0) {
-            *why = which + ", " + shown + ", ends a text and cannot be stored inside one";
-            return false;
-        }
-        if (purpose == Purpose::Typed && !is_typeable_dos(*code)) {
-            *why = ch == *code ? which + ", " + shown + ", is a control character, which cannot be typed"
-                               : which + ", " + shown + ", is what DOS shows for the control code " +
-                                     std::to_string(*code) + ", which cannot be typed";
+        const std::optional<uint8_t> code = ch == kNotUtf8 ? std::nullopt : dos_from_unicode(ch);
+        if (!code || *code == 0 || (purpose == Purpose::Typed && !is_typeable_dos(*code))) {
+            *why = refusal_of(utf8, start, pos, ch, code);
             return false;
         }
         dos->push_back(static_cast<char>(*code));
@@ -54,10 +78,14 @@ bool to_dos(const std::string& utf8, std::string* dos, std::string* why, Purpose
 
 namespace {
 
+std::string where(std::string_view key) {
+    return "field " + shown_text(key);
+}
+
 // Stores the lines of `text` (separated by a line feed, or a carriage return
 // and a line feed) in the multi-line field `f`; returns the fault or nothing.
-std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, const std::string& where,
-                                       const std::string& text, Purpose purpose) {
+std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, std::string_view key,
+                                       std::string_view text, Purpose purpose) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (!text.empty() && start <= text.size()) {
@@ -66,17 +94,17 @@ std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, co
         if (nl != std::string::npos && end > start && text[end - 1] == '\r') {
             --end;
         }
-        const std::string line_no = where + ", line " + std::to_string(lines.size() + 1) + ": ";
+        const auto line_no = [&] { return where(key) + ", line " + std::to_string(lines.size() + 1) + ": "; };
         std::string dos, why;
         if (!to_dos(text.substr(start, end - start), &dos, &why, purpose)) {
-            return line_no + why;
+            return line_no() + why;
         }
         if (const size_t cr = dos.find('\r'); cr != std::string::npos) {
-            return line_no + "character " + std::to_string(cr + 1) +
+            return line_no() + "character " + std::to_string(cr + 1) +
                    ", U+000D CARRIAGE RETURN, ends a line and cannot be stored inside one";
         }
         if (dos.size() > f.cell_width()) {
-            return line_no + std::to_string(dos.size()) + " characters, at most " +
+            return line_no() + std::to_string(dos.size()) + " characters, at most " +
                    std::to_string(f.cell_width()) + " fit";
         }
         lines.push_back(std::move(dos));
@@ -86,16 +114,56 @@ std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, co
         start = nl + 1;
     }
     if (lines.size() > f.max_lines) {
-        return where + ": " + std::to_string(lines.size()) + " lines, at most " +
+        return where(key) + ": " + std::to_string(lines.size()) + " lines, at most " +
                std::to_string(f.max_lines) + " fit";
     }
     if (!MultiLineText::set_lines(layout.field_data(f), lines, f.max_lines, f.cell_width())) {
-        return where + ": does not fit";
+        return where(key) + ": does not fit";
     }
     return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<std::string> fill_field(CardLayout& layout, const FieldDef& f, std::string_view key,
+                                      const FieldValue& value, Purpose purpose) {
+    auto data = layout.field_data(f);
+    if (f.type == kFieldTypeInteger) {
+        // A card holds any 16-bit number; a criterion is a day or a year.
+        const bool is_day = key == "day";
+        const bool typed = purpose == Purpose::Typed;
+        const int64_t lo = typed && is_day ? 1 : 0;
+        const int64_t hi = !typed ? 65535 : is_day ? 31 : key == "year" ? 9999 : 65535;
+        if (value.kind != FieldValue::Kind::Integer || value.number < lo || value.number > hi) {
+            return where(key) + ": must be a whole number from " + std::to_string(lo) + " to " +
+                   std::to_string(hi);
+        }
+        store_u16(data, 0, static_cast<uint16_t>(value.number));
+        return std::nullopt;
+    }
+    if (value.kind != FieldValue::Kind::Text) {
+        return where(key) + ": must be a text";
+    }
+    if (value.cut) {
+        return where(key) + ": more than " + std::to_string(kMaxTextBytes) + " bytes of text, at most " +
+               (f.is_multi_line() ? std::to_string(f.max_lines) + " lines of " +
+                                        std::to_string(f.cell_width()) + " characters"
+                                  : std::to_string(data.size() - 1) + " characters") +
+               " fit";
+    }
+    if (f.is_multi_line()) {
+        return store_lines(layout, f, key, value.text, purpose);
+    }
+    std::string dos, why;
+    if (!to_dos(value.text, &dos, &why, purpose)) {
+        return where(key) + ": " + why;
+    }
+    if (!set_field_text(data, dos)) {
+        return where(key) + ": " + std::to_string(dos.size()) + " characters, at most " +
+               std::to_string(data.size() - 1) + " fit";
+    }
+    return std::nullopt;
+}
 
 std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose purpose) {
     std::vector<std::string> faults;
@@ -106,82 +174,105 @@ std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose
     auto fields = json_fields(layout);
     for (const auto& item : card.items()) {
         const std::string& key = item.key();
-        const Json& value = item.value();
+        const Json& json = item.value();
         auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
         if (it == fields.end()) {
             faults.push_back("has no field \"" + shown_text(key) + "\"");
             continue;
         }
-        const FieldDef& f = *it->second;
-        auto data = layout.field_data(f);
-        const std::string where = "field " + shown_text(key);
-        if (f.type == kFieldTypeInteger) {
-            // A card holds any 16-bit number; a criterion is a day or a year.
-            const bool is_day = key == "day";
-            const bool typed = purpose == Purpose::Typed;
-            const int64_t lo = typed && is_day ? 1 : 0;
-            const int64_t hi = !typed ? 65535 : is_day ? 31 : key == "year" ? 9999 : 65535;
-            if (!value.is_number_integer() || value.get<int64_t>() < lo || value.get<int64_t>() > hi) {
-                faults.push_back(where + ": must be a whole number from " + std::to_string(lo) + " to " +
-                                 std::to_string(hi));
-                continue;
-            }
-            store_u16(data, 0, static_cast<uint16_t>(value.get<int64_t>()));
-            continue;
+        FieldValue value;
+        if (json.is_string()) {
+            value.kind = FieldValue::Kind::Text;
+            value.text = json.get_ref<const std::string&>();
+        } else if (json.is_number_integer()) {
+            value.kind = FieldValue::Kind::Integer;
+            value.number = json.get<int64_t>();
         }
-        if (!value.is_string()) {
-            faults.push_back(where + ": must be a text");
-            continue;
-        }
-        if (f.is_multi_line()) {
-            if (auto fault = store_lines(layout, f, where, value.get<std::string>(), purpose)) {
-                faults.push_back(std::move(*fault));
-            }
-            continue;
-        }
-        std::string dos, why;
-        if (!to_dos(value.get<std::string>(), &dos, &why, purpose)) {
-            faults.push_back(where + ": " + why);
-        } else if (!set_field_text(data, dos)) {
-            faults.push_back(where + ": " + std::to_string(dos.size()) + " characters, at most " +
-                             std::to_string(data.size() - 1) + " fit");
+        if (auto fault = fill_field(layout, *it->second, key, value, purpose)) {
+            faults.push_back(std::move(*fault));
         }
     }
     return faults;
 }
 
-int write_imported_cards(const std::string& path, CardLayout layout, bool exists,
-                         std::span<const uint8_t> records, size_t count) {
-    CardFile file(FileSystem::real(), Clock::system());
-    OpenStatus st =
-        file.open(exists ? CardOpenMode::OpenWithFileLayout : CardOpenMode::OpenOrCreate, path, layout);
+ImportTarget::ImportTarget(std::string path, const CardLayout& layout, bool exists)
+    : m_path(std::move(path)),
+      m_layout(layout),
+      m_exists(exists),
+      m_file(FileSystem::real(), Clock::system()) {}
+
+ImportTarget::~ImportTarget() {
+    abandon();
+}
+
+bool ImportTarget::open() {
+    // An existing file is opened with the layout read from it: the cards were
+    // made for that one, and a file changed meanwhile is refused. A new one
+    // is only made where no file has appeared meanwhile.
+    const OpenStatus st =
+        m_file.open(m_exists ? CardOpenMode::OpenExisting : CardOpenMode::CreateNew, m_path, m_layout);
     if (st != OpenStatus::Success) {
-        const std::string why = file.last_reason().empty() ? problem_words(file.last_problem(), to_string(st))
-                                                           : file.last_reason();
-        return fail(path + ": cannot be opened (" + why + "); nothing imported");
+        const std::string why = m_file.last_reason().empty()
+                                    ? problem_words(m_file.last_problem(), to_string(st))
+                                    : m_file.last_reason();
+        m_error = m_path + ": cannot be opened (" + why + "); nothing imported";
+        return false;
     }
-    if (file.last_recovery().rewritten) {
-        std::cerr << "crdtool: " << path
-                  << " was left open and has been recovered: " << file.last_recovery().detail << "\n";
+    if (m_file.last_recovery().rewritten) {
+        std::cerr << "crdtool: " << m_path
+                  << " was left open and has been recovered: " << m_file.last_recovery().detail << "\n";
     }
-    // All cards in one change through the card file's batch append, which
-    // close commits: their records go behind the others and are synced with
-    // the index, so they appear together or not at all, at a cost that
-    // follows them.
-    const CardStatus appended = file.append_all(records, CardFile::Commit::AtClose);
-    if (appended != CardStatus::Success) {
-        const FileProblem problem = file.last_problem();
-        (void)file.close();
-        return fail(path + ": the cards could not be saved (" +
-                    problem_words(problem, "the new file could not be written") + "); nothing imported");
+    m_made = !m_exists;
+    if (m_made && !m_file.read_access().data->identity(&m_made_identity).is_ok()) {
+        m_made_identity = {};
     }
-    const uint32_t total = file.count_and_position().count;
-    if (file.close() != CloseStatus::Success) {
+    return true;
+}
+
+bool ImportTarget::add(std::span<const uint8_t> records) {
+    if (!m_file.is_open() && !open()) {
+        return false;
+    }
+    // The cards go behind the others through the card file's batch append,
+    // left for close to commit: their records are synced with the index at
+    // close, so they appear together or not at all, at a cost that follows
+    // them.
+    if (m_file.append_all(records, CardFile::Commit::AtClose) != CardStatus::Success) {
+        m_error = m_path + ": the cards could not be saved (" +
+                  problem_words(m_file.last_problem(), "the new file could not be written") +
+                  "); nothing imported";
+        return false;
+    }
+    return true;
+}
+
+void ImportTarget::abandon() {
+    if (!m_file.is_open()) {
+        return;
+    }
+    m_file.discard_left_to_close();
+    // A file made here goes again, while its lock keeps every other program
+    // out, and only when the name still stands for it.
+    FileIdentity now;
+    if (m_made && m_made_identity != FileIdentity{} && FileSystem::real().identity(m_path, &now).is_ok() &&
+        now == m_made_identity) {
+        (void)FileSystem::real().remove(m_path);
+    }
+    (void)m_file.close();
+}
+
+int ImportTarget::commit(size_t count) {
+    if (!m_file.is_open() && !open()) {
+        return fail(m_error);
+    }
+    const uint32_t total = m_file.count_and_position().count;
+    if (m_file.close() != CloseStatus::Success) {
         return fail(
-            path +
+            m_path +
             ": the index could not be written back; nothing imported (crdtool repair restores the file)");
     }
-    std::cout << "imported " << count << " cards into " << path << " (" << total << " cards now)\n";
+    const auto cards = [](size_t n) { return std::to_string(n) + (n == 1 ? " card" : " cards"); };
+    std::cout << "imported " << cards(count) << " into " << m_path << " (" << cards(total) << " now)\n";
     return kExitOk;
 }
 
