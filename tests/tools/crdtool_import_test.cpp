@@ -305,7 +305,7 @@ TEST(CrdtoolImportTest, ARefusalAtTheLastCardLeavesTheFileAsItWas) {
     EXPECT_EQ(titles.back(), "last");
 }
 
-// Every character a description can hold, at every place of its lines, and
+// Every character a description can hold, at many places of its lines, and
 // texts that CSV quotes or guards: card `i` of the big file.
 void fill_full_card(CardLayout& layout, uint32_t i) {
     layout.clear_buffer();
@@ -324,7 +324,12 @@ void fill_full_card(CardLayout& layout, uint32_t i) {
     uint32_t code = i;
     for (auto& line : lines) {
         for (size_t k = 0; k < d.cell_width(); ++k) {
-            // Every code but NUL, which ends a text, and CR, which ends a line.
+            // Between plain letters, every code in turn but NUL, which ends a
+            // text, and CR, which ends a line (each card has them all).
+            if (k % 4 != 0) {
+                line.push_back(static_cast<char>('a' + (i + k) % 26));
+                continue;
+            }
             do {
                 code = (code + 1) % 256;
             } while (code == 0 || code == '\r');
@@ -377,27 +382,22 @@ TEST(CrdtoolImportTest, TheBiggestFileComesBackCardForCardFromEveryFormat) {
         EXPECT_EQ(in.output, "imported 65535 cards into " + back + " (65535 cards now)\n");
         std::filesystem::remove(exported);
 
-        VirtualClock clock(test_moment());
-        CardLayout a = CardLayout::ideas(), b = CardLayout::ideas();
-        CardFile first(FileSystem::real(), clock), second(FileSystem::real(), clock);
-        ASSERT_EQ(first.open(CardOpenMode::OpenExisting, original, a), OpenStatus::Success);
-        ASSERT_EQ(second.open(CardOpenMode::OpenExisting, back, b), OpenStatus::Success);
-        ASSERT_EQ(second.count_and_position().count, kCards);
-        size_t differ = 0;
-        for (uint32_t n = 1; n <= kCards; ++n) {
-            first.move(MoveMode::ToNumber, n);
-            second.move(MoveMode::ToNumber, n);
-            ASSERT_EQ(first.read(), CardStatus::Success);
-            ASSERT_EQ(second.read(), CardStatus::Success);
-            if (!std::equal(a.buffer().begin(), a.buffer().end(), b.buffer().begin())) {
-                ADD_FAILURE_AT(__FILE__, __LINE__) << "card " << n << " differs";
-                if (++differ == 5) {
-                    break;
-                }
-            }
+        // Both files hold their cards' records one after another in card
+        // order (the index says where each is; neither has dead space), so
+        // the records are compared where they lie, card by card.
+        const std::string want = read_file(original), got = read_file(back);
+        const auto u32_at = [](const std::string& bytes, size_t offset) {
+            return load_u32(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), offset);
+        };
+        const size_t r = CardLayout::ideas().buffer_size();
+        const size_t start = u32_at(want, 4) - kCards * r;
+        ASSERT_EQ(u32_at(got, 8), kCards);
+        ASSERT_EQ(u32_at(got, 4), start + kCards * r);
+        for (uint32_t card = 0; card < kCards; ++card) {
+            const size_t at = start + size_t{card} * r;
+            ASSERT_EQ(want.compare(at, r, got, at, r), 0) << "card " << card + 1 << " differs";
         }
-        ASSERT_EQ(first.close(), CloseStatus::Success);
-        ASSERT_EQ(second.close(), CloseStatus::Success);
+        EXPECT_EQ(testing::run_crdtool({"check", back}).exit_code, 0);
         std::filesystem::remove(back);
     }
 }

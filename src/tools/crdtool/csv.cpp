@@ -1,7 +1,9 @@
 #include "tools/crdtool/csv.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+
+#include "platform/byte_runs.h"
 
 namespace notionex::crdtool {
 
@@ -30,22 +32,11 @@ bool csv_needs_guard(std::string_view text) {
 }
 
 bool csv_needs_quotes(std::string_view text) {
-    // Eight bytes at a time: does any of them equal one of the four?
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x8080808080808080ull;
-    const auto has = [](uint64_t x, char c) {
-        const uint64_t y = x ^ (kOnes * static_cast<uint8_t>(c));
-        return (y - kOnes) & ~y & kHighs;
+    const auto stops = [](uint64_t x) {
+        return any_equal(x, ',') | any_equal(x, '"') | any_equal(x, '\n') | any_equal(x, '\r');
     };
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t x;
-        std::memcpy(&x, text.data() + i, sizeof x);
-        if ((has(x, ',') | has(x, '"') | has(x, '\n') | has(x, '\r')) != 0) {
-            return true;
-        }
-    }
-    return text.substr(i).find_first_of(",\"\n\r") != std::string_view::npos;
+    const auto plain = [](uint8_t b) { return b != ',' && b != '"' && b != '\n' && b != '\r'; };
+    return plain_run(text, 0, stops, plain) != text.size();
 }
 
 CsvReader::CsvReader(ImportInput& input) : in_(input) {}
@@ -120,10 +111,11 @@ bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::st
                 }
                 continue;
             }
-            size_t i = 0;
-            for (; i < rest.size() && rest[i] != '"' && rest[i] != '\0'; ++i) {
-                line_ += rest[i] == '\n';
-            }
+            const size_t i = plain_run(
+                rest, 0, [](uint64_t x) { return any_equal(x, '"') | any_equal(x, 0); },
+                [](uint8_t b) { return b != '"' && b != 0; });
+            line_ +=
+                static_cast<size_t>(std::count(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(i), '\n'));
             keep(rest.substr(0, i));
             in_.take(i);
             if (i == rest.size()) {
@@ -153,10 +145,12 @@ bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::st
             }
             continue;
         }
-        size_t i = 0;
-        while (i < rest.size() && rest[i] != ',' && rest[i] != '\n' && rest[i] != '\r' && rest[i] != '\0') {
-            ++i;
-        }
+        const size_t i = plain_run(
+            rest, 0,
+            [](uint64_t x) {
+                return any_equal(x, ',') | any_equal(x, '\n') | any_equal(x, '\r') | any_equal(x, 0);
+            },
+            [](uint8_t b) { return b != ',' && b != '\n' && b != '\r' && b != 0; });
         keep(rest.substr(0, i));
         in_.take(i);
         if (i == rest.size()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "platform/multi_line_text.h"
 #include "tools/crdtool/csv.h"
@@ -79,7 +80,7 @@ void CardTaker::field(size_t index, const FieldValue& value) {
         }
     }
     m_given_in[index] = m_in.count;
-    if (auto fault = fill_field(m_layout, *f, key, value, Purpose::Stored)) {
+    if (auto fault = m_filler.fill(m_layout, *f, key, value, Purpose::Stored)) {
         if (m_card_faults.size() < kMaxFaultsShown) {
             m_card_faults.emplace_back(static_cast<int>(index), std::move(*fault));
         } else {
@@ -104,8 +105,9 @@ void CardTaker::end_card() {
         return;
     }
     const auto buffer = m_layout.buffer();
-    if (m_card_faults.empty() &&
-        std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; })) {
+    // All zero: the first byte is, and every byte equals the one before it.
+    if (m_card_faults.empty() && !buffer.empty() && buffer[0] == 0 &&
+        std::memcmp(buffer.data(), buffer.data() + 1, buffer.size() - 1) == 0) {
         m_card_faults.emplace_back(
             -1, "is empty, and a card of nothing but zero bytes cannot be told from free space");
     }

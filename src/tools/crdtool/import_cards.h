@@ -86,6 +86,7 @@ class CardTaker {
     CardBatch m_batch;
     JsonFields m_fields;
     std::unordered_map<std::string_view, size_t> m_by_key;
+    FieldFiller m_filler;
     ImportedCards m_in;
     std::vector<uint8_t> m_records;  // the batch being gathered
     bool m_counted_only = false;     // the card is past the most imported at once

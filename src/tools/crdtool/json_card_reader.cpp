@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/byte_runs.h"
 #include "platform/dos_charset.h"
 
 namespace notionex::crdtool {
@@ -381,19 +382,30 @@ class JsonCardReader {
                 }
                 continue;
             }
+            // Plain ASCII eight bytes at a time; the rest one by one.
             size_t i = 0;
             uint8_t b = 0;
-            for (; i < rest.size(); ++i) {
+            while (i < rest.size()) {
+                if (!utf8.open()) {
+                    i += plain_run(
+                        rest, i,
+                        [](uint64_t x) {
+                            return any_equal(x, '"') | any_equal(x, '\\') | any_below(x, 0x20) | any_high(x);
+                        },
+                        [](uint8_t c) { return c != '"' && c != '\\' && c >= 0x20 && c < 0x80; });
+                    if (i == rest.size()) {
+                        break;
+                    }
+                }
                 b = static_cast<uint8_t>(rest[i]);
                 if (b == '"' || b == '\\' || b < 0x20) {
                     break;
                 }
-                if (b >= 0x80 || utf8.open()) {
-                    if (!utf8.take(b)) {
-                        m_in.take(i);
-                        return invalid();
-                    }
+                if (!utf8.take(b)) {
+                    m_in.take(i);
+                    return invalid();
                 }
+                ++i;
             }
             keep(rest.substr(0, i));
             m_in.take(i);

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cards/card_text.h"
+#include "platform/byte_runs.h"
 #include "platform/clock.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
@@ -53,27 +54,63 @@ std::string refusal_of(std::string_view utf8, size_t start, size_t end, char32_t
 
 }  // namespace
 
-bool to_dos(std::string_view utf8, std::string* dos, std::string* why, Purpose purpose) {
-    dos->clear();
+namespace {
+
+constexpr size_t kAllTaken = std::string_view::npos;
+
+// Appends the DOS form of `utf8` to `dos` when every character has one that
+// a text of `purpose` holds; otherwise the byte offset of the first that has
+// not (and `dos` holds the ones before it). With `line_ends`, the text is the
+// lines of a multi-line field: a LF (or CR LF) ends a line instead, where each
+// line ends in `dos` is noted, and a CR inside a line is refused.
+size_t append_dos(std::string_view utf8, std::string* dos, Purpose purpose,
+                  std::vector<size_t>* line_ends = nullptr) {
     size_t pos = 0;
     while (pos < utf8.size()) {
-        // Printable ASCII is its own DOS code, whatever the text is for.
-        const auto b = static_cast<uint8_t>(utf8[pos]);
-        if (b >= 0x20 && b < 0x7F) {
-            dos->push_back(static_cast<char>(b));
-            ++pos;
+        // Printable ASCII is its own DOS code, whatever the text is for: a
+        // run of it is taken at once.
+        const size_t run = plain_run(
+            utf8, pos,
+            // Below 0x20, or 0x7F and above (0x7F + 1 carries into the high bit).
+            [](uint64_t x) { return any_below(x, 0x20) | any_high(x + kEachByte) | any_high(x); },
+            [](uint8_t b) { return b >= 0x20 && b < 0x7F; });
+        dos->append(utf8.substr(pos, run));
+        pos += run;
+        if (pos == utf8.size()) {
+            break;
+        }
+        if (line_ends != nullptr && (utf8[pos] == '\n' || utf8.substr(pos).starts_with("\r\n"))) {
+            line_ends->push_back(dos->size());
+            pos += utf8[pos] == '\n' ? 1 : 2;
             continue;
         }
         const size_t start = pos;
         const char32_t ch = next_utf8(utf8, &pos);
         const std::optional<uint8_t> code = ch == kNotUtf8 ? std::nullopt : dos_from_unicode(ch);
-        if (!code || *code == 0 || (purpose == Purpose::Typed && !is_typeable_dos(*code))) {
-            *why = refusal_of(utf8, start, pos, ch, code);
-            return false;
+        if (!code || *code == 0 || (purpose == Purpose::Typed && !is_typeable_dos(*code)) ||
+            (line_ends != nullptr && *code == '\r')) {
+            return start;
         }
         dos->push_back(static_cast<char>(*code));
     }
-    return true;
+    if (line_ends != nullptr && !utf8.empty()) {
+        line_ends->push_back(dos->size());
+    }
+    return kAllTaken;
+}
+
+}  // namespace
+
+bool to_dos(std::string_view utf8, std::string* dos, std::string* why, Purpose purpose) {
+    dos->clear();
+    const size_t start = append_dos(utf8, dos, purpose);
+    if (start == kAllTaken) {
+        return true;
+    }
+    size_t end = start;
+    const char32_t ch = next_utf8(utf8, &end);
+    *why = refusal_of(utf8, start, end, ch, ch == kNotUtf8 ? std::nullopt : dos_from_unicode(ch));
+    return false;
 }
 
 namespace {
@@ -125,8 +162,8 @@ std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, st
 
 }  // namespace
 
-std::optional<std::string> fill_field(CardLayout& layout, const FieldDef& f, std::string_view key,
-                                      const FieldValue& value, Purpose purpose) {
+std::optional<std::string> FieldFiller::fill(CardLayout& layout, const FieldDef& f, std::string_view key,
+                                             const FieldValue& value, Purpose purpose) {
     auto data = layout.field_data(f);
     if (f.type == kFieldTypeInteger) {
         // A card holds any 16-bit number; a criterion is a day or a year.
@@ -151,18 +188,43 @@ std::optional<std::string> fill_field(CardLayout& layout, const FieldDef& f, std
                                   : std::to_string(data.size() - 1) + " characters") +
                " fit";
     }
-    if (f.is_multi_line()) {
-        return store_lines(layout, f, key, value.text, purpose);
+    // Most values are stored as they come, in one pass and without a word
+    // of a message; one that is refused goes the careful way again, which
+    // says where and why.
+    m_dos.clear();
+    if (!f.is_multi_line()) {
+        if (append_dos(value.text, &m_dos, purpose) == kAllTaken && set_field_text(data, m_dos)) {
+            return std::nullopt;
+        }
+        std::string dos, why;
+        if (!to_dos(value.text, &dos, &why, purpose)) {
+            return where(key) + ": " + why;
+        }
+        if (!set_field_text(data, dos)) {
+            return where(key) + ": " + std::to_string(dos.size()) + " characters, at most " +
+                   std::to_string(data.size() - 1) + " fit";
+        }
+        return std::nullopt;
     }
-    std::string dos, why;
-    if (!to_dos(value.text, &dos, &why, purpose)) {
-        return where(key) + ": " + why;
+    const std::string_view text = value.text;
+    m_line_ends.clear();
+    bool simple =
+        append_dos(text, &m_dos, purpose, &m_line_ends) == kAllTaken && m_line_ends.size() <= f.max_lines;
+    for (size_t i = 0; simple && i < m_line_ends.size(); ++i) {
+        simple = m_line_ends[i] - (i == 0 ? 0 : m_line_ends[i - 1]) <= f.cell_width();
     }
-    if (!set_field_text(data, dos)) {
-        return where(key) + ": " + std::to_string(dos.size()) + " characters, at most " +
-               std::to_string(data.size() - 1) + " fit";
+    if (simple) {
+        m_lines.clear();
+        size_t from = 0;
+        for (const size_t to : m_line_ends) {
+            m_lines.push_back(std::string_view(m_dos).substr(from, to - from));
+            from = to;
+        }
+        if (MultiLineText::set_lines(data, m_lines, f.max_lines, f.cell_width())) {
+            return std::nullopt;
+        }
     }
-    return std::nullopt;
+    return store_lines(layout, f, key, text, purpose);
 }
 
 std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose purpose) {
@@ -172,6 +234,7 @@ std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose
         return {"is not a JSON object"};
     }
     auto fields = json_fields(layout);
+    FieldFiller filler;
     for (const auto& item : card.items()) {
         const std::string& key = item.key();
         const Json& json = item.value();
@@ -188,7 +251,7 @@ std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose
             value.kind = FieldValue::Kind::Integer;
             value.number = json.get<int64_t>();
         }
-        if (auto fault = fill_field(layout, *it->second, key, value, purpose)) {
+        if (auto fault = filler.fill(layout, *it->second, key, value, purpose)) {
             faults.push_back(std::move(*fault));
         }
     }

@@ -36,12 +36,22 @@ struct FieldValue {
     bool cut = false;       // the text was longer than kMaxTextBytes
 };
 
-// Stores `value` in the field `f` (whose JSON name is `key`) of the card
-// buffer of `layout`; returns the fault, if any. In a multi-line field the
-// lines are separated by LF or CR LF; a CR of its own cannot be stored in a
-// line.
-std::optional<std::string> fill_field(CardLayout& layout, const FieldDef& f, std::string_view key,
-                                      const FieldValue& value, Purpose purpose);
+// Stores outside values in the fields of a card buffer, one at a time,
+// keeping its working buffers from one value to the next.
+class FieldFiller {
+  public:
+    // Stores `value` in the field `f` (whose JSON name is `key`) of the card
+    // buffer of `layout`; returns the fault, if any. In a multi-line field the
+    // lines are separated by LF or CR LF; a CR of its own cannot be stored in
+    // a line.
+    std::optional<std::string> fill(CardLayout& layout, const FieldDef& f, std::string_view key,
+                                    const FieldValue& value, Purpose purpose);
+
+  private:
+    std::string m_dos;                // the DOS text of the value
+    std::vector<size_t> m_line_ends;  // where each of its lines ends
+    std::vector<std::string_view> m_lines;
+};
 
 // Fills the card buffer of `layout` from one JSON card; returns the faults.
 std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose purpose);
