@@ -24,6 +24,7 @@ test_packages=(
     lintian appstream
     weston
     debootstrap
+    sqlite3
 )
 
 case ${1:---test} in
