@@ -26,6 +26,12 @@ constexpr size_t kWorkNameBytes = 70;
 // Dead space past which close packs the file whatever its share.
 constexpr uint64_t kPackAtCloseDeadSpace = uint64_t{4} << 20;
 
+// True when anything at all stands under the name (a link is not followed).
+bool name_taken(FileSystem& fs, const std::string& path) {
+    NameKind kind = NameKind::Missing;
+    return !fs.name_kind(path, &kind).is_ok() || kind != NameKind::Missing;
+}
+
 uint64_t stamp_key(const CardStamp& stamp) {
     uint64_t key = 0;
     for (uint8_t b : stamp.bytes) {
@@ -64,6 +70,7 @@ void CardFile::reset() {
     m_journal.clear();
     m_cards_whole = false;
     m_left_to_close_from = kNoneLeftToClose;
+    m_lost_writes = FsStatus::ok();
 }
 
 OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout& layout) {
@@ -81,7 +88,8 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
         const std::string dir = path_dirname(path);
         (void)remove_leftovers(m_fs, dir);
         std::string target;
-        if (m_fs.resolve_links(path, &target).is_ok() && path_dirname(target) != dir) {
+        if (m_at_name == AtName::FollowLink && m_fs.resolve_links(path, &target).is_ok() &&
+            path_dirname(target) != dir) {
             (void)remove_leftovers(m_fs, path_dirname(target));
         }
         OpenStatus st = OpenStatus::Success;
@@ -91,10 +99,14 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
                 // from under that program: refused like opening it.
                 std::unique_ptr<File> held;
                 FsStatus locked = m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
-                                                   LockKind::Exclusive, &held);
+                                                   LockKind::Exclusive, &held, m_at_name);
                 if (locked.code() == FsCode::InUse) {
                     m_problem = FileProblem::InUse;
                     return OpenStatus::InUse;
+                }
+                if (locked.code() == FsCode::IsLink) {
+                    m_problem = FileProblem::NotRegularFile;
+                    return OpenStatus::NotCardFile;
                 }
                 st = create_empty(path, layout, ReplaceExisting::Yes);
                 break;
@@ -134,10 +146,13 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
     content.count = 0;
     content.read_records = [](uint32_t, uint32_t, std::span<uint8_t>) { return FsStatus::ok(); };
     content.stamp = [](uint32_t) { return CardStamp{}; };
-    BuildResult built = build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes);
+    BuildResult built =
+        build_card_file(m_fs, m_errors.get(), path, content, replace, KeepOpen::Yes, std::nullopt, at_link());
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
-        return built.step == ReplaceStep::Write ? OpenStatus::WriteFailed : OpenStatus::CannotCreate;
+        return built.step == ReplaceStep::Write || built.step == ReplaceStep::SyncFolder
+                   ? OpenStatus::WriteFailed
+                   : OpenStatus::CannotCreate;
     }
     return take_up(path, std::move(built.file), layout, &layout, false, CheckCards::No);
 }
@@ -147,7 +162,8 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
     std::unique_ptr<File> data;
     FsStatus st = run_with_retry(m_errors.get(), [&] {
-        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data);
+        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data,
+                                m_at_name);
     });
     if (!st.is_ok()) {
         m_problem = problem_of(st, FileRequest::OpenFile);
@@ -181,7 +197,7 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     // have): write a whole file from what survived, then take that up.
     std::unique_ptr<File> rebuilt;
     OpenStatus recovered = recover_open_card_file(m_fs, m_clock, m_errors.get(), path, *data, image,
-                                                  DamagedIndex::Refuse, &m_recovery, &rebuilt);
+                                                  DamagedIndex::Refuse, &m_recovery, &rebuilt, at_link());
     if (recovered != OpenStatus::Success) {
         m_problem = m_recovery.problem;
         m_reason = m_recovery.detail;
@@ -252,45 +268,62 @@ OpenStatus CardFile::make_work_index() {
     // The index is as private as the card file it belongs to.
     FileAttributes attributes;
     const bool has_attributes = m_fs.attributes(m_path, &attributes).is_ok();
-    for (unsigned n = 1; n <= kCardFlagWorkFileMask; ++n) {
+    const auto owner = work_index_owner(path_basename(m_path));
+    for (unsigned n = 1; n <= kCardFlagWorkFileMask;) {
         std::string name = path_join(dir, work_index_name(n));
-        // A journal kept for a file left open whose work index is lost keeps
-        // its number too (looked at first, so nothing is made under it).
-        if (m_fs.file_exists(name + std::string(kWorkJournalSuffix))) {
+        // A number whose journal, or the journal's next version, has its name
+        // taken is not this file's: a journal kept for a file left open whose
+        // work index is lost (looked at first, so nothing is made under it),
+        // or a folder, FIFO or link there. (The leftovers were removed on open.)
+        if (name_taken(m_fs, name + std::string(kWorkJournalSuffix)) ||
+            name_taken(m_fs, name + std::string(kWorkJournalSuffix) + std::string(kWorkIndexUpdateSuffix))) {
+            ++n;
             continue;
         }
         std::unique_ptr<File> work;
         FsStatus st = run_with_retry(m_errors.get(), [&] {
-            return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work);
+            return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work,
+                                    AtName::RefuseLink);
         });
         // Taken by another program's work index, kept for a file left open,
-        // or not a file: the next number. (The leftovers were removed on open.)
-        if (st.code() == FsCode::Exists || st.code() == FsCode::IsDirectory ||
-            st.code() == FsCode::NotRegularFile || st.code() == FsCode::InUse) {
+        // or not a file: the next number.
+        if (name_not_free(st)) {
+            ++n;
             continue;
         }
+        bool attributes_set = false;
+        if (st.is_ok()) {
+            st = write_then_sync_with_retry(
+                m_errors.get(),
+                [&] {
+                    FsStatus written = write_index_area(
+                        [&](uint64_t offset, std::span<const uint8_t> bytes) {
+                            return run_with_retry(m_errors.get(),
+                                                  [&] { return work->write_at(offset, bytes); });
+                        },
+                        0, m_index, owner);
+                    if (written.is_ok() && has_attributes && !attributes_set) {
+                        (void)work->set_attributes(attributes);
+                        attributes_set = true;
+                    }
+                    return written;
+                },
+                [&] { return work->sync(); });
+        }
         if (!st.is_ok()) {
+            if (work)
+                (void)m_fs.remove(name);
             m_problem = problem_of(st, FileRequest::MakeFile);
             return OpenStatus::NotCardFile;
         }
-        const auto owner = work_index_owner(path_basename(m_path));
-        st = write_index_area(
-            [&](uint64_t offset, std::span<const uint8_t> bytes) {
-                return run_with_retry(m_errors.get(), [&] { return work->write_at(offset, bytes); });
-            },
-            0, m_index, owner);
-        if (st.is_ok() && has_attributes) {
-            (void)work->set_attributes(attributes);
-        }
-        if (st.is_ok()) {
-            st = run_with_retry(m_errors.get(), [&] { return work->sync(); });
-        }
-        if (st.is_ok()) {
-            // The header will name this file: its name must be durable first.
-            st = run_with_retry(m_errors.get(), [&] { return m_fs.sync_directory(dir); });
-        }
+        // The header will name this file: its name must be durable first. A
+        // folder sync that fails is not made again by itself: the file is
+        // made anew under its number, and the folder synced after that.
+        st = m_fs.sync_directory(dir);
         if (!st.is_ok()) {
             (void)m_fs.remove(name);
+            if (try_again(m_errors.get(), st))
+                continue;
             m_problem = problem_of(st, FileRequest::MakeFile);
             return OpenStatus::NotCardFile;
         }
@@ -305,6 +338,51 @@ OpenStatus CardFile::make_work_index() {
 }
 
 FsStatus CardFile::commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries) {
+    ReplaceResult replaced = journal_change(kind, position, entries);
+    // Something else has come to stand under the journal's name or its next
+    // version's since the open (a folder, a FIFO): as at the open, the work
+    // files take the next free number, and the change goes to its journal.
+    if (replaced.step == ReplaceStep::Create && name_not_free(replaced.status) &&
+        move_to_next_work_index().is_ok()) {
+        replaced = journal_change(kind, position, entries);
+    }
+    return replaced.status;
+}
+
+FsStatus CardFile::move_to_next_work_index() {
+    std::unique_ptr<File> old_work = std::move(m_work);
+    const std::string old_path = m_work_path;
+    const uint8_t old_number = m_work_number;
+    const size_t old_snapshot_count = m_snapshot_count;
+    std::vector<uint8_t> old_journal = std::move(m_journal);
+    m_journal.clear();
+    // The new work index holds the index as it stands, so its journal starts
+    // empty; the header names it once it is whole, and from then on the old
+    // work files are nobody's.
+    FsStatus st = make_work_index() == OpenStatus::Success
+                      ? write_header()
+                      : FsStatus(FsCode::Other, 0, m_path + ": no work index file can be made");
+    if (!st.is_ok()) {
+        // Whichever number the header names now, its work files hold the
+        // index as it stands: the new one is left for the next open.
+        m_work = std::move(old_work);
+        m_work_path = old_path;
+        m_work_number = old_number;
+        m_snapshot_count = old_snapshot_count;
+        m_journal = std::move(old_journal);
+        return st;
+    }
+    (void)m_fs.remove(old_path);
+    const std::string old_journal_path = old_path + std::string(kWorkJournalSuffix);
+    if (NameKind kind = NameKind::Missing;
+        m_fs.name_kind(old_journal_path, &kind).is_ok() && kind == NameKind::RegularFile) {
+        (void)m_fs.remove(old_journal_path);
+    }
+    return FsStatus::ok();
+}
+
+ReplaceResult CardFile::journal_change(JournalChange kind, uint32_t position,
+                                       std::span<const IndexEntry> entries) {
     if (m_journal.empty()) {
         m_journal.assign(kWorkJournalHeaderSize, 0);
         std::copy(kWorkJournalMagic.begin(), kWorkJournalMagic.end(), m_journal.begin());
@@ -331,11 +409,14 @@ FsStatus CardFile::commit_change(JournalChange kind, uint32_t position, std::spa
         return path_basename(request.target) + std::string(kWorkIndexUpdateSuffix);
     };
     request.errors = m_errors.get();
+    // The program's own file: a link planted at its name is replaced as a
+    // name, never followed.
+    request.at_link = AtLink::ReplaceLink;
     // The rename is the moment the change is made: before it the journal on
     // disk is the old one, after it the new one, whatever happens next.
-    const ReplaceResult replaced = replace_atomically(m_fs, request, m_journal);
+    ReplaceResult replaced = replace_atomically(m_fs, request, m_journal);
     m_journal.resize(replaced.ok() ? body : before);
-    return replaced.status;
+    return replaced;
 }
 
 void CardFile::write_header_hint() {
@@ -354,11 +435,10 @@ FsStatus CardFile::write_header() {
     h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | (m_marked_open ? m_work_number : 0));
     std::array<uint8_t, kCardHeaderSize> bytes{};
     h.encode(bytes);
-    FsStatus st = run_with_retry(m_errors.get(), [&] { return m_data->write_at(0, bytes); });
-    if (st.is_ok()) {
-        st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
-    }
-    return st;
+    return write_then_sync_with_retry(
+        m_errors.get(),
+        [&] { return run_with_retry(m_errors.get(), [&] { return m_data->write_at(0, bytes); }); },
+        [&] { return m_data->sync(); });
 }
 
 FsStatus CardFile::mark_open() {
@@ -380,15 +460,35 @@ FsStatus CardFile::journal_left_to_close() {
     if (m_left_to_close_from == kNoneLeftToClose) {
         return FsStatus::ok();
     }
-    FsStatus st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
-    if (st.is_ok()) {
-        st = commit_change(JournalChange::Insert, static_cast<uint32_t>(m_left_to_close_from),
-                           std::span(m_index).subspan(m_left_to_close_from));
+    // Not made again when it fails: the records it is to make durable are
+    // no longer at hand to be written again.
+    FsStatus st = m_data->sync();
+    if (!st.is_ok()) {
+        m_lost_writes = st;
+        return st;
     }
+    st = commit_change(JournalChange::Insert, static_cast<uint32_t>(m_left_to_close_from),
+                       std::span(m_index).subspan(m_left_to_close_from));
     if (st.is_ok()) {
         m_left_to_close_from = kNoneLeftToClose;
     }
     return st;
+}
+
+bool CardFile::refuses_changes() {
+    if (m_lost_writes.is_ok()) {
+        return false;
+    }
+    m_problem = problem_of(m_lost_writes, FileRequest::MakeFile);
+    return true;
+}
+
+void CardFile::abandon_record_slots(uint32_t bytes) {
+    // The journal on disk may name the records all the same (its rename was
+    // made, the folder's sync failed), so their slots are never written
+    // again: they are dead space, as old versions of cards are.
+    m_header.index_offset += bytes;
+    m_header.dead_space += bytes;
 }
 
 FsStatus CardFile::write_records_at_end(std::span<const uint8_t> records, SyncRecords sync) {
@@ -402,12 +502,14 @@ FsStatus CardFile::write_records_at_end(std::span<const uint8_t> records, SyncRe
     for (size_t at = 0; m_cards_whole && at < records.size(); at += m_record_size) {
         m_cards_whole = card_fault(*m_layout, records.subspan(at, m_record_size)).empty();
     }
-    FsStatus st =
-        run_with_retry(m_errors.get(), [&] { return m_data->write_at(m_header.index_offset, records); });
-    if (st.is_ok() && sync == SyncRecords::Yes) {
-        st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
+    const auto write = [&] {
+        return run_with_retry(m_errors.get(),
+                              [&] { return m_data->write_at(m_header.index_offset, records); });
+    };
+    if (sync == SyncRecords::No) {
+        return write();
     }
-    return st;
+    return write_then_sync_with_retry(m_errors.get(), write, [&] { return m_data->sync(); });
 }
 
 void CardFile::make_stamps_unique(std::span<CardStamp> fresh) const {
@@ -486,29 +588,46 @@ CloseStatus CardFile::close() {
         return CloseStatus::NotOpen;
     }
     CloseStatus result = CloseStatus::Success;
+    if (!m_lost_writes.is_ok()) {
+        // The index names records that a failed sync may have lost: the file
+        // is left as its last durable change made it, for the next open to
+        // recover from the work index and its journal.
+        reset();
+        return CloseStatus::IndexNotWritten;
+    }
     if (m_needs_write_back && pack_at_close()) {
         return CloseStatus::Success;
     }
     if (m_needs_write_back) {
         FsStatus st;
         try {
-            st = write_index_area(
-                [&](uint64_t offset, std::span<const uint8_t> bytes) {
-                    return run_with_retry(m_errors.get(), [&] { return m_data->write_at(offset, bytes); });
+            // The index, the file's end and their sync as one unit. With
+            // cards left to close, whose records this sync makes durable and
+            // which are not at hand to be written again, a failed sync is
+            // final: the work index file stays and the file is as it was.
+            const bool cards_left = m_left_to_close_from != kNoneLeftToClose;
+            st = write_then_sync_with_retry(
+                cards_left ? nullptr : m_errors.get(),
+                [&] {
+                    FsStatus written = write_index_area(
+                        [&](uint64_t offset, std::span<const uint8_t> bytes) {
+                            return run_with_retry(m_errors.get(),
+                                                  [&] { return m_data->write_at(offset, bytes); });
+                        },
+                        m_header.index_offset, m_index);
+                    if (written.is_ok()) {
+                        written = run_with_retry(m_errors.get(), [&] {
+                            return m_data->truncate(m_header.index_offset +
+                                                    index_area_size(m_index.size(), 0, 0));
+                        });
+                    }
+                    return written;
                 },
-                m_header.index_offset, m_index);
+                [&] { return m_data->sync(); });
         } catch (const std::bad_alloc&) {
             // The work index file stays; the next open recovers from it.
             reset();
             return CloseStatus::NoMemory;
-        }
-        if (st.is_ok()) {
-            st = run_with_retry(m_errors.get(), [&] {
-                return m_data->truncate(m_header.index_offset + index_area_size(m_index.size(), 0, 0));
-            });
-        }
-        if (st.is_ok()) {
-            st = run_with_retry(m_errors.get(), [&] { return m_data->sync(); });
         }
         if (st.is_ok()) {
             m_marked_open = false;
@@ -546,8 +665,13 @@ bool CardFile::pack_at_close() {
         content.count = static_cast<uint32_t>(m_index.size());
         content.read_records = records_from(*m_data, m_index, m_record_size, m_errors.get());
         content.stamp = [&](uint32_t i) { return m_index[i].stamp; };
-        // A failure leaves the file as it was, open: the ordinary close follows.
-        if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes).ok()) {
+        // A failure leaves the file as it was, open: the ordinary close
+        // follows, through the open file. So does a failed sync of the folder
+        // after the rename: the new file has the name (or, after a power
+        // loss, the old one has it again, then written back whole).
+        if (!build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::No,
+                             opened_identity(), at_link())
+                 .ok()) {
             return false;
         }
     } catch (const std::bad_alloc&) {
@@ -619,8 +743,19 @@ CardStatus CardFile::read() {
 }
 
 CardStatus CardFile::append() {
+    return append_with(nullptr);
+}
+
+CardStatus CardFile::append_keeping_stamp(const CardStamp& stamp) {
+    return append_with(&stamp);
+}
+
+CardStatus CardFile::append_with(const CardStamp* wanted) {
     if (!is_open()) {
         return CardStatus::NotOpen;
+    }
+    if (refuses_changes()) {
+        return CardStatus::WriteIncomplete;
     }
     try {
         // The record goes behind the others and is synced before the journal
@@ -629,10 +764,18 @@ CardStatus CardFile::append() {
             !write_records_at_end(m_layout->buffer()).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        IndexEntry entry{m_header.index_offset,
-                         handle_stamp(m_position, current_record_offset(), m_header.card_count)};
-        make_stamps_unique(std::span(&entry.stamp, 1));
+        IndexEntry entry{m_header.index_offset, {}};
+        const bool wanted_free =
+            wanted != nullptr && std::none_of(m_index.begin(), m_index.end(),
+                                              [&](const IndexEntry& e) { return e.stamp == *wanted; });
+        if (wanted_free) {
+            entry.stamp = *wanted;
+        } else {
+            entry.stamp = handle_stamp(m_position, current_record_offset(), m_header.card_count);
+            make_stamps_unique(std::span(&entry.stamp, 1));
+        }
         if (!commit_change(JournalChange::Insert, m_position, std::span(&entry, 1)).is_ok()) {
+            abandon_record_slots(m_record_size);
             return CardStatus::WriteIncomplete;
         }
         m_index.insert(m_index.begin() + m_position, entry);
@@ -651,6 +794,9 @@ CardStatus CardFile::replace() {
     }
     if (m_position >= m_index.size()) {
         return append();
+    }
+    if (refuses_changes()) {
+        return CardStatus::WriteIncomplete;
     }
     try {
         // Rewriting a card with the bytes it already holds changes nothing: the
@@ -674,6 +820,7 @@ CardStatus CardFile::replace() {
         }
         const IndexEntry entry{m_header.index_offset, m_index[m_position].stamp};
         if (!commit_change(JournalChange::Replace, m_position, std::span(&entry, 1)).is_ok()) {
+            abandon_record_slots(m_record_size);
             return CardStatus::WriteIncomplete;
         }
         m_index[m_position] = entry;
@@ -692,6 +839,9 @@ CardStatus CardFile::remove() {
     }
     if (m_position >= m_index.size()) {
         return CardStatus::NoCurrentCard;
+    }
+    if (refuses_changes()) {
+        return CardStatus::WriteIncomplete;
     }
     try {
         if (!journal_left_to_close().is_ok() || !mark_open().is_ok() ||
@@ -727,11 +877,15 @@ BuildResult CardFile::rebuild() {
     content.count = static_cast<uint32_t>(m_index.size());
     content.read_records = old_records;
     content.stamp = [&](uint32_t i) { return m_index[i].stamp; };
-    BuildResult built =
-        build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes, KeepOpen::Yes);
+    BuildResult built = build_card_file(m_fs, m_errors.get(), m_path, content, ReplaceExisting::Yes,
+                                        KeepOpen::Yes, opened_identity(), at_link());
     if (!built.ok()) {
         m_problem = problem_of(built.status, FileRequest::MakeFile);
-        return built;
+        // Only the folder's sync failed: the new file has the name and is
+        // taken up, so that changes go on to the file under it.
+        if (built.step != ReplaceStep::SyncFolder || !built.file) {
+            return built;
+        }
     }
     // The new file has taken the old one's place, locked: the old work index
     // is nobody's now (removed while still held).
@@ -748,15 +902,29 @@ BuildResult CardFile::rebuild() {
     return built;
 }
 
+std::optional<FileIdentity> CardFile::opened_identity() const {
+    FileIdentity identity;
+    if (!m_data || !m_data->identity(&identity).is_ok()) {
+        return std::nullopt;
+    }
+    return identity;
+}
+
 PackStatus CardFile::pack() {
     if (!is_open()) {
         return PackStatus::NotOpen;
     }
     m_problem = FileProblem::None;
+    if (refuses_changes()) {
+        return PackStatus::Failed;
+    }
     try {
         const uint32_t remembered = m_position;
         BuildResult built = rebuild();
         if (!built.ok()) {
+            // A handle that took up the new file all the same (only the
+            // folder's sync failed) keeps its place.
+            (void)move(MoveMode::ToNumber, remembered + 1);
             return PackStatus::Failed;
         }
         (void)move(MoveMode::ToNumber, remembered + 1);
@@ -772,7 +940,7 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit)
         return CardStatus::NotOpen;
     }
     m_problem = FileProblem::None;
-    if (records.size() % m_record_size != 0) {
+    if (records.size() % m_record_size != 0 || refuses_changes()) {
         return CardStatus::WriteIncomplete;
     }
     try {
@@ -808,6 +976,9 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit)
             }
             if (!at_close) {
                 st = commit_change(JournalChange::Insert, count, entries);
+                if (!st.is_ok()) {
+                    abandon_record_slots(static_cast<uint32_t>(records.size()));
+                }
             } else if (m_left_to_close_from == kNoneLeftToClose) {
                 m_left_to_close_from = count;
             }

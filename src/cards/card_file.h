@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,11 +38,14 @@ struct CardCountAndPosition {
 // and returned are 1-based; the end position is count + 1.
 //
 // Durability: append, replace and delete report Success only once the record
-// and the change are synced; a process killed or a machine stopped at any
-// moment afterwards finds the card on the next open, and a change reported as
-// failed is not there. A change never rewrites a record in place: replace
-// writes the new version behind the records and swaps the index entry, so a
-// crash leaves either the old or the new card.
+// and the change are synced, and the folder that holds the journal too; a
+// process killed or a machine stopped at any moment afterwards finds the card
+// on the next open, and a change reported as failed is not there (but one
+// whose journal was renamed when only the folder's sync failed may still be
+// found after a crash that comes before the next change or the close: it is
+// in doubt, never half made). A change never rewrites a record in place:
+// replace writes the new version behind the records and swaps the index
+// entry, so a crash leaves either the old or the new card.
 //
 // Cost of a change: the work index file is written once, when the file is
 // opened; each change then appends its record (synced) and records itself in
@@ -56,13 +60,21 @@ struct CardCountAndPosition {
 //
 // Every file request that fails with a device error (disk full, read-only
 // medium, media gone) is put to the DeviceErrorHandler, if any: TryAgain
-// repeats the request, Cancel makes the operation fail with its status.
+// repeats the request, Cancel makes the operation fail with its status. A
+// sync is never repeated by itself (after a failed write-back the host may
+// count the lost pages as clean, so a second sync could succeed with nothing
+// on disk): TryAgain writes the bytes again and then syncs. The records of
+// cards appended for close to commit are not at hand to be written again, so
+// a failed sync of them is final: the handle then refuses every change, and
+// close leaves the file to be recovered as its last durable change made it.
 //
 // Other programs: while open, the handle holds an exclusive lock on the card
 // file and on its work index file, so a second handle, in this program or in
 // another, is refused (InUse) and never takes a live file for one left open.
 // A rebuilt file (pack, recovery) is locked before it takes the old one's
-// name, so the lock never lapses. Opening first removes the temporary files
+// name, so the lock never lapses, and it replaces only the file that was
+// opened: a link or another file put in its place since is left alone.
+// Work files are made exclusively and never through a link. Opening first removes the temporary files
 // that programs which stopped left in the folder (remove_leftovers).
 class CardFile {
   public:
@@ -74,6 +86,13 @@ class CardFile {
     CardFile& operator=(const CardFile&) = delete;
 
     void set_device_error_handler(DeviceErrorHandler* errors) { m_errors.set_inner(errors); }
+    // What the next opens do with a symbolic link at the file's name:
+    // FollowLink (the default: a user's file may be a link they made) or
+    // RefuseLink (the program's own files, such as the trash): the open fails
+    // (NotCardFile, last_problem() NotRegularFile) without reading, making or
+    // writing anything through the link, and what the handle writes anew under
+    // the name (a new file, a pack, a recovery) replaces a link there as a name.
+    void set_at_name(AtName at_name) { m_at_name = at_name; }
 
     // Opens `path` bound to `layout` (which must outlive the open file). A
     // handle that is open is closed first. Modes:
@@ -123,6 +142,10 @@ class CardFile {
     // position: as the last card); the current position then names it. On
     // failure (WriteIncomplete) the file's cards are as before.
     CardStatus append();
+    // Like append, but the new card gets `stamp` when no card of the file has
+    // it (a card put back from the trash keeps the stamp it had), a fresh one
+    // otherwise.
+    CardStatus append_keeping_stamp(const CardStamp& stamp);
     // Overwrites the current card with the card buffer, keeping its place and
     // stamp; at the end position appends instead. On failure the card is as
     // before.
@@ -137,8 +160,12 @@ class CardFile {
     // beside it, synced and renamed over it, so a crash leaves either file
     // whole. Then the same card number is current (or the end position) and
     // read into the buffer. Failed when the new file cannot be written (the
-    // old one stays open and unchanged) or, after the swap, cannot be opened
-    // again (the handle is then closed, the file on disk is whole).
+    // old one stays open and unchanged), when the name no longer stands for
+    // the file that was opened (a link or another file put in its place: that
+    // is left alone, and the handle keeps its file), when the folder cannot
+    // be synced after the swap (the handle then has the new file, with the
+    // same cards, open) or, after the swap, when the new file cannot be
+    // opened again (the handle is then closed, the file on disk is whole).
     PackStatus pack();
     // Appends the cards in `records` (whole card buffers of the file's layout,
     // one after another) behind the last card as one change: the records are
@@ -183,6 +210,8 @@ class CardFile {
     }
 
   private:
+    CardStatus append_with(const CardStamp* wanted);
+    AtLink at_link() const { return m_at_name == AtName::RefuseLink ? AtLink::ReplaceLink : AtLink::Follow; }
     OpenStatus create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace);
     OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
     // Takes up the open, locked card file `data` (whose image is read from it
@@ -198,19 +227,35 @@ class CardFile {
     BuildResult rebuild();
     // Close's pack: true when the file was written anew and the handle closed.
     bool pack_at_close();
+    // Which file the handle has open: a rewrite replaces only that one, not
+    // what the name stands for by then (a link swapped in after the open).
+    std::optional<FileIdentity> opened_identity() const;
     // Makes the work index file from the index.
     OpenStatus make_work_index();
     // Records a change of the index in the work journal (replacing it whole);
     // the caller then applies it to m_index. On failure the journal on disk
     // is as before.
     FsStatus commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries);
+    // One try of it, on the journal of the current work index.
+    ReplaceResult journal_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries);
+    // Makes a work index under the next free number from the index as it
+    // stands and has the header name it; on failure the handle keeps the
+    // work files it had.
+    FsStatus move_to_next_work_index();
     FsStatus write_header();
     void write_header_hint();
     FsStatus mark_open();
     enum class SyncRecords : uint8_t { No, Yes };
     FsStatus write_records_at_end(std::span<const uint8_t> records, SyncRecords sync = SyncRecords::Yes);
-    // Journals the cards an append_all(AtClose) left to close (synced first).
+    // Journals the cards an append_all(AtClose) left to close (synced first;
+    // a sync that fails then is final, see m_lost_writes).
     FsStatus journal_left_to_close();
+    // True (and last_problem() set) once a failed sync may have lost bytes
+    // that the index names: the handle then makes no change.
+    bool refuses_changes();
+    // Leaves the record slots behind the records unused after a change whose
+    // journal failed (see the definition).
+    void abandon_record_slots(uint32_t bytes);
     // Makes `fresh` differ from each other and from every stamp in use.
     void make_stamps_unique(std::span<CardStamp> fresh) const;
     // A stamp from the handle's state as it would be at `position`.
@@ -223,6 +268,7 @@ class CardFile {
     // Device errors go to the program's handler naming this card file, not
     // the work file a request may be on.
     mutable DeviceErrorsFor m_errors;
+    AtName m_at_name = AtName::FollowLink;
 
     std::unique_ptr<File> m_data;  // locked while open
     std::unique_ptr<File> m_work;  // the work index file, locked, kept open
@@ -247,6 +293,11 @@ class CardFile {
     // journaled (kNoneLeftToClose: none).
     static constexpr size_t kNoneLeftToClose = SIZE_MAX;
     size_t m_left_to_close_from = kNoneLeftToClose;
+    // Not ok once a sync failed on records that cannot be written again (the
+    // cards left to close): the index names records that may not be on disk,
+    // so the handle makes no more changes and close leaves the file to be
+    // recovered from the work index and its journal, as it last was durably.
+    FsStatus m_lost_writes;
     RecoveryReport m_recovery;
     FileProblem m_problem = FileProblem::None;
     std::string m_reason;

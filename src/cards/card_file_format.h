@@ -141,7 +141,9 @@ inline constexpr std::string_view kWorkIndexUpdateSuffix = ".NEW";
 // replaced as a whole (written as its name + ".NEW", synced, renamed over it):
 // the rename is the moment a change is made, so a crash leaves the journal
 // with or without the change, never half of it, and a change reported as
-// failed never shows up later. Layout:
+// failed never shows up later, unless only the folder's sync after the
+// rename failed (then it may, until the next change or the close replaces
+// the journal). Layout:
 //   0   4   "NXWJ"
 //   4   u32 number of cards in the work index file it continues
 //   8   64  card file name (no directory), NUL-padded, as in the owner trailer

@@ -118,7 +118,7 @@ std::string replay_work_journal(FileSystem& fs, const std::string& work_path, co
     std::unique_ptr<File> journal;
     FsStatus st = run_with_retry(errors, [&] {
         return fs.open_locked(journal_path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Shared,
-                              &journal);
+                              &journal, AtName::RefuseLink);
     });
     if (st.code() == FsCode::NotFound) {
         return {};  // no change since the work index file was written
@@ -198,7 +198,7 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, const st
     std::unique_ptr<File> work;
     FsStatus st = run_with_retry(errors, [&] {
         return fs.open_locked(image.work_index_path, OpenMode::OpenExisting, Access::ReadOnly,
-                              LockKind::Shared, &work);
+                              LockKind::Shared, &work, AtName::RefuseLink);
     });
     if (!st.is_ok()) {
         if (st.code() == FsCode::InUse)
@@ -670,8 +670,11 @@ std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
 }
 
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
-                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open) {
+                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open,
+                            std::optional<FileIdentity> replacing, AtLink at_link) {
     AtomicReplace request;
+    request.replaces = replacing;
+    request.at_link = at_link;
     request.target = target;
     request.temporary = temporary_card_file_name;
     request.tries = kTemporaryNameTries;
@@ -766,7 +769,7 @@ OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* e
 OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
                                   const std::string& path, File& file, const CardFileImage& image,
                                   DamagedIndex damaged, RecoveryReport* report,
-                                  std::unique_ptr<File>* rebuilt) {
+                                  std::unique_ptr<File>* rebuilt, AtLink at_link) {
     *report = RecoveryReport{};
     report->was_left_open = image.left_open;
     report->source = image.index_source;
@@ -829,8 +832,16 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
         return st;
     };
     content.stamp = [&](uint32_t i) { return stamps[i]; };
-    BuildResult built = build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
-                                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No);
+    // The file recovered is the one held open, not whatever the name stands
+    // for by the time the new one is put in place.
+    FileIdentity held;
+    std::optional<FileIdentity> replacing;
+    if (file.identity(&held).is_ok()) {
+        replacing = held;
+    }
+    BuildResult built =
+        build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
+                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No, replacing, at_link);
     if (!built.ok()) {
         report->problem = problem_of(built.status, FileRequest::MakeFile);
         report->detail = "writing the repaired file failed: " +

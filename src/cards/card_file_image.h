@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,11 +134,18 @@ using BuildResult = ReplaceResult;
 // beside `target`, syncs it, and renames it to `target` (replacing a file
 // there only with ReplaceExisting::Yes) and syncs the directory, by
 // replace_atomically. On failure the temporary file is removed and `target` is
-// as it was.
-// With KeepOpen::Yes the result holds the new file, open and locked.
+// as it was (but see ReplaceStep::SyncFolder). With `replacing`, the file
+// that `target` must still stand for (the caller's open file that is written
+// anew): anything else under the name by then is left alone, and the build
+// fails (AtomicReplace::replaces).
+// With KeepOpen::Yes the result holds the new file, open and locked;
+// AtLink::ReplaceLink replaces a link at `target` as a name (the program's own
+// files) instead of the file it points to.
 BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
                             const CardFileContent& content, ReplaceExisting replace,
-                            KeepOpen keep_open = KeepOpen::No);
+                            KeepOpen keep_open = KeepOpen::No,
+                            std::optional<FileIdentity> replacing = std::nullopt,
+                            AtLink at_link = AtLink::Follow);
 
 // Record source for build_card_file: the records of `index` read from `file`,
 // neighbouring records in one read.
@@ -177,10 +185,10 @@ OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* e
 // The same for a file that the caller holds open and locked in `file`, where
 // read_card_file_image found `image` (with status Success). With `rebuilt`,
 // a rewritten file is handed back open and locked in it (it stays empty when
-// nothing had to be written).
+// nothing had to be written). `at_link` as for build_card_file.
 OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
                                   const std::string& path, File& file, const CardFileImage& image,
                                   DamagedIndex damaged, RecoveryReport* report,
-                                  std::unique_ptr<File>* rebuilt);
+                                  std::unique_ptr<File>* rebuilt, AtLink at_link = AtLink::Follow);
 
 }  // namespace notionex

@@ -14,7 +14,8 @@ namespace notionex {
 //   ~LW~n.J     the journal of changes beside a work index file
 //   ~LW~n.J.NEW the next version of a journal, being written
 //   ~LC~n       a card file being built (a new file, a pack, a recovery)
-//   NAME.~NX    a copy of a shipped file being put in place
+//   NAME.~NX    a copy of a shipped file being put in place (NAME.n.~NX
+//               when that name was taken)
 // Each is locked by the program that writes or uses it.
 
 // True for the names above.

@@ -8,6 +8,9 @@
 namespace notionex {
 namespace {
 
+// How often a program that finds the trash held looks again.
+constexpr int kTrashWaitStepMs = 10;
+
 std::string hex_of(const CardStamp& s) {
     std::string out;
     char buf[3];
@@ -18,33 +21,153 @@ std::string hex_of(const CardStamp& s) {
     return out;
 }
 
+int hex_digit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
 std::optional<CardStamp> stamp_of_hex(std::string_view hex) {
     if (hex.size() != 16)
         return std::nullopt;
     CardStamp s;
     for (size_t i = 0; i < 8; ++i) {
-        unsigned v = 0;
-        for (size_t j = 0; j < 2; ++j) {
-            const char c = hex[i * 2 + j];
-            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (d < 0)
-                return std::nullopt;
-            v = v * 16 + static_cast<unsigned>(d);
-        }
-        s.bytes[i] = static_cast<uint8_t>(v);
+        const int high = hex_digit(hex[i * 2]), low = hex_digit(hex[i * 2 + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        s.bytes[i] = static_cast<uint8_t>(high * 16 + low);
     }
     return s;
 }
 
-[[nodiscard]] FsStatus write_trash_origins(FileSystem& fs, const std::string& trash_path,
-                                           const std::vector<TrashOrigin>& origins) {
+// --- The path of an origin line --------------------------------------------------
+
+// A path that a line could not hold as it stands: one with a line break, or
+// one that would read as a quoted path.
+bool needs_quotes(std::string_view path) {
+    return path.find_first_of("\r\n") != std::string_view::npos || path.starts_with('"');
+}
+
+std::string quoted_path(std::string_view path) {
+    std::string out = "\"";
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (u < 0x20 || u == 0x7F) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+// The path a quoted field stands for; nullopt when it is not one (a path
+// written as it stands, as every line was before paths were quoted).
+std::optional<std::string> unquoted_path(std::string_view field) {
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
+        return std::nullopt;
+    std::string out;
+    for (size_t i = 1; i + 1 < field.size(); ++i) {
+        const char c = field[i];
+        if (c == '"')
+            return std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i + 1 >= field.size())
+            return std::nullopt;
+        switch (field[i]) {
+            case '\\':
+            case '"':
+                out += field[i];
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'x': {
+                if (i + 3 >= field.size())
+                    return std::nullopt;
+                const int high = hex_digit(field[i + 1]), low = hex_digit(field[i + 2]);
+                if (high < 0 || low < 0)
+                    return std::nullopt;
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                break;
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// --- The origins file -------------------------------------------------------------
+
+std::vector<TrashOrigin> parse_origins(std::string_view text) {
+    std::vector<TrashOrigin> origins;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() < 35 || line[16] != ' ' || line[33] != ' ')
+            continue;
+        const auto trash_stamp = stamp_of_hex(line.substr(0, 16));
+        const auto stamp = stamp_of_hex(line.substr(17, 16));
+        if (!trash_stamp || !stamp)
+            continue;
+        const std::string_view field = line.substr(34);
+        origins.push_back({*trash_stamp, *stamp, unquoted_path(field).value_or(std::string(field))});
+    }
+    return origins;
+}
+
+// Reads the origins beside the trash, never through a link: a missing file,
+// or a link at its name (which the next write replaces), holds none. Any
+// other failure is reported, so that origins which cannot be read are never
+// written over with fewer.
+[[nodiscard]] FsStatus read_origins(FileSystem& fs, const std::string& trash_path,
+                                    std::vector<TrashOrigin>* out) {
+    std::vector<uint8_t> bytes;
+    out->clear();
+    const FsStatus st = fs.read_whole_file(trash_origins_path(trash_path), &bytes,
+                                           FileSystem::kWholeFileLimit, AtName::RefuseLink);
+    if (st.code() == FsCode::NotFound || st.code() == FsCode::IsLink)
+        return FsStatus::ok();
+    if (!st.is_ok())
+        return st;
+    *out = parse_origins(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return FsStatus::ok();
+}
+
+// Replaces the origins file as a whole, as a plain copy put in place (a link
+// at its name is replaced as a name). Device errors go to `errors`.
+[[nodiscard]] FsStatus write_origins(FileSystem& fs, const std::string& trash_path,
+                                     const std::vector<TrashOrigin>& origins, DeviceErrorHandler* errors) {
     std::string text;
     for (const TrashOrigin& o : origins)
-        text += hex_of(o.trash_stamp) + ' ' + hex_of(o.stamp) + ' ' + o.file + '\n';
+        text += hex_of(o.trash_stamp) + ' ' + hex_of(o.stamp) + ' ' +
+                (needs_quotes(o.file) ? quoted_path(o.file) : o.file) + '\n';
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    return replace_with_copy(fs, trash_origins_path(trash_path), std::span<const uint8_t>(bytes, text.size()))
+    return replace_with_copy(fs, trash_origins_path(trash_path), std::span<const uint8_t>(bytes, text.size()),
+                             AtLink::ReplaceLink, errors)
         .status;
 }
+
+// --- The trash file -----------------------------------------------------------------
 
 // The stamps of every card of an open file, in card order.
 std::vector<CardStamp> stamps_of(CardFile& file) {
@@ -77,6 +200,73 @@ TrashResult failed(TrashStatus status, FileProblem problem = FileProblem::None,
     return r;
 }
 
+TrashResult origins_failed(const std::string& trash_path, const FsStatus& st) {
+    TrashResult r = failed(TrashStatus::CannotWriteOrigins, problem_of(st, FileRequest::MakeFile));
+    r.origins_name = path_basename(trash_origins_path(trash_path));
+    return r;
+}
+
+// Opens the trash without following a link at its name, waiting a moment for
+// another program that is changing it. What stands at the name is looked at
+// first, so that a link, a folder or a FIFO is named as what it is (the open
+// itself refuses one planted after the look all the same).
+TrashResult open_trash(FileSystem& fs, Clock& clock, CardFile& trash, CardOpenMode mode,
+                       const std::string& trash_path, CardLayout& layout) {
+    NameKind kind = NameKind::Missing;
+    if (fs.name_kind(trash_path, &kind).is_ok() && kind != NameKind::Missing &&
+        kind != NameKind::RegularFile) {
+        TrashResult r =
+            failed(TrashStatus::CannotOpenTrash, FileProblem::NotRegularFile, OpenStatus::NotCardFile);
+        r.trash_kind = kind;
+        return r;
+    }
+    trash.set_at_name(AtName::RefuseLink);
+    const uint64_t start = clock.monotonic_ms();
+    for (;;) {
+        const OpenStatus st = trash.open(mode, trash_path, layout);
+        if (st == OpenStatus::Success)
+            return {};
+        const TrashResult refused = failed(TrashStatus::CannotOpenTrash, trash.last_problem(), st);
+        // Made by another program at the moment this one would have made it:
+        // opened as it is.
+        if (st == OpenStatus::CannotCreate && mode == CardOpenMode::OpenOrCreate &&
+            fs.name_kind(trash_path, &kind).is_ok() && kind == NameKind::RegularFile &&
+            clock.monotonic_ms() - start < static_cast<uint64_t>(kTrashWaitMs))
+            continue;
+        if (st != OpenStatus::InUse)
+            return refused;
+        // Held by another program: its lock alone is looked at until it lets
+        // the trash go (an open would sweep the folder each time).
+        for (;;) {
+            if (clock.monotonic_ms() - start >= static_cast<uint64_t>(kTrashWaitMs))
+                return refused;
+            clock.sleep_ms(kTrashWaitStepMs);
+            std::unique_ptr<File> probe;
+            if (fs.open_locked(trash_path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive,
+                               &probe, AtName::RefuseLink)
+                    .code() != FsCode::InUse)
+                break;
+        }
+    }
+}
+
+// The position of the card of `file` that has `stamp` and, in `layout`'s
+// buffer, the bytes of `card`; 0 when there is none.
+uint32_t position_of(CardFile& file, CardLayout& layout, const CardStamp& stamp,
+                     std::span<const uint8_t> card) {
+    const uint32_t count = file.count_and_position().count;
+    (void)file.move(MoveMode::First);
+    for (uint32_t n = 1; n <= count; ++n, (void)file.move(MoveMode::Next)) {
+        CardStamp s;
+        if (file.read_stamp(&s) != CardStatus::Success || s != stamp)
+            continue;
+        if (file.read() == CardStatus::Success &&
+            std::equal(card.begin(), card.end(), layout.buffer().begin()))
+            return n;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string trash_origins_path(const std::string& trash_path) {
@@ -87,25 +277,9 @@ std::string trash_origins_path(const std::string& trash_path) {
 }
 
 std::vector<TrashOrigin> read_trash_origins(FileSystem& fs, const std::string& trash_path) {
-    std::vector<uint8_t> bytes;
     std::vector<TrashOrigin> origins;
-    if (!fs.read_whole_file(trash_origins_path(trash_path), &bytes).is_ok())
-        return origins;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.size() < 35 || line[16] != ' ' || line[33] != ' ')
-            continue;
-        const auto trash_stamp = stamp_of_hex(line.substr(0, 16));
-        const auto stamp = stamp_of_hex(line.substr(17, 16));
-        if (trash_stamp && stamp)
-            origins.push_back({*trash_stamp, *stamp, std::string(line.substr(34))});
-    }
+    if (!read_origins(fs, trash_path, &origins).is_ok())
+        origins.clear();
     return origins;
 }
 
@@ -113,12 +287,16 @@ TrashResult put_in_trash(FileSystem& fs, Clock& clock, const std::string& trash_
                          std::span<const uint8_t> card, const CardStamp& stamp, const std::string& from,
                          DeviceErrorHandler* errors) {
     CardLayout layout = CardLayout::ideas();
-    CardFile trash(fs, clock, errors);
-    if (const OpenStatus st = trash.open(CardOpenMode::OpenOrCreate, trash_path, layout);
-        st != OpenStatus::Success)
-        return failed(TrashStatus::CannotOpenTrash, trash.last_problem(), st);
     if (card.size() != layout.buffer_size())
         return failed(TrashStatus::CannotWrite);
+    CardFile trash(fs, clock, errors);
+    if (TrashResult r = open_trash(fs, clock, trash, CardOpenMode::OpenOrCreate, trash_path, layout); !r.ok())
+        return r;
+    // From here to the close the trash is held: the origins are read and
+    // written back under its lock, so no other program's line is lost.
+    std::vector<TrashOrigin> origins;
+    if (const FsStatus st = read_origins(fs, trash_path, &origins); !st.is_ok())
+        return origins_failed(trash_path, st);
     std::copy(card.begin(), card.end(), layout.buffer().begin());
     (void)trash.move(MoveMode::End);
     if (trash.append() != CardStatus::Success)
@@ -134,17 +312,19 @@ TrashResult put_in_trash(FileSystem& fs, Clock& clock, const std::string& trash_
             break;
         trimmed = true;
     }
+    origins = still_held(std::move(origins), stamps_of(trash));
+    origins.push_back({trash_stamp, stamp, from});
+    if (const FsStatus st = write_origins(fs, trash_path, origins, errors); !st.is_ok()) {
+        // A card whose file is not noted could not go back by itself: it
+        // leaves the trash again, and the delete is refused with the reason.
+        (void)trash.move(MoveMode::ToNumber, trash.count_and_position().count);
+        (void)trash.remove();
+        return origins_failed(trash_path, st);
+    }
     if (trimmed)
         (void)trash.pack();  // a file that is not packed is whole all the same
-    const std::vector<CardStamp> stamps = stamps_of(trash);
     if (trash.close() != CloseStatus::Success)
         return failed(TrashStatus::CannotWrite);
-
-    std::vector<TrashOrigin> origins = still_held(read_trash_origins(fs, trash_path), stamps);
-    origins.push_back({trash_stamp, stamp, from});
-    // The card is in the trash; a line that cannot be written only leaves its
-    // file unknown, and the delete goes on.
-    (void)write_trash_origins(fs, trash_path, origins);
     return {};
 }
 
@@ -152,58 +332,88 @@ TrashResult restore_from_trash(FileSystem& fs, Clock& clock, const std::string& 
                                const std::string& to) {
     CardLayout layout = CardLayout::ideas();
     CardFile trash(fs, clock);
-    if (const OpenStatus st = trash.open(CardOpenMode::OpenExisting, trash_path, layout);
-        st != OpenStatus::Success)
-        return failed(TrashStatus::CannotOpenTrash, trash.last_problem(), st);
+    if (TrashResult r = open_trash(fs, clock, trash, CardOpenMode::OpenExisting, trash_path, layout); !r.ok())
+        return r;
     if (number == 0 || number > trash.count_and_position().count)
         return failed(TrashStatus::NoSuchCard);
     (void)trash.move(MoveMode::ToNumber, number);
     CardStamp trash_stamp;
     if (trash.read() != CardStatus::Success || trash.read_stamp(&trash_stamp) != CardStatus::Success)
         return failed(TrashStatus::CannotWrite);
+    const std::span<const uint8_t> card = layout.buffer();
 
-    std::vector<TrashOrigin> origins = read_trash_origins(fs, trash_path);
+    std::vector<TrashOrigin> origins;
+    if (const FsStatus st = read_origins(fs, trash_path, &origins); !st.is_ok())
+        return origins_failed(trash_path, st);
     const auto origin = std::find_if(origins.begin(), origins.end(),
                                      [&](const TrashOrigin& o) { return o.trash_stamp == trash_stamp; });
+    // Its own file must still be there: one that was renamed or removed is
+    // never made anew under the old name, the user names the file instead.
     std::string target = to;
+    CardOpenMode mode = CardOpenMode::OpenOrCreate;
     if (target.empty()) {
         if (origin == origins.end())
             return failed(TrashStatus::NoTarget);
         target = origin->file;
+        mode = CardOpenMode::OpenExisting;
     }
+    // The card goes back with the stamp it had in its file (the trash's own
+    // when that is not known), by which a second restore finds it there.
+    const CardStamp stamp = origin != origins.end() ? origin->stamp : trash_stamp;
 
     CardLayout target_layout = CardLayout::ideas();
     CardFile file(fs, clock);
-    if (const OpenStatus st = file.open(CardOpenMode::OpenOrCreate, target, target_layout);
-        st != OpenStatus::Success)
-        return failed(TrashStatus::CannotOpenTarget, file.last_problem(), st);
-    std::copy(layout.buffer().begin(), layout.buffer().end(), target_layout.buffer().begin());
-    (void)file.move(MoveMode::End);
-    if (file.append() != CardStatus::Success || file.close() != CloseStatus::Success)
+    if (const OpenStatus st = file.open(mode, target, target_layout); st != OpenStatus::Success) {
+        TrashResult r =
+            failed(st == OpenStatus::NotFound ? TrashStatus::TargetGone : TrashStatus::CannotOpenTarget,
+                   file.last_problem(), st);
+        r.target = target;
+        return r;
+    }
+    TrashResult result;
+    result.target = target;
+    result.already_there = position_of(file, target_layout, stamp, card) != 0;
+    if (!result.already_there) {
+        std::copy(card.begin(), card.end(), target_layout.buffer().begin());
+        (void)file.move(MoveMode::End);
+        if (file.append_keeping_stamp(stamp) != CardStatus::Success)
+            return failed(TrashStatus::CannotWrite);
+    }
+    if (file.close() != CloseStatus::Success)
         return failed(TrashStatus::CannotWrite);
 
-    // Back in its file: now it leaves the trash.
+    // Safely in its file: now it leaves the trash.
     (void)trash.move(MoveMode::ToNumber, number);
     if (trash.remove() != CardStatus::Success)
         return failed(TrashStatus::CannotWrite);
     (void)trash.pack();
-    const std::vector<CardStamp> stamps = stamps_of(trash);
+    // A line left for a card that is gone is passed over by the next change.
+    (void)write_origins(fs, trash_path, still_held(std::move(origins), stamps_of(trash)), nullptr);
     if (trash.close() != CloseStatus::Success)
         return failed(TrashStatus::CannotWrite);
-    (void)write_trash_origins(fs, trash_path, still_held(std::move(origins), stamps));
-    TrashResult r;
-    r.target = target;
-    return r;
+    return result;
 }
 
 TrashResult empty_trash(FileSystem& fs, Clock& clock, const std::string& trash_path) {
     CardLayout layout = CardLayout::ideas();
     CardFile trash(fs, clock);
-    if (const OpenStatus st = trash.open(CardOpenMode::Create, trash_path, layout); st != OpenStatus::Success)
-        return failed(TrashStatus::CannotOpenTrash, trash.last_problem(), st);
+    // Only a trash is emptied: a file of another kind under its name stays,
+    // and so does the trash when its origins file cannot be replaced.
+    if (fs.file_exists(trash_path)) {
+        if (TrashResult r = open_trash(fs, clock, trash, CardOpenMode::OpenExisting, trash_path, layout);
+            !r.ok())
+            return r;
+        if (trash.close() != CloseStatus::Success)
+            return failed(TrashStatus::CannotWrite);
+    }
+    std::vector<TrashOrigin> origins;
+    if (const FsStatus st = read_origins(fs, trash_path, &origins); !st.is_ok())
+        return origins_failed(trash_path, st);
+    if (TrashResult r = open_trash(fs, clock, trash, CardOpenMode::Create, trash_path, layout); !r.ok())
+        return r;
+    if (const FsStatus st = write_origins(fs, trash_path, {}, nullptr); !st.is_ok())
+        return origins_failed(trash_path, st);
     if (trash.close() != CloseStatus::Success)
-        return failed(TrashStatus::CannotWrite);
-    if (!write_trash_origins(fs, trash_path, {}).is_ok())
         return failed(TrashStatus::CannotWrite);
     return {};
 }
@@ -215,15 +425,40 @@ std::string trash_problem_text(const TrashResult& r) {
         case TrashStatus::Success:
             return {};
         case TrashStatus::CannotOpenTrash:
+            switch (r.trash_kind) {
+                case NameKind::Link:
+                    return "the trash is a link, which is never followed";
+                case NameKind::Directory:
+                    return "the trash is a folder, not a file";
+                case NameKind::Other:
+                    return "the trash is a FIFO, a device or a socket, not a file";
+                case NameKind::Missing:
+                case NameKind::RegularFile:
+                    break;
+            }
+            if (r.problem == FileProblem::NotRegularFile)
+                return "the trash is a link, a folder or a device, not a file";
+            if (r.open_status == OpenStatus::NotCardFile && r.problem == FileProblem::None)
+                return "the trash is not an idea file, or it is damaged";
+            if (r.open_status == OpenStatus::LayoutMismatch)
+                return "the trash is not an idea file";
             return "the trash cannot be opened" + because;
         case TrashStatus::CannotWrite:
             return "a card could not be written (the disk may be full)";
+        case TrashStatus::CannotWriteOrigins:
+            if (r.problem == FileProblem::NotRegularFile)
+                return r.origins_name + ": " + std::string(problem);
+            return r.origins_name +
+                   (problem.empty() ? " cannot be read or written" : " cannot be written" + because);
         case TrashStatus::NoSuchCard:
             return "the trash has no card of that number";
         case TrashStatus::CannotOpenTarget:
             return "the file to restore into cannot be opened" + because;
         case TrashStatus::NoTarget:
             return "the file this card came from is not known: name one with --to FILE";
+        case TrashStatus::TargetGone:
+            return "the file this card came from is not there any more (renamed or removed): name one with "
+                   "--to FILE";
     }
     return {};
 }

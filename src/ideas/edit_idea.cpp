@@ -229,13 +229,19 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
 }  // namespace
 
 void build_edit_failure_panels(EditFailurePanels& out) {
+    // The longest reason a trash gives for a delete it refused.
+    TrashResult origins_not_written;
+    origins_not_written.status = TrashStatus::CannotWriteOrigins;
+    origins_not_written.problem = FileProblem::CannotWriteFolder;
+    origins_not_written.origins_name = path_basename(trash_origins_path(kTrashFileName));
+    static const std::string trash_reason = trash_problem_text(origins_not_written);
     const struct {
         const Failure& failure;
         std::string_view reason;
     } longest[] = {
         {kNotSaved, why_card_not_written(CardStatus::WriteIncomplete)},
         {kNotDeleted, why_card_not_written(CardStatus::WriteIncomplete)},
-        {kNotTrashed, "the trash cannot be opened (cannot write in this folder)"},
+        {kNotTrashed, trash_reason},
         {kNotPacked, {}},
     };
     static_assert(std::size(longest) == std::tuple_size_v<decltype(out.panels)>);

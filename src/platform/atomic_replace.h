@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,8 +33,12 @@ namespace notionex {
 // locked for as long as they are written, so that a program cleaning up can
 // tell a file being written from one left by a program that stopped.
 
-// The temporary name of a plain copy put in place beside its target: TARGET.~NX.
+// The temporary names of a plain copy put in place beside its target:
+// TARGET.~NX, then (when that name is taken by something else) TARGET.1.~NX,
+// TARGET.2.~NX ..., kCopyNameTries of them.
 inline constexpr std::string_view kCopySuffix = ".~NX";
+inline constexpr unsigned kCopyNameTries = 8;
+std::string copy_temporary_name(const std::string& name, unsigned n);
 
 enum class ReplaceExisting : uint8_t { No, Yes };
 enum class KeepOpen : uint8_t { No, Yes };
@@ -41,14 +46,16 @@ enum class KeepOpen : uint8_t { No, Yes };
 // files). ReplaceLink: the link itself is replaced (the program's own files).
 enum class AtLink : uint8_t { Follow, ReplaceLink };
 
-// The step at which writing failed.
-enum class ReplaceStep : uint8_t { None, Create, Write, Move };
+// The step at which writing failed. SyncFolder: the rename was made but the
+// folder it is in could not be synced, so a power loss may still undo it.
+enum class ReplaceStep : uint8_t { None, Create, Write, Move, SyncFolder };
 
 struct ReplaceResult {
     FsStatus status;
     ReplaceStep step = ReplaceStep::None;
     // With KeepOpen::Yes: the new file, open for reading and writing, still
     // holding its exclusive lock, which the rename carried over to the target.
+    // Also after a failure at SyncFolder that left it in the target's place.
     std::unique_ptr<File> file;
     bool ok() const { return status.is_ok(); }
 };
@@ -65,9 +72,21 @@ struct AtomicReplace {
     ReplaceExisting replace = ReplaceExisting::Yes;
     KeepOpen keep_open = KeepOpen::No;
     AtLink at_link = AtLink::Follow;
+    // The file the target must be (the one the caller has open and rewrites),
+    // when given: checked before anything is made and again right before the
+    // rename. When the name stands for another file by then (a link or
+    // another file put in its place, the file moved away), nothing is
+    // replaced: the request fails with Other, "no longer the file that was
+    // opened", and what the name stands for is left alone.
+    std::optional<FileIdentity> replaces;
     // Asked about every device error on the way (null: each fails at once).
     DeviceErrorHandler* errors = nullptr;
 };
+
+// True when a file could not be made under a name because the name is taken:
+// by a file (one another program holds, too), a folder, a FIFO or device, or
+// a link. The next name is then tried.
+bool name_not_free(const FsStatus& st);
 
 // Writes the content at an offset of the new file (each write retried as the
 // request's handler says).
@@ -75,10 +94,21 @@ using WriteAt = std::function<FsStatus(uint64_t offset, std::span<const uint8_t>
 
 // Creates the temporary file, lets `write` fill it (its failure fails the whole),
 // gives it the old file's attributes, syncs it, moves it over the target and
-// syncs the directory. The directory sync is the last step: its failure is not
-// reported, since the rename has happened and the file is whole under one of
-// the two names. On failure at any earlier step the temporary file is removed
-// (when it was made) and the target is as it was; the result names the step.
+// syncs the directory. Success only once the directory sync has succeeded:
+// before it a power loss may undo the rename. On failure before the rename
+// the temporary file is removed (when it was made) and the target is as it
+// was; the result names the step.
+//
+// Nothing that failed once is made durable by a second sync alone (see
+// write_then_sync_with_retry): when the file's sync fails and the handler says
+// Try Again, `write` is called again (it must write the same content) before
+// the next sync; when the directory sync fails and it says Try Again, the
+// whole replace is made again, over the file just put in place.
+//
+// A failure at SyncFolder (the handler said Cancel) leaves the new file under
+// the target's name, whole (with ReplaceExisting::Yes: a power loss may bring
+// the old one back, as whole); with ReplaceExisting::No the name, which was
+// free, is freed again.
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  const std::function<FsStatus(const WriteAt& write)>& write);
 
@@ -87,9 +117,10 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  std::span<const uint8_t> content);
 
 // A plain copy put in place: `content` written beside `target` as TARGET.~NX
-// and renamed over it, with the defaults of AtomicReplace (a link at the
-// target followed, unless `at_link` says to replace the link itself).
+// (or the next of copy_temporary_name's names) and renamed over it, with the defaults of AtomicReplace (a
+// link at the target followed, unless `at_link` says to replace the link itself; device errors put to
+// `errors`, if any).
 ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
-                                AtLink at_link = AtLink::Follow);
+                                AtLink at_link = AtLink::Follow, DeviceErrorHandler* errors = nullptr);
 
 }  // namespace notionex

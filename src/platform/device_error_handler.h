@@ -40,14 +40,41 @@ class DeviceErrorsFor final : public DeviceErrorHandler {
     std::string m_file;
 };
 
+// True when a request that failed with `st` is to be made again: a device
+// error that `handler` (null: answer Cancel) was asked about and said Try Again.
+inline bool try_again(DeviceErrorHandler* handler, const FsStatus& st) {
+    return !st.is_ok() && st.is_device_error() && handler != nullptr &&
+           handler->on_device_error(st, {}) == DeviceErrorAnswer::TryAgain;
+}
+
 // Runs `request` (returning FsStatus) until it succeeds, fails with an error
 // that is not a device error, or `handler` (null: answer Cancel) cancels.
+// Never for a sync: see write_then_sync_with_retry.
 template <class Request>
 FsStatus run_with_retry(DeviceErrorHandler* handler, Request&& request) {
     for (;;) {
         FsStatus st = request();
-        if (st.is_ok() || !st.is_device_error() || handler == nullptr ||
-            handler->on_device_error(st, {}) == DeviceErrorAnswer::Cancel) {
+        if (!try_again(handler, st)) {
+            return st;
+        }
+    }
+}
+
+// Runs `write` and then `sync` (each returning FsStatus) as one unit. A sync
+// is never made again by itself: after a failed write-back the host may count
+// the pages it could not write as clean, so a second sync can succeed with the
+// bytes never on disk. When the sync fails with a device error and `handler`
+// says Try Again, the bytes are written again before the next sync. `write`
+// asks about its own failures (run_with_retry), so each is asked about once.
+template <class Write, class Sync>
+FsStatus write_then_sync_with_retry(DeviceErrorHandler* handler, Write&& write, Sync&& sync) {
+    for (;;) {
+        FsStatus st = write();
+        if (!st.is_ok()) {
+            return st;
+        }
+        st = sync();
+        if (!try_again(handler, st)) {
             return st;
         }
     }

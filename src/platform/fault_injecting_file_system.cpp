@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/memory_file_system.h"
+
 namespace notionex {
 
 namespace {
@@ -76,7 +78,14 @@ class FaultInjectingFile : public File {
 
     FsStatus sync() override {
         FsStatus st = m_fs.check(FsOp::Sync, m_path);
-        return st.is_ok() ? m_base->sync() : st;
+        if (!st.is_ok()) {
+            // As a host does after a failed write-back: what was written
+            // since the last sync is counted as clean and never reaches the
+            // disk unless it is written again.
+            (void)MemoryFileSystem::lose_unsynced_writes(*m_base);
+            return st;
+        }
+        return m_base->sync();
     }
 
     FsStatus lock(LockKind kind) override {
@@ -159,6 +168,13 @@ FsStatus FaultInjectingFileSystem::wrap(const std::string& path, FsStatus opened
     return opened;
 }
 
+void FaultInjectingFileSystem::count_injected(FsOp op) {
+    ++m_injected;
+    if (!m_first_failed) {
+        m_first_failed = op;
+    }
+}
+
 FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
     ++m_calls[static_cast<size_t>(op)];
     ++m_total_calls;
@@ -167,7 +183,7 @@ FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
     }
     if (m_stop_after) {
         if (*m_stop_after == 0) {
-            ++m_injected;
+            count_injected(op);
             return injected(m_stop_code, path);
         }
         --*m_stop_after;
@@ -186,7 +202,7 @@ FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
     if (rule.times != kForever) {
         --rule.times;
     }
-    ++m_injected;
+    count_injected(op);
     return injected(rule.code, path);
 }
 
@@ -206,7 +222,7 @@ FsStatus FaultInjectingFileSystem::check_write(const std::string& path, size_t s
     }
     *allowed = static_cast<size_t>(*m_write_budget);
     *m_write_budget = 0;
-    ++m_injected;
+    count_injected(FsOp::Write);
     return injected(m_write_budget_code, path);
 }
 

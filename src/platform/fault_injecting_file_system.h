@@ -36,6 +36,8 @@ inline constexpr size_t kFsOpCount = 15;
 // for, with the code it asks for, until cleared: so a test can fill the disk,
 // let a user "free space" and retry, or stop the world after the n-th call.
 // Queries that return a bool (file_exists, directory_exists) are never failed.
+// A sync failed on a file of a MemoryFileSystem loses what was written to it
+// since its last sync, as a host does (MemoryFileSystem::lose_unsynced_writes).
 class FaultInjectingFileSystem : public FileSystem {
   public:
     static constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
@@ -62,6 +64,8 @@ class FaultInjectingFileSystem : public FileSystem {
     uint64_t total_calls() const { return m_total_calls; }
     // Calls that were failed on purpose.
     uint64_t injected_failures() const { return m_injected; }
+    // The call that was failed on purpose first, if any.
+    std::optional<FsOp> first_failed() const { return m_first_failed; }
 
     FsStatus open(const std::string& path, OpenMode mode, Access access, std::unique_ptr<File>* out) override;
     FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
@@ -96,6 +100,7 @@ class FaultInjectingFileSystem : public FileSystem {
     };
 
     static FsStatus injected(FsCode code, const std::string& path);
+    void count_injected(FsOp op);
     FsStatus wrap(const std::string& path, FsStatus opened, std::unique_ptr<File> base,
                   std::unique_ptr<File>* out);
     bool applies(const std::string& path) const { return !m_filter || m_filter(path); }
@@ -109,6 +114,7 @@ class FaultInjectingFileSystem : public FileSystem {
     std::array<uint64_t, kFsOpCount> m_calls{};
     uint64_t m_total_calls = 0;
     uint64_t m_injected = 0;
+    std::optional<FsOp> m_first_failed;
     std::optional<uint64_t> m_write_budget;
     FsCode m_write_budget_code = FsCode::NoSpace;
     std::optional<uint64_t> m_stop_after;

@@ -3,7 +3,9 @@
 #include "platform/file_problem.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace notionex {
 
@@ -62,9 +64,12 @@ FsStatus FsStatus::from_errno(int err, const std::string& what) {
     return FsStatus(code, err, std::move(message));
 }
 
-FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_t>* out, size_t limit) {
+FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_t>* out, size_t limit,
+                                     AtName at_name) {
     std::unique_ptr<File> file;
-    FsStatus s = open(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
+    FsStatus s = at_name == AtName::RefuseLink
+                     ? open_no_follow(path, OpenMode::OpenExisting, Access::ReadOnly, &file)
+                     : open(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
     if (!s.is_ok())
         return s;
     uint64_t size = 0;
@@ -82,6 +87,24 @@ FsStatus FileSystem::read_whole_file(const std::string& path, std::vector<uint8_
     return FsStatus::ok();
 }
 
+namespace {
+
+// After a file that open_locked made was locked at once by another program
+// (one removing leftovers): true once the name is free again, false when it
+// stays taken for about 200 ms.
+bool name_let_go(FileSystem& fs, const std::string& path) {
+    constexpr int kLooks = 200;
+    for (int look = 0; look < kLooks; ++look) {
+        NameKind kind = NameKind::RegularFile;
+        if (fs.name_kind(path, &kind).is_ok() && kind == NameKind::Missing)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+}  // namespace
+
 FsStatus FileSystem::open_locked(const std::string& path, OpenMode mode, Access access, LockKind kind,
                                  std::unique_ptr<File>* out, AtName at_name) {
     // A few tries: each retry means that another program renamed a file over
@@ -94,8 +117,15 @@ FsStatus FileSystem::open_locked(const std::string& path, OpenMode mode, Access 
         if (!st.is_ok())
             return st;
         st = file->lock(kind);
-        if (!st.is_ok())
+        if (!st.is_ok()) {
+            // A file this call has just made stands unlocked for an instant,
+            // and a program removing leftovers may lock it then, to remove
+            // it: once that program has let the name go, it is made again.
+            file.reset();
+            if (mode == OpenMode::CreateNew && st.code() == FsCode::InUse && name_let_go(*this, path))
+                continue;
             return st;
+        }
         FileIdentity mine, named;
         st = file->identity(&mine);
         if (!st.is_ok())

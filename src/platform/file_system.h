@@ -199,8 +199,10 @@ class FileSystem {
 
     // Opens and locks a file without waiting. The lock is only granted on the
     // file that the name stands for afterwards: when the name was given to
-    // another file in between (a rename over it), the open is tried again. On
-    // failure (InUse: another open file holds a conflicting lock) `out` is
+    // another file in between (a rename over it), the open is tried again.
+    // With CreateNew, a new file that another program locks before this one
+    // could (to remove it as a leftover) is made again once its name is free.
+    // On failure (InUse: another open file holds a conflicting lock) `out` is
     // left empty.
     [[nodiscard]] FsStatus open_locked(const std::string& path, OpenMode mode, Access access, LockKind kind,
                                        std::unique_ptr<File>* out, AtName at_name = AtName::FollowLink);
@@ -212,9 +214,11 @@ class FileSystem {
     [[nodiscard]] FsStatus remove_unheld(const std::string& path);
 
     // Reads a whole file (at most `limit` bytes: a larger one fails with Other,
-    // "file too large"), through open, size and read_at above.
+    // "file too large"), through open (open_no_follow with RefuseLink), size
+    // and read_at above.
     [[nodiscard]] FsStatus read_whole_file(const std::string& path, std::vector<uint8_t>* out,
-                                           size_t limit = kWholeFileLimit);
+                                           size_t limit = kWholeFileLimit,
+                                           AtName at_name = AtName::FollowLink);
     static constexpr size_t kWholeFileLimit = 16u << 20;
 
     // The host's file system.

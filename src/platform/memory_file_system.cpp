@@ -7,6 +7,22 @@ namespace notionex {
 
 namespace {
 
+// Notes that [from, to) of the node's bytes were written since its last sync.
+void mark_dirty(MemoryFileSystem::Node& node, uint64_t from, uint64_t to) {
+    if (from >= to)
+        return;
+    // Writes often follow each other or repeat the same range (a header):
+    // those extend the last range instead of adding one.
+    if (!node.dirty.empty()) {
+        auto& last = node.dirty.back();
+        if (from <= last.second && to >= last.first) {
+            last = {std::min(from, last.first), std::max(to, last.second)};
+            return;
+        }
+    }
+    node.dirty.emplace_back(from, to);
+}
+
 class MemoryFile : public File {
   public:
     MemoryFile(std::shared_ptr<MemoryFileSystem::Node> node, Access access, std::string path)
@@ -40,6 +56,7 @@ class MemoryFile : public File {
             data.resize(static_cast<size_t>(offset + bytes.size()));
         }
         std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<ptrdiff_t>(offset));
+        mark_dirty(*m_node, offset, offset + bytes.size());
         ++m_node->changes;
         return FsStatus::ok();
     }
@@ -53,15 +70,31 @@ class MemoryFile : public File {
         if (m_access == Access::ReadOnly) {
             return FsStatus::from_errno(EBADF, "truncate " + m_path);
         }
+        const uint64_t old_size = m_node->data.size();
         m_node->data.resize(static_cast<size_t>(length));
+        // The bytes between the two sizes: zeros when the file grew.
+        mark_dirty(*m_node, std::min(old_size, length), std::max(old_size, length));
         ++m_node->changes;
         return FsStatus::ok();
     }
 
     FsStatus sync() override {
-        m_node->synced = m_node->data;
+        // The size as it is now, and the bytes written since the last sync;
+        // bytes a failed sync lost keep what the disk held.
+        auto& node = *m_node;
+        node.synced.resize(node.data.size());
+        for (const auto& [from, to] : node.dirty) {
+            const uint64_t end = std::min<uint64_t>(to, node.data.size());
+            if (from < end)
+                std::copy(node.data.begin() + static_cast<ptrdiff_t>(from),
+                          node.data.begin() + static_cast<ptrdiff_t>(end),
+                          node.synced.begin() + static_cast<ptrdiff_t>(from));
+        }
+        node.dirty.clear();
         return FsStatus::ok();
     }
+
+    void lose_unsynced_writes() { m_node->dirty.clear(); }
 
     FsStatus lock(LockKind kind) override {
         const Held wanted = kind == LockKind::Exclusive ? Held::Exclusive : Held::Shared;
@@ -236,8 +269,14 @@ FsStatus MemoryFileSystem::replace(const std::string& from, const std::string& t
 }
 
 FsStatus MemoryFileSystem::sync_directory(const std::string& dir) {
-    if (m_directories.count(normalise(dir)) == 0) {
+    const std::string norm = normalise(dir);
+    if (m_directories.count(norm) == 0) {
         return FsStatus::from_errno(ENOENT, "sync directory " + dir);
+    }
+    std::erase_if(m_durable_files, [&](const auto& entry) { return path_dirname(entry.first) == norm; });
+    for (const auto& [name, node] : m_files) {
+        if (path_dirname(name) == norm)
+            m_durable_files.emplace(name, node);
     }
     return FsStatus::ok();
 }
@@ -328,7 +367,8 @@ void MemoryFileSystem::set_contents(const std::string& path, std::vector<uint8_t
     auto node = new_node();
     node->data = std::move(bytes);
     node->synced = node->data;
-    m_files[norm] = std::move(node);
+    m_files[norm] = node;
+    m_durable_files[norm] = std::move(node);
 }
 
 void MemoryFileSystem::overwrite_unseen(const std::string& path, uint64_t offset,
@@ -346,21 +386,42 @@ void MemoryFileSystem::overwrite_unseen(const std::string& path, uint64_t offset
 }
 
 void MemoryFileSystem::drop_unsynced_data() {
+    m_files = m_durable_files;
     for (auto& [name, node] : m_files) {
         node->data = node->synced;
+        node->dirty.clear();
     }
+}
+
+bool MemoryFileSystem::lose_unsynced_writes(File& file) {
+    auto* memory_file = dynamic_cast<MemoryFile*>(&file);
+    if (memory_file == nullptr)
+        return false;
+    memory_file->lose_unsynced_writes();
+    return true;
 }
 
 std::unique_ptr<MemoryFileSystem> MemoryFileSystem::snapshot() const {
     auto copy = std::make_unique<MemoryFileSystem>();
     copy->m_directories = m_directories;
     copy->m_next_id = m_next_id;
+    // One copy of each node, whichever names stand for it now and durably.
+    std::map<const Node*, std::shared_ptr<Node>> copies;
+    const auto copy_of = [&](const std::shared_ptr<Node>& node) {
+        auto& c = copies[node.get()];
+        if (!c) {
+            c = std::make_shared<Node>(*node);
+            // What a restart finds: no program holds a lock any more.
+            c->shared_locks = 0;
+            c->exclusive_lock = false;
+        }
+        return c;
+    };
     for (const auto& [name, node] : m_files) {
-        auto c = std::make_shared<Node>(*node);
-        // What a restart finds: no program holds a lock any more.
-        c->shared_locks = 0;
-        c->exclusive_lock = false;
-        copy->m_files[name] = std::move(c);
+        copy->m_files[name] = copy_of(node);
+    }
+    for (const auto& [name, node] : m_durable_files) {
+        copy->m_durable_files[name] = copy_of(node);
     }
     return copy;
 }

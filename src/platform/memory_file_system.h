@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -11,9 +12,17 @@
 namespace notionex {
 
 // A file system held in memory, for tests and the fuzzer. It remembers what
-// each file held at its last sync, so a test can drop everything written since
-// (a power failure) and look at what a program would find after a restart.
-// Directory changes (create, rename, remove) count as durable at once.
+// each file held at its last sync, and which names each folder held at its
+// last sync, so a test can drop everything not made durable since (a power
+// failure) and look at what a program would find after a restart: a file's
+// bytes go back to its last sync, and a folder's names to its last sync (a
+// file made since is gone, one renamed is back under its old name, one
+// removed is back). Folders themselves count as durable once made.
+//
+// A sync that fails (see lose_unsynced_writes) loses what was written since
+// the last one, as a host does that counts the pages it could not write as
+// clean: a later sync that succeeds makes them durable only if they are
+// written again.
 //
 // Paths are normalised ("a//b/./c" is "a/b/c"); the directories "/" and "."
 // always exist. Relative and absolute paths are separate trees. There are no
@@ -64,14 +73,22 @@ class MemoryFileSystem : public FileSystem {
     // time does not show (a program that set the time back): what a reader
     // that trusts the time would not see.
     void overwrite_unseen(const std::string& path, uint64_t offset, std::span<const uint8_t> bytes);
-    // Every file goes back to what its last sync made durable.
+    // A power failure: every file goes back to what its last sync made
+    // durable, and every folder to the names its last sync made durable.
     void drop_unsynced_data();
+    // What a failed sync of an open file leaves behind: the bytes written to
+    // it since its last sync count as written, and only bytes written again
+    // reach the disk at the next sync (the file's size does, as it is then).
+    // False when `file` is not one of a memory file system's.
+    static bool lose_unsynced_writes(File& file);
     // Names of all files, sorted.
     std::vector<std::string> file_names() const;
 
     struct Node {
         std::vector<uint8_t> data;
         std::vector<uint8_t> synced;
+        // The ranges [first, second) of `data` written since the last sync.
+        std::vector<std::pair<uint64_t, uint64_t>> dirty;
         uint64_t id = 0;
         uint32_t mode = 0644;
         // Counts the changes of `data`: the file's modification time here.
@@ -88,6 +105,8 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<Node> new_node();
 
     std::map<std::string, std::shared_ptr<Node>> m_files;
+    // The names as each folder's last sync left them (set_contents counts as one).
+    std::map<std::string, std::shared_ptr<Node>> m_durable_files;
     std::set<std::string> m_directories;
     uint64_t m_next_id = 1;
 };

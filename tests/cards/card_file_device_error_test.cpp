@@ -109,6 +109,55 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
     EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// The journal's rename was made but its folder cannot be synced (and the user
+// cancels): the change is reported as failed, the handle goes on without it,
+// and once the device is back the next change and the close leave the file
+// exactly as reported.
+TEST_F(DeviceErrorTest, AFolderThatCannotBeSyncedFailsTheChangeAndTheFileGoesOnWithoutIt) {
+    fs.fail(FsOp::SyncDirectory, FsCode::IoError);
+    file.move(MoveMode::ToNumber, 1);
+    fill_idea(layout, "changed");
+    EXPECT_EQ(file.append(), CardStatus::WriteIncomplete);
+    EXPECT_EQ(file.replace(), CardStatus::WriteIncomplete);
+    EXPECT_EQ(file.remove(), CardStatus::WriteIncomplete);
+    EXPECT_EQ(handler.seen, (std::vector<FsCode>{FsCode::IoError, FsCode::IoError, FsCode::IoError}));
+    fs.clear();
+    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));
+    file.move(MoveMode::End);
+    fill_idea(layout, "three");
+    ASSERT_EQ(file.append(), CardStatus::Success);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// Cards appended for close to commit are written without a sync; when the
+// sync that is to make them durable fails, they are not at hand to be written
+// again, so no Try Again can make them good: the handle makes no more changes
+// and close leaves the file as its last durable change made it.
+TEST_F(DeviceErrorTest, AFailedSyncOfCardsLeftToCloseStopsTheChanges) {
+    handler.answer = DeviceErrorAnswer::TryAgain;
+    fill_idea(layout, "batch");
+    const std::vector<uint8_t> record(layout.buffer().begin(), layout.buffer().end());
+    ASSERT_EQ(file.append_all(record, CardFile::Commit::AtClose), CardStatus::Success);
+    fs.fail(FsOp::Sync, FsCode::IoError, 0, 1);
+    fill_idea(layout, "three");
+    file.move(MoveMode::End);
+    EXPECT_EQ(file.append(), CardStatus::WriteIncomplete);
+    EXPECT_EQ(fs.injected_failures(), 1u);
+    EXPECT_TRUE(handler.seen.empty()) << "no Try Again is offered that could not make it good";
+    // The device is back, but the handle stays stopped.
+    file.move(MoveMode::ToNumber, 1);
+    EXPECT_EQ(file.append(), CardStatus::WriteIncomplete);
+    EXPECT_EQ(file.replace(), CardStatus::WriteIncomplete);
+    EXPECT_EQ(file.remove(), CardStatus::WriteIncomplete);
+    EXPECT_EQ(file.pack(), PackStatus::Failed);
+    EXPECT_EQ(file.close(), CloseStatus::IndexNotWritten);
+    mem.drop_unsynced_data();
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(file.last_recovery().source, IndexSource::WorkIndex);
+    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));
+}
+
 TEST_F(DeviceErrorTest, OtherErrorsAreNotOffered) {
     fs.fail(FsOp::Write, FsCode::AccessDenied);
     fill_idea(layout, "x");

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include "card_test_support.h"
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
@@ -26,8 +30,10 @@ struct Card {
 using Cards = std::vector<Card>;
 
 // Batch: append_all of one card committed at close (an import), done only
-// once close, or a later change, has succeeded.
-enum class Kind { Append, Replace, Delete, Pack, Close, Open, Batch };
+// once close, or a later change, has succeeded. Plant: a folder put where
+// the work journal's next version goes, so that the next change moves the
+// work files to the next number.
+enum class Kind { Append, Replace, Delete, Pack, Close, Open, Batch, Plant };
 struct Step {
     Kind kind;
     uint32_t position;  // 1-based; 0 = end position
@@ -38,43 +44,59 @@ const Step kScript[] = {
     {Kind::Open, 0, ""},      {Kind::Append, 0, "a"}, {Kind::Append, 0, "b"}, {Kind::Append, 0, "c"},
     {Kind::Replace, 2, "b2"}, {Kind::Append, 1, "z"}, {Kind::Delete, 3, ""},  {Kind::Pack, 0, ""},
     {Kind::Replace, 0, "d"},  {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Delete, 1, ""},
-    {Kind::Append, 2, "e"},   {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Batch, 0, "f"},
-    {Kind::Append, 0, "h"},   {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
+    {Kind::Plant, 0, ""},     {Kind::Append, 2, "e"}, {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
+    {Kind::Batch, 0, "f"},    {Kind::Append, 0, "h"}, {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
 };
 
-// Runs the script until a request fails; returns the cards as they stood
-// after the last change that was reported as done. `*maybe`: batches that
-// close was to commit when a change that failed may have journaled them, or
-// the close that failed may have written them: they may stand behind those
-// cards or not.
-Cards run_script(FileSystem& fs, Clock& clock, bool* finished, Cards* maybe) {
-    CardLayout layout = CardLayout::ideas();
-    CardFile file(fs, clock);
+// What a session left behind when it stopped at a failed request.
+struct Outcome {
+    // The cards as they stood after the last change reported as done.
     Cards acked;
+    bool finished = false;
+    // Batches that close was to commit when a change that failed may have
+    // journaled them, or the close that failed may have written them: they
+    // may stand behind `acked` or not.
+    Cards maybe;
+    // The cards as the change that failed would have left them, when only
+    // its folder's sync failed: its journal was renamed, so a program that
+    // stops there (no power lost) may find it done. An added card's stamp is
+    // not known (left empty).
+    std::optional<Cards> in_doubt;
+};
+
+// Runs the script until a request fails; `acknowledged` (if any) is called
+// with the cards after each change and close reported as done.
+Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandler* errors = nullptr,
+                   const std::function<void(const Cards&)>& acknowledged = nullptr) {
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(fs, clock, errors);
+    Outcome out;
     Cards left_to_close;  // batches that close commits
-    *finished = false;
     for (const Step& s : kScript) {
         if (s.kind == Kind::Open) {
             if (file.open(CardOpenMode::OpenOrCreate, kPath, layout) != OpenStatus::Success) {
-                return acked;
+                return out;
             }
             continue;
         }
         if (s.kind == Kind::Close) {
             // A close that fails at its last sync may have written them.
             if (file.close() != CloseStatus::Success) {
-                *maybe = left_to_close;
-                return acked;
+                out.maybe = left_to_close;
+                return out;
             }
-            acked.insert(acked.end(), left_to_close.begin(), left_to_close.end());
+            out.acked.insert(out.acked.end(), left_to_close.begin(), left_to_close.end());
             left_to_close.clear();
+            if (acknowledged) {
+                acknowledged(out.acked);
+            }
             continue;
         }
         if (s.kind == Kind::Batch) {
             fill_idea(layout, s.title);
             const std::vector<uint8_t> record(layout.buffer().begin(), layout.buffer().end());
             if (file.append_all(record, CardFile::Commit::AtClose) != CardStatus::Success) {
-                return acked;
+                return out;
             }
             file.move(MoveMode::ToNumber, file.count_and_position().count);
             CardStamp stamp;
@@ -82,38 +104,66 @@ Cards run_script(FileSystem& fs, Clock& clock, bool* finished, Cards* maybe) {
             left_to_close.push_back(Card{s.title, stamp});
             continue;
         }
+        if (s.kind == Kind::Plant) {
+            // At the journal's next version, which is not there between two
+            // changes (a folder in place of the journal itself would take
+            // the changes it holds with it).
+            (void)fs.create_directories(file.work_index_path() + std::string(kWorkJournalSuffix) +
+                                        std::string(kWorkIndexUpdateSuffix));
+            continue;
+        }
         if (s.kind == Kind::Pack) {
             if (file.pack() != PackStatus::Success) {
-                return acked;
+                return out;
             }
             continue;
         }
         uint32_t pos = s.position == 0 ? file.move(MoveMode::End) : file.move(MoveMode::ToNumber, s.position);
         fill_idea(layout, s.title);
+        CardStamp old_stamp;
+        (void)file.read_stamp(&old_stamp);
         CardStatus st = s.kind == Kind::Append    ? file.append()
                         : s.kind == Kind::Replace ? file.replace()
                                                   : file.remove();
-        if (st != CardStatus::Success) {
-            *maybe = left_to_close;
-            return acked;
-        }
-        // A change journals the batches before it.
-        acked.insert(acked.end(), left_to_close.begin(), left_to_close.end());
-        left_to_close.clear();
-        Cards next = acked;
+        // A change journals the batches before it (when it fails, they may
+        // have been journaled or not).
+        Cards next = out.acked;
+        next.insert(next.end(), left_to_close.begin(), left_to_close.end());
+        CardStamp stamp;
         if (s.kind == Kind::Delete) {
             next.erase(next.begin() + (pos - 1));
         } else if (s.kind == Kind::Replace && pos <= next.size()) {
             next[pos - 1].title = s.title;
         } else {
-            CardStamp stamp;
-            EXPECT_EQ(file.read_stamp(&stamp), CardStatus::Success);
+            if (st == CardStatus::Success) {
+                EXPECT_EQ(file.read_stamp(&stamp), CardStatus::Success);
+            }
             next.insert(next.begin() + (pos - 1), Card{s.title, stamp});
         }
-        acked = std::move(next);
+        if (st != CardStatus::Success) {
+            out.maybe = left_to_close;
+            if (fs.first_failed() == FsOp::SyncDirectory) {
+                out.in_doubt = next;
+            }
+            return out;
+        }
+        left_to_close.clear();
+        out.acked = std::move(next);
+        if (acknowledged) {
+            acknowledged(out.acked);
+        }
     }
-    *finished = true;
-    return acked;
+    out.finished = true;
+    return out;
+}
+
+// True when `found` are `expected`, a card with an empty stamp standing for
+// one with that title and any stamp.
+bool same_cards(const Cards& found, const Cards& expected) {
+    return found.size() == expected.size() &&
+           std::equal(found.begin(), found.end(), expected.begin(), [](const Card& f, const Card& e) {
+               return f.title == e.title && (e.stamp.bytes == CardStamp{}.bytes || f.stamp == e.stamp);
+           });
 }
 
 Cards cards_in(FileSystem& fs, Clock& clock) {
@@ -141,10 +191,27 @@ void expect_whole(MemoryFileSystem& fs) {
     EXPECT_TRUE(image.warnings.empty());
 }
 
+// What a stopped session may have left: its acknowledged cards, with the
+// batches that were under way or without them, or (no power lost) the
+// change in doubt.
+void expect_left_behind(const Outcome& out, const Cards& found) {
+    Cards with_maybe = out.acked;
+    with_maybe.insert(with_maybe.end(), out.maybe.begin(), out.maybe.end());
+    if (found == out.acked || (!out.maybe.empty() && found == with_maybe) ||
+        (out.in_doubt && same_cards(found, *out.in_doubt)))
+        return;
+    ADD_FAILURE() << "found " << found.size() << " cards, acknowledged " << out.acked.size()
+                  << (out.in_doubt ? " (a change in doubt)" : "");
+    EXPECT_EQ(found, out.acked);
+}
+
 TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
     VirtualClock clock(test_moment());
     int stops = 0;
-    for (uint64_t k = 0;; ++k) {
+    // Far more requests than the script makes: a script that cannot finish
+    // even without a fault fails rather than runs on.
+    constexpr uint64_t kMostRequests = 5000;
+    for (uint64_t k = 0; k < kMostRequests; ++k) {
         for (bool drop_unsynced : {true, false}) {
             SCOPED_TRACE("stopped before request " + std::to_string(k) +
                          (drop_unsynced ? ", power lost" : ""));
@@ -152,10 +219,8 @@ TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
             (void)disk.create_directories("/p");
             FaultInjectingFileSystem fs(disk);
             fs.fail_all_after(k);
-            bool finished = false;
-            Cards maybe;
-            Cards acked = run_script(fs, clock, &finished, &maybe);
-            if (finished) {
+            Outcome out = run_script(fs, clock);
+            if (out.finished) {
                 ASSERT_GT(stops, 10);
                 EXPECT_EQ(cards_in(disk, clock).size(), 7u);
                 return;
@@ -163,18 +228,66 @@ TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
             ++stops;
             if (drop_unsynced) {
                 disk.drop_unsynced_data();
+                // Only a rename that its folder's sync made durable lasts.
+                out.in_doubt.reset();
             }
             if (!disk.file_exists(kPath)) {
-                EXPECT_TRUE(acked.empty());
+                EXPECT_TRUE(out.acked.empty());
                 continue;
             }
-            const Cards found = cards_in(disk, clock);
-            if (!maybe.empty() && found.size() == acked.size() + maybe.size()) {
-                acked.insert(acked.end(), maybe.begin(), maybe.end());
-            }
-            EXPECT_EQ(found, acked);
+            expect_left_behind(out, cards_in(disk, clock));
             expect_whole(disk);
         }
+    }
+    ADD_FAILURE() << "the script did not finish within " << kMostRequests << " requests";
+}
+
+// After a failed write-back the host may count the pages it could not write
+// as clean, so a second sync "succeeds" with the bytes never on disk (the
+// fault-injecting file loses them so). Each sync of the session, and each
+// sync of a folder, fails once in turn with the user choosing Try Again: the
+// session either goes on and every card it reported as done is on disk after
+// a power loss right after it, or the change reports its failure.
+TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWrittenAgain) {
+    struct TryAgain : DeviceErrorHandler {
+        DeviceErrorAnswer on_device_error(const FsStatus&, std::string_view) override {
+            return DeviceErrorAnswer::TryAgain;
+        }
+    } try_again;
+    VirtualClock clock(test_moment());
+    for (FsOp op : {FsOp::Sync, FsOp::SyncDirectory}) {
+        int finished = 0;
+        for (uint64_t k = 0;; ++k) {
+            SCOPED_TRACE(std::string(op == FsOp::Sync ? "sync " : "folder sync ") + std::to_string(k) +
+                         " failed once");
+            MemoryFileSystem disk;
+            (void)disk.create_directories("/p");
+            FaultInjectingFileSystem fs(disk);
+            fs.fail(op, FsCode::IoError, k, 1);
+            // A power loss right after any change reported as done keeps it.
+            const auto power_lost_now = [&](const Cards& acked) {
+                if (fs.injected_failures() == 0) {
+                    return;
+                }
+                const auto after = disk.snapshot();
+                after->drop_unsynced_data();
+                EXPECT_EQ(cards_in(*after, clock), acked);
+            };
+            Outcome out = run_script(fs, clock, &try_again, power_lost_now);
+            if (fs.injected_failures() == 0) {
+                EXPECT_GT(k, 10u);
+                break;
+            }
+            finished += out.finished;
+            disk.drop_unsynced_data();
+            out.in_doubt.reset();
+            ASSERT_TRUE(disk.file_exists(kPath));
+            expect_left_behind(out, cards_in(disk, clock));
+            expect_whole(disk);
+        }
+        // Only the syncs of records that are no longer at hand (a batch left
+        // to close) are final; every other one is made good by Try Again.
+        EXPECT_GT(finished, 10);
     }
 }
 

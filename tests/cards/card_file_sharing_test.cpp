@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include "card_test_support.h"
 #include "cards/card_file.h"
@@ -394,81 +395,182 @@ TEST(CardFileSharing, ASecondProgramIsRefusedAndNothingConfirmedIsLost) {
 
 // --- Links and modes -------------------------------------------------------------
 
-// A link planted at a temporary name, pointing at a file of the user's, is
-// never followed: the file stays as it was and the change is made all the same.
-TEST(CardFileSharing, LinksPlantedAtTemporaryNamesLeaveTheirTargetsAlone) {
+// A folder of cards, IDEAS.CRD with "one" and "two" in it, and beside the
+// folder a file of the user's that links are made to point at.
+struct VictimScene {
+    VictimScene() {
+        EXPECT_EQ(::mkdir(dir.c_str(), 0700), 0);
+        testing::write_file(victim, "the user's own file");
+        make_file(path, {"one", "two"});
+    }
+    // The user's file as it was, the cards `expected`, no work file left.
+    void expect_left_alone(const Titles& expected) const {
+        EXPECT_EQ(read_file(victim), "the user's own file");
+        EXPECT_EQ(titles_in(FileSystem::real(), path), expected);
+        EXPECT_EQ(names_in(dir), Titles{"IDEAS.CRD"});
+    }
+    TempDir top;
+    const std::string dir = top.file("cards");
+    const std::string victim = top.file("victim");
+    const std::string path = dir + "/IDEAS.CRD";
+};
+
+// A link planted at a work file's name, pointing at a file of the user's, is
+// never followed, whether it is there before the open or planted between two
+// changes (in place of the work file, if there is one by then): the file stays
+// as it was, the changes are made all the same, and nothing is left behind.
+TEST(CardFileSharing, LinksPlantedAtWorkFileNamesLeaveTheirTargetsAlone) {
+    enum class Planted { BeforeOpen, BetweenChanges };
+    // Two changes, the link planted between them by `plant`.
+    using Session = std::function<void(CardFile&, CardLayout&, const std::function<void()>& plant)>;
     struct Case {
         const char* what;
         std::string name;
-        std::function<void(const std::string& dir, const std::string& path)> change;
+        Planted planted;
+        Session session;
         Titles expected;
     };
-    const auto with_file = [](const std::string& path,
-                              const std::function<void(CardFile&, CardLayout&)>& work) {
-        VirtualClock clock(test_moment());
-        CardLayout layout = CardLayout::ideas();
-        CardFile file(FileSystem::real(), clock);
-        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
-        work(file, layout);
-        ASSERT_EQ(file.close(), CloseStatus::Success);
-    };
-    const auto append = [](CardFile& file, CardLayout& layout) {
-        fill_idea(layout, "three");
+    const auto append = [](CardFile& file, CardLayout& layout, const std::string& title) {
+        fill_idea(layout, title);
         file.move(MoveMode::End);
-        ASSERT_EQ(file.append(), CardStatus::Success);
+        ASSERT_EQ(file.append(), CardStatus::Success) << title;
     };
-    const auto pack = [](CardFile& file, CardLayout&) {
+    const Session append_two = [&](CardFile& file, CardLayout& layout, const std::function<void()>& plant) {
+        append(file, layout, "three");
+        plant();
+        append(file, layout, "four");
+    };
+    const Session delete_and_pack = [&](CardFile& file, CardLayout& layout,
+                                        const std::function<void()>& plant) {
+        append(file, layout, "three");
+        plant();
         file.move(MoveMode::First);
         ASSERT_EQ(file.remove(), CardStatus::Success);
         ASSERT_EQ(file.pack(), PackStatus::Success);
     };
+    const std::string journal = work_index_name(1) + std::string(kWorkJournalSuffix);
+    const std::string journal_next = journal + std::string(kWorkIndexUpdateSuffix);
+    const Titles four = {"one", "two", "three", "four"}, packed = {"two", "three"};
     const Case cases[] = {
-        {"the work index, at open",
-         work_index_name(1),
-         [&](const std::string&, const std::string& path) { with_file(path, append); },
-         {"one", "two", "three"}},
-        {"the next work index, at a change",
-         work_index_name(1) + std::string(kWorkIndexUpdateSuffix),
-         [&](const std::string&, const std::string& path) { with_file(path, append); },
-         {"one", "two", "three"}},
-        {"the packed copy",
-         temporary_card_file_name(0),
-         [&](const std::string&, const std::string& path) { with_file(path, pack); },
-         {"two"}},
+        {"the work index", work_index_name(1), Planted::BeforeOpen, append_two, four},
+        {"the work index", work_index_name(1), Planted::BetweenChanges, append_two, four},
+        {"the journal", journal, Planted::BeforeOpen, append_two, four},
+        {"the journal", journal, Planted::BetweenChanges, append_two, four},
+        {"the journal's next version", journal_next, Planted::BeforeOpen, append_two, four},
+        {"the journal's next version", journal_next, Planted::BetweenChanges, append_two, four},
+        {"an old work index's next version", work_index_name(1) + std::string(kWorkIndexUpdateSuffix),
+         Planted::BeforeOpen, append_two, four},
+        {"the packed copy", temporary_card_file_name(0), Planted::BeforeOpen, delete_and_pack, packed},
+        {"the packed copy", temporary_card_file_name(0), Planted::BetweenChanges, delete_and_pack, packed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) +
+                     (c.planted == Planted::BeforeOpen ? ", before the open" : ", between two changes"));
+        const VictimScene scene;
+        const std::string &dir = scene.dir, &path = scene.path;
+        const std::string name = dir + "/" + c.name;
+        const std::function<void()> plant = [&] {
+            // In place of what stands there, as `ln -sf` puts it.
+            (void)::unlink(name.c_str());
+            ASSERT_EQ(::symlink("../victim", name.c_str()), 0);
+        };
+        if (c.planted == Planted::BeforeOpen)
+            plant();
+        {
+            VirtualClock clock(test_moment());
+            CardLayout layout = CardLayout::ideas();
+            CardFile file(FileSystem::real(), clock);
+            ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+            c.session(
+                file, layout, c.planted == Planted::BetweenChanges ? plant : [] {});
+            ASSERT_EQ(file.close(), CloseStatus::Success);
+        }
+        scene.expect_left_alone(c.expected);
+    }
+}
+
+// The same for the copies that crdtool writes: a link at the temporary name
+// of a repair's or an import's new file.
+TEST(CardFileSharing, LinksPlantedAtTheToolsTemporaryNamesLeaveTheirTargetsAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir, const std::string& path)> change;
+    };
+    const Case cases[] = {
         {"the recovered copy",
-         temporary_card_file_name(0),
-         [&](const std::string&, const std::string& path) {
-             ASSERT_EQ(::unlink((path_dirname(path) + "/" + temporary_card_file_name(0)).c_str()), 0);
+         [&](const std::string& dir, const std::string& path) {
+             ASSERT_EQ(::unlink((dir + "/" + temporary_card_file_name(0)).c_str()), 0);
              ASSERT_EQ(in_child([&] { return open_and_stop(path, {"three"}); }), 0);
-             ASSERT_EQ(
-                 ::symlink("../victim", (path_dirname(path) + "/" + temporary_card_file_name(0)).c_str()), 0);
+             ASSERT_EQ(::symlink("../victim", (dir + "/" + temporary_card_file_name(0)).c_str()), 0);
              EXPECT_EQ(crdtool({"repair", path}).exit_code, 0);
-         },
-         {"one", "two", "three"}},
+         }},
         {"the imported copy",
-         temporary_card_file_name(0),
          [&](const std::string& dir, const std::string& path) {
              testing::write_file(dir + "/in.json", R"([{"title": "three", "category": "c"}])");
              const RunResult r = crdtool({"import", path, "--from", dir + "/in.json"});
              EXPECT_EQ(r.exit_code, 0) << r.output;
              ASSERT_EQ(::unlink((dir + "/in.json").c_str()), 0);
-         },
-         {"one", "two", "three"}},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir top;
-        const std::string dir = top.file("cards");
-        ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
-        const std::string victim = top.file("victim");
-        testing::write_file(victim, "the user's own file");
-        const std::string path = dir + "/IDEAS.CRD";
+        const VictimScene scene;
+        ASSERT_EQ(::symlink("../victim", (scene.dir + "/" + temporary_card_file_name(0)).c_str()), 0);
+        c.change(scene.dir, scene.path);
+        scene.expect_left_alone({"one", "two", "three"});
+    }
+}
+
+// A folder or a FIFO at a work file's name is left alone and never stops a
+// save: there before the open, or put there between two changes (in place of
+// the work file), the work files take the next number. (A FIFO there is taken
+// away as a leftover's name by the next open.)
+TEST(CardFileSharing, AFolderOrFifoAtAWorkFileNameIsSkippedForTheNextNumber) {
+    const std::string journal = work_index_name(1) + std::string(kWorkJournalSuffix);
+    const std::string journal_next = journal + std::string(kWorkIndexUpdateSuffix);
+    struct Case {
+        std::string name;
+        bool between_changes;
+        bool fifo;
+        std::string work_index_after;  // the work index's name after the second change
+    };
+    const Case cases[] = {
+        {work_index_name(1), false, false, work_index_name(2)},
+        {journal, false, false, work_index_name(2)},
+        {journal_next, false, false, work_index_name(2)},
+        // The work index is held open: its name is only taken away at close.
+        {work_index_name(1), true, false, work_index_name(1)},
+        {journal, true, false, work_index_name(2)},
+        {journal_next, true, false, work_index_name(2)},
+        {journal, true, true, work_index_name(2)},
+        {journal_next, true, true, work_index_name(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (c.fifo ? ": a FIFO" : ": a folder") +
+                     (c.between_changes ? ", between two changes" : ", before the open"));
+        TempDir dir;
+        const std::string path = dir.file("IDEAS.CRD");
         make_file(path, {"one", "two"});
-        ASSERT_EQ(::symlink("../victim", (dir + "/" + c.name).c_str()), 0);
-        c.change(dir, path);
-        EXPECT_EQ(read_file(victim), "the user's own file");
-        EXPECT_EQ(titles_in(FileSystem::real(), path), c.expected);
-        EXPECT_EQ(names_in(dir), Titles{"IDEAS.CRD"});
+        const auto plant = [&] {
+            (void)::unlink(dir.file(c.name).c_str());
+            ASSERT_EQ(
+                c.fifo ? ::mkfifo(dir.file(c.name).c_str(), 0600) : ::mkdir(dir.file(c.name).c_str(), 0700),
+                0);
+        };
+        if (!c.between_changes)
+            plant();
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+        append_titles(file, layout, {"three"});
+        if (c.between_changes)
+            plant();
+        append_titles(file, layout, {"four"});
+        EXPECT_EQ(file.work_index_path(), dir.file(c.work_index_after));
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_EQ(names_in(dir.path()), (Titles{"IDEAS.CRD", c.name}));
+        EXPECT_EQ(titles_in(FileSystem::real(), path), (Titles{"one", "two", "three", "four"}));
     }
 }
 
@@ -538,6 +640,118 @@ TEST(CardFileSharing, RewritingALinkedPrivateFileKeepsTheLinkAndTheMode) {
         EXPECT_EQ(mode_of(real), 0600u);
         EXPECT_EQ(titles_in(FileSystem::real(), link), c.expected);
         EXPECT_EQ(names_in(dir.file("real")), Titles{"IDEAS.CRD"});
+    }
+}
+
+// Puts a link in place of a card file, as someone who moves it away and links
+// the name to another file would, at the moment the first temporary card file
+// is made (after every look that came before the write).
+class SwappingFileSystem : public FaultInjectingFileSystem {
+  public:
+    explicit SwappingFileSystem(std::function<void()> swap)
+        : FaultInjectingFileSystem(FileSystem::real()), m_swap(std::move(swap)) {}
+    FsStatus open(const std::string& path, OpenMode mode, Access access,
+                  std::unique_ptr<File>* out) override {
+        if (mode == OpenMode::CreateNew && is_temporary_card_file_name(path_basename(path)) && m_swap) {
+            std::exchange(m_swap, nullptr)();
+        }
+        return FaultInjectingFileSystem::open(path, mode, access, out);
+    }
+
+  private:
+    std::function<void()> m_swap;
+};
+
+// A link swapped in for an idea file after it was opened (another card file
+// of the user's, the file itself moved away): a rewrite of the open file (a
+// pack, the pack at close, a recovery) never writes what the link points to.
+// The rewrite is refused, and the open file keeps its cards where it now is
+// (written back through the handle at close), so nothing is lost.
+TEST(CardFileSharing, ALinkSwappedInForAnOpenFileIsNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        // Works on `path`; `swap` puts the link in place.
+        std::function<void(FileSystem& fs, const std::string& path, const std::function<void()>& swap)> work;
+        Titles kept;              // what the moved file holds afterwards
+        bool swap_while_writing;  // the link comes in once the new file is being made
+    };
+    // Opens `path`, does `body` and closes it again (the close succeeds).
+    const auto session = [](FileSystem& fs, const std::string& path,
+                            const std::function<void(CardFile&, CardLayout&)>& body) {
+        VirtualClock clock(test_moment());
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(fs, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+        body(file, layout);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    };
+    const Case cases[] = {
+        {"a delete's pack",
+         [&](FileSystem& fs, const std::string& path, const std::function<void()>& swap) {
+             session(fs, path, [&](CardFile& file, CardLayout&) {
+                 ASSERT_EQ(file.remove(), CardStatus::Success);
+                 swap();
+                 EXPECT_EQ(file.pack(), PackStatus::Failed);
+                 EXPECT_EQ(file.count_and_position().count, 1u);
+             });
+         },
+         {"two"},
+         false},
+        {"a pack, the link swapped in while the new file is written",
+         [&](FileSystem& fs, const std::string& path, const std::function<void()>&) {
+             session(fs, path, [&](CardFile& file, CardLayout&) {
+                 ASSERT_EQ(file.remove(), CardStatus::Success);
+                 EXPECT_EQ(file.pack(), PackStatus::Failed);
+             });
+         },
+         {"two"},
+         true},
+        {"the pack at close",
+         [&](FileSystem& fs, const std::string& path, const std::function<void()>& swap) {
+             session(fs, path, [&](CardFile& file, CardLayout& layout) {
+                 for (const char* title : {"one a", "one b", "one c"}) {
+                     file.move(MoveMode::First);
+                     fill_idea(layout, title);
+                     ASSERT_EQ(file.replace(), CardStatus::Success);
+                 }
+                 swap();
+             });
+         },
+         {"one c", "two"},
+         false},
+        {"a recovery, the link swapped in while the new file is written",
+         [&](FileSystem& fs, const std::string& path, const std::function<void()>&) {
+             ASSERT_EQ(in_child([&] { return open_and_stop(path, {"three"}); }), 0);
+             VirtualClock clock(test_moment());
+             RecoveryReport report;
+             const CardLayout layout = CardLayout::ideas();
+             EXPECT_EQ(recover_card_file(fs, clock, nullptr, path, &layout, DamagedIndex::Refuse, &report),
+                       OpenStatus::WriteFailed);
+         },
+         {"one", "two", "three"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("IDEAS.CRD"), moved = dir.file("MOVED.CRD"),
+                          other = dir.file("OTHER.CRD");
+        make_file(path, {"one", "two"});
+        make_file(other, {"the other file"});
+        const std::string other_bytes = read_file(other);
+        const std::function<void()> swap = [&] {
+            ASSERT_EQ(::rename(path.c_str(), moved.c_str()), 0);
+            ASSERT_EQ(::symlink("OTHER.CRD", path.c_str()), 0);
+        };
+        SwappingFileSystem fs(c.swap_while_writing ? swap : std::function<void()>());
+        c.work(fs, path, swap);
+        EXPECT_EQ(read_file(other), other_bytes) << "the link's target is byte for byte as it was";
+        EXPECT_TRUE(is_link(path));
+        EXPECT_EQ(titles_in(FileSystem::real(), moved), c.kept);
+        // (The work files of a file that was moved while left open are
+        // nobody's: the next open in the folder takes them away.)
+        (void)remove_leftovers(FileSystem::real(), dir.path());
+        EXPECT_EQ(names_in(dir.path()), (Titles{"IDEAS.CRD", "MOVED.CRD", "OTHER.CRD"}));
     }
 }
 

@@ -2,6 +2,11 @@
 // way the list of all ideas reaches it; and end to end through the main menu.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 
 #include "cards/card_file.h"
@@ -21,6 +26,7 @@
 #include "ideas/edit_idea.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
+#include "shell/headless_planting.h"
 
 namespace notionex {
 namespace {
@@ -595,6 +601,126 @@ TEST(EditIdea, ADeletedIdeaGoesToTheTrashAndCrdtoolPutsItBackByteForByte) {
     EXPECT_TRUE(stored_cards(FileSystem::real(), trash).empty());
     EXPECT_TRUE(read_trash_origins(FileSystem::real(), trash).empty());
     EXPECT_EQ(testing::run_program({NOTIONEX_CRDTOOL, "check", path}).exit_code, 0);
+}
+
+// What a name on the host's disk stands for, the name itself looked at: a
+// file's bytes, a link's target, or the kind of thing it is.
+std::string what_is_at(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "nothing";
+    if (S_ISLNK(st.st_mode)) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        return "a link to " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    if (S_ISREG(st.st_mode))
+        return "a file holding " + testing::read_file(path);
+    return S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "a device";
+}
+
+// A link, a folder or a FIFO at TRASH.CRD or TRASH.NXT, planted before the
+// program starts or while it waits on the Edit screen between two keys, is
+// never followed: a link at TRASH.NXT is replaced as a name and the idea is
+// deleted; anything else refuses the delete with the reason, and the idea
+// stays. What a link names is as it was, and nothing is made outside.
+TEST(EditIdea, WhatStandsAtTheTrashsNamesIsNeverFollowed) {
+    struct Kind {
+        const char* what;
+        bool link;
+        // Makes what the link names, if anything, and returns its path.
+        std::function<std::string(const std::string& top)> victim;
+    };
+    const Kind kinds[] = {
+        {"a link to an idea file of the user's", true,
+         [](const std::string& top) {
+             write_ideas(FileSystem::real(), top + "/MINE.CRD", {{"Mine", "Kept", "May"}});
+             return top + "/MINE.CRD";
+         }},
+        {"a link to a text file of the user's", true,
+         [](const std::string& top) {
+             testing::write_file(top + "/notes.txt", "the user's own notes\n");
+             return top + "/notes.txt";
+         }},
+        {"a dangling link", true, [](const std::string& top) { return top + "/none"; }},
+        {"a link to a folder", true,
+         [](const std::string& top) {
+             EXPECT_EQ(::mkdir((top + "/folder").c_str(), 0700), 0);
+             return top + "/folder";
+         }},
+        {"a link to a device", true, [](const std::string&) { return std::string("/dev/null"); }},
+        {"a folder", false, [](const std::string&) { return std::string(); }},
+        {"a FIFO", false, [](const std::string&) { return std::string(); }},
+    };
+    const std::string keys =
+        std::string(kSelectQuill) +
+        "choose EDIT AN IDEA\nchoose Search from list\nkey Down\nkey Down\n"
+        "choose CONTINUE\nshot plant\nchoose DELETE IDEA\nchoose \"Yes, Delete\"\nshot after\n";
+    for (const char* own : {"TRASH.CRD", "TRASH.NXT"}) {
+        for (const Kind& k : kinds) {
+            for (const bool between_keys : {false, true}) {
+                SCOPED_TRACE(std::string(own) + ", " + k.what +
+                             (between_keys ? ", between two keys" : ", at start"));
+                testing::TempDir top;
+                const std::string data = top.file("data"), name = data + "/" + own;
+                ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+                const std::string path = data + "/QUILL.CRD";
+                write_ideas(FileSystem::real(), path, kIdeas);
+                const std::string victim = k.victim(top.path());
+                const std::string victim_before = victim.empty() ? "" : what_is_at(victim);
+                const auto plant = [&] {
+                    if (k.link)
+                        ASSERT_EQ(::symlink(victim.c_str(), name.c_str()), 0);
+                    else if (std::string_view(k.what) == "a folder")
+                        ASSERT_EQ(::mkdir(name.c_str(), 0700), 0);
+                    else
+                        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+                };
+                testing::RunResult r;
+                if (between_keys) {
+                    r = testing::run_headless_planting(keys, data, "plant", plant);
+                } else {
+                    plant();
+                    r = testing::run_headless(keys, data);
+                }
+                EXPECT_EQ(r.exit_code, 3) << r.output;
+                const std::string planted = what_is_at(name);
+                if (!victim.empty()) {
+                    EXPECT_EQ(what_is_at(victim), victim_before) << "written through the link";
+                }
+                const bool deleted = k.link && std::string_view(own) == "TRASH.NXT";
+                if (deleted) {
+                    EXPECT_EQ(titles_of(stored_cards(FileSystem::real(), path)),
+                              (std::vector<std::string>{"Notes", "Roses", "Lisbon", "Soup"}));
+                    EXPECT_EQ(titles_of(stored_cards(FileSystem::real(), data + "/TRASH.CRD")),
+                              std::vector<std::string>{"Repair cafe"});
+                    const std::vector<TrashOrigin> origins =
+                        read_trash_origins(FileSystem::real(), data + "/TRASH.CRD");
+                    ASSERT_EQ(origins.size(), 1u);
+                    EXPECT_EQ(origins[0].file, path);
+                    EXPECT_TRUE(planted.starts_with("a file holding ")) << planted;
+                    continue;
+                }
+                // Refused, with the reason, and nothing changed.
+                EXPECT_EQ(stored_cards(FileSystem::real(), path).size(), kIdeas.size());
+                EXPECT_EQ(planted, k.link   ? "a link to " + victim
+                                   : k.link ? ""
+                                            : std::string(k.what))
+                    << planted;
+                if (std::string_view(own) == "TRASH.NXT") {
+                    EXPECT_TRUE(stored_cards(FileSystem::real(), data + "/TRASH.CRD").empty());
+                }
+                const testing::Shot after = testing::load_shot(data + "/after.png");
+                EXPECT_EQ(text_mismatch(after, {{112 + 20, 80 + 22, 112 + 300, 80 + 30},
+                                                15,
+                                                FontId::HelvNarrow12,
+                                                112 + 20,
+                                                80 + 22,
+                                                "Sorry!  The idea has NOT been deleted."}),
+                          "");
+            }
+        }
+    }
 }
 
 }  // namespace

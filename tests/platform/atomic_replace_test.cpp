@@ -17,6 +17,15 @@ namespace {
 const std::vector<uint8_t> kOld = {'o', 'l', 'd'};
 const std::vector<uint8_t> kNew = {'n', 'e', 'w', '!'};
 
+// Answers every device error with Try Again, counting them.
+struct TryAgainAnswers : DeviceErrorHandler {
+    int asked = 0;
+    DeviceErrorAnswer on_device_error(const FsStatus&, std::string_view) override {
+        ++asked;
+        return DeviceErrorAnswer::TryAgain;
+    }
+};
+
 struct Disk {
     Disk() {
         (void)mem.create_directories("/d");
@@ -69,11 +78,59 @@ TEST(AtomicReplace, AFailedStepLeavesTheTargetAndNoTemporaryFile) {
         EXPECT_EQ(disk.mem.contents("/d/T"), kOld) << c.what;
         EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"}) << c.what;
     }
-    // A directory that cannot be synced is not a failure: the rename happened.
-    Disk disk;
-    disk.fs.fail(FsOp::SyncDirectory, FsCode::IoError);
-    EXPECT_TRUE(replace_atomically(disk.fs, disk.request(), kNew).ok());
-    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+}
+
+// A folder that cannot be synced after the rename fails the replace: a power
+// loss may still undo the rename. The new file is whole under the name (and
+// after a power loss the old one is, whole); a name that was free is freed
+// again.
+TEST(AtomicReplace, AFolderThatCannotBeSyncedFailsTheReplace) {
+    for (const ReplaceExisting replace : {ReplaceExisting::Yes, ReplaceExisting::No}) {
+        SCOPED_TRACE(replace == ReplaceExisting::Yes ? "over a file" : "under a free name");
+        Disk disk;
+        AtomicReplace request = disk.request();
+        request.replace = replace;
+        if (replace == ReplaceExisting::No) {
+            request.target = "/d/U";
+        }
+        disk.fs.fail(FsOp::SyncDirectory, FsCode::IoError);
+        const ReplaceResult r = replace_atomically(disk.fs, request, kNew);
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.step, ReplaceStep::SyncFolder);
+        if (replace == ReplaceExisting::Yes) {
+            EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+            EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"});
+        } else {
+            EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"});
+        }
+        disk.mem.drop_unsynced_data();
+        EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
+    }
+}
+
+// Try Again after a failed sync never takes a second sync alone for one that
+// worked: the file's bytes are written again before it (its failed sync lost
+// them), and after a failed folder sync the whole replace is made again.
+TEST(AtomicReplace, TryAgainAfterAFailedSyncWritesAgainBeforeSyncingAgain) {
+    for (const FsOp op : {FsOp::Sync, FsOp::SyncDirectory}) {
+        for (const KeepOpen keep : {KeepOpen::No, KeepOpen::Yes}) {
+            SCOPED_TRACE(std::string(op == FsOp::Sync ? "file sync" : "folder sync") +
+                         (keep == KeepOpen::Yes ? ", kept open" : ""));
+            Disk disk;
+            TryAgainAnswers answers;
+            AtomicReplace request = disk.request();
+            request.errors = &answers;
+            request.keep_open = keep;
+            disk.fs.fail(op, FsCode::IoError, 0, 1);
+            const ReplaceResult r = replace_atomically(disk.fs, request, kNew);
+            ASSERT_TRUE(r.ok()) << r.status.message();
+            EXPECT_EQ(answers.asked, 1);
+            EXPECT_EQ(r.file != nullptr, keep == KeepOpen::Yes);
+            EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"});
+            disk.mem.drop_unsynced_data();
+            EXPECT_EQ(disk.mem.contents("/d/T"), kNew) << "what was reported as put in place is durable";
+        }
+    }
 }
 
 TEST(AtomicReplace, HeldNamesAreSkippedNeverTruncatedAndLeftoversReused) {
@@ -110,6 +167,41 @@ TEST(AtomicReplace, HeldNamesAreSkippedNeverTruncatedAndLeftoversReused) {
     EXPECT_EQ(disk.mem.contents("/d/T"), kOld);
 }
 
+// Another program removing leftovers at the moment of the rename finds the
+// finished temporary file still locked, and leaves it: the rename is made.
+TEST(AtomicReplace, TheTemporaryFileIsHeldUntilItIsRenamed) {
+    class SweepAtRename : public FaultInjectingFileSystem {
+      public:
+        using FaultInjectingFileSystem::FaultInjectingFileSystem;
+        FsStatus replace(const std::string& from, const std::string& to) override {
+            swept = remove_unheld(from).code();
+            return FaultInjectingFileSystem::replace(from, to);
+        }
+        FsCode swept = FsCode::Ok;
+    };
+    Disk disk;
+    SweepAtRename fs(disk.mem);
+    const ReplaceResult r = replace_atomically(fs, disk.request(), kNew);
+    EXPECT_EQ(fs.swept, FsCode::InUse);
+    ASSERT_TRUE(r.ok()) << r.status.message();
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+}
+
+// A copy's temporary name taken by something that is not a leftover file (a
+// folder) is skipped for the next one; the folder stays as it was.
+TEST(AtomicReplace, ACopyTakesTheNextTemporaryNameWhenOneIsTaken) {
+    Disk disk;
+    ASSERT_TRUE(disk.mem.create_directories("/d/T.~NX").is_ok());
+    ASSERT_TRUE(disk.mem.create_directories("/d/T.1.~NX").is_ok());
+    const ReplaceResult r = replace_with_copy(disk.fs, "/d/T", kNew);
+    ASSERT_TRUE(r.ok()) << r.status.message();
+    EXPECT_EQ(disk.mem.contents("/d/T"), kNew);
+    EXPECT_EQ(disk.mem.file_names(), std::vector<std::string>{"/d/T"});
+    EXPECT_TRUE(disk.mem.directory_exists("/d/T.~NX"));
+    EXPECT_EQ(copy_temporary_name("T", 0), "T.~NX");
+    EXPECT_EQ(copy_temporary_name("T", 2), "T.2.~NX");
+}
+
 TEST(AtomicReplace, WithoutReplaceTheMoveRefusesAnExistingTarget) {
     Disk disk;
     AtomicReplace request = disk.request();
@@ -121,13 +213,7 @@ TEST(AtomicReplace, WithoutReplaceTheMoveRefusesAnExistingTarget) {
 }
 
 TEST(AtomicReplace, DeviceErrorsAreAskedAboutAndRetried) {
-    struct Answers : DeviceErrorHandler {
-        int asked = 0;
-        DeviceErrorAnswer on_device_error(const FsStatus&, std::string_view) override {
-            ++asked;
-            return DeviceErrorAnswer::TryAgain;
-        }
-    } answers;
+    TryAgainAnswers answers;
     Disk disk;
     disk.fs.fail(FsOp::Write, FsCode::NoSpace, 0, 2);  // the disk is full twice, then freed
     AtomicReplace request = disk.request();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
@@ -170,6 +171,9 @@ TEST(PosixFileSystemTest, OpenNoFollowRefusesEveryLinkAtTheName) {
     }
     EXPECT_FALSE(fs.file_exists(missing));
     std::vector<uint8_t> held;
+    for (const std::string& at : {link, dangling})
+        EXPECT_EQ(fs.read_whole_file(at, &held, FileSystem::kWholeFileLimit, AtName::RefuseLink).code(),
+                  FsCode::IsLink);
     ASSERT_TRUE(fs.read_whole_file(target, &held).is_ok());
     EXPECT_EQ(held, (Bytes{'o', 'k'}));
     // A plain file is opened as open would.
@@ -177,6 +181,54 @@ TEST(PosixFileSystemTest, OpenNoFollowRefusesEveryLinkAtTheName) {
     EXPECT_TRUE(fs.open_no_follow(target, OpenMode::OpenExisting, Access::ReadOnly, &f).is_ok());
     EXPECT_TRUE(fs.open_no_follow(missing, OpenMode::OpenOrCreate, Access::ReadWrite, &f).is_ok());
     EXPECT_TRUE(fs.file_exists(missing));
+}
+
+// A file that open_locked has just made is taken up by a program sweeping
+// leftovers before its maker could lock it, and removed: it is made again,
+// and its maker holds it.
+TEST(FileSystemTest, ANewFileSweptBeforeItIsLockedIsMadeAgain) {
+    class Sweeper : public FaultInjectingFileSystem {
+      public:
+        explicit Sweeper(MemoryFileSystem& base) : FaultInjectingFileSystem(base), m_base(base) {}
+        FsStatus open(const std::string& path, OpenMode mode, Access access,
+                      std::unique_ptr<File>* out) override {
+            const FsStatus st = FaultInjectingFileSystem::open(path, mode, access, out);
+            if (st.is_ok() && mode == OpenMode::CreateNew && sweeps == 0) {
+                ++sweeps;
+                EXPECT_TRUE(m_base
+                                .open_locked(path, OpenMode::OpenExisting, Access::ReadOnly,
+                                             LockKind::Exclusive, &m_held)
+                                .is_ok());
+            }
+            return st;
+        }
+        // The sweeper removes the name as its maker looks at it.
+        FsStatus name_kind(const std::string& path, NameKind* out) override {
+            if (m_held) {
+                EXPECT_TRUE(m_base.remove(path).is_ok());
+                m_held.reset();
+            }
+            return FaultInjectingFileSystem::name_kind(path, out);
+        }
+        int sweeps = 0;
+
+      private:
+        MemoryFileSystem& m_base;
+        std::unique_ptr<File> m_held;
+    };
+    MemoryFileSystem mem;
+    ASSERT_TRUE(mem.create_directories("/d").is_ok());
+    Sweeper fs(mem);
+    std::unique_ptr<File> made;
+    ASSERT_TRUE(fs.open_locked("/d/T.NEW", OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &made)
+                    .is_ok());
+    EXPECT_EQ(fs.sweeps, 1);
+    EXPECT_TRUE(mem.file_exists("/d/T.NEW"));
+    std::unique_ptr<File> other;
+    EXPECT_EQ(
+        mem.open_locked("/d/T.NEW", OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &other)
+            .code(),
+        FsCode::InUse);
 }
 
 TEST(FsStatusTest, ErrnoCodes) {
@@ -231,12 +283,82 @@ TEST(MemoryFileSystemTest, PowerLossKeepsOnlyWhatWasSynced) {
     ASSERT_TRUE(fs.open("/f", OpenMode::CreateNew, Access::ReadWrite, &f).is_ok());
     ASSERT_TRUE(f->write_at(0, Bytes{1, 2}).is_ok());
     ASSERT_TRUE(f->sync().is_ok());
+    ASSERT_TRUE(fs.sync_directory("/").is_ok());
     ASSERT_TRUE(f->write_at(2, Bytes{3}).is_ok());
+    ASSERT_TRUE(f->write_at(0, Bytes{9}).is_ok());
     fs.drop_unsynced_data();
     EXPECT_EQ(fs.contents("/f"), (Bytes{1, 2}));
     auto copy = fs.snapshot();
     ASSERT_TRUE(f->write_at(0, Bytes{7}).is_ok());
     EXPECT_EQ(copy->contents("/f"), (Bytes{1, 2})) << "a snapshot does not share files";
+    // A file that grew and shrank again since its last sync: the size it
+    // has at the next sync, with what was written.
+    ASSERT_TRUE(f->truncate(5).is_ok());
+    ASSERT_TRUE(f->truncate(1).is_ok());
+    ASSERT_TRUE(f->truncate(3).is_ok());
+    ASSERT_TRUE(f->sync().is_ok());
+    fs.drop_unsynced_data();
+    EXPECT_EQ(fs.contents("/f"), (Bytes{7, 0, 0}));
+}
+
+// A folder's names last from its last sync: what was made, renamed or removed
+// in it since is undone by a power loss; another folder's sync does not count.
+TEST(MemoryFileSystemTest, PowerLossTakesAFolderBackToItsLastSync) {
+    using Names = std::vector<std::string>;  // "NAME:first byte"
+    struct Case {
+        const char* what;
+        std::function<void(MemoryFileSystem&)> change;
+        Names unsynced;  // what a power loss leaves
+        Names synced;    // ... once the folder was synced after the change
+    };
+    const auto make = [](MemoryFileSystem& fs, const std::string& path) {
+        std::unique_ptr<File> f;
+        ASSERT_TRUE(fs.open(path, OpenMode::CreateNew, Access::ReadWrite, &f).is_ok());
+        ASSERT_TRUE(f->write_at(0, Bytes{5}).is_ok());
+        ASSERT_TRUE(f->sync().is_ok());
+    };
+    const Case cases[] = {
+        {"a file made",
+         [&](MemoryFileSystem& fs) { make(fs, "/d/new"); },
+         {"/d/old:1"},
+         {"/d/new:5", "/d/old:1"}},
+        {"a file renamed",
+         [](MemoryFileSystem& fs) { ASSERT_TRUE(fs.rename("/d/old", "/d/moved").is_ok()); },
+         {"/d/old:1"},
+         {"/d/moved:1"}},
+        {"a file replaced by another",
+         [&](MemoryFileSystem& fs) {
+             make(fs, "/d/new");
+             ASSERT_TRUE(fs.replace("/d/new", "/d/old").is_ok());
+         },
+         {"/d/old:1"},
+         {"/d/old:5"}},
+        {"a file removed",
+         [](MemoryFileSystem& fs) { ASSERT_TRUE(fs.remove("/d/old").is_ok()); },
+         {"/d/old:1"},
+         {}},
+        {"a file made in another folder",
+         [&](MemoryFileSystem& fs) { make(fs, "/e/new"); },
+         {"/d/old:1"},
+         {"/d/old:1"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool sync : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (sync ? ", folder synced" : ""));
+            MemoryFileSystem fs;
+            fs.set_contents("/d/old", Bytes{1});
+            ASSERT_TRUE(fs.create_directories("/e").is_ok());
+            c.change(fs);
+            if (sync) {
+                ASSERT_TRUE(fs.sync_directory("/d").is_ok());
+            }
+            fs.drop_unsynced_data();
+            Names left;
+            for (const std::string& name : fs.file_names())
+                left.push_back(name + ":" + std::to_string(fs.contents(name).at(0)));
+            EXPECT_EQ(left, sync ? c.synced : c.unsynced);
+        }
+    }
 }
 
 class FaultInjectionTest : public ::testing::Test {
@@ -262,6 +384,26 @@ TEST_F(FaultInjectionTest, FailsTheChosenCallsUntilCleared) {
     EXPECT_TRUE(fs.rename("/f", "/g").is_ok());
     EXPECT_EQ(fs.calls(FsOp::Sync), 4u);
     EXPECT_EQ(fs.injected_failures(), 3u);
+}
+
+// A failed sync loses what was written since the last one, as a host does
+// that counts the pages it could not write as clean: a later sync makes only
+// what is written again durable.
+TEST_F(FaultInjectionTest, AFailedSyncLosesWhatItWasToMakeDurable) {
+    ASSERT_TRUE(mem.sync_directory("/").is_ok());
+    ASSERT_TRUE(file->write_at(0, Bytes{1, 2, 3}).is_ok());
+    ASSERT_TRUE(file->sync().is_ok());
+    ASSERT_TRUE(file->write_at(0, Bytes{4, 5}).is_ok());
+    fs.fail(FsOp::Sync, FsCode::IoError, 0, 1);
+    EXPECT_EQ(file->sync().code(), FsCode::IoError);
+    EXPECT_TRUE(file->sync().is_ok()) << "the second sync reports success";
+    EXPECT_EQ(mem.contents("/f"), (Bytes{4, 5, 3})) << "what is read is what was written";
+    mem.drop_unsynced_data();
+    EXPECT_EQ(mem.contents("/f"), (Bytes{1, 2, 3})) << "but it never reached the disk";
+    ASSERT_TRUE(file->write_at(0, Bytes{4, 5}).is_ok());
+    ASSERT_TRUE(file->sync().is_ok());
+    mem.drop_unsynced_data();
+    EXPECT_EQ(mem.contents("/f"), (Bytes{4, 5, 3})) << "written again, it did";
 }
 
 TEST_F(FaultInjectionTest, DiskFullAfterSomeBytes) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "../cards/card_test_support.h"
 #include "cards/card_file.h"
 #include "cards/card_text.h"
+#include "cards/trash.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
 #include "test_support.h"
@@ -840,6 +842,120 @@ TEST_F(CrdtoolTest, ExportAndListBySeveralWalkersGiveWhatOneGives) {
         EXPECT_FALSE(contains(by_one, "card 12345 "));
         EXPECT_TRUE(by_one == by_four) << by_one.size() << " and " << by_four.size() << " bytes";
     }
+}
+
+// --- The trash: restore and empty-trash ------------------------------------------
+
+// Puts a card titled `title` in the trash `trash` as deleted from `from`.
+void trash_a_card(const std::string& trash, const std::string& title, const std::string& from) {
+    CardLayout layout = CardLayout::ideas();
+    testing::fill_idea(layout, title);
+    CardStamp stamp;
+    stamp.set_word(1, 77);
+    ASSERT_TRUE(put_in_trash(FileSystem::real(), Clock::system(), trash, layout.buffer(), stamp, from).ok());
+}
+
+// A restore says where the card went; one whose file is gone names that file
+// and asks for another (nothing is made under the old name); a card its file
+// holds already is only taken out of the trash. Every path is printed with its
+// control codes escaped.
+TEST_F(CrdtoolTest, RestoreSaysWhereTheCardWentOrWhyItCannot) {
+    const std::string trash = at("TRASH.CRD"), ideas = at("IDEAS.CRD"), odd = at("two\nlines.CRD");
+    import("IDEAS.CRD", R"([{"title": "kept", "category": "c"}])");
+    trash_a_card(trash, "back", ideas);
+    trash_a_card(trash, "lost", at("GONE.CRD"));
+    trash_a_card(trash, "odd", odd);
+    import("two\nlines.CRD", R"([{"title": "kept", "category": "c"}])");
+
+    RunResult r = crdtool({"restore", trash, "2"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.output, trash + ": card 2: it came from " + at("GONE.CRD") +
+                                       ", which is not there any more (renamed or removed): name a file "
+                                       "with --to FILE"))
+        << r.output;
+    EXPECT_FALSE(FileSystem::real().file_exists(at("GONE.CRD")));
+    r = crdtool({"restore", trash, "2", "--to", at("FOUND.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, "card 2 of " + trash + " restored to the end of " + at("FOUND.CRD") + "\n");
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), at("FOUND.CRD")), std::vector<std::string>{"lost"});
+
+    r = crdtool({"restore", trash, "2"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "card 2 of " + trash + " restored to the end of " + dir.path() + "/two\\nlines.CRD\n");
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), odd), (std::vector<std::string>{"kept", "odd"}));
+
+    // Card 1 back in its own file; then a card put in the trash that never
+    // left its file (the delete was cut short): it is not added a second time.
+    r = crdtool({"restore", trash, "1"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), ideas), (std::vector<std::string>{"kept", "back"}));
+    {
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(FileSystem::real(), Clock::system());
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, ideas, layout), OpenStatus::Success);
+        CardStamp stamp;
+        ASSERT_EQ(file.read(), CardStatus::Success);
+        ASSERT_EQ(file.read_stamp(&stamp), CardStatus::Success);
+        ASSERT_TRUE(
+            put_in_trash(FileSystem::real(), Clock::system(), trash, layout.buffer(), stamp, ideas).ok());
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    r = crdtool({"restore", trash, "1"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, "card 1 of " + trash + " was in " + ideas +
+                            " already (a restore or a delete was cut short): it is now out of the trash\n");
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), ideas), (std::vector<std::string>{"kept", "back"}));
+    EXPECT_TRUE(testing::titles_in(FileSystem::real(), trash).empty());
+}
+
+// empty-trash says what stands at the trash's name when it is not a trash
+// file, fails and leaves it; no trash at all is nothing to empty.
+TEST_F(CrdtoolTest, EmptyTrashSaysWhatIsThereWhenItIsNoTrash) {
+    const std::string trash = at("TRASH.CRD");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int exit_code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0,
+         trash + " is not there: no idea has been deleted, so there is nothing to empty\n"},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(trash.c_str(), 0700), 0); }, 1,
+         trash + ": the trash is a folder, not a file: nothing was emptied"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(trash.c_str(), 0600), 0); }, 1,
+         trash + ": the trash is a FIFO, a device or a socket, not a file: nothing was emptied"},
+        {"a link to a trash",
+         [&] {
+             trash_a_card(at("REAL.CRD"), "kept", at("IDEAS.CRD"));
+             ASSERT_EQ(::symlink(at("REAL.CRD").c_str(), trash.c_str()), 0);
+         },
+         1, trash + ": the trash is a link, which is never followed: nothing was emptied"},
+        {"a file that is no idea file", [&] { write_file(trash, "the user's notes\n"); }, 1,
+         trash + ": the trash is not an idea file, or it is damaged: nothing was emptied"},
+        {"a trash", [&] { trash_a_card(trash, "gone", at("IDEAS.CRD")); }, 0, trash + " is empty\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(trash.c_str());
+        ::rmdir(trash.c_str());
+        c.make();
+        struct stat before {};
+        const bool was_there = ::lstat(trash.c_str(), &before) == 0;
+        const RunResult r = crdtool({"empty-trash", trash});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+        EXPECT_TRUE(contains(r.output, c.says)) << r.output;
+        if (c.exit_code != 0) {
+            struct stat after {};
+            ASSERT_EQ(::lstat(trash.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        } else if (was_there) {
+            EXPECT_TRUE(testing::titles_in(FileSystem::real(), trash).empty());
+        }
+    }
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), at("REAL.CRD")), std::vector<std::string>{"kept"});
 }
 
 }  // namespace

@@ -57,9 +57,7 @@ uint8_t PdfFilePrinterPort::end_job() {
     }
     AtomicReplace request;
     request.target = m_path;
-    request.temporary = [&](unsigned n) {
-        return path_basename(m_path) + std::string(kCopySuffix) + (n == 0 ? "" : std::to_string(n));
-    };
+    request.temporary = [&](unsigned n) { return copy_temporary_name(path_basename(m_path), n); };
     request.tries = kTemporaryNames;
     const ReplaceResult written = replace_atomically(
         m_fs, request, std::span(reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()));

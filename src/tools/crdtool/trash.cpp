@@ -11,22 +11,35 @@ namespace notionex::crdtool {
 
 int cmd_restore(const std::string& trash_path, uint32_t number, const std::string& to) {
     const TrashResult r = restore_from_trash(FileSystem::real(), Clock::system(), trash_path, number, to);
+    const std::string card = "card " + std::to_string(number);
+    const std::string trash = shown_text(trash_path);
+    if (r.status == TrashStatus::TargetGone)
+        return fail(trash + ": " + card + ": it came from " + shown_text(r.target) +
+                    ", which is not there any more (renamed or removed): name a file with --to FILE");
     if (!r.ok())
-        return fail(trash_path + ": card " + std::to_string(number) + ": " + trash_problem_text(r));
-    std::cout << "card " << number << " of " << trash_path << " restored to the end of " << r.target << "\n";
+        return fail(trash + ": " + card + ": " + trash_problem_text(r));
+    if (r.already_there)
+        std::cout << card << " of " << trash << " was in " << shown_text(r.target)
+                  << " already (a restore or a delete was cut short): it is now out of the trash\n";
+    else
+        std::cout << card << " of " << trash << " restored to the end of " << shown_text(r.target) << "\n";
     return kExitOk;
 }
 
 int cmd_empty_trash(const std::string& trash_path) {
-    // No trash yet: no idea was ever deleted, and nothing is made.
-    if (!FileSystem::real().file_exists(trash_path)) {
-        std::cout << trash_path << " is not there: no idea has been deleted, so there is nothing to empty\n";
+    // No trash yet: no idea was ever deleted, and nothing is made. Anything
+    // else under the name (a link, a folder, a FIFO) is not a trash, and
+    // empty_trash says what it is.
+    NameKind kind = NameKind::Missing;
+    if (FileSystem::real().name_kind(trash_path, &kind).is_ok() && kind == NameKind::Missing) {
+        std::cout << shown_text(trash_path)
+                  << " is not there: no idea has been deleted, so there is nothing to empty\n";
         return kExitOk;
     }
     const TrashResult r = empty_trash(FileSystem::real(), Clock::system(), trash_path);
     if (!r.ok())
-        return fail(trash_path + ": " + trash_problem_text(r));
-    std::cout << trash_path << " is empty\n";
+        return fail(shown_text(trash_path) + ": " + trash_problem_text(r) + ": nothing was emptied");
+    std::cout << shown_text(trash_path) << " is empty\n";
     return kExitOk;
 }
 
