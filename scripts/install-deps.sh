@@ -25,6 +25,7 @@ test_packages=(
     cmark-gfm
     weston
     debootstrap
+    sqlite3
 )
 
 case ${1:---test} in

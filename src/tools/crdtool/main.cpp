@@ -135,10 +135,9 @@ int main(int argc, char** argv) {
            "json (default), csv or md; in CSV a cell that begins like a formula (=, +, -, @, tab, CR) "
            "is written as text behind an apostrophe")
         ->check(CLI::IsMember({"json", "csv", "md"}));
-    imp->add_option(
-           "--from", from,
-           "cards as export writes them (at most 16 MiB and 65,535 cards), - for standard input; the cards "
-           "are added together or, if one is refused or a write fails, not at all")
+    imp->add_option("--from", from,
+                    "cards as export writes them (at most 65,535 cards), - for standard input; the cards "
+                    "are added together or, if one is refused or a write fails, not at all")
         ->required();
     imp->add_option(
            "--format", import_format,
