@@ -22,7 +22,7 @@ target_compile_definitions(card_kill_check PRIVATE
     NOTIONEX_SHARE_DIR="${NOTIONEX_SHARE_DIR}")
 add_dependencies(card_kill_check card_kill_helper crdtool)
 add_test(NAME card_kill COMMAND card_kill_check)
-set_tests_properties(card_kill PROPERTIES TIMEOUT 300)
+set_tests_properties(card_kill PROPERTIES TIMEOUT 420)
 # The long run, by hand: cmake --build build --target card_kill_long
 add_custom_target(card_kill_long
     COMMAND ${CMAKE_COMMAND} -E env NOTIONEX_KILLS=1200 NOTIONEX_KILL_SECONDS=3600 $<TARGET_FILE:card_kill_check>

@@ -10,7 +10,7 @@
 # Prints each result and how long it took; the logs stay in the work directory
 # (the roots are removed at the end).
 #
-#   scripts/fresh_root_check.sh [WORK_DIR]     (default: a new /var/tmp/notionex-fresh-root.*)
+#   scripts/fresh_root_check.sh [WORK_DIR]     (default: a new notionex-fresh-root.* in /var/tmp)
 #
 # The packages come from the Debian mirror this machine's apt uses (or
 # $NOTIONEX_MIRROR). Everything runs in a mount namespace of its own, so the
@@ -49,7 +49,7 @@ apt_mirror() {
 mirror=${NOTIONEX_MIRROR:-$(apt_mirror | head -n1)}
 [ -n "$mirror" ] || fail "no bookworm mirror in /etc/apt/sources.list*; set NOTIONEX_MIRROR"
 
-work=${1:-$(mktemp -d /var/tmp/notionex-fresh-root.XXXXXX)}
+work=${1:-$(mktemp -d -p /var/tmp notionex-fresh-root.XXXXXX)}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 commit=$(git -C "$repo" rev-parse HEAD)

@@ -22,8 +22,10 @@ test_packages=(
     cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base file
     lintian appstream
+    cmark-gfm
     weston
     debootstrap
+    sqlite3
 )
 
 case ${1:---test} in

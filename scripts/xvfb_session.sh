@@ -21,6 +21,9 @@ xvfb_session() {
     # SDL's system libraries (graphics, session bus) keep memory for the life of
     # the process; under the sanitizers that would read as the program's leak.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    # The graphics libraries' shader cache and the window manager's log go to
+    # this run's folder, not the home directory.
+    export XDG_CACHE_HOME=$work/cache
 }
 
 xvfb_session_end() {

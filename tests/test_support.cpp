@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,8 +33,20 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-RunResult run_program(const std::vector<std::string>& argv) {
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
     RunResult result;
+    // This process's environment less the variables `environment` sets, then those.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(environment.begin(), environment.end(),
+                         [&](const std::string& set) { return set.starts_with(name); }))
+            env.push_back(*e);
+    }
+    for (const auto& set : environment)
+        env.push_back(const_cast<char*>(set.c_str()));
+    env.push_back(nullptr);
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
         return result;
@@ -48,7 +61,7 @@ RunResult run_program(const std::vector<std::string>& argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     if (rc != 0) {

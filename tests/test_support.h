@@ -90,8 +90,10 @@ struct RunResult {
     std::string output;  // standard output and standard error together
 };
 
-// Runs a program (argument vector, no shell) and waits for it.
-RunResult run_program(const std::vector<std::string>& argv);
+// Runs a program (argument vector, no shell) and waits for it. Each
+// "NAME=VALUE" of `environment` sets that variable for the program alone, in
+// place of this process's value.
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
 
 // Runs crdtool with these arguments and waits for it.
 RunResult run_crdtool(const std::vector<std::string>& args);

@@ -1032,4 +1032,20 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit)
     }
 }
 
+void CardFile::discard_left_to_close() {
+    if (!is_open() || m_left_to_close_from == kNoneLeftToClose) {
+        return;
+    }
+    // The cards left to close are the last ones, their records one run from
+    // where the index lay before the first of them (every other change
+    // journals them first, and then they are no longer left to close).
+    const size_t from = m_left_to_close_from;
+    m_header.index_offset = m_index[from].record_offset;
+    m_index.resize(from);
+    m_header.card_count = static_cast<uint32_t>(m_index.size());
+    m_left_to_close_from = kNoneLeftToClose;
+    write_header_hint();
+    (void)move(MoveMode::End);
+}
+
 }  // namespace notionex

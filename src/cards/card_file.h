@@ -190,6 +190,13 @@ class CardFile {
     // itself then fails).
     enum class Commit : uint8_t { EachChange, AtClose };
     CardStatus append_all(std::span<const uint8_t> records, Commit commit = Commit::EachChange);
+    // Takes back the cards that append_all(Commit::AtClose) left for close to
+    // commit (none: nothing happens): the cards, the index and the header are
+    // as before them, and close then leaves the file byte for byte as it was
+    // before they were appended (their records are cut off again). For a batch
+    // given in pieces that is refused after some were written, as an import
+    // found faulty halfway. The end position is then current.
+    void discard_left_to_close();
     // What lay behind the last failed open, pack or append_all in a user's
     // terms (in use, folder not writable, disk full ...); None after success.
     FileProblem last_problem() const { return m_problem; }

@@ -1,7 +1,9 @@
 // Opening the active file for a flow that works on its ideas, and the panel that
 // says why when the file cannot hold ideas, instead of going on as if it were
 // empty.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,10 @@ constexpr std::string_view kCannotOpenAdvice =
 constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
 constexpr int kCannotOpenNameRoom = 280;
 constexpr PanelCell kCannotOpenButton{16, 17};
+// A damaged file that repair can make whole: the reason says so in lines
+// that fit the panel, which grows by the lines it takes beyond one.
+constexpr int kCannotOpenTextRoom = 320;
+constexpr int kCannotOpenAdviceGap = 28;  // from the reason's first line to the advice, beyond its lines
 // The same panel for a file that can only be read.
 constexpr std::string_view kReadOnlyText = "Note: the active file can only be read:";
 constexpr std::string_view kReadOnlyAdvice =
@@ -59,27 +65,51 @@ std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
 }
 
 // A headline, the end of the file's name that fits, the reason and what to do,
-// over a Continue button.
+// over a Continue button; `extra_rows` more rows for a reason of more lines.
 MessagePanel file_refused_panel(std::string_view headline, std::string_view file, std::string_view reason,
-                                std::string_view advice, std::array<PanelText, 4>& texts) {
+                                std::string_view advice, std::array<PanelText, 4>& texts,
+                                std::span<const PanelFace> faces, int extra_rows = 0) {
     const Font& name_font = font(FontId::HelvNarrow8pt);
+    const int reason_lines = 1 + static_cast<int>(std::count(reason.begin(), reason.end(), '\r'));
+    const int advice_y =
+        kCannotOpenY + 36 + (reason_lines - 1) * font(FontId::HelvNarrow12).height + kCannotOpenAdviceGap;
     texts = {{
         {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, headline},
         {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
          value_shown(end_that_fits(&name_font, without_filler_blanks(file), kCannotOpenNameRoom))},
         {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, reason},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, advice},
+        {FontId::HelvNarrow12, kCannotOpenX, advice_y, advice},
     }};
-    static constexpr PanelFace kFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
-    return {kCannotOpenPanel, PanelStyle::Message, texts, kFaces, kCannotOpenButton};
+    // Downwards while the screen has room, then upwards.
+    constexpr int kLastRow = kScreenHeight / kCellSize - 1;
+    const int up = std::max(0, kCannotOpenPanel.bottom + extra_rows - kLastRow);
+    const CellRect rect{kCannotOpenPanel.top - up, kCannotOpenPanel.left,
+                        kCannotOpenPanel.bottom + extra_rows - up, kCannotOpenPanel.right};
+    return {
+        rect, PanelStyle::Message, texts, faces, {kCannotOpenButton.row + extra_rows, kCannotOpenButton.col}};
 }
+
+constexpr PanelFace kCannotOpenFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
 
 }  // namespace
 
 MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
-                               std::array<PanelText, 4>& texts) {
-    return file_refused_panel(kCannotOpenText, active_file, why_not_opened(status, problem),
-                              kCannotOpenAdvice, texts);
+                               CannotOpenTexts& texts, const RepairOutlook* outlook) {
+    const RepairOutlookText repair = outlook != nullptr ? repair_outlook_text(*outlook) : RepairOutlookText{};
+    if (repair.remedy.empty()) {
+        return file_refused_panel(kCannotOpenText, active_file, why_not_opened(status, problem),
+                                  kCannotOpenAdvice, texts.texts, kCannotOpenFaces);
+    }
+    const Font& f = font(FontId::HelvNarrow12);
+    // What is wrong, then on a line of its own what repair would do.
+    texts.reason = wrapped_to_fit(f, "It is damaged: " + repair.damage + ".", kCannotOpenTextRoom) + "\r" +
+                   wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
+                                  kCannotOpenTextRoom);
+    const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
+    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
+    texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
+    return file_refused_panel(kCannotOpenText, active_file, texts.reason, kCannotOpenAdvice, texts.texts,
+                              texts.faces, extra_rows);
 }
 
 MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
@@ -99,7 +129,7 @@ MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus sta
         case StartFileStatus::Accepted:
             break;
     }
-    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts);
+    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts, kCannotOpenFaces);
 }
 
 MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,
@@ -107,7 +137,7 @@ MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,
     std::string_view reason = problem_sentence(problem);
     if (reason.empty())
         reason = "It cannot be written.";
-    return file_refused_panel(kReadOnlyText, active_file, reason, kReadOnlyAdvice, texts);
+    return file_refused_panel(kReadOnlyText, active_file, reason, kReadOnlyAdvice, texts, kCannotOpenFaces);
 }
 
 namespace {
@@ -127,16 +157,22 @@ bool open_active_file(Program& p, FileUse use) {
     if (st == OpenStatus::Success)
         return true;
     const FileProblem problem = p.active_card.last_problem();
-    std::array<PanelText, 4> texts;
     if (use == FileUse::Read && only_writing_failed(st, problem) &&
         p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success) {
         if (p.told_read_only != path) {
             p.told_read_only = path;
+            std::array<PanelText, 4> texts;
             show_message_panel(p, read_only_panel(p.active_file, problem, texts));
         }
         return true;
     }
-    show_message_panel(p, cannot_open_panel(p.active_file, st, problem, texts));
+    // A file refused as damaged: what repair would make of it.
+    std::optional<RepairOutlook> outlook;
+    if (st == OpenStatus::NotCardFile && problem_sentence(problem).empty())
+        outlook = repair_outlook(p.fs, path, &p.ideas);
+    CannotOpenTexts texts;
+    show_message_panel(p,
+                       cannot_open_panel(p.active_file, st, problem, texts, outlook ? &*outlook : nullptr));
     return false;
 }
 

@@ -3,7 +3,6 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "platform/display/file_dialog.h"
-#include "platform/dos_charset.h"
 #include "platform/file_problem.h"
 
 namespace notionex {
@@ -57,10 +56,7 @@ StartFile check_start_file(FileSystem& fs, const std::string& path) {
         read_card_file_image(fs, *file, full, &ideas, DamagedIndex::Refuse, /*errors=*/nullptr);
     if (image.status != OpenStatus::Success)
         return refused(StartFileStatus::NotIdeaFile, why_not_an_idea_file(image));
-    return {StartFileStatus::Accepted,
-            dialog_file_path(dos_shown(path_dirname(full)), dos_shown(path_basename(full))),
-            full,
-            {}};
+    return {StartFileStatus::Accepted, shown_file_path(full, session_home()), full, {}};
 }
 
 }  // namespace notionex

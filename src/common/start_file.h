@@ -22,8 +22,9 @@ enum class StartFileStatus : uint8_t {
 struct StartFile {
     StartFileStatus status = StartFileStatus::Missing;
     // Accepted: the active file name for it, as the file dialog gives a taken
-    // file (its absolute path in DOS text, the name filled up with blanks to 12
-    // characters), and the host file it is (its absolute path exactly).
+    // file (shown_file_path: its path in DOS text, from "~" inside the home
+    // directory, the name filled up with blanks to 12 characters), and the host
+    // file it is (its absolute path exactly).
     std::string active_name;
     std::string host_path;
     // Not accepted: why, as a sentence for the user.

@@ -11,6 +11,7 @@ PickStatus pick_file(Program& program, std::string_view pattern, std::string& na
     request.drives = default_dialog_drives(program.fs, program.work_dir);
     request.work_area_bytes = kDialogWorkAreaBytes;
     request.current = host;
+    request.home = session_home();
     const FileDialogResult result = run_file_dialog(program.display, program.fs, request);
     if (!result.chosen)
         return PickStatus::NothingChosen;

@@ -46,7 +46,7 @@ class FaultInjectingFile : public File {
         : m_fs(fs), m_base(std::move(base)), m_path(std::move(path)) {}
 
     FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) override {
-        FsStatus st = m_fs.check(FsOp::Read, m_path);
+        FsStatus st = m_fs.check_read(m_path, offset, buf.size());
         if (!st.is_ok()) {
             *got = 0;
             return st;
@@ -150,6 +150,20 @@ void FaultInjectingFileSystem::clear() {
     m_write_budget.reset();
     m_stop_after.reset();
     m_filter = nullptr;
+    m_damaged_bytes.clear();
+}
+
+FsStatus FaultInjectingFileSystem::check_read(const std::string& path, uint64_t offset, size_t size) {
+    FsStatus st = check(FsOp::Read, path);
+    if (st.is_ok() && applies(path)) {
+        for (const uint64_t damaged : m_damaged_bytes) {
+            if (offset <= damaged && damaged - offset < size) {
+                ++m_injected;
+                return injected(m_damaged_code, path);
+            }
+        }
+    }
+    return st;
 }
 
 FsStatus FaultInjectingFileSystem::injected(FsCode code, const std::string& path) {

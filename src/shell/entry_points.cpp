@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/start_file.h"
+#include "platform/display/file_dialog.h"
 #include "platform/dos_charset.h"
 
 namespace notionex {
@@ -17,7 +18,7 @@ void take_start_file(FileSystem& fs, const std::string& file, std::string_view p
     }
     std::fprintf(stderr, "%.*s: %s: %s; starting with no active file\n", static_cast<int>(program.size()),
                  program.data(), file.c_str(), start.reason.c_str());
-    options->refused_file = dos_shown(file);
+    options->refused_file = dos_shown(home_relative_path(file, session_home()));
     options->refused_status = start.status;
 }
 

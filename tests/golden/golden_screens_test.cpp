@@ -2,7 +2,10 @@
 // so a change that alters a screen does so on purpose.
 //
 // Each tests/golden/*.script is run through notionex-headless with a fixed clock
-// on a fresh data directory (which starts with the shipped sample idea files);
+// on a fresh data directory (which starts with the shipped sample idea files),
+// ~/NOTIONEX in a home directory of its own, so the screens that show its path
+// (the file dialog, the DELETE question, the active file) show "~/NOTIONEX"
+// wherever the build folder lies;
 // every `shot NAME` it takes is compared with the reference picture
 // tests/golden/SCRIPT/NAME.png and with the line `SCRIPT NAME HASH` of
 // tests/golden/hashes.txt (FNV-1a, 64 bits, over the palette entry of each of the
@@ -16,15 +19,20 @@
 //                         COUNT made-up ideas (the data directory is then not
 //                         new, so no sample files are added)
 //   #! open NAME          this run starts with data/NAME named on the command line
-//   #! printer NAME       the printer writes to the file NAME beside the data
-//                         directory (else it is offline)
+//   #! printer NAME       the printer writes to the file NAME in the home
+//                         directory, beside the data directory (else it is
+//                         offline)
+//   #! damaged NAME CARD  then card CARD of data/NAME has a title without its
+//                         end (its NUL written over), so that the file is refused
+//                         until it is repaired
 //   #! restart            the run ends here (the lines above may end in `crash`);
 //                         the lines below are a new run on the same data directory
 //
-// When a shot differs, the new shot is /tmp/notionex-golden/SCRIPT/shots/NAME.png
-// and /tmp/notionex-golden/SCRIPT/diff/NAME.png shows it dimmed with every
-// changed pixel in light red; the failure names the first rectangle of changed
-// pixels.
+// Every script runs in BUILD/golden/SCRIPT of the build folder. When a shot
+// differs, the new shot is BUILD/golden/SCRIPT/shots/NAME.png and
+// BUILD/golden/SCRIPT/diff/NAME.png shows it dimmed with every changed pixel in
+// light red; the failure names the first rectangle of changed pixels and both
+// pictures.
 //
 // To record screens deliberately, after looking at the new pictures:
 //   NOTIONEX_GOLDEN_RECORD=1 build-test/notionex_tests --gtest_filter='GoldenScreens*'
@@ -44,6 +52,7 @@
 #include <map>
 #include <sstream>
 
+#include "cards/idea_card.h"
 #include "common/device_error_panel.h"
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
@@ -57,10 +66,9 @@ namespace fs = std::filesystem;
 
 const std::string kGoldenDir = std::string(NOTIONEX_SOURCE_DIR) + "/tests/golden";
 const std::string kTable = kGoldenDir + "/hashes.txt";
-// The data directory's path is shown by the file dialog and the DELETE question,
-// so it must be the same on every machine: a fixed folder per script, locked
-// while a script runs in it.
-const std::string kWorkRoot = "/tmp/notionex-golden";
+// A folder per script in the build folder, locked while a script runs in it
+// (two runs of the same build may overlap); each build has its own.
+const std::string kWorkRoot = std::string(NOTIONEX_BINARY_DIR) + "/golden";
 constexpr const char* kClock = "2026-12-22 10:30:00";
 constexpr const char* kInProcess = "in-process";
 
@@ -194,7 +202,8 @@ void write_table(const Table& table) {
 // Holds an exclusive lock on a file for as long as it lives.
 class FileLock {
   public:
-    explicit FileLock(const std::string& path) : m_fd(::open(path.c_str(), O_CREAT | O_RDWR, 0666)) {
+    explicit FileLock(const std::string& path)
+        : m_fd(::open(path.c_str(), O_CREAT | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0644)) {
         if (m_fd >= 0)
             (void)::flock(m_fd, LOCK_EX);
     }
@@ -232,6 +241,7 @@ struct Run {
 struct Scene {
     std::vector<Run> runs{1};
     std::vector<std::pair<std::string, uint32_t>> idea_files;
+    std::vector<std::pair<std::string, uint32_t>> damaged_cards;
 };
 
 Scene scene_of(const std::string& script) {
@@ -254,6 +264,8 @@ Scene scene_of(const std::string& script) {
             scene.runs.back().printer = name;
         } else if (uint32_t count = 0; what == "ideas" && words >> count) {
             scene.idea_files.emplace_back(name, count);
+        } else if (uint32_t card = 0; what == "damaged" && words >> card && card > 0) {
+            scene.damaged_cards.emplace_back(name, card);
         } else {
             ADD_FAILURE() << "unknown scene line: " << line;
         }
@@ -281,32 +293,38 @@ std::map<std::string, Picture> run_script(const std::string& name) {
     std::error_code ec;
     fs::create_directories(work, ec);
     FileLock lock(work + ".lock");
-    for (const char* sub : {"/data", "/shots", "/diff", "/runs", "/printed"})
+    for (const char* sub : {"/home", "/shots", "/diff", "/runs"})
         fs::remove_all(work + sub, ec);
-    fs::create_directories(work + "/shots", ec);
-    fs::create_directories(work + "/runs", ec);
+    const std::string home = work + "/home", data = home + "/NOTIONEX";
+    for (const std::string& dir : {home, work + "/shots", work + "/runs"})
+        fs::create_directories(dir, ec);
     const Scene scene = scene_of(script);
     if (!scene.idea_files.empty())
-        fs::create_directories(work + "/data", ec);
+        fs::create_directories(data, ec);
     for (const auto& [file, count] : scene.idea_files)
-        write_made_up_ideas(work + "/data/" + file, count);
+        write_made_up_ideas(data + "/" + file, count);
+    for (const auto& [file, card] : scene.damaged_cards) {
+        // The title of a card as write_made_up_ideas lays the records out:
+        // behind the header and the layout, one idea card after another.
+        std::string bytes = testing::read_file(data + "/" + file);
+        const size_t title = 26 + 3748 + size_t{card - 1} * IdeaCard::kSize + IdeaCard::kTitleOffset;
+        EXPECT_LE(title + IdeaCard::kTitleSize, bytes.size()) << file;
+        if (title + IdeaCard::kTitleSize <= bytes.size())
+            std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(title), IdeaCard::kTitleSize, 'x');
+        testing::write_file(data + "/" + file, bytes);
+    }
     for (size_t i = 0; i < scene.runs.size(); ++i) {
         const Run& run = scene.runs[i];
         const std::string run_path = work + "/runs/" + std::to_string(i + 1) + ".script";
         testing::write_file(run_path, run.lines);
-        std::vector<std::string> argv = {testing::headless_binary(),
-                                         "--dir",
-                                         work + "/data",
-                                         "--clock",
-                                         kClock,
-                                         "--shots",
-                                         work + "/shots"};
+        std::vector<std::string> argv = {
+            testing::headless_binary(), "--dir", data, "--clock", kClock, "--shots", work + "/shots"};
         if (!run.open.empty())
-            argv.insert(argv.end(), {"--open", work + "/data/" + run.open});
+            argv.insert(argv.end(), {"--open", data + "/" + run.open});
         if (!run.printer.empty())
-            argv.insert(argv.end(), {"--printer", work + "/" + run.printer});
+            argv.insert(argv.end(), {"--printer", home + "/" + run.printer});
         argv.push_back(run_path);
-        const auto r = testing::run_program(argv);
+        const auto r = testing::run_program(argv, {"HOME=" + home});
         // Only the last run must end while the program waits; the earlier ones
         // may end any way (a `crash`, the exit icon).
         if (i + 1 == scene.runs.size())

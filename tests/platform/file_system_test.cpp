@@ -26,7 +26,7 @@ class FileSystemContract : public ::testing::TestWithParam<bool> {
             m_fs = &FileSystem::real();
         } else {
             m_memory = std::make_unique<MemoryFileSystem>();
-            m_root = "/tmp/mem";
+            m_root = "/memory/root";  // a folder of the in-memory file system alone
             (void)m_memory->create_directories(m_root);
             m_fs = m_memory.get();
         }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A real print service round trip: a private print scheduler on the loopback
 # address with its own configuration folder and a queue that makes PDF files
-# (or, for a plain user, keeps the jobs as they come); the three reports
-# printed to it through the headless runner, each job a PDF whose text gives
-# back the report's lines character for character; then the same queue
+# (or, for a plain user and where no private mount namespace can be made,
+# keeps the jobs as they come); the three reports printed to it through the
+# headless runner, each job a PDF whose text gives back the report's lines
+# character for character; then the same queue
 # stopped, not accepting jobs and gone, each of which must give the
 # printer-error panel (the same screen as an offline printer) and leave no job
 # behind. Exit status 77 (skipped) only when the scheduler cannot run here at
@@ -30,13 +31,24 @@ need python3 python3
 need pdftotext poppler-utils
 need pdfinfo poppler-utils
 cupsd_bin=$(command -v cupsd)
+# Every wait is for what it needs, looked at five times a second, and bounded:
+# the bounds are far above what a machine loaded with three busy processes a
+# core takes, so only a fault reaches them.
+#   wait_for SECONDS COMMAND...   true as soon as COMMAND is; false when the
+#                                 time is up
+wait_for() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 1
+        sleep 0.2
+    done
+}
 
 work=$(mktemp -d)
 chmod 0755 "$work"
 pid=""
-queue_conf=""
 cleanup() {
-    if [ -n "$queue_conf" ]; then rm -f "$queue_conf"; fi
     if [ -n "$pid" ]; then
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -53,9 +65,10 @@ chmod 1777 "$work/tmp" "$work/out"
 chmod 0755 "$work/spool" "$work/cache" "$work/state"
 
 # The PDF back end runs only as root (its program is private to root) and puts
-# its files where its configuration says. The scheduler's programs folder is a private one: links to the system's filters,
-# that back end (for root), and a back end of its own that keeps each job's
-# data as the queue delivers it, which a plain user's scheduler prints to.
+# its files where its configuration says. The scheduler's programs folder is a
+# private one: links to the system's filters, that back end (for root), and a
+# back end of its own that keeps each job's data as the queue delivers it,
+# which a plain user's scheduler prints to.
 server_bin=$work/bin
 mkdir -p "$server_bin/backend"
 for d in filter daemon cgi-bin notifier monitor driver; do
@@ -72,11 +85,22 @@ printf '%s\n' "$3" >"$dir/job-$1.title"
 mv "$dir/job-$1.part" "$dir/job-$1"
 BACKEND
 chmod 0755 "$server_bin/backend/capture"
+# The PDF back end reads its configuration from a fixed system folder, and by
+# default keeps its work files, its log and Ghostscript's temporary files in
+# system folders too. The scheduler runs in a mount namespace of its own (it
+# and its children alone), in which a folder of this run stands over that
+# system folder and names folders of this run for all of them: the system's
+# folders are never written, and runs at the same time never meet.
+pdf_conf_dir=/etc/cups
 use_pdf_backend=""
 if [ "$(id -u)" -eq 0 ] && [ -x /usr/lib/cups/backend/cups-pdf ] &&
     [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ]; then
-    use_pdf_backend=yes
-    ln -s /usr/lib/cups/backend/cups-pdf "$server_bin/backend/cups-pdf"
+    if [ -d "$pdf_conf_dir" ] && unshare --mount --propagation private true 2>/dev/null; then
+        use_pdf_backend=yes
+        ln -s /usr/lib/cups/backend/cups-pdf "$server_bin/backend/cups-pdf"
+    else
+        echo "cups_round_trip: no private mount namespace here, so the PDF back end (which reads $pdf_conf_dir) is left out"
+    fi
 fi
 cat >"$conf/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
@@ -107,30 +131,41 @@ AccessLog $work/log/access_log
 PageLog $work/log/page_log
 CONF
 echo "ServerBin $server_bin" >>"$conf/cups-files.conf"
-"$cupsd_bin" -f -c "$conf/cupsd.conf" -s "$conf/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
+pdf_dir=""
+queue=NOTIONEX_PDF
+if [ -n "$use_pdf_backend" ]; then
+    # The back end reads the configuration named after the device (here the
+    # queue's name) from the folder that stands over the system's.
+    pdf_dir=$work/pdf
+    mkdir -p "$pdf_dir" "$work/pdf-conf" "$work/pdf-spool"
+    cat >"$work/pdf-conf/cups-pdf-$queue.conf" <<PDFCONF
+Out $pdf_dir
+Spool $work/pdf-spool
+AnonDirName $work/pdf-spool
+Log $work/log
+GSTmp $work/tmp
+PDFCONF
+    # unshare replaces itself by the shell and the shell by the scheduler, so
+    # $pid is the scheduler's.
+    # shellcheck disable=SC2016
+    unshare --mount --propagation private -- sh -c 'mount --bind "$1" "$2" && shift 2 && exec "$@"' sh \
+        "$work/pdf-conf" "$pdf_conf_dir" "$cupsd_bin" -f -c "$conf/cupsd.conf" -s "$conf/cups-files.conf" \
+        >"$work/log/cupsd.out" 2>&1 &
+else
+    "$cupsd_bin" -f -c "$conf/cupsd.conf" -s "$conf/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
+fi
 pid=$!
 export CUPS_SERVER=127.0.0.1:$port
-for _ in $(seq 50); do
-    lpstat -r >/dev/null 2>&1 && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-if ! lpstat -r >/dev/null 2>&1; then
+# (lpstat -r says whether the scheduler answers, but exits with 0 either way.)
+answers() { [ "$(LC_ALL=C lpstat -r 2>/dev/null)" = "scheduler is running" ]; }
+answers_or_ended() { answers || ! kill -0 "$pid" 2>/dev/null; }
+wait_for 60 answers_or_ended || true
+if ! answers; then
     cat "$work/log/cupsd.out" "$work/log/error_log" 2>/dev/null || true
     skip "cupsd cannot run here"
 fi
 
-pdf_dir=""
 if [ -n "$use_pdf_backend" ]; then
-    # The back end reads a queue's own configuration from /etc/cups (named
-    # after the device's name, here the queue's): this run's queue has a name of its own and puts its files in this run's
-    # folder, so runs at the same time never see each other's (the file goes
-    # when the run ends).
-    queue=NOTIONEX_PDF_$$
-    pdf_dir=$work/pdf
-    mkdir -p "$pdf_dir"
-    queue_conf=/etc/cups/cups-pdf-$queue.conf
-    printf 'Out %s\n' "$pdf_dir" >"$queue_conf"
     # The queue's PostScript step is poppler's, which keeps the fonts as fonts
     # (the default one draws the text as outlines, and the PDF loses it).
     lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
@@ -205,18 +240,15 @@ run_script() { # PRINTER DATA_DIR
 # The reports' lines as the program writes them to a text file: what every
 # PDF must give back.
 run_script "$work/expected.txt" "$work/data-text"
-marker=$work/marker
-touch "$marker"
-sleep 1
 run_script "$queue" "$work/data"
 
 # The three jobs complete.
 done_jobs=""
-for _ in $(seq 150); do
+three_done() {
     done_jobs=$(lpstat -W completed -o "$queue" 2>/dev/null | wc -l)
-    [ "$done_jobs" -ge 3 ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
-    sleep 0.2
-done
+    [ "$done_jobs" -ge 3 ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ]
+}
+wait_for 180 three_done || true
 if [ "$done_jobs" -ne 3 ]; then
     echo "cups_round_trip: expected three completed jobs, found $done_jobs"
     tail -40 "$work/log/error_log"
@@ -227,16 +259,15 @@ fi
 titles=("Print All" "Print Titles Only" "Print Selected")
 pdfs=()
 if [ -n "$pdf_dir" ]; then
-    # The PDF back end names its files after the job, blanks made "_".
+    # The PDF back end names its files after the job, blanks made "_"; the
+    # folder is this run's alone.
+    pdf_made() {
+        pdf=$(find "$pdf_dir" -maxdepth 1 -name "NOTIONEX_${title// /_}_-_IDEAS*.pdf" | head -1)
+        [ -n "$pdf" ]
+    }
     for title in "${titles[@]}"; do
         pdf=""
-        for _ in $(seq 50); do
-            pdf=$(find "$pdf_dir" -maxdepth 1 -name "NOTIONEX_${title// /_}_-_IDEAS*.pdf" -newer "$marker" |
-                head -1)
-            [ -n "$pdf" ] && break
-            sleep 0.2
-        done
-        if [ -z "$pdf" ]; then
+        if ! wait_for 60 pdf_made; then
             echo "cups_round_trip: the PDF queue made no file for $title in $pdf_dir:"
             ls -l "$pdf_dir"
             tail -40 "$work/log/error_log"
@@ -360,14 +391,14 @@ lpadmin -p NOTIONEX_TEXT -E -v "capture:$work/out-text" -P "$work/text.ppd"
 first_report=$work/first.script
 sed -n '1,/^choose PRINT ALL$/p' "$script" >"$first_report"
 echo "choose NO" >>"$first_report"
+job_kept() { # FOLDER: sets job to the first job kept there
+    job=$(find "$1" -name 'job-*' ! -name '*.title' ! -name '*.part' | head -1)
+    [ -n "$job" ]
+}
 kept_job() { # FOLDER
     local job=""
-    for _ in $(seq 100); do
-        job=$(find "$1" -name 'job-*' ! -name '*.title' ! -name '*.part' | head -1)
-        [ -n "$job" ] && break
-        sleep 0.2
-    done
-    [ -n "$job" ] || { echo "cups_round_trip: no job reached $1"; tail -30 "$work/log/error_log"; exit 1; }
+    wait_for 60 job_kept "$1" ||
+        { echo "cups_round_trip: no job reached $1"; tail -30 "$work/log/error_log"; exit 1; }
     echo "$job"
 }
 for q in NOTIONEX_LETTER NOTIONEX_TEXT; do

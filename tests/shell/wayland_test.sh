@@ -38,6 +38,9 @@ require_tools weston weston-info weston-screenshooter Xvfb convert
 # The compositor's socket lives in a private runtime directory.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The graphics libraries' shader cache goes to this run's folder, not the
+# home directory.
+export XDG_CACHE_HOME=$work/cache
 export WAYLAND_DISPLAY=notionex-test-$$
 size=(--width=1280 --height=960)  # 4:3, so the full-screen window shows the picture without bars
 

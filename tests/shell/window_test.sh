@@ -34,6 +34,9 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # the life of the process; under the sanitizers that would read as our leak. The
 # program's own code runs leak-checked in the headless tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# The graphics libraries' shader cache and the window manager's log go to
+# this run's folder, not the home directory.
+export XDG_CACHE_HOME=$work/cache
 
 NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
 app_pid=$!

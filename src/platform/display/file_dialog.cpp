@@ -165,7 +165,8 @@ class FileDialog {
     bool enter(const std::string& dir, const std::string& highlight) {
         DialogListing listing = list_dialog_entries(m_fs, dir, m_request.pattern, m_request.work_area_bytes);
         if (!listing.status.is_ok()) {
-            m_message = "Cannot open " + dos_shown(dir) + ": " + reason_of(listing.status);
+            m_message = "Cannot open " + dos_shown(home_relative_path(dir, m_request.home)) + ": " +
+                        reason_of(listing.status);
             return false;
         }
         m_dir = dir;
@@ -215,15 +216,15 @@ class FileDialog {
             return false;
         }
         result->chosen = true;
-        result->path = dialog_file_path(dos_shown(m_dir), dos_shown(entry.name));
         result->host = path_join(m_dir, entry.name);
+        result->path = shown_file_path(result->host, m_request.home);
         return true;
     }
 
     void draw_lines() {
         m_d.select_font(kFileDialogFont);
-        for (const FileDialogLine& line :
-             {file_dialog_folder_line(m_dir), file_dialog_message_line(m_message)}) {
+        for (const FileDialogLine& line : {file_dialog_folder_line(home_relative_path(m_dir, m_request.home)),
+                                           file_dialog_message_line(m_message)}) {
             m_d.solid_box(line.band);
             m_d.draw_text(line.x, line.y, line.text);
         }
@@ -345,9 +346,8 @@ std::vector<std::string> dialog_drives(FileSystem& fs, const std::string& data_d
 }
 
 std::vector<std::string> default_dialog_drives(FileSystem& fs, const std::string& data_dir) {
-    const char* home = std::getenv("HOME");
     const char* user = std::getenv("USER");
-    return dialog_drives(fs, data_dir, home ? home : "", user ? user : "");
+    return dialog_drives(fs, data_dir, session_home(), user ? user : "");
 }
 
 std::string normalised_path(const std::string& path) {
@@ -383,6 +383,26 @@ std::string dialog_file_path(const std::string& dir, const std::string& name) {
     if (name.size() < 12)
         path.append(12 - name.size(), ' ');
     return path;
+}
+
+std::string home_relative_path(const std::string& path, const std::string& home) {
+    if (home.empty() || home.front() != '/' || path.empty() || path.front() != '/')
+        return path;
+    const std::string root = normalised_path(home);
+    const std::string full = normalised_path(path);
+    if (root == "/" || !lies_in(full, root))
+        return path;
+    return "~" + full.substr(root.size());
+}
+
+std::string session_home() {
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
+std::string shown_file_path(const std::string& host, const std::string& home) {
+    return dialog_file_path(dos_shown(home_relative_path(path_dirname(host), home)),
+                            dos_shown(path_basename(host)));
 }
 
 FileDialogResult run_file_dialog(Display& display, FileSystem& fs, const FileDialogRequest& request) {

@@ -77,18 +77,35 @@ std::string normalised_path(const std::string& path);
 // of the name on disk).
 std::string dialog_file_path(const std::string& dir, const std::string& name);
 
+// A path as the screens show it: one inside the home directory `home` from "~"
+// ("~/NOTIONEX", and "~" for the home directory itself), as desktop software
+// shows it, so the long folder names in front of the user's own files take no
+// room; any other path, and a relative one, as it is. No path is shortened when
+// `home` is empty, not absolute or the root. Both are compared as
+// normalised_path gives them.
+std::string home_relative_path(const std::string& path, const std::string& home);
+
+// The home directory of this session ($HOME); empty when it is not set.
+std::string session_home();
+
+// The name under which the screens show the file `host` (an absolute path):
+// dialog_file_path of its folder as home_relative_path gives it and its name, in
+// DOS text (a character without a DOS form shown as '?').
+std::string shown_file_path(const std::string& host, const std::string& home);
+
 struct FileDialogRequest {
     std::string pattern = "*.CRD";
     std::string start_dir;            // where the dialog starts
     std::vector<std::string> drives;  // empty: the start directory alone
     size_t work_area_bytes = kDialogWorkAreaBytes;
     std::string current;  // the caller's file name: highlighted when it is listed
+    std::string home;     // folders inside it are shown from "~"; empty: none
 };
 
 struct FileDialogResult {
     bool chosen = false;
-    // The file taken as the screens show it: dialog_file_path of its folder and
-    // name in DOS text (a character without a DOS form shown as '?').
+    // The file taken as the screens show it: shown_file_path of it with the
+    // request's home directory.
     std::string path;
     std::string host;  // the file taken, its host path exactly
 };

@@ -3,12 +3,17 @@
 // as the program. This file reads the command line; each family of commands
 // has a file of its own beside it.
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,10 +36,30 @@ notionex::crdtool::ImportFormat import_format_of(const std::string& from, const 
     return ending == ".csv" ? ImportFormat::Csv : ImportFormat::Json;
 }
 
+// A standard descriptor that the caller left closed would be taken by the
+// first file opened, and what crdtool prints would go into that file (a card
+// file, opened for writing by import or repair). Each closed one is held by
+// /dev/null instead: standard output read-only, so that printing to it fails
+// as it should and the run says so; standard error for writing, so that
+// messages are dropped there and nowhere else.
+void hold_standard_descriptors() {
+    constexpr int kHolds[] = {O_RDONLY, O_RDONLY, O_WRONLY};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free descriptor: this one, as those below it are open.
+            const int held = ::open("/dev/null", kHolds[fd]);
+            if (held != fd && held >= 0) {
+                ::close(held);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace notionex::crdtool;
+    hold_standard_descriptors();
     // A run lives a moment and handles buffers of the size of a file's index
     // (up to a few MB) one after another: kept on the heap and handed on,
     // each is not mapped, faulted in and unmapped afresh.
@@ -45,8 +70,10 @@ int main(int argc, char** argv) {
     app.footer(
         "Exit status:\n"
         "  0  done (check: the file is whole; find: at least one card matches)\n"
-        "  1  the file is damaged, left open, in use or refused, or the input was refused (find: no card matches)\n"
-        "  2  a wrong command line (find: wrong criteria, or a file it cannot read)\n"
+        "  1  the file is damaged, left open, in use or refused, the input was refused, or what the command\n"
+        "     printed could not be written to standard output (find: no card matches)\n"
+        "  2  a wrong command line (find: no criterion or a wrong one, a file it cannot read, or output it\n"
+        "     cannot write)\n"
         "\n"
         "A file that another program (NOTIONEX) has open is in use: it is neither read nor changed.\n"
         "Texts are UTF-8 outside and the DOS character set inside the file.\n"
@@ -108,10 +135,9 @@ int main(int argc, char** argv) {
            "json (default), csv or md; in CSV a cell that begins like a formula (=, +, -, @, tab, CR) "
            "is written as text behind an apostrophe")
         ->check(CLI::IsMember({"json", "csv", "md"}));
-    imp->add_option(
-           "--from", from,
-           "cards as export writes them (at most 16 MiB and 65,535 cards), - for standard input; the cards "
-           "are added together or, if one is refused or a write fails, not at all")
+    imp->add_option("--from", from,
+                    "cards as export writes them (at most 65,535 cards), - for standard input; the cards "
+                    "are added together or, if one is refused or a write fails, not at all")
         ->required();
     imp->add_option(
            "--format", import_format,
@@ -123,36 +149,45 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        // Help and version requests end with 0, real mistakes with 2.
-        int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
+        // Help and version requests end with 0, real mistakes with 2. The
+        // help goes out through the standard output like any other text.
+        std::ostringstream help, mistakes;
+        const int code = app.exit(e, help, mistakes);
+        standard_output() << help.str();
+        std::cerr << mistakes.str();
+        return finish_run(code == 0 ? kExitOk : kExitUsage, kExitFailed);
     }
-    if (*info)
-        return cmd_info(path);
-    if (*list)
-        return cmd_list(path);
-    if (*exp)
-        return cmd_export(path, format);
-    if (*imp)
-        return cmd_import(path, from, layout, import_format_of(from, import_format));
-    if (*check)
-        return cmd_check(path);
-    if (*restore)
-        return cmd_restore(trash_path, restore_number, restore_to);
-    if (*empty)
-        return cmd_empty_trash(trash_path);
-    if (*find) {
-        nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
-        for (const auto& [key, option] : find_options) {
-            if (option->count() > 0) {
-                if (find_texts.count(key)) {
-                    criteria[key] = find_texts[key];
-                } else {
-                    criteria[key] = find_numbers[key];
+    const auto run = [&] {
+        if (*info)
+            return cmd_info(path);
+        if (*list)
+            return cmd_list(path);
+        if (*exp)
+            return cmd_export(path, format);
+        if (*imp)
+            return cmd_import(path, from, layout, import_format_of(from, import_format));
+        if (*check)
+            return cmd_check(path);
+        if (*restore)
+            return cmd_restore(trash_path, restore_number, restore_to);
+        if (*empty)
+            return cmd_empty_trash(trash_path);
+        if (*find) {
+            nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
+            for (const auto& [key, option] : find_options) {
+                if (option->count() > 0) {
+                    if (find_texts.count(key)) {
+                        criteria[key] = find_texts[key];
+                    } else {
+                        criteria[key] = find_numbers[key];
+                    }
                 }
             }
+            return cmd_find(path, criteria);
         }
-        return cmd_find(path, criteria);
-    }
-    return cmd_repair(path);
+        return cmd_repair(path);
+    };
+    // Output that could not be written fails the run: with 2 for find, whose
+    // 1 says that no card matches.
+    return finish_run(run(), *find ? kExitUsage : kExitFailed);
 }

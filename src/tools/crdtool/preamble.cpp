@@ -1,11 +1,16 @@
 #include "tools/crdtool/preamble.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
 #include "cards/card_text.h"
+#include "cards/repair_outlook.h"
 #include "platform/dos_charset.h"
 
 namespace notionex::crdtool {
@@ -28,9 +33,73 @@ constexpr IdeaKey kIdeaKeys[] = {
 
 }  // namespace
 
-int fail(const std::string& message) {
+void say(const std::string& message) {
+    // What was printed before goes first (a failed write is kept for the end).
+    (void)standard_output().write();
     std::cerr << "crdtool: " << message << "\n";
+}
+
+int fail(const std::string& message) {
+    say(message);
     return kExitFailed;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;  // nothing taken and no reason given
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+StandardOutput& StandardOutput::operator<<(std::string_view text) {
+    if (error_ == 0) {
+        pending_ += text;
+        if (pending_.size() >= kOutputPiece) {
+            (void)write();
+        }
+    }
+    return *this;
+}
+
+StandardOutput& StandardOutput::operator<<(char c) {
+    return *this << std::string_view(&c, 1);
+}
+
+bool StandardOutput::write(std::string_view bytes) {
+    if (error_ == 0 && !(write_all(STDOUT_FILENO, pending_) && write_all(STDOUT_FILENO, bytes))) {
+        error_ = errno;
+    }
+    pending_.clear();
+    return error_ == 0;
+}
+
+std::string StandardOutput::reason() const {
+    return std::strerror(error_);
+}
+
+StandardOutput& standard_output() {
+    static StandardOutput out;
+    return out;
+}
+
+int finish_run(int code, int lost) {
+    StandardOutput& out = standard_output();
+    if (out.write()) {
+        return code;
+    }
+    std::cerr << "crdtool: standard output could not be written (" << out.reason()
+              << "): what the command printed is incomplete\n";
+    return code == kExitOk ? lost : code;
 }
 
 std::string reason(const FsStatus& st, FileRequest request) {
@@ -59,6 +128,14 @@ std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex dama
                     ? read_card_file_head(*out.file, nullptr)
                     : read_card_file_image(FileSystem::real(), *out.file, path, nullptr, damaged, nullptr);
     return out;
+}
+
+std::string repair_sentence(const std::string& path, std::string* damage) {
+    const RepairOutlookText text = repair_outlook_text(repair_outlook(FileSystem::real(), path, nullptr));
+    if (damage != nullptr) {
+        *damage = text.damage;
+    }
+    return text.remedy.empty() ? std::string() : "crdtool repair " + text.remedy;
 }
 
 bool is_idea_layout(const CardLayout& layout) {
@@ -109,6 +186,12 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
     if (opened->image.status != OpenStatus::Success) {
         *error = path + ": " + shown_text(opened->image.reason) + " (" +
                  std::string(to_string(opened->image.status)) + ")";
+        if (opened->image.status == OpenStatus::NotCardFile) {
+            opened.reset();
+            if (const std::string repair = repair_sentence(path); !repair.empty()) {
+                *error += "; " + repair + " (nothing has been changed)";
+            }
+        }
         return std::nullopt;
     }
     if (opened->image.left_open) {
@@ -124,6 +207,12 @@ unsigned side_by_side_parts(size_t cards) {
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     const auto parts = static_cast<unsigned>(std::min<size_t>(cards / kCardsPerPart, kMostParts));
     return cards < kCardsPerPart ? 1 : std::min(processors, parts);
+}
+
+std::string unreadable_card(const std::string& path, const std::string& error) {
+    std::string damage;
+    const std::string repair = repair_sentence(path, &damage);
+    return path + ": " + (repair.empty() ? error : damage + "; " + repair + " (nothing has been changed)");
 }
 
 std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error) {

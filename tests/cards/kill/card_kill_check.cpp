@@ -6,8 +6,11 @@
 // the next helper recovers it and may be killed while it does.
 //
 // The number of kills and the time allowed come from NOTIONEX_KILLS and
-// NOTIONEX_KILL_SECONDS (300 kills, 50 seconds when unset): ctest runs the
-// short run, the card_kill_long target at least 1,000 kills.
+// NOTIONEX_KILL_SECONDS (300 kills, 240 seconds when unset): ctest runs the
+// short run, the card_kill_long target at least 1,000 kills. The run ends when
+// its kills are made; the time is only a bound, far above the minute that 300
+// kills take on a machine loaded with three busy processes a core, so a slow
+// machine makes the same run, not a shorter one.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -185,7 +188,7 @@ const char* step_name(const std::string& marker, bool left_open) {
 
 TEST(CardKillTest, AcknowledgedCardsSurviveSigkillAndNothingIsLeftBehind) {
     const int max_kills = from_environment("NOTIONEX_KILLS", 300);
-    const auto time_budget = std::chrono::seconds(from_environment("NOTIONEX_KILL_SECONDS", 50));
+    const auto time_budget = std::chrono::seconds(from_environment("NOTIONEX_KILL_SECONDS", 240));
     testing::TempDir dir;
     const std::string path = dir.file("IDEAS.CRD");
     Expected expected;
@@ -315,9 +318,9 @@ TEST(CardKillTest, AcknowledgedCardsSurviveSigkillAndNothingIsLeftBehind) {
     std::printf(
         "%d kills (%s), %d acknowledged changes, %d recoveries by the checker, %zu cards at the end\n", kills,
         where.c_str() + 1, acknowledged, recoveries, expected.sure.size());
-    EXPECT_GE(kills, std::min(max_kills, 100));
+    EXPECT_EQ(kills, max_kills) << "the time allowed ran out first";
     EXPECT_GT(recoveries, 10) << "the kills should often leave the file open";
-    EXPECT_GT(acknowledged, 500);
+    EXPECT_GT(acknowledged, kills * 5 / 3);
     if (max_kills >= 1000) {
         for (const char* step : {"append", "replace", "delete", "pack", "recovery"}) {
             EXPECT_GE(kills_in[step], 10) << "kills during " << step;

@@ -132,6 +132,35 @@ TEST(FileDialogPath, FileNamesAreFilledUpWithBlanksToTwelve) {
     EXPECT_EQ(dialog_file_path("/d", "a much longer name.crd"), "/d/a much longer name.crd");
 }
 
+// Paths inside the home directory are shown from "~"; a name that only begins
+// like the home directory, a relative path and every path under an empty,
+// relative or root home stay as they are.
+TEST(FileDialogPath, PathsInsideTheHomeDirectoryAreShownFromTilde) {
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/u/NOTIONEX", "/home/u", "~/NOTIONEX"},
+        {"/home/u", "/home/u", "~"},
+        {"/home/u/NOTIONEX/A.CRD", "/home/u/", "~/NOTIONEX/A.CRD"},
+        {"/home/u/a/../NOTIONEX", "/home//u", "~/NOTIONEX"},
+        {"/home/user/NOTIONEX", "/home/u", "/home/user/NOTIONEX"},
+        {"/home", "/home/u", "/home"},
+        {"/data/NOTIONEX", "/home/u", "/data/NOTIONEX"},
+        {"NOTIONEX/A.CRD", "/home/u", "NOTIONEX/A.CRD"},
+        {"/home/u/NOTIONEX", "", "/home/u/NOTIONEX"},
+        {"/home/u/NOTIONEX", "home/u", "/home/u/NOTIONEX"},
+        {"/NOTIONEX", "/", "/NOTIONEX"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(home_relative_path(c.path, c.home), c.shown) << c.path << " in " << c.home;
+    EXPECT_EQ(shown_file_path("/home/u/NOTIONEX/A.CRD", "/home/u"), "~/NOTIONEX/A.CRD       ");
+    EXPECT_EQ(shown_file_path("/home/u/caf\xc3\xa9/A.CRD", "/home/u"), "~/caf\x82/A.CRD       ");
+    EXPECT_EQ(shown_file_path("/srv/A.CRD", "/home/u"), "/srv/A.CRD       ");
+}
+
 // A data directory with a folder, and two more "drives".
 struct DialogTree {
     DialogTree() {
@@ -221,6 +250,30 @@ TEST(FileDialog, WalksFoldersAndDrivesAndReturnsTheFullPath) {
         EXPECT_EQ(run.result.path, c.chosen) << c.name;
         EXPECT_TRUE(run.screen_restored) << c.name;
     }
+}
+
+// Under a home directory the taken file is shown from "~", and so is the
+// folder line; the host path stays whole.
+TEST(FileDialog, ShowsFilesAndFoldersInsideTheHomeDirectoryFromTilde) {
+    DialogTree t;
+    FileDialogRequest request = t.request;
+    request.home = path_dirname(t.data.path());
+    const std::string folder = "~/" + path_basename(t.data.path());
+    ScriptedPresenter p;
+    Display d(p);
+    FrameBuffer shown;
+    p.then([&] { shown = d.frame_buffer(); });
+    p.key(Key::Down);
+    p.key(Key::Enter);
+    const FileDialogResult r = run_file_dialog(d, FileSystem::real(), request);
+    EXPECT_EQ(r.path, folder + "/ONE.CRD     ");
+    EXPECT_EQ(r.host, t.data.file("ONE.CRD"));
+    const FileDialogLine line = file_dialog_folder_line(folder);
+    EXPECT_EQ(line.text, "Folder: " + folder);
+    // The window's top-left corner is at pixel (80, 48); the band is white.
+    const PixelRect band = line.band.offset(80, 48);
+    EXPECT_EQ(testing::text_mismatch(shown, {band, 15, kFileDialogFont, 80 + line.x, 48 + line.y, line.text}),
+              "");
 }
 
 TEST(FileDialog, EveryCallStartsAgainInItsStartDirectory) {
