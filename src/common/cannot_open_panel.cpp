@@ -29,6 +29,10 @@ constexpr PanelCell kCannotOpenButton{16, 17};
 // that fit the panel, which grows by the lines it takes beyond one.
 constexpr int kCannotOpenTextRoom = 320;
 constexpr int kCannotOpenAdviceGap = 28;  // from the reason's first line to the advice, beyond its lines
+// The same panel for a file that can only be read.
+constexpr std::string_view kReadOnlyText = "Note: the active file can only be read:";
+constexpr std::string_view kReadOnlyAdvice =
+    "Its ideas can be viewed, found and printed, but\rnot added, edited or deleted.";
 // The same panel for a file named at start that could not be taken.
 constexpr std::string_view kStartFileText = "Sorry!  The file you opened cannot be used:";
 constexpr std::string_view kStartFileAdvice =
@@ -128,12 +132,40 @@ MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus sta
     return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts, kCannotOpenFaces);
 }
 
-bool open_active_file(Program& p) {
+MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,
+                             std::array<PanelText, 4>& texts) {
+    std::string_view reason = problem_sentence(problem);
+    if (reason.empty())
+        reason = "It cannot be written.";
+    return file_refused_panel(kReadOnlyText, active_file, reason, kReadOnlyAdvice, texts, kCannotOpenFaces);
+}
+
+namespace {
+
+// A file that could be read if only it were not opened for writing.
+bool only_writing_failed(OpenStatus status, FileProblem problem) {
+    return (status == OpenStatus::CannotCreate || status == OpenStatus::NotCardFile) &&
+           (problem == FileProblem::CannotWriteFolder || problem == FileProblem::ReadOnlyFile ||
+            problem == FileProblem::DiskFull);
+}
+
+}  // namespace
+
+bool open_active_file(Program& p, FileUse use) {
     const std::string path = active_file_path(p);
     const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
     if (st == OpenStatus::Success)
         return true;
     const FileProblem problem = p.active_card.last_problem();
+    if (use == FileUse::Read && only_writing_failed(st, problem) &&
+        p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success) {
+        if (p.told_read_only != path) {
+            p.told_read_only = path;
+            std::array<PanelText, 4> texts;
+            show_message_panel(p, read_only_panel(p.active_file, problem, texts));
+        }
+        return true;
+    }
     // A file refused as damaged: what repair would make of it.
     std::optional<RepairOutlook> outlook;
     if (st == OpenStatus::NotCardFile && problem_sentence(problem).empty())

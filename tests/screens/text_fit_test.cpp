@@ -208,7 +208,12 @@ ObjectList buttons_list(PanelButtons buttons) {
 std::array<PanelText, 2> g_delete_texts;
 const MessagePanel g_delete_question =
     delete_question("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD", g_delete_texts);
-const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
+std::array<PanelText, 2> g_trash_delete_texts;
+const MessagePanel g_trash_delete_question = trash_delete_question(
+    "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/TRASH    .CRD", g_trash_delete_texts);
+const NamedPanel kDeleteQuestion[] = {
+    {"DELETE question", &g_delete_question, PanelButtons::YesNo},
+    {"DELETE question: the trash", &g_trash_delete_question, PanelButtons::YesNo}};
 const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFilesHelp}};
 
 // The Add screen's panel for an active file that cannot hold ideas, once for
@@ -272,6 +277,23 @@ std::span<const NamedPanel> cannot_open_panels() {
             EXPECT_LE(panels[i].rect.bottom, kScreenHeight / kCellSize - 1) << k;
             names[i] = "Add: cannot open, damaged (" + std::to_string(k + 1) + ")";
             rows[i] = {names[i], &panels[i]};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
+// The note for an active file that can only be read, for every problem behind it.
+std::span<const NamedPanel> read_only_panels() {
+    static std::array<std::array<PanelText, 4>, std::size(kProblems)> texts;
+    static std::array<MessagePanel, std::size(kProblems)> panels;
+    static std::array<NamedPanel, std::size(kProblems)> rows;
+    static const bool built = [] {
+        for (size_t i = 0; i < std::size(kProblems); ++i) {
+            panels[i] = read_only_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                                        kProblems[i], texts[i]);
+            rows[i] = {"Find: the file can only be read", &panels[i]};
         }
         return true;
     }();
@@ -369,6 +391,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     no_file_warning_panels,
     [] { return std::span<const NamedPanel>(kDeleteQuestion); },
     cannot_open_panels,
+    read_only_panels,
     start_file_panels,
     printing_panels,
     edit_idea_panels,
