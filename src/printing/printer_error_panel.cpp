@@ -1,5 +1,6 @@
 // The panel a report shows instead of printing when the printer is not ready.
 #include <array>
+#include <vector>
 
 #include "common/common_lists.h"
 #include "common/message_panel.h"
@@ -61,17 +62,51 @@ void show_printer_error_panel(Program& program, std::string_view reason) {
 }
 
 std::span<const NamedPanel> printing_panels() {
-    static std::string print;
-    static std::array<PanelText, 2> texts;
-    static const MessagePanel error =
-        printer_error_panel("The print queue Office_Laser is paused", print, texts);
-    static const NamedPanel panels[] = {
-        {"printer-error panel", &error, PanelButtons::Continue},
-        {"printing notice (Print All)", &print_notice_panel(Report::All), PanelButtons::None},
-        {"printing notice (Print Selected)", &print_notice_panel(Report::Selected), PanelButtons::None},
-        {"printing notice (Print Titles Only)", &print_notice_panel(Report::Titles), PanelButtons::None},
-        {"printing help", &printing_help_panel(), PanelButtons::Continue},
+    // The printer-error panel with the longest reasons a port gives; the note
+    // after a report for every outcome and every kind of place, with names
+    // longer than it has room for.
+    static const std::string kReasons[] = {
+        "",
+        "The print queue Office_Laser_on_the_second_floor_by_the_kitchen is rejecting jobs",
+        "The print service does not answer (print queue Office_Laser_on_the_second_floor)",
+        "/home/someone/Documents/a/very/deep/folder/of/printers/lp0: No such file or directory",
+        "The printer is switched off",
     };
+    static const PrinterPlace kPlaces[] = {
+        {PrinterPlace::Kind::Queue, "Office_Laser_on_the_second_floor_by_the_kitchen_door"},
+        {PrinterPlace::Kind::TextFile,
+         "/home/someone/NOTIONEX/a/very/deep/folder/of/print/outs/PRINTOUT.TXT"},
+        {PrinterPlace::Kind::PdfFile, "/home/someone/Documents/reports/of/the/year/IDEAS-REPORT.pdf"},
+        {PrinterPlace::Kind::Device, "/dev/usb/lp0"},
+        {PrinterPlace::Kind::None, ""},
+    };
+    static constexpr PrintOutcome kOutcomes[] = {PrintOutcome::Printed, PrintOutcome::Stopped,
+                                                 PrintOutcome::NothingPrinted};
+    constexpr size_t kErrors = std::size(kReasons), kNotes = std::size(kPlaces) * std::size(kOutcomes);
+    static std::array<std::string, kErrors + kNotes> prints;
+    static std::array<std::array<PanelText, 2>, kErrors> error_texts;
+    static std::array<std::array<PanelText, 1>, kNotes> note_texts;
+    static std::array<MessagePanel, kErrors + kNotes> built;
+    static const std::vector<NamedPanel> panels = [] {
+        std::vector<NamedPanel> rows;
+        for (size_t i = 0; i < kErrors; ++i) {
+            built[i] = printer_error_panel(kReasons[i], prints[i], error_texts[i]);
+            rows.push_back({"printer-error panel", &built[i], PanelButtons::Continue});
+        }
+        for (size_t i = 0; i < kNotes; ++i) {
+            const PrinterPlace& place = kPlaces[i % std::size(kPlaces)];
+            built[kErrors + i] = printed_note_panel(kOutcomes[i / std::size(kPlaces)], place, "/home/someone",
+                                                    prints[kErrors + i], note_texts[i]);
+            rows.push_back({"the note after a report", &built[kErrors + i], PanelButtons::None});
+        }
+        rows.push_back({"printing notice (Print All)", &print_notice_panel(Report::All), PanelButtons::None});
+        rows.push_back(
+            {"printing notice (Print Selected)", &print_notice_panel(Report::Selected), PanelButtons::None});
+        rows.push_back(
+            {"printing notice (Print Titles Only)", &print_notice_panel(Report::Titles), PanelButtons::None});
+        rows.push_back({"printing help", &printing_help_panel(), PanelButtons::Continue});
+        return rows;
+    }();
     return panels;
 }
 

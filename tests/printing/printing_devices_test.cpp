@@ -296,5 +296,30 @@ TEST(PrintingDevices, WhatReachesAFailingDeviceIsTheReportWithItsPagesWhole) {
     }
 }
 
+// The headless runner's script ends while a report meets a pipe whose reader
+// went away: the device-error panel takes the script's end as the window's
+// close, the report stops, and the run ends with status 3 within two seconds
+// of what the same run takes on a healthy printer.
+TEST(PrintingDevices, AScriptThatEndsWhileAReportFailsEndsTheRunAtOnce) {
+    testing::TempDir dir;
+    const std::string path = dir.file("IDEAS.CRD");
+    testing::write_ideas(FileSystem::real(), path, ideas());
+    const std::string pipe = dir.file("printer");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string script = "key Enter\nchoose PRINT ALL\n";
+    const auto timed = [&](const std::string& printer) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = testing::run_headless(script, dir.path(), "2026-12-22 10:30:00",
+                                             {"--open", path, "--printer", printer});
+        EXPECT_EQ(r.exit_code, 3) << printer << ": " << r.output;
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto healthy = timed("/dev/null");
+    PipeReader reader(pipe, {4096, 0, 700});
+    const auto failing = timed(pipe);
+    EXPECT_EQ(reader.finish(), whole_report().substr(0, 700));
+    EXPECT_LT(failing - healthy, std::chrono::seconds(2));
+}
+
 }  // namespace
 }  // namespace notionex
