@@ -123,6 +123,10 @@ uint8_t DevicePrinterPort::status() {
 }
 
 uint8_t DevicePrinterPort::initialise() {
+    // A device still open and sound is kept: closing a pipe's only writer
+    // would tell its reader that printing is over.
+    if (m_fd >= 0 && status() == kReady)
+        return kReady;
     close_device();
     return status();
 }
@@ -171,10 +175,11 @@ PrinterWrite DevicePrinterPort::write(std::string_view bytes) {
             if (reader_took_some())
                 m_stall.progress(now);
             if (m_stall.ran_out(now)) {
+                // Kept open: the printer may yet take the rest.
                 m_stall.done();
-                return {taken,
-                        fail("the printer took nothing for " + std::to_string(m_timing.stall_ms) + " ms",
-                             kTimedOut)};
+                m_reason =
+                    m_path + ": the printer took nothing for " + std::to_string(m_timing.stall_ms) + " ms";
+                return {taken, kTimedOut};
             }
             if (now >= slice_end) {
                 m_returned_busy = true;

@@ -9,8 +9,11 @@ namespace notionex {
 
 // A printer device (a character device such as /dev/usb/lp0), or a named pipe
 // another program prints from, that takes the raw bytes of the DOS character
-// set. The device is opened when the status is first asked and kept open; a
-// failed open or write reports an I/O error and the next status asks again.
+// set. The device is opened when the status is first asked and kept open (an
+// initialisation keeps a device that is open and sound, so a pipe's reader
+// never sees the end of the printing in the middle of it); a failed open or
+// write reports an I/O error and the next status opens it again. A time-out
+// keeps it open.
 //
 // Nothing here waits without bound: the device is opened without blocking (a
 // pipe nobody reads is retried for at most `open_wait_ms`, then not ready), and
