@@ -30,9 +30,9 @@ struct Card {
 using Cards = std::vector<Card>;
 
 // Batch: append_all of one card committed at close (an import), done only
-// once close, or a later change, has succeeded. Plant: a folder put where
-// the work journal's next version goes, so that the next change moves the
-// work files to the next number.
+// once close, or a later change, has succeeded. Plant: a folder put at the
+// name of the second work index's journal, so that the fresh work index which
+// the first session's growing journal calls for takes the third number.
 enum class Kind { Append, Replace, Delete, Pack, Close, Open, Batch, Plant };
 struct Step {
     Kind kind;
@@ -41,11 +41,11 @@ struct Step {
 };
 
 const Step kScript[] = {
-    {Kind::Open, 0, ""},      {Kind::Append, 0, "a"}, {Kind::Append, 0, "b"}, {Kind::Append, 0, "c"},
-    {Kind::Replace, 2, "b2"}, {Kind::Append, 1, "z"}, {Kind::Delete, 3, ""},  {Kind::Pack, 0, ""},
-    {Kind::Replace, 0, "d"},  {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Delete, 1, ""},
-    {Kind::Plant, 0, ""},     {Kind::Append, 2, "e"}, {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
-    {Kind::Batch, 0, "f"},    {Kind::Append, 0, "h"}, {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
+    {Kind::Open, 0, ""},    {Kind::Plant, 0, ""},     {Kind::Append, 0, "a"}, {Kind::Append, 0, "b"},
+    {Kind::Append, 0, "c"}, {Kind::Replace, 2, "b2"}, {Kind::Append, 1, "z"}, {Kind::Delete, 3, ""},
+    {Kind::Pack, 0, ""},    {Kind::Replace, 0, "d"},  {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
+    {Kind::Delete, 1, ""},  {Kind::Append, 2, "e"},   {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
+    {Kind::Batch, 0, "f"},  {Kind::Append, 0, "h"},   {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
 };
 
 // What a session left behind when it stopped at a failed request.
@@ -58,9 +58,9 @@ struct Outcome {
     // may stand behind `acked` or not.
     Cards maybe;
     // The cards as the change that failed would have left them, when only
-    // its folder's sync failed: its journal was renamed, so a program that
-    // stops there (no power lost) may find it done. An added card's stamp is
-    // not known (left empty).
+    // its journal's sync failed: its entry is in the journal, so a program
+    // that stops there (no power lost) may find it done. An added card's
+    // stamp is not known (left empty).
     std::optional<Cards> in_doubt;
 };
 
@@ -105,11 +105,8 @@ Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandle
             continue;
         }
         if (s.kind == Kind::Plant) {
-            // At the journal's next version, which is not there between two
-            // changes (a folder in place of the journal itself would take
-            // the changes it holds with it).
-            (void)fs.create_directories(file.work_index_path() + std::string(kWorkJournalSuffix) +
-                                        std::string(kWorkIndexUpdateSuffix));
+            (void)fs.create_directories(path_join(path_dirname(kPath), work_index_name(2)) +
+                                        std::string(kWorkJournalSuffix));
             continue;
         }
         if (s.kind == Kind::Pack) {
@@ -142,7 +139,7 @@ Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandle
         }
         if (st != CardStatus::Success) {
             out.maybe = left_to_close;
-            if (fs.first_failed() == FsOp::SyncDirectory) {
+            if (fs.first_failed() == FsOp::Sync && fs.first_failed_path().ends_with(kWorkJournalSuffix)) {
                 out.in_doubt = next;
             }
             return out;
@@ -256,6 +253,9 @@ TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWritten
     } try_again;
     VirtualClock clock(test_moment());
     for (FsOp op : {FsOp::Sync, FsOp::SyncDirectory}) {
+        // The session makes many syncs of files, and a few of folders (new
+        // files, work files, packs).
+        const int least = op == FsOp::Sync ? 10 : 5;
         int finished = 0;
         for (uint64_t k = 0;; ++k) {
             SCOPED_TRACE(std::string(op == FsOp::Sync ? "sync " : "folder sync ") + std::to_string(k) +
@@ -275,7 +275,7 @@ TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWritten
             };
             Outcome out = run_script(fs, clock, &try_again, power_lost_now);
             if (fs.injected_failures() == 0) {
-                EXPECT_GT(k, 10u);
+                EXPECT_GT(k, uint64_t(least));
                 break;
             }
             finished += out.finished;
@@ -287,7 +287,7 @@ TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWritten
         }
         // Only the syncs of records that are no longer at hand (a batch left
         // to close) are final; every other one is made good by Try Again.
-        EXPECT_GT(finished, 10);
+        EXPECT_GT(finished, least);
     }
 }
 
