@@ -124,6 +124,15 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
 // a failed change back, and the bytes of a longer failed entry left behind a
 // shorter one never read as a change.
 TEST_F(DeviceErrorTest, AFailedChangeInTheJournalIsWrittenOverByTheNextOne) {
+    // A work index of both cards, and a change in its journal before the
+    // ones that fail (the journal stays smaller than the index, so no fresh
+    // work index is started on the way).
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+    file.move(MoveMode::ToNumber, 2);
+    fill_idea(layout, "two, revised");
+    ASSERT_EQ(file.replace(), CardStatus::Success);
+    const std::string work_index = file.work_index_path();
     fs.set_path_filter([](const std::string& path) { return path.ends_with(kWorkJournalSuffix); });
     fs.fail(FsOp::Sync, FsCode::IoError);
     file.move(MoveMode::ToNumber, 1);
@@ -139,12 +148,14 @@ TEST_F(DeviceErrorTest, AFailedChangeInTheJournalIsWrittenOverByTheNextOne) {
     EXPECT_EQ(file.append_all(records), CardStatus::WriteIncomplete);
     EXPECT_EQ(handler.seen, std::vector<FsCode>(4, FsCode::IoError));
     fs.clear();
-    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two, revised"}));
     file.move(MoveMode::First);
     ASSERT_EQ(file.remove(), CardStatus::Success);
-    EXPECT_EQ(titles_in(*mem.snapshot(), kPath), (std::vector<std::string>{"two"})) << "after a stop";
+    ASSERT_EQ(file.work_index_path(), work_index);
+    EXPECT_EQ(titles_in(*mem.snapshot(), kPath), (std::vector<std::string>{"two, revised"}))
+        << "after a stop";
     ASSERT_EQ(file.close(), CloseStatus::Success);
-    EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"two"}));
+    EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"two, revised"}));
 }
 
 // Cards appended for close to commit are written without a sync; when the

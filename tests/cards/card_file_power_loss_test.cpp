@@ -239,6 +239,127 @@ TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
     ADD_FAILURE() << "the script did not finish within " << kMostRequests << " requests";
 }
 
+// A change whose journal entry is cut short at any byte (a disk that fills up
+// in the middle of the write, a machine that stops there) fails and is not
+// found after a stop, whether the power went or not, as the first change of
+// a journal (its header in the same write) and as a later one; the next change
+// is written over what it left, and is found.
+TEST(CardFilePowerLossTest, AJournalEntryCutShortAtAnyByteIsNeverFound) {
+    VirtualClock clock(test_moment());
+    using Change = std::function<CardStatus(CardFile&, CardLayout&)>;
+    const auto titles = [](const Cards& cards) {
+        std::vector<std::string> out;
+        for (const Card& c : cards)
+            out.push_back(c.title);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"an append",
+         [](CardFile& file, CardLayout& layout) {
+             file.move(MoveMode::First);
+             fill_idea(layout, "new");
+             return file.append();
+         }},
+        {"a replace",
+         [](CardFile& file, CardLayout& layout) {
+             file.move(MoveMode::First);
+             fill_idea(layout, "replaced");
+             return file.replace();
+         }},
+        {"a delete",
+         [](CardFile& file, CardLayout&) {
+             file.move(MoveMode::First);
+             return file.remove();
+         }},
+        {"three cards in one change",
+         [](CardFile& file, CardLayout& layout) {
+             std::vector<uint8_t> records;
+             for (const char* title : {"x", "y", "z"}) {
+                 fill_idea(layout, title);
+                 records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+             }
+             return file.append_all(records);
+         }},
+    };
+    const auto journal_of = [](MemoryFileSystem& disk) {
+        for (const std::string& name : disk.file_names())
+            if (name.ends_with(kWorkJournalSuffix))
+                return disk.contents(name).size();
+        return size_t{0};
+    };
+    for (const Case& c : cases) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (first ? ", the journal's first change" : ", a later change"));
+            // The session up to the change: a file of two cards, opened, and
+            // for a later change one change made before it.
+            const auto session = [&](MemoryFileSystem& disk, CardFile& file, CardLayout& layout) {
+                (void)disk.create_directories("/p");
+                {
+                    CardFile made(disk, clock);
+                    ASSERT_EQ(made.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+                    testing::append_titles(made, layout, {"one", "two"});
+                    ASSERT_EQ(made.close(), CloseStatus::Success);
+                }
+                ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+                if (!first) {
+                    file.move(MoveMode::End);
+                    fill_idea(layout, "before");
+                    ASSERT_EQ(file.append(), CardStatus::Success);
+                }
+            };
+            // How long the change's journal entry is.
+            size_t before = 0, after = 0;
+            {
+                MemoryFileSystem disk;
+                FaultInjectingFileSystem fs(disk);
+                CardLayout layout = CardLayout::ideas();
+                CardFile file(fs, clock);
+                session(disk, file, layout);
+                before = journal_of(disk);
+                ASSERT_EQ(c.change(file, layout), CardStatus::Success);
+                after = journal_of(disk);
+            }
+            ASSERT_GT(after, before);
+            for (size_t cut = 0; cut < after - before; ++cut) {
+                SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(after - before) +
+                             " bytes");
+                MemoryFileSystem disk;
+                FaultInjectingFileSystem fs(disk);
+                CardLayout layout = CardLayout::ideas();
+                CardFile file(fs, clock);
+                session(disk, file, layout);
+                const std::vector<std::string> cards = titles(cards_in(*disk.snapshot(), clock));
+                fs.set_path_filter(
+                    [](const std::string& path) { return path.ends_with(kWorkJournalSuffix); });
+                fs.fail_writes_after(cut);
+                EXPECT_EQ(c.change(file, layout), CardStatus::WriteIncomplete);
+                fs.clear();
+                EXPECT_EQ(journal_of(disk), before + cut) << "the entry is cut there";
+                for (const bool power_lost : {false, true}) {
+                    const auto stopped = disk.snapshot();
+                    if (power_lost)
+                        stopped->drop_unsynced_data();
+                    EXPECT_EQ(titles(cards_in(*stopped, clock)), cards)
+                        << (power_lost ? "power lost" : "stopped");
+                }
+                file.move(MoveMode::End);
+                fill_idea(layout, "next");
+                ASSERT_EQ(file.append(), CardStatus::Success);
+                std::vector<std::string> with_next = cards;
+                with_next.push_back("next");
+                EXPECT_EQ(titles(cards_in(*disk.snapshot(), clock)), with_next)
+                    << "stopped after the next change";
+                ASSERT_EQ(file.close(), CloseStatus::Success);
+                EXPECT_EQ(titles(cards_in(disk, clock)), with_next);
+            }
+        }
+    }
+}
+
 // After a failed write-back the host may count the pages it could not write
 // as clean, so a second sync "succeeds" with the bytes never on disk (the
 // fault-injecting file loses them so). Each sync of the session, and each
