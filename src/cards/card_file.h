@@ -76,8 +76,9 @@ struct CardCountAndPosition {
 // close leaves the file to be recovered as its last durable change made it.
 //
 // Other programs: while open, the handle holds an exclusive lock on the card
-// file and on its work index file, so a second handle, in this program or in
-// another, is refused (InUse) and never takes a live file for one left open.
+// file and, once they are made, on its work index file and journal, so a
+// second handle, in this program or in another, is refused (InUse) and never
+// takes a live file for one left open.
 // A rebuilt file (pack, recovery) is locked before it takes the old one's
 // name, so the lock never lapses, and it replaces only the file that was
 // opened: a link or another file put in its place since is left alone.
