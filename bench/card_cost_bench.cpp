@@ -153,6 +153,17 @@ std::string cards_json(uint32_t n) {
     return json + "]";
 }
 
+// Writes the JSON of `n` cards for crdtool import to `path` (replacing it).
+void write_cards_json(const std::string& path, uint32_t n) {
+    const std::string json = cards_json(n);
+    std::unique_ptr<File> out;
+    (void)FileSystem::real().remove(path);
+    if (!FileSystem::real().open(path, OpenMode::CreateNew, Access::ReadWrite, &out).is_ok() ||
+        !out->write_at(0, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size())).is_ok()) {
+        std::exit(1);
+    }
+}
+
 // Copies in 1 MB pieces, so that this process stays small: its children
 // (crdtool, cat) start as copies of it.
 bool copy_file(const std::string& from, const std::string& to) {
@@ -233,15 +244,8 @@ Measured counted(const std::string& original, const std::string& work, const std
 void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
     const std::string json1 = path_join(bench::scratch_dir(), "one.json");
     const std::string json1000 = path_join(bench::scratch_dir(), "thousand.json");
-    std::unique_ptr<File> out;
-    for (const auto& [path, n] : {std::pair{json1, 1u}, std::pair{json1000, 1000u}}) {
-        const std::string json = cards_json(n);
-        if (!FileSystem::real().open(path, OpenMode::CreateNew, Access::ReadWrite, &out).is_ok() ||
-            !out->write_at(0, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()))
-                 .is_ok()) {
-            std::exit(1);
-        }
-    }
+    write_cards_json(json1, 1);
+    write_cards_json(json1000, 1000);
     // The import's records, as crdtool makes them from the JSON.
     CardLayout ideas = CardLayout::ideas();
     std::vector<uint8_t> records1000;
@@ -336,14 +340,7 @@ BENCHMARK(BM_CardCost_ChangesBesideCat)->Unit(benchmark::kMillisecond)->Iteratio
 // journal entry, and makes at most 2.1 syncs on average, whatever n.
 void BM_CardCost_ManyChangesInOneSession(benchmark::State& state) {
     const std::string json1 = path_join(bench::scratch_dir(), "one.json");
-    std::unique_ptr<File> out;
-    const std::string json = cards_json(1);
-    (void)FileSystem::real().remove(json1);
-    if (!FileSystem::real().open(json1, OpenMode::CreateNew, Access::ReadWrite, &out).is_ok() ||
-        !out->write_at(0, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size())).is_ok()) {
-        std::exit(1);
-    }
-    out.reset();
+    write_cards_json(json1, 1);
     const double r = CardLayout::ideas().buffer_size();
     // The record, the header written behind each change, an edit's entry.
     const double one_change = r + 26 + 28;
