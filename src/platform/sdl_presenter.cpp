@@ -9,6 +9,7 @@
 #include "platform/display/image.h"
 #include "platform/display/palette.h"
 #include "platform/dos_charset.h"
+#include "platform/sdl_map_window.h"
 #include "platform/window_icon.h"
 #include "platform/window_layout.h"
 
@@ -202,6 +203,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::create(std::string* error) {
     set_icon(p->m_window);
     SDL_SetWindowMinimumSize(p->m_window, std::min(start.w, kPictureUnit.w),
                              std::min(start.h, kPictureUnit.h));
+    map_x11_window(p->m_window);
     SDL_ShowWindow(p->m_window);
     p->m_usable = usable;
     p->m_opened = WindowSize{start.w, start.h};
