@@ -112,7 +112,9 @@ class CountingFileSystem : public FileSystem {
     }
     bool file_exists(const std::string& path) override { return m_base.file_exists(path); }
     bool directory_exists(const std::string& path) override { return m_base.directory_exists(path); }
-    FsStatus create_directories(const std::string& path) override { return m_base.create_directories(path); }
+    FsStatus create_directories(const std::string& path, FolderAccess access = FolderAccess::Usual) override {
+        return m_base.create_directories(path, access);
+    }
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override {
         return m_base.list_directory(path, out);
     }

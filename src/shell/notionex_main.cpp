@@ -6,7 +6,8 @@
 //
 // A FILE that is missing or not an idea file is refused with the reason on
 // standard error, and the program starts with no active file. Exit status 0,
-// 2 for a bad command line.
+// 1 when there is no home directory for the data directory (neither
+// $NOTIONEX_HOME nor $HOME is set), 2 for a bad command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
+#include "platform/shown_text.h"
 #include "shell/entry_points.h"
 
 using namespace notionex;
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
                 std::printf("notionex %s\n", NOTIONEX_VERSION);
                 return 0;
             } else {
-                return bad_command_line((std::string("unknown option ") + arg).c_str());
+                return bad_command_line((std::string("unknown option ") + shown_text(arg)).c_str());
             }
         } else if (file_given) {
             return bad_command_line("only one FILE may be given");
@@ -64,7 +66,14 @@ int main(int argc, char** argv) {
 
     FileSystem& fs = FileSystem::real();
     StartOptions options;
-    options.work_dir = default_data_directory();
+    std::string why;
+    options.work_dir = default_data_directory(&why);
+    if (options.work_dir.empty()) {
+        // Without a home there is no place for the ideas: none is made in
+        // whatever folder the program was started from.
+        std::fprintf(stderr, "notionex: %s\n", why.c_str());
+        return 1;
+    }
     options.share_dir = this_programs_shipped_files(fs);
     if (file_given)
         take_start_file(fs, file_arg, "notionex", &options);
@@ -80,7 +89,7 @@ int main(int argc, char** argv) {
     options.printer = printer_named_by_environment();
     Clock& clock = Clock::system();
     if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems))
-        std::fprintf(stderr, "notionex: %s\n", error.c_str());
+        std::fprintf(stderr, "notionex: %s\n", shown_text(error).c_str());
     tell_start_problems(options, "notionex");
     (void)run_notionex(*window, fs, clock, options);
     return 0;
