@@ -10,7 +10,7 @@ set -euo pipefail
 # and running. One group a line.
 run_packages=(
     build-essential cmake pkg-config
-    libsdl2-dev libfreetype-dev libpng-dev zlib1g-dev libcups2-dev libcairo2-dev
+    libsdl2-dev libx11-dev libfreetype-dev libpng-dev zlib1g-dev libcups2-dev libcairo2-dev
     fonts-liberation fonts-dejavu-core console-setup-linux
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
 )
