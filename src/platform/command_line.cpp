@@ -75,7 +75,15 @@ std::optional<CommandLineEnd> read_command_line(CLI::App& app, int argc, const c
         const int status = app.exit(e, out, err);
         return CommandLineEnd{status, out.str(), err.str()};
     } catch (const CLI::ParseError& e) {
-        std::string what = missing_command(app, e, argc, argv);
+        // CLI11 tells what is missing before what it did not expect: an
+        // option it does not know is the first thing to tell.
+        const std::vector<std::string> extras = app.remaining(true);
+        std::string what;
+        if (dynamic_cast<const CLI::RequiredError*>(&e) != nullptr && !extras.empty() &&
+            extras.front().starts_with('-'))
+            what = CLI::ExtrasError(extras).what();
+        if (what.empty())
+            what = missing_command(app, e, argc, argv);
         if (what.empty())
             what = e.what();
         return CommandLineEnd{2, {}, command_line_mistake(app, what)};

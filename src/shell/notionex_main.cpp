@@ -29,10 +29,18 @@ constexpr const char* kUsage =
     "\n"
     "Keeps ideas on cards in idea files (*.CRD) in a desktop window.\n"
     "FILE, an idea file, is the active file from the start.\n"
-    "The data directory is $NOTIONEX_HOME, or ~/NOTIONEX when it is not set.\n";
+    "\n"
+    "Options:\n"
+    "  -h, --help   write this help to standard output and exit\n"
+    "  --version    write the version to standard output and exit\n"
+    "  --           the end of the options: the next argument is FILE even when it begins with -\n"
+    "\n"
+    "The data directory is $NOTIONEX_HOME, or ~/NOTIONEX when it is not set.\n"
+    "Exit status: 0, also when the window cannot be opened; 1 when there is no home directory\n"
+    "for the data directory (neither HOME nor NOTIONEX_HOME is set); 2 for a wrong command line.\n";
 
 int bad_command_line(const char* why) {
-    std::fprintf(stderr, "notionex: %s\n%s", why, kUsage);
+    std::fprintf(stderr, "notionex: %s\nnotionex: see 'notionex --help'\n", why);
     return 2;
 }
 
