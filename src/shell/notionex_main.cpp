@@ -36,8 +36,11 @@ constexpr const char* kUsage =
     "  --           the end of the options: the next argument is FILE even when it begins with -\n"
     "\n"
     "The data directory is $NOTIONEX_HOME, or ~/NOTIONEX when it is not set.\n"
-    "Exit status: 0, also when the window cannot be opened; 1 when there is no home directory\n"
-    "for the data directory (neither HOME nor NOTIONEX_HOME is set); 2 for a wrong command line.\n";
+    "\n"
+    "Exit status:\n"
+    "  0  the program ended, also when the window cannot be opened\n"
+    "  1  there is no home directory for the data directory (neither HOME nor NOTIONEX_HOME is set)\n"
+    "  2  a wrong command line\n";
 
 int bad_command_line(const char* why) {
     std::fprintf(stderr, "notionex: %s\nnotionex: see 'notionex --help'\n", why);
