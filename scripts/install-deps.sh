@@ -22,6 +22,7 @@ test_packages=(
     cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base file
     lintian appstream
+    mandoc man-db bash-completion
     cmark-gfm
     weston
     debootstrap

@@ -15,77 +15,22 @@
 #include <string>
 #include <vector>
 
+#include "manuals/help_text.h"
 #include "test_support.h"
 
 namespace notionex {
 namespace {
 
+using testing::first_words;
+using testing::HelpSections;
+using testing::Names;
+using testing::options_in;
+using testing::read_help;
 using testing::RunResult;
-using Names = std::set<std::string>;
 
 const std::string kCrdtool = NOTIONEX_CRDTOOL;
 const std::string kWindowProgram = std::string(NOTIONEX_BINARY_DIR) + "/notionex";
 const std::string kPages = std::string(NOTIONEX_BINARY_DIR) + "/man/";
-
-// --- A --help text ---------------------------------------------------------------
-// A line at the left edge that ends in ':' opens a section ("Options:",
-// "Commands:", "Exit status:"); each line in it indented by exactly two
-// blanks is an item, whose names are the words before the first run of two
-// blanks ("-h,--help", "-h, --help", "--format TEXT:{json,csv}", "key NAME
-// [COUNT]", "0").
-struct HelpItem {
-    std::vector<std::string> words;  // the words of its names, split at blanks and commas
-};
-using HelpSections = std::map<std::string, std::vector<HelpItem>>;
-
-HelpSections read_help(const std::string& text) {
-    HelpSections sections;
-    std::string section;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line[0] != ' ' && line.back() == ':') {
-            section = line.substr(0, line.size() - 1);
-            sections[section];
-            continue;
-        }
-        if (section.empty() || line.size() < 3 || !line.starts_with("  ") || line[2] == ' ')
-            continue;
-        const std::string names = line.substr(2, line.find("  ", 2) - 2);
-        HelpItem item;
-        std::string word;
-        for (const char c : names + " ") {
-            if (c == ' ' || c == ',') {
-                if (!word.empty())
-                    item.words.push_back(word);
-                word.clear();
-            } else {
-                word += c;
-            }
-        }
-        sections[section].push_back(item);
-    }
-    return sections;
-}
-
-// The first word of each item of a section.
-Names first_words(const HelpSections& help, const std::string& section) {
-    Names out;
-    if (const auto it = help.find(section); it != help.end())
-        for (const HelpItem& item : it->second)
-            out.insert(item.words.front());
-    return out;
-}
-
-// The options the items of a section name: the words each begins with that
-// begin with a dash ("-h,--help", "--format TEXT:{json,csv}").
-Names options_in(const HelpSections& help, const std::string& section) {
-    Names out;
-    if (const auto it = help.find(section); it != help.end())
-        for (const HelpItem& item : it->second)
-            for (size_t i = 0; i < item.words.size() && item.words[i].starts_with('-'); ++i)
-                out.insert(item.words[i]);
-    return out;
-}
 
 // --- A manual page ----------------------------------------------------------------
 // Its sections (.SH), each with its plain text and its tagged paragraphs
