@@ -120,6 +120,10 @@ int main(int argc, char** argv) {
     CLI::Option* open_option = app.add_option("--open", open_file, "start with the idea file FILE active")
                                    ->type_name("FILE")
                                    ->check(not_empty());
+    // An option given again takes the later value, as it always has here
+    // (a test's own --dir after the one its helper gives).
+    for (CLI::Option* option : app.get_options([](const CLI::Option* o) { return o->nonpositional(); }))
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("SCRIPT", script_path, "the key script")->required()->type_name("");
     if (const auto end = read_command_line(app, argc, argv)) {
         std::fputs(end->out.c_str(), stdout);

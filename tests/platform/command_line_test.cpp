@@ -9,6 +9,7 @@
 
 #include <sstream>
 
+#include "files/file_test_support.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -138,9 +139,16 @@ TEST(CommandLine, TheHeadlessRunnersOptionsMeanTheSameInEitherForm) {
         std::vector<std::string> options;
     };
     const std::string d1 = dir.file("d1"), s1 = dir.file("s1"), d2 = dir.file("d2"), s2 = dir.file("s2");
+    const std::string d3 = dir.file("d3"), s3 = dir.file("s3"), unused = dir.file("unused");
     const Case cases[] = {
         {"--dir D --shots S", d1, s1, {"--dir", d1, "--shots", s1, "--clock", "2026-12-22 10:30:00"}},
         {"--dir=D --shots=S", d2, s2, {"--dir=" + d2, "--shots=" + s2, "--clock=2026-12-22 10:30:00"}},
+        // Given twice, an option takes the later value.
+        {"--dir twice",
+         d3,
+         s3,
+         {"--dir", unused, "--clock", "2001-01-01 00:00:00", "--dir", d3, "--shots", s3, "--clock",
+          "2026-12-22 10:30:00"}},
     };
     std::vector<std::string> shots;
     for (const Case& c : cases) {
@@ -157,6 +165,8 @@ TEST(CommandLine, TheHeadlessRunnersOptionsMeanTheSameInEitherForm) {
         EXPECT_FALSE(shots.back().empty());
     }
     EXPECT_EQ(shots[0], shots[1]) << "the same clock, the same main screen";
+    EXPECT_EQ(shots[0], shots[2]) << "the later --clock";
+    EXPECT_FALSE(testing::exists(unused)) << "the earlier --dir";
 }
 
 }  // namespace
