@@ -1,14 +1,18 @@
 // notionex-headless: the program on an in-memory display, driven by a key script.
 //
 //   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|QUEUE|DEVICE|offline]
-//                     [--shots DIR] [--open FILE] SCRIPT
+//                     [--shots DIR] [--open FILE] [--] SCRIPT
+//
+// The command line is read by the parser crdtool uses (platform/command_line.h):
+// --dir=DIR as well as --dir DIR; an option given twice takes the later value.
 //
 // --open FILE starts with the idea file FILE active, as `notionex FILE` does: a
 // FILE that is missing or not an idea file is refused with the reason on
 // standard error and the run starts with no active file.
 //
 // Exit status: 0 when the script reaches the exit icon, 3 when the script is
-// used up while the program waits for input, 2 for a bad command line or a
+// used up while the program waits for input, 2 for a bad command line, no data
+// directory (no --dir, and neither HOME nor NOTIONEX_HOME set) or a
 // malformed script (reported before anything runs) and for a `choose` line that
 // names no object of the screen then running (the program ends there, closing
 // its files), 70 for a `crash` line, 4 when a `shot` could not be written (the
