@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "cards/count_text.h"
 #include "platform/little_endian.h"
 #include "platform/multi_line_text.h"
 
@@ -319,8 +320,11 @@ std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record
     return {};
 }
 
-bool mend_card(const CardLayout& layout, std::span<uint8_t> record) {
+bool mend_card(const CardLayout& layout, std::span<uint8_t> record, bool* cut_text) {
     bool changed = false;
+    if (cut_text != nullptr) {
+        *cut_text = false;
+    }
     for (const auto& f : layout.fields()) {
         if (f.is_button() || record.size() != layout.buffer_size()) {
             continue;
@@ -346,9 +350,46 @@ bool mend_card(const CardLayout& layout, std::span<uint8_t> record) {
         if (!has_nul(data)) {
             data.back() = 0;
             changed = true;
+            if (cut_text != nullptr) {
+                *cut_text = true;
+            }
         }
     }
     return changed;
+}
+
+CardsToMend cards_to_mend(File& file, const CardFileImage& image, DeviceErrorHandler* errors) {
+    CardsToMend found;
+    const uint32_t r = image.record_size();
+    const auto count = static_cast<uint32_t>(image.index.size());
+    const auto read_records = records_from(file, image.index, r, errors);
+    std::vector<uint8_t> chunk;
+    const auto look_at = [&](uint32_t card, std::span<uint8_t> record) {
+        if (card_fault(image.layout, record).empty()) {
+            return;
+        }
+        bool cut = false;
+        (void)mend_card(image.layout, record, &cut);
+        found.mended.push_back(card + 1);
+        if (cut) {
+            found.cut.push_back(card + 1);
+        }
+    };
+    for (uint32_t first = 0; first < count; first += kRecordsPerChunk) {
+        const uint32_t n = std::min(kRecordsPerChunk, count - first);
+        chunk.resize(size_t{n} * r);
+        const bool read_all = read_records(first, n, chunk).is_ok();
+        for (uint32_t i = 0; i < n; ++i) {
+            auto record = std::span(chunk).subspan(size_t{i} * r, r);
+            // One by one where the run could not be read, to find which.
+            if (!read_all && !read_records(first + i, 1, record).is_ok()) {
+                found.unreadable.push_back(first + i + 1);
+                continue;
+            }
+            look_at(first + i, record);
+        }
+    }
+    return found;
 }
 
 std::vector<std::string> card_file_faults(File& file, const CardFileImage& image,
@@ -681,6 +722,9 @@ BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const st
     request.replace = replace;
     request.keep_open = keep_open;
     request.errors = errors;
+    // A card file holds what is personal: a new one is its owner's alone (one
+    // that is written anew keeps the permissions it had).
+    request.new_file = private_file_attributes();
     return replace_atomically(fs, request, [&](const WriteAt& write) {
         const uint64_t start = kCardLayoutBlockOffset + content.layout_block.size();
         const uint64_t records_end = start + uint64_t{content.record_size} * content.count;
@@ -776,43 +820,45 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     report->cards = static_cast<uint32_t>(image.index.size());
     report->work_index_path = image.work_index_path;
 
-    // A repair also makes every card whole that check would call inconsistent.
-    const auto read_records = records_from(file, image.index, image.record_size(), errors);
+    // A repair also makes every card whole that check would call inconsistent,
+    // and leaves out the cards that cannot be read.
+    std::vector<IndexEntry> kept;
     if (damaged == DamagedIndex::RebuildFromRecords) {
-        std::vector<uint8_t> chunk;
-        for (uint32_t first = 0; first < image.index.size(); first += kRecordsPerChunk) {
-            const uint32_t n =
-                std::min<uint32_t>(kRecordsPerChunk, static_cast<uint32_t>(image.index.size()) - first);
-            chunk.resize(size_t{n} * image.record_size());
-            FsStatus st = read_records(first, n, chunk);
-            if (!st.is_ok()) {
-                report->detail = st.message();
-                return OpenStatus::NotCardFile;
+        const CardsToMend to_mend = cards_to_mend(file, image, errors);
+        report->mended = static_cast<uint32_t>(to_mend.mended.size());
+        report->dropped = to_mend.unreadable;
+        if (!report->dropped.empty()) {
+            kept.reserve(image.index.size() - report->dropped.size());
+            for (size_t i = 0, d = 0; i < image.index.size(); ++i) {
+                if (d < report->dropped.size() && report->dropped[d] == i + 1) {
+                    ++d;
+                } else {
+                    kept.push_back(image.index[i]);
+                }
             }
-            for (uint32_t i = 0; i < n; ++i) {
-                auto record = std::span(chunk).subspan(size_t{i} * image.record_size(), image.record_size());
-                report->mended += !card_fault(image.layout, record).empty();
-            }
+            report->cards = static_cast<uint32_t>(kept.size());
         }
     }
+    const std::vector<IndexEntry>& index = report->dropped.empty() ? image.index : kept;
+    const auto read_records = records_from(file, index, image.record_size(), errors);
     if (!image.left_open && image.index_source == IndexSource::DataFile && image.warnings.empty() &&
-        report->mended == 0) {
+        report->mended == 0 && report->dropped.empty()) {
         report->detail = "the file is whole";
         return OpenStatus::Success;
     }
 
     // Cards rebuilt from their records get new stamps, all different.
     std::vector<CardStamp> stamps;
-    stamps.reserve(image.index.size());
+    stamps.reserve(index.size());
     std::set<std::array<uint8_t, 8>> seen;
     DateTime now = clock.now();
-    for (size_t i = 0; i < image.index.size(); ++i) {
+    for (size_t i = 0; i < index.size(); ++i) {
         if (image.index_source != IndexSource::Records) {
-            stamps.push_back(image.index[i].stamp);
+            stamps.push_back(index[i].stamp);
             continue;
         }
-        uint16_t words[2] = {static_cast<uint16_t>(image.index[i].record_offset),
-                             static_cast<uint16_t>(image.index[i].record_offset >> 16)};
+        uint16_t words[2] = {static_cast<uint16_t>(index[i].record_offset),
+                             static_cast<uint16_t>(index[i].record_offset >> 16)};
         CardStamp stamp = make_card_stamp(words, static_cast<uint32_t>(i), now);
         while (!seen.insert(stamp.bytes).second) {
             stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
@@ -823,7 +869,7 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     CardFileContent content;
     content.layout_block = image.layout.block();
     content.record_size = image.record_size();
-    content.count = static_cast<uint32_t>(image.index.size());
+    content.count = static_cast<uint32_t>(index.size());
     content.read_records = [&](uint32_t first, uint32_t n, std::span<uint8_t> out) {
         FsStatus st = read_records(first, n, out);
         for (uint32_t i = 0; st.is_ok() && report->mended != 0 && i < n; ++i) {
@@ -863,12 +909,12 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     switch (image.index_source) {
         case IndexSource::WorkIndex:
             report->detail =
-                "restored the index of " + std::to_string(report->cards) + " cards from the work index file";
+                "restored the index of " + counted(report->cards, "card") + " from the work index file";
             break;
         case IndexSource::Records:
             report->detail = "rebuilt the index from the records (" + image.warnings.back() +
-                             "): " + std::to_string(report->cards) +
-                             " cards found; deleted cards may have come back";
+                             "): " + counted(report->cards, "card") +
+                             " found; deleted cards may have come back";
             break;
         case IndexSource::DataFile:
             report->detail = image.warnings.empty() ? "rewrote the file"
@@ -876,8 +922,10 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
             break;
     }
     if (report->mended != 0) {
-        report->detail += "; made " + std::to_string(report->mended) +
-                          (report->mended == 1 ? " card" : " cards") + " whole whose fields had no end";
+        report->detail += "; made " + counted(report->mended, "card") + " whole whose fields had no end";
+    }
+    if (!report->dropped.empty()) {
+        report->detail += "; left out " + cards_named(report->dropped) + ", which could not be read";
     }
     return OpenStatus::Success;
 }

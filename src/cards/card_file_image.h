@@ -86,8 +86,21 @@ std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record
 // Makes a card whole by the rule above, changing as little as it can: a text
 // without its NUL loses its last character to it, a line count above the
 // maximum becomes the number of lines the text holds (at most the maximum).
-// Returns true when anything changed.
-bool mend_card(const CardLayout& layout, std::span<uint8_t> record);
+// Returns true when anything changed; `*cut_text` (when given) says whether
+// a text lost a character.
+bool mend_card(const CardLayout& layout, std::span<uint8_t> record, bool* cut_text = nullptr);
+
+// What repair would find in the cards of a file that read_card_file_image
+// took (status Success), by card number (1-based, in order): the cards that
+// cannot be read, which it drops, and those it makes whole by mend_card, of
+// which `cut` lose the last character of a text.
+struct CardsToMend {
+    std::vector<uint32_t> unreadable;
+    std::vector<uint32_t> mended;
+    std::vector<uint32_t> cut;
+    bool empty() const { return unreadable.empty() && mended.empty(); }
+};
+CardsToMend cards_to_mend(File& file, const CardFileImage& image, DeviceErrorHandler* errors);
 
 // What is inconsistent in a file that read_card_file_image took (status
 // Success): the image's warnings (of a closed file), then every card that
@@ -138,6 +151,8 @@ using BuildResult = ReplaceResult;
 // that `target` must still stand for (the caller's open file that is written
 // anew): anything else under the name by then is left alone, and the build
 // fails (AtomicReplace::replaces).
+// A new file is readable and writable by its owner alone; one that is
+// replaced keeps its permissions and owner.
 // With KeepOpen::Yes the result holds the new file, open and locked;
 // AtLink::ReplaceLink replaces a link at `target` as a name (the program's own
 // files) instead of the file it points to.
@@ -162,7 +177,8 @@ struct RecoveryReport {
     bool was_left_open = false;
     IndexSource source = IndexSource::DataFile;
     uint32_t cards = 0;
-    uint32_t mended = 0;  // cards made whole (mend_card)
+    uint32_t mended = 0;            // cards made whole (mend_card)
+    std::vector<uint32_t> dropped;  // cards left out: they could not be read (numbers as they were)
     std::string work_index_path;
     std::string detail;                       // a sentence for the user
     FileProblem problem = FileProblem::None;  // why it failed, when it did
@@ -170,7 +186,8 @@ struct RecoveryReport {
 
 // Makes the card file at `path` whole again when it was left open (and, with
 // RebuildFromRecords, when its index is damaged or a card is not whole, see
-// mend_card): the cards found (see read_card_file_image) are written into a
+// mend_card, or cannot be read, which is then left out: cards_to_mend says
+// which): the cards found (see read_card_file_image) are written into a
 // complete new file beside it, which is synced and renamed over the old one;
 // then the old work index file is removed. A whole file is left alone. The file
 // is locked throughout: one that another program has open is refused with

@@ -1,7 +1,10 @@
 // Opening the active file for a flow that works on its ideas, and the panel that
 // says why when the file cannot hold ideas, instead of going on as if it were
 // empty.
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/active_file.h"
@@ -22,6 +25,14 @@ constexpr std::string_view kCannotOpenAdvice =
 constexpr int kCannotOpenX = 20, kCannotOpenY = 22;
 constexpr int kCannotOpenNameRoom = 280;
 constexpr PanelCell kCannotOpenButton{16, 17};
+// A damaged file that repair can make whole: the reason says so in lines
+// that fit the panel, which grows by the lines it takes beyond one.
+constexpr int kCannotOpenTextRoom = 320;
+constexpr int kCannotOpenAdviceGap = 28;  // from the reason's first line to the advice, beyond its lines
+// The same panel for a file that can only be read.
+constexpr std::string_view kReadOnlyText = "Note: the active file can only be read:";
+constexpr std::string_view kReadOnlyAdvice =
+    "Its ideas can be viewed, found and printed, but\rnot added, edited or deleted.";
 // The same panel for a file named at start that could not be taken.
 constexpr std::string_view kStartFileText = "Sorry!  The file you opened cannot be used:";
 constexpr std::string_view kStartFileAdvice =
@@ -54,31 +65,62 @@ std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
 }
 
 // A headline, the end of the file's name that fits, the reason and what to do,
-// over a Continue button.
+// over a Continue button; `extra_rows` more rows for a reason of more lines.
 MessagePanel file_refused_panel(std::string_view headline, std::string_view file, std::string_view reason,
-                                std::string_view advice, std::array<PanelText, 4>& texts) {
+                                std::string_view advice, std::array<PanelText, 4>& texts,
+                                std::span<const PanelFace> faces, int extra_rows = 0) {
     const Font& name_font = font(FontId::HelvNarrow8pt);
+    const int reason_lines = 1 + static_cast<int>(std::count(reason.begin(), reason.end(), '\r'));
+    const int advice_y =
+        kCannotOpenY + 36 + (reason_lines - 1) * font(FontId::HelvNarrow12).height + kCannotOpenAdviceGap;
     texts = {{
         {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, headline},
         {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
          value_shown(end_that_fits(&name_font, without_filler_blanks(file), kCannotOpenNameRoom))},
         {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 36, reason},
-        {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY + 64, advice},
+        {FontId::HelvNarrow12, kCannotOpenX, advice_y, advice},
     }};
-    static constexpr PanelFace kFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
-    return {kCannotOpenPanel, PanelStyle::Message, texts, kFaces, kCannotOpenButton};
+    // Downwards while the screen has room, then upwards.
+    constexpr int kLastRow = kScreenHeight / kCellSize - 1;
+    const int up = std::max(0, kCannotOpenPanel.bottom + extra_rows - kLastRow);
+    const CellRect rect{kCannotOpenPanel.top - up, kCannotOpenPanel.left,
+                        kCannotOpenPanel.bottom + extra_rows - up, kCannotOpenPanel.right};
+    return {
+        rect, PanelStyle::Message, texts, faces, {kCannotOpenButton.row + extra_rows, kCannotOpenButton.col}};
+}
+
+constexpr PanelFace kCannotOpenFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
+
+// A damaged file that repair can make whole: what is wrong, then on a line of
+// its own what repair would do, in lines that fit, the panel grown by them.
+MessagePanel damaged_file_panel(std::string_view headline, std::string_view file, std::string_view advice,
+                                const RepairOutlookText& repair, CannotOpenTexts& texts) {
+    const Font& f = font(FontId::HelvNarrow12);
+    texts.reason = wrapped_to_fit(f, "It is damaged: " + repair.damage + ".", kCannotOpenTextRoom) + "\r" +
+                   wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
+                                  kCannotOpenTextRoom);
+    const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
+    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
+    texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
+    return file_refused_panel(headline, file, texts.reason, advice, texts.texts, texts.faces, extra_rows);
 }
 
 }  // namespace
 
 MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
-                               std::array<PanelText, 4>& texts) {
-    return file_refused_panel(kCannotOpenText, active_file, why_not_opened(status, problem),
-                              kCannotOpenAdvice, texts);
+                               CannotOpenTexts& texts, const RepairOutlook* outlook) {
+    const RepairOutlookText repair = outlook != nullptr ? repair_outlook_text(*outlook) : RepairOutlookText{};
+    if (repair.remedy.empty()) {
+        return file_refused_panel(kCannotOpenText, active_file, why_not_opened(status, problem),
+                                  kCannotOpenAdvice, texts.texts, kCannotOpenFaces);
+    }
+    return damaged_file_panel(kCannotOpenText, active_file, kCannotOpenAdvice, repair, texts);
 }
 
-MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
-                                      std::array<PanelText, 4>& texts) {
+MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status, CannotOpenTexts& texts,
+                                      const RepairOutlookText& repair) {
+    if (status == StartFileStatus::NotIdeaFile && !repair.remedy.empty())
+        return damaged_file_panel(kStartFileText, file, kStartFileAdvice, repair, texts);
     std::string_view reason = "It is not an idea file, or it is damaged.";
     switch (status) {
         case StartFileStatus::Missing:
@@ -94,15 +136,50 @@ MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus sta
         case StartFileStatus::Accepted:
             break;
     }
-    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts);
+    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts.texts, kCannotOpenFaces);
 }
 
-bool open_active_file(Program& p) {
-    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(p), p.ideas);
+MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,
+                             std::array<PanelText, 4>& texts) {
+    std::string_view reason = problem_sentence(problem);
+    if (reason.empty())
+        reason = "It cannot be written.";
+    return file_refused_panel(kReadOnlyText, active_file, reason, kReadOnlyAdvice, texts, kCannotOpenFaces);
+}
+
+namespace {
+
+// A file that could be read if only it were not opened for writing.
+bool only_writing_failed(OpenStatus status, FileProblem problem) {
+    return (status == OpenStatus::CannotCreate || status == OpenStatus::NotCardFile) &&
+           (problem == FileProblem::CannotWriteFolder || problem == FileProblem::ReadOnlyFile ||
+            problem == FileProblem::DiskFull);
+}
+
+}  // namespace
+
+bool open_active_file(Program& p, FileUse use) {
+    const std::string path = active_file_path(p);
+    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
     if (st == OpenStatus::Success)
         return true;
-    std::array<PanelText, 4> texts;
-    show_message_panel(p, cannot_open_panel(p.active_file, st, p.active_card.last_problem(), texts));
+    const FileProblem problem = p.active_card.last_problem();
+    if (use == FileUse::Read && only_writing_failed(st, problem) &&
+        p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success) {
+        if (p.told_read_only != path) {
+            p.told_read_only = path;
+            std::array<PanelText, 4> texts;
+            show_message_panel(p, read_only_panel(p.active_file, problem, texts));
+        }
+        return true;
+    }
+    // A file refused as damaged: what repair would make of it.
+    std::optional<RepairOutlook> outlook;
+    if (st == OpenStatus::NotCardFile && problem_sentence(problem).empty())
+        outlook = repair_outlook(p.fs, path, &p.ideas);
+    CannotOpenTexts texts;
+    show_message_panel(p,
+                       cannot_open_panel(p.active_file, st, problem, texts, outlook ? &*outlook : nullptr));
     return false;
 }
 

@@ -94,10 +94,12 @@ TextsAmongObjects match_list_question();
 
 // The quick find's own texts on their grounds (pixels relative to its
 // window), as it draws them: the label of the query line, the keys' hint and
-// the count ("12 of 1,820 ideas" as quick_find_count_text words it).
+// the count ("12 of 1820 ideas" as quick_find_count_text words it, with
+// "; 3 more could not be read" when `unread` cards of the file after those
+// could not be read).
 TextsAmongObjects quick_find_label();
 TextsAmongObjects quick_find_hint();
-std::string quick_find_count_text(size_t shown, uint32_t cards);
+std::string quick_find_count_text(size_t shown, uint32_t cards, uint32_t unread = 0);
 TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText, 1>& texts);
 
 // One showing of " List of IDEAS in active file " over the built list.

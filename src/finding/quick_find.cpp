@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cards/count_text.h"
 #include "cards/idea_card.h"
 #include "cards/quick_find_index.h"
 #include "common/active_file.h"
@@ -147,6 +148,7 @@ struct QuickFind {
     explicit QuickFind(Program& p) : program(p) {}
     Program& program;
     QuickFindIndex index;
+    uint32_t unread = 0;  // the cards after those in the index, which could not be read
     std::string query;
     std::vector<QuickFindHit> hits;
     int highlighted = 0;  // 0-based line of `hits`
@@ -200,7 +202,7 @@ void draw_query(Display& d, const QuickFind& q) {
 
 void draw_count(Display& d, const QuickFind& q) {
     d.fill(kCountGround, kBackgroundColour);
-    const std::string text = quick_find_count_text(q.hits.size(), q.index.card_count());
+    const std::string text = quick_find_count_text(q.hits.size(), q.index.card_count(), q.unread);
     std::array<PanelText, 1> texts;
     draw_texts(d, quick_find_count(text, texts).texts);
 }
@@ -262,8 +264,11 @@ ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
 
 }  // namespace
 
-std::string quick_find_count_text(size_t shown, uint32_t cards) {
-    return std::to_string(shown) + " of " + std::to_string(cards) + (cards == 1 ? " idea" : " ideas");
+std::string quick_find_count_text(size_t shown, uint32_t cards, uint32_t unread) {
+    std::string text = std::to_string(shown) + " of " + counted(cards, "idea");
+    if (unread != 0)
+        text += "; " + std::to_string(unread) + " more could not be read";
+    return text;
 }
 
 TextsAmongObjects quick_find_label() {
@@ -280,12 +285,14 @@ TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText,
 }
 
 ChosenIdea run_quick_find(Program& p) {
-    if (!open_active_file(p))
+    if (!open_active_file(p, FileUse::Read))
         return {};
     Display& d = p.display;
     QuickFind q(p);
-    const CardStatus loaded = q.index.load(p.active_card, p.ideas);
-    (void)loaded;  // a card that cannot be read ends the list there
+    // A card that cannot be read ends the list there, and the count says how
+    // many were left out.
+    if (q.index.load(p.active_card, p.ideas) != CardStatus::Success)
+        q.unread = p.active_card.count_and_position().count - q.index.card_count();
     q.hits = q.index.search(q.query);
 
     // The view screen offers to print the idea, as after a find for Print

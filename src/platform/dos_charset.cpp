@@ -42,7 +42,7 @@ const std::unordered_map<char32_t, uint8_t>& unicode_to_dos_map() {
         // Common look-alikes that code page 437 shows with the same glyph.
         (*m)[0x00DF] = 0xE1;  // sharp s shares the glyph of beta
         (*m)[0x03B2] = 0xE1;
-        (*m)[0x00B5] = 0xE6;  // micro sign and mu
+        (*m)[0x03BC] = 0xE6;  // mu, whose glyph the micro sign (the table's entry) shares
         (*m)[0x2126] = 0xEA;  // ohm sign and Omega
         (*m)[0x2211] = 0xE4;  // n-ary sum and Sigma
         (*m)[0x220A] = 0xEE;  // small element-of and epsilon
@@ -61,11 +61,20 @@ char32_t unicode_from_dos(uint8_t code) {
 std::optional<uint8_t> dos_from_unicode(char32_t ch) {
     if (ch == 0)
         return uint8_t{0};
-    const auto& map = unicode_to_dos_map();
-    auto it = map.find(ch);
-    if (it == map.end())
+    // Every character with a DOS form lies in the Basic Multilingual Plane:
+    // a table of it answers with one look-up, as long texts are converted.
+    static const auto* table = [] {
+        auto* t = new std::array<int16_t, 0x10000>;
+        t->fill(-1);
+        for (const auto& [unicode, code] : unicode_to_dos_map()) {
+            if (unicode < t->size())
+                (*t)[unicode] = code;
+        }
+        return t;
+    }();
+    if (ch >= table->size() || (*table)[ch] < 0)
         return std::nullopt;
-    return it->second;
+    return static_cast<uint8_t>((*table)[ch]);
 }
 
 bool is_typeable_dos(uint8_t code) {

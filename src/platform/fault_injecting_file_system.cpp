@@ -46,7 +46,7 @@ class FaultInjectingFile : public File {
         : m_fs(fs), m_base(std::move(base)), m_path(std::move(path)) {}
 
     FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) override {
-        FsStatus st = m_fs.check(FsOp::Read, m_path);
+        FsStatus st = m_fs.check_read(m_path, offset, buf.size());
         if (!st.is_ok()) {
             *got = 0;
             return st;
@@ -150,6 +150,20 @@ void FaultInjectingFileSystem::clear() {
     m_write_budget.reset();
     m_stop_after.reset();
     m_filter = nullptr;
+    m_damaged_bytes.clear();
+}
+
+FsStatus FaultInjectingFileSystem::check_read(const std::string& path, uint64_t offset, size_t size) {
+    FsStatus st = check(FsOp::Read, path);
+    if (st.is_ok() && applies(path)) {
+        for (const uint64_t damaged : m_damaged_bytes) {
+            if (offset <= damaged && damaged - offset < size) {
+                ++m_injected;
+                return injected(m_damaged_code, path);
+            }
+        }
+    }
+    return st;
 }
 
 FsStatus FaultInjectingFileSystem::injected(FsCode code, const std::string& path) {
@@ -272,9 +286,9 @@ FsStatus FaultInjectingFileSystem::sync_directory(const std::string& dir) {
     return st.is_ok() ? m_base.sync_directory(dir) : st;
 }
 
-FsStatus FaultInjectingFileSystem::create_directories(const std::string& path) {
+FsStatus FaultInjectingFileSystem::create_directories(const std::string& path, FolderAccess access) {
     FsStatus st = check(FsOp::CreateDirectories, path);
-    return st.is_ok() ? m_base.create_directories(path) : st;
+    return st.is_ok() ? m_base.create_directories(path, access) : st;
 }
 
 FsStatus FaultInjectingFileSystem::list_directory(const std::string& path, std::vector<DirEntry>* out) {

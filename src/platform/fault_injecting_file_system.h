@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -54,6 +55,13 @@ class FaultInjectingFileSystem : public FileSystem {
     // Every call from the `calls`-th one on (counting all calls from now, 0 =
     // the next one) fails with `code`, as if the machine stopped there.
     void fail_all_after(uint64_t calls, FsCode code = FsCode::IoError);
+    // Reads that take in the byte at `offset` of a file fail with `code`, as
+    // on a damaged sector, every time (with the path filter, of the files it
+    // lets through); the other reads pass. Each call adds a damaged byte.
+    void fail_reads_of_byte(uint64_t offset, FsCode code = FsCode::IoError) {
+        m_damaged_bytes.push_back(offset);
+        m_damaged_code = code;
+    }
     // Only paths for which `filter` is true are failed (default: all).
     void set_path_filter(std::function<bool(const std::string&)> filter) { m_filter = std::move(filter); }
     // Removes every fault; later calls go through.
@@ -78,7 +86,7 @@ class FaultInjectingFileSystem : public FileSystem {
     FsStatus sync_directory(const std::string& dir) override;
     bool file_exists(const std::string& path) override { return m_base.file_exists(path); }
     bool directory_exists(const std::string& path) override { return m_base.directory_exists(path); }
-    FsStatus create_directories(const std::string& path) override;
+    FsStatus create_directories(const std::string& path, FolderAccess access = FolderAccess::Usual) override;
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override;
     FsStatus identity(const std::string& path, FileIdentity* out) override;
     FsStatus attributes(const std::string& path, FileAttributes* out) override;
@@ -87,6 +95,8 @@ class FaultInjectingFileSystem : public FileSystem {
 
     // Used by the files the wrapper hands out: the fault for this call, if any.
     FsStatus check(FsOp op, const std::string& path);
+    // The same for a read of `size` bytes at `offset`.
+    FsStatus check_read(const std::string& path, uint64_t offset, size_t size);
     // For writes: how many of `size` bytes may still be written, and the fault
     // to report after them (ok when the whole write may pass).
     FsStatus check_write(const std::string& path, size_t size, size_t* allowed);
@@ -120,6 +130,8 @@ class FaultInjectingFileSystem : public FileSystem {
     std::optional<uint64_t> m_stop_after;
     FsCode m_stop_code = FsCode::IoError;
     std::function<bool(const std::string&)> m_filter;
+    std::vector<uint64_t> m_damaged_bytes;
+    FsCode m_damaged_code = FsCode::IoError;
 };
 
 }  // namespace notionex

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/byte_runs.h"
 #include "platform/little_endian.h"
 
 namespace notionex {
@@ -35,7 +36,8 @@ std::vector<std::string> split(std::span<const uint8_t> text, size_t count, size
 
 // Clears the text and writes `lines` into it, CR between them, each cut to
 // `width`. The caller has made sure that they fit.
-void write(std::span<uint8_t> text, const std::vector<std::string>& lines, size_t width) {
+template <class Lines>
+void write(std::span<uint8_t> text, const Lines& lines, size_t width) {
     std::fill(text.begin(), text.end(), uint8_t{0});
     size_t pos = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -90,11 +92,20 @@ std::vector<std::string> MultiLineText::lines(std::span<const uint8_t> field, si
 
 bool MultiLineText::set_lines(std::span<uint8_t> field, const std::vector<std::string>& lines,
                               size_t max_lines, size_t line_width) {
+    std::vector<std::string_view> views(lines.begin(), lines.end());
+    return set_lines(field, std::span<const std::string_view>(views), max_lines, line_width);
+}
+
+bool MultiLineText::set_lines(std::span<uint8_t> field, std::span<const std::string_view> lines,
+                              size_t max_lines, size_t line_width) {
     if (field.size() <= kHeaderSize || lines.size() > max_lines || lines.size() > 0xFFFF)
         return false;
     size_t needed = 1;  // the NUL
     for (const auto& l : lines) {
-        if (l.size() > line_width || l.find_first_of(std::string_view("\r\0", 2)) != std::string::npos)
+        const size_t plain = plain_run(
+            l, 0, [](uint64_t x) { return any_equal(x, kLineSeparator) | any_equal(x, 0); },
+            [](uint8_t b) { return b != kLineSeparator && b != 0; });
+        if (l.size() > line_width || plain != l.size())
             return false;
         needed += l.size();
     }

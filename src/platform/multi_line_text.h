@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace notionex {
@@ -46,6 +47,9 @@ class MultiLineText {
     // longer than `line_width` or holds a CR or NUL, or the text does not fit
     // the field, returns false and changes nothing.
     [[nodiscard]] static bool set_lines(std::span<uint8_t> field, const std::vector<std::string>& lines,
+                                        size_t max_lines, size_t line_width);
+    // The same for lines held elsewhere (a reader's own buffer).
+    [[nodiscard]] static bool set_lines(std::span<uint8_t> field, std::span<const std::string_view> lines,
                                         size_t max_lines, size_t line_width);
 
     // The editor's reading of a field of at most `max_lines` lines of

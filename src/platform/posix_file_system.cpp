@@ -149,8 +149,10 @@ class PosixFile : public File {
             struct stat st {};
             // Giving a file away, or to a group one is not in, is refused to
             // ordinary users: the file then keeps ours, which is no failure.
-            if (::fstat(m_fd, &st) == 0 && (st.st_uid != a.uid || st.st_gid != a.gid))
-                (void)::fchown(m_fd, a.uid, a.gid);
+            if (::fstat(m_fd, &st) == 0 && (st.st_uid != a.uid || st.st_gid != a.gid) &&
+                ::fchown(m_fd, a.uid, a.gid) != 0) {
+                // Kept as it is: see above.
+            }
         }
         const mode_t mode = static_cast<mode_t>(a.mode) & (a.subject_to_umask ? ~current_umask() : 07777);
         if (::fchmod(m_fd, mode & 07777) != 0)
@@ -316,10 +318,12 @@ class PosixFileSystem : public FileSystem {
         return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
-    FsStatus create_directories(const std::string& path) override {
+    FsStatus create_directories(const std::string& path, FolderAccess access) override {
         if (path.empty()) {
             return FsStatus::from_errno(ENOENT, "create directory");
         }
+        // The last folder, the path without the slashes it may end in.
+        const size_t last_end = path.find_last_not_of('/') + 1;
         size_t pos = 0;
         while (pos != std::string::npos) {
             pos = path.find('/', pos + 1);
@@ -327,7 +331,11 @@ class PosixFileSystem : public FileSystem {
             if (part.empty() || part == "/") {
                 continue;
             }
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            // mkdir sets the mode of a folder it makes only: one that is
+            // there already keeps its own.
+            const bool last = part.size() >= last_end;
+            const mode_t mode = last && access == FolderAccess::OwnerOnly ? 0700 : 0777;
+            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
                 return FsStatus::from_errno(errno, "create directory " + part);
             }
         }

@@ -123,7 +123,11 @@ std::string print_job_name(Report report, std::string_view file) {
 void print_active_file(Program& program, Report report, FilePages pages) {
     PrintSession session(program, report);
     if (session.ready()) {
-        (void)program.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(program), program.ideas);
+        const std::string path = active_file_path(program);
+        // A report only reads the file: one that cannot be written is read
+        // all the same.
+        if (program.active_card.open(CardOpenMode::OpenOrCreate, path, program.ideas) != OpenStatus::Success)
+            (void)program.active_card.open(CardOpenMode::ReadOnly, path, program.ideas);
         pages(session.line(), program.active_card, program.ideas,
               [&session] { return session.stop_requested(); });
         session.finish();
@@ -146,7 +150,7 @@ PrintSession::PrintSession(Program& program, Report report)
         d.recolour_pair().b = kTitlesColourB;
     }
     if (check_printer(port_of(program)) == PrinterStatus::NotReady) {
-        show_printer_error_panel(program);
+        show_printer_error_panel(program, port_of(program).reason());
         return;
     }
     m_ready = true;
@@ -195,10 +199,17 @@ bool PrintSession::stop_requested() {
 }
 
 void PrintSession::finish() {
-    if (m_ready)
-        m_line.end_job();
+    if (!m_ready) {
+        close_notice();
+        return;
+    }
+    m_line.end_job();
     close_notice();
     m_ready = false;
+    const PrintOutcome outcome = !m_line.printed()                   ? PrintOutcome::NothingPrinted
+                                 : m_stopped || m_line.was_stopped() ? PrintOutcome::Stopped
+                                                                     : PrintOutcome::Printed;
+    show_printed_note(m_program, outcome, port_of(m_program).place());
 }
 
 }  // namespace notionex

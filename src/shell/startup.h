@@ -26,6 +26,7 @@ struct StartOptions {
     // files (its name as given, and its check's verdict); empty: none.
     std::string refused_file;  // in the DOS character set, as the screens show it
     StartFileStatus refused_status = StartFileStatus::Missing;
+    RepairOutlookText refused_repair;  // a damaged file: what repair would do
     // What preparing the data directory could not put in place (host text, one
     // sentence each), shown in a panel after the screen files; empty: nothing.
     std::vector<std::string> start_problems;
@@ -36,8 +37,10 @@ enum class RunEnd : uint8_t {
     QuitRequested,  // the window was closed (or a script ran out)
 };
 
-// Prepares the data directory: creates it on first start and seeds it with the
-// shipped files, restores the program's own files when missing or damaged,
+// Prepares the data directory: creates it on first start (its owner's alone,
+// 0700; one that is there keeps its permissions) and seeds it with the
+// shipped files (the sample idea files private, 0600, as every new idea file
+// is), restores the program's own files when missing or damaged,
 // and renames a quotation or resource file left under its working name by a
 // crash back to its stored name. Never overwrites a user's idea file, never
 // writes through a link in place of its own files (the link is replaced) and

@@ -1,6 +1,7 @@
 // Files that crdtool check calls inconsistent: the program's open refuses each
 // with check's own reason and leaves it byte for byte as it was, the Add
-// screen says the file cannot be used, and crdtool repair makes it whole.
+// screen says the file cannot be used, what is wrong and what repair would
+// do, check says the same, and crdtool repair makes it whole.
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,28 @@ constexpr size_t kDescriptionLines = 89 + 6;
 struct Inconsistency {
     const char* what;
     std::function<void(Bytes&)> apply;
-    const char* fault;  // as check and open name it
+    const char* fault;   // as check and open name it
+    const char* remedy;  // what check says repair would do
+    const char* damage;  // the start of what the panel says is wrong
 };
 
 const Inconsistency kInconsistencies[] = {
     {"a field with more lines than its layout allows",
      [](Bytes& b) { store_u16(b, kRecords + kDescriptionLines, 36); },
-     "card 1 has a field with more lines than it can hold (IDEA_DESCRIPTION: 36, at most 35)"},
+     "card 1 has a field with more lines than it can hold (IDEA_DESCRIPTION: 36, at most 35)",
+     "crdtool repair can make it whole without dropping anything", "It is damaged: card 1 of 2 counts more"},
     {"a title without its end",
      [](Bytes& b) { std::fill_n(b.begin() + kRecords + kRecordSize + kTitle, 38, 'x'); },
-     "card 2 has a field without its end (IDEA_TITLE has no NUL)"},
+     "card 2 has a field without its end (IDEA_TITLE has no NUL)",
+     "crdtool repair can make it whole by cutting that field's last character",
+     "It is damaged: card 2 of 2 has a field"},
     {"a wrong dead-space counter", [](Bytes& b) { store_u32(b, 0, kRecordSize); },
-     "the dead-space counter says 1820, the records show 0"},
+     "the dead-space counter says 1820, the records show 0",
+     "crdtool repair can make it whole without dropping anything", "It is damaged: its count of dead space"},
     {"bytes after the index", [](Bytes& b) { b.insert(b.end(), 5, 'z'); },
-     "5 bytes after the end of the index"},
+     "5 bytes after the end of the index",
+     "crdtool repair can make it whole by dropping the 5 bytes after its end",
+     "It is damaged: 5 bytes follow its end."},
 };
 
 Bytes as_bytes(const std::string& s) {
@@ -73,7 +82,7 @@ TEST(CardFileInconsistentTest, RefusedByOpenAndTheAddScreenAndMadeWholeByRepair)
 
         const auto checked = testing::run_crdtool({"check", path});
         EXPECT_EQ(checked.exit_code, 1);
-        EXPECT_EQ(checked.output, path + ": inconsistent: " + c.fault + "\n");
+        EXPECT_EQ(checked.output, path + ": inconsistent: " + c.fault + "\n" + path + ": " + c.remedy + "\n");
 
         CardLayout layout = CardLayout::ideas();
         CardFile file(FileSystem::real(), clock);
@@ -98,13 +107,11 @@ TEST(CardFileInconsistentTest, RefusedByOpenAndTheAddScreenAndMadeWholeByRepair)
                                        118,
                                        "Sorry!  The active file cannot be used for ideas:"}),
                   "");
-        EXPECT_EQ(text_mismatch(shot, {{130, 150, 451, 167},
-                                       15,
-                                       FontId::HelvNarrow12,
-                                       148,
-                                       154,
-                                       "It is not an idea file, or it is damaged."}),
-                  "");
+        // The first line of the reason (the next follows one line pitch down).
+        const Font& reason_font = font(FontId::HelvNarrow12);
+        const PixelRect first_line{130, 150, 148 + text_width(reason_font, c.damage) - 1,
+                                   154 + reason_font.height - 1};
+        EXPECT_EQ(text_mismatch(shot, {first_line, 15, FontId::HelvNarrow12, 148, 154, c.damage}), "");
         EXPECT_TRUE(as_bytes(testing::read_file(path)) == bytes) << "the file was changed";
 
         const auto imported = testing::run_crdtool({"import", path, "--from", json});

@@ -373,6 +373,44 @@ TEST_F(CardFileTest, OpeningAndClosingWithoutChangesLeavesTheFileAlone) {
     EXPECT_TRUE(work_files(fs).empty());
 }
 
+// Cards appended for close to commit and then taken back leave the file as it
+// was, byte for byte, whether it had cards or none, after one piece or
+// several; the handle goes on as before (a card appended afterwards is kept).
+TEST_F(CardFileTest, DiscardedCardsLeftToCloseLeaveTheFileAsItWas) {
+    for (const std::vector<std::string>& titles : {std::vector<std::string>{}, {"a", "b", "c"}}) {
+        SCOPED_TRACE(titles.size());
+        (void)fs.remove(kPath);
+        open_new(titles);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        const auto before = fs.contents(kPath);
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+        std::vector<uint8_t> records;
+        for (const char* t : {"x", "y"}) {
+            fill_idea(layout, t);
+            records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+        }
+        ASSERT_EQ(file.append_all(records, CardFile::Commit::AtClose), CardStatus::Success);
+        ASSERT_EQ(file.append_all(records, CardFile::Commit::AtClose), CardStatus::Success);
+        ASSERT_EQ(count(), titles.size() + 4);
+        file.discard_left_to_close();
+        EXPECT_EQ(count(), titles.size());
+        EXPECT_EQ(position(), titles.size() + 1);
+        EXPECT_EQ(titles_of(file, layout), titles);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_EQ(fs.contents(kPath), before);
+        EXPECT_TRUE(work_files(fs).empty());
+
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+        ASSERT_EQ(file.append_all(records, CardFile::Commit::AtClose), CardStatus::Success);
+        file.discard_left_to_close();
+        append_titles(file, layout, {"kept"});
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        std::vector<std::string> kept = titles;
+        kept.push_back("kept");
+        EXPECT_EQ(titles_in(fs, kPath), kept);
+    }
+}
+
 TEST_F(CardFileTest, WorkIndexNamesSkipTakenOnes) {
     EXPECT_EQ(work_index_name(1), "~LW~1");
     EXPECT_EQ(work_index_name(15), "~LW~F");

@@ -3,9 +3,13 @@
 // as it was.
 #include <gtest/gtest.h>
 
+#include "../cards/card_test_support.h"
+#include "common/program.h"
 #include "files/file_test_support.h"
+#include "finding/find_flows.h"
 #include "finding/idea_files.h"
 #include "platform/display/screen_loop.h"
+#include "platform/fault_injecting_file_system.h"
 
 namespace notionex {
 namespace {
@@ -168,6 +172,50 @@ TEST(QuickFind, EscClosesItAndTheMainScreenIsAsItWas) {
         }
     EXPECT_GT(differ_open, 10000);
     EXPECT_EQ(differ_after, 0);
+}
+
+}  // namespace
+}  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// A card on a sector that went bad after the file was last found whole (so
+// the open does not read the cards again): the quick find lists the ideas
+// before it, and its count says how many more could not be read instead of
+// showing fewer as if that were all.
+TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
+    MemoryFileSystem mem;
+    ASSERT_TRUE(mem.create_directories("/d").is_ok());
+    VirtualClock clock(testing::test_moment());
+    {
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(mem, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+        testing::append_titles(file, layout, {"one", "two", "three", "four", "five"});
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    FaultInjectingFileSystem fs(mem);
+    fs.fail_reads_of_byte(26 + 3748 + 2 * 1820 + 100);  // inside card 3
+    testing::ScriptedPresenter presenter;
+    Display display(presenter);
+    presenter.attach(&display.frame_buffer());
+    Program program(display, fs, clock, "/d");
+    program.active_file = "IDEAS   .CRD";
+    const std::string count = "2 of 2 ideas; 3 more could not be read";
+    std::string shown = "not shown";
+    presenter.then([&] {
+        shown = text_mismatch(display.frame_buffer(),
+                              ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
+                                           3,
+                                           FontId::HelvNarrow12,
+                                           kWindowX + 16,
+                                           kWindowY + 42,
+                                           count});
+    });
+    presenter.key(Key::Esc);
+    (void)run_quick_find(program);
+    EXPECT_EQ(shown, "");
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 //   #! printer NAME       the printer writes to the file NAME in the home
 //                         directory, beside the data directory (else it is
 //                         offline)
+//   #! damaged NAME CARD  then card CARD of data/NAME has a title without its
+//                         end (its NUL written over), so that the file is refused
+//                         until it is repaired
 //   #! restart            the run ends here (the lines above may end in `crash`);
 //                         the lines below are a new run on the same data directory
 //
@@ -49,6 +52,7 @@
 #include <map>
 #include <sstream>
 
+#include "cards/idea_card.h"
 #include "common/device_error_panel.h"
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
@@ -237,6 +241,7 @@ struct Run {
 struct Scene {
     std::vector<Run> runs{1};
     std::vector<std::pair<std::string, uint32_t>> idea_files;
+    std::vector<std::pair<std::string, uint32_t>> damaged_cards;
 };
 
 Scene scene_of(const std::string& script) {
@@ -259,6 +264,8 @@ Scene scene_of(const std::string& script) {
             scene.runs.back().printer = name;
         } else if (uint32_t count = 0; what == "ideas" && words >> count) {
             scene.idea_files.emplace_back(name, count);
+        } else if (uint32_t card = 0; what == "damaged" && words >> card && card > 0) {
+            scene.damaged_cards.emplace_back(name, card);
         } else {
             ADD_FAILURE() << "unknown scene line: " << line;
         }
@@ -296,6 +303,16 @@ std::map<std::string, Picture> run_script(const std::string& name) {
         fs::create_directories(data, ec);
     for (const auto& [file, count] : scene.idea_files)
         write_made_up_ideas(data + "/" + file, count);
+    for (const auto& [file, card] : scene.damaged_cards) {
+        // The title of a card as write_made_up_ideas lays the records out:
+        // behind the header and the layout, one idea card after another.
+        std::string bytes = testing::read_file(data + "/" + file);
+        const size_t title = 26 + 3748 + size_t{card - 1} * IdeaCard::kSize + IdeaCard::kTitleOffset;
+        EXPECT_LE(title + IdeaCard::kTitleSize, bytes.size()) << file;
+        if (title + IdeaCard::kTitleSize <= bytes.size())
+            std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(title), IdeaCard::kTitleSize, 'x');
+        testing::write_file(data + "/" + file, bytes);
+    }
     for (size_t i = 0; i < scene.runs.size(); ++i) {
         const Run& run = scene.runs[i];
         const std::string run_path = work + "/runs/" + std::to_string(i + 1) + ".script";

@@ -208,7 +208,12 @@ ObjectList buttons_list(PanelButtons buttons) {
 std::array<PanelText, 2> g_delete_texts;
 const MessagePanel g_delete_question =
     delete_question("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD", g_delete_texts);
-const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
+std::array<PanelText, 2> g_trash_delete_texts;
+const MessagePanel g_trash_delete_question = trash_delete_question(
+    "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/TRASH    .CRD", g_trash_delete_texts);
+const NamedPanel kDeleteQuestion[] = {
+    {"DELETE question", &g_delete_question, PanelButtons::YesNo},
+    {"DELETE question: the trash", &g_trash_delete_question, PanelButtons::YesNo}};
 const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFilesHelp}};
 
 // The Add screen's panel for an active file that cannot hold ideas, once for
@@ -222,43 +227,97 @@ constexpr FileProblem kProblems[] = {
     FileProblem::None,     FileProblem::InUse,        FileProblem::CannotWriteFolder,
     FileProblem::DiskFull, FileProblem::ReadOnlyFile, FileProblem::NotRegularFile,
     FileProblem::Other};
-constexpr size_t kCannotOpenRows = std::size(kFailedOpens) * std::size(kProblems);
+// A damaged file that repair can make whole, as the panel tells it: one card
+// of each kind of damage, many cards of every kind at once with the largest
+// numbers a file holds, and a damaged index.
+RepairOutlook outlook_of(bool index, uint64_t bytes_after_end, std::vector<uint32_t> unreadable,
+                         std::vector<uint32_t> cut, std::vector<uint32_t> recounted) {
+    RepairOutlook o;
+    o.repairable = true;
+    o.cards = 65535;
+    o.index_damaged = index;
+    o.bytes_after_end = bytes_after_end;
+    o.dead_space_miscounted = bytes_after_end != 0;
+    o.to_mend.unreadable = std::move(unreadable);
+    o.to_mend.cut = cut;
+    o.to_mend.mended = cut;
+    o.to_mend.mended.insert(o.to_mend.mended.end(), recounted.begin(), recounted.end());
+    std::sort(o.to_mend.mended.begin(), o.to_mend.mended.end());
+    return o;
+}
+const RepairOutlook kOutlooks[] = {
+    outlook_of(false, 0, {65534}, {}, {}),
+    outlook_of(false, 0, {}, {65534}, {}),
+    outlook_of(false, 0, {}, {}, {65534}),
+    outlook_of(true, 0, {}, {}, {}),
+    outlook_of(true, 4294967295u, {65531, 65532}, {65533, 65534}, {65535, 65530}),
+};
+constexpr size_t kCannotOpenRows = std::size(kFailedOpens) * std::size(kProblems) + std::size(kOutlooks);
 
 std::span<const NamedPanel> cannot_open_panels() {
-    static std::array<std::array<PanelText, 4>, kCannotOpenRows> texts;
+    static std::array<CannotOpenTexts, kCannotOpenRows> texts;
     static std::array<MessagePanel, kCannotOpenRows> panels;
     static std::array<std::string, kCannotOpenRows> names;
     static std::array<NamedPanel, kCannotOpenRows> rows;
     static const bool built = [] {
+        const std::string_view file = "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD";
         size_t i = 0;
         for (const OpenStatus status : kFailedOpens)
             for (const FileProblem problem : kProblems) {
-                panels[i] =
-                    cannot_open_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
-                                      status, problem, texts[i]);
+                panels[i] = cannot_open_panel(file, status, problem, texts[i]);
                 names[i] = "Add: cannot open (" + std::string(to_string(status)) + ", " +
                            std::to_string(static_cast<int>(problem)) + ")";
                 rows[i] = {names[i], &panels[i]};
                 ++i;
             }
+        for (size_t k = 0; k < std::size(kOutlooks); ++k, ++i) {
+            panels[i] =
+                cannot_open_panel(file, OpenStatus::NotCardFile, FileProblem::None, texts[i], &kOutlooks[k]);
+            // However long what it says, the panel stays on the screen.
+            EXPECT_LE(panels[i].rect.bottom, kScreenHeight / kCellSize - 1) << k;
+            names[i] = "Add: cannot open, damaged (" + std::to_string(k + 1) + ")";
+            rows[i] = {names[i], &panels[i]};
+        }
         return true;
     }();
     (void)built;
     return rows;
 }
 
-// The panel for a file named at start that was refused, for every verdict.
+// The note for an active file that can only be read, for every problem behind it.
+std::span<const NamedPanel> read_only_panels() {
+    static std::array<std::array<PanelText, 4>, std::size(kProblems)> texts;
+    static std::array<MessagePanel, std::size(kProblems)> panels;
+    static std::array<NamedPanel, std::size(kProblems)> rows;
+    static const bool built = [] {
+        for (size_t i = 0; i < std::size(kProblems); ++i) {
+            panels[i] = read_only_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                                        kProblems[i], texts[i]);
+            rows[i] = {"Find: the file can only be read", &panels[i]};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
+// The panel for a file named at start that was refused, for every verdict, and
+// for a damaged file with each outlook of what repair would do.
 std::span<const NamedPanel> start_file_panels() {
     constexpr StartFileStatus kRefusals[] = {StartFileStatus::Missing, StartFileStatus::Folder,
                                              StartFileStatus::Unreadable, StartFileStatus::NotIdeaFile};
-    static std::array<std::array<PanelText, 4>, std::size(kRefusals)> texts;
-    static std::array<MessagePanel, std::size(kRefusals)> panels;
-    static std::array<NamedPanel, std::size(kRefusals)> rows;
+    constexpr size_t kRows = std::size(kRefusals) + std::size(kOutlooks);
+    static std::array<CannotOpenTexts, kRows> texts;
+    static std::array<MessagePanel, kRows> panels;
+    static std::array<NamedPanel, kRows> rows;
     static const bool built = [&] {
-        for (size_t i = 0; i < std::size(kRefusals); ++i) {
+        const std::string_view file = "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD";
+        for (size_t i = 0; i < kRows; ++i) {
+            const bool damaged = i >= std::size(kRefusals);
             panels[i] = start_file_refused_panel(
-                "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD", kRefusals[i], texts[i]);
-            rows[i] = {"Start: a refused file", &panels[i]};
+                file, damaged ? StartFileStatus::NotIdeaFile : kRefusals[i], texts[i],
+                damaged ? repair_outlook_text(kOutlooks[i - std::size(kRefusals)]) : RepairOutlookText{});
+            rows[i] = {damaged ? "Start: a damaged file" : "Start: a refused file", &panels[i]};
         }
         return true;
     }();
@@ -337,6 +396,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     no_file_warning_panels,
     [] { return std::span<const NamedPanel>(kDeleteQuestion); },
     cannot_open_panels,
+    read_only_panels,
     start_file_panels,
     printing_panels,
     edit_idea_panels,
@@ -498,7 +558,7 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
     rows.push_back({"match list: the note", match_list_note(match_note, match_texts), found_list});
     rows.push_back({"list of all ideas: the note", all_ideas_note(ideas_note, ideas_texts), found_list});
     // The quick find's texts on their grounds, the count at its widest.
-    const std::string widest_count = quick_find_count_text(4294967295u, 4294967295u);
+    const std::string widest_count = quick_find_count_text(4294967295u, 4294967295u, 4294967295u);
     std::array<PanelText, 1> count_texts;
     rows.push_back({"quick find: the label", quick_find_label(), [] { return ObjectList{}; }});
     rows.push_back({"quick find: the hint", quick_find_hint(), [] { return ObjectList{}; }});
@@ -668,7 +728,9 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "Start: a kept draft",
                                                  "Add or Edit: Continue with unsaved typing",
                                                  "Add or Edit: the window closing on unsaved typing",
-                                                 "Start: draft set aside (not of an idea card)"};
+                                                 "Start: draft set aside (not of an idea card)",
+                                                 "Add: cannot open, damaged (1)",
+                                                 "Add: cannot open, damaged (5)"};
     std::vector<std::string_view> seen;
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())

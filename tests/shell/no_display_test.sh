@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # On a machine with no display (no DISPLAY, no Wayland, no console graphics)
 # the program prints its two lines at once and ends with status 0. It runs with
-# a fresh machine's environment: nothing set, no video driver forced.
+# a fresh machine's environment: nothing set but the home directory a login
+# gives (without one the program stops before it looks for a display; see
+# PrivateFiles.WithoutAHomeTheProgramsSaySoAndStop), no video driver forced.
 #
 #   no_display_test.sh NOTIONEX
 set -euo pipefail
@@ -11,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "no-display test: $*" >&2; exit 1; }
 
 [ -e /dev/dri ] && echo "note: this machine has /dev/dri; the console's graphics may open"
-mkdir "$work/cwd"
+mkdir "$work/cwd" "$work/home"
 cd "$work/cwd"
 # Milliseconds since the epoch.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -21,7 +23,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 bare_start_ms() {
     local start
     start=$(now_ms)
-    env -i "$program" --version >/dev/null
+    env -i HOME="$work/home" "$program" --version >/dev/null
     echo $(($(now_ms) - start))
 }
 # The two lines come at once: at most 400 ms beyond the bare start, which
@@ -36,7 +38,7 @@ for forced in "" SDL_VIDEODRIVER=offscreen SDL_VIDEODRIVER=dummy SDL_VIDEODRIVER
     for _ in 1 2 3; do
         start=$(now_ms)
         status=0
-        out=$(timeout 60 env -i $forced "$program" 2>"$work/err") || status=$?
+        out=$(timeout 60 env -i HOME="$work/home" $forced "$program" 2>"$work/err") || status=$?
         elapsed_ms=$(($(now_ms) - start))
         [ "$status" -ne 124 ] || fail "$case: the program hung"
         [ "$status" -eq 0 ] || fail "$case: exit status $status: $(cat "$work/err")"
@@ -55,4 +57,5 @@ THIS PROGRAM CANNOT CONTINUE." ] || fail "$case: unexpected output: $out"
 done
 # The data directory is not made: nothing runs before the window opens.
 [ -z "$(ls -A "$work/cwd")" ] || fail "left files behind: $(ls -A "$work/cwd")"
+[ -z "$(ls -A "$work/home")" ] || fail "made in the home directory: $(ls -A "$work/home")"
 echo "no-display test passed"

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -116,26 +119,13 @@ TEST_F(CrdtoolTest, ImportThenExportRoundTrips) {
         << r.output;
 }
 
-// Lines of a description that Markdown would read as lists, rules or
-// headings are written with their mark escaped; other lines as they are.
-TEST_F(CrdtoolTest, MarkdownExportEscapesWhatALineStartWouldMean) {
-    import("IDEAS.CRD", R"([{"title": "Marks", "category": "Misc", "description":
-        "- not a list\n1. one\n---\n+ plus\n  2) two\n= under\nplain - line\n2026 was a year"}])");
-    const RunResult r = crdtool({"export", at("IDEAS.CRD"), "--format", "md"});
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_TRUE(contains(r.output,
-                         "\\- not a list  \n1\\. one  \n\\---  \n\\+ plus  \n  2\\) two  \n"
-                         "\\= under  \nplain - line  \n2026 was a year\n"))
-        << r.output;
-}
-
 // The codes a format escapes or converts, at every place of long lines (the
 // plain codes around them are copied many at a time): each is written as it
 // would be alone.
 TEST_F(CrdtoolTest, ExportEscapesCodesAtEveryPlaceOfALongLine) {
     // The codes Markdown escapes, the quote JSON escapes, and é (one DOS code).
-    const std::vector<std::string> codes = {"\\", "`", "*", "_", "[",  "]",
-                                            "<",  ">", "#", "|", "\"", "\xC3\xA9"};
+    const std::vector<std::string> codes = {"\\", "`", "*", "_", "[", "]",  "<",       ">",
+                                            "#",  "|", "~", "&", ":", "\"", "\xC3\xA9"};
     std::vector<std::string> lines;  // 35 lines of 48 codes, each with one at another place
     for (size_t at = 0; at < 35; ++at) {
         lines.push_back(std::string(47, 'a').insert(at + 5, codes[at % codes.size()]));
@@ -145,7 +135,7 @@ TEST_F(CrdtoolTest, ExportEscapesCodesAtEveryPlaceOfALongLine) {
         std::string json_line, md_line;
         for (const char c : line) {
             json_line += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-            md_line += std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos
+            md_line += std::string_view("\\`*_[]<>#|~&:").find(c) != std::string_view::npos
                            ? std::string("\\") + c
                            : std::string(1, c);
         }
@@ -330,30 +320,6 @@ TEST_F(CrdtoolTest, ImportRefusesMalformedCsvAndWritesNothing) {
     }
 }
 
-// An import reads no more than it says it does, however much is offered.
-TEST_F(CrdtoolTest, ImportReadsAtMostItsLimit) {
-    std::string many = "[";
-    for (int i = 0; i < 65536; ++i) {
-        many += i ? ",{}" : "{}";
-    }
-    write_file(at("many.json"), many + "]");
-    const struct {
-        std::string from;
-        const char* message;
-    } cases[] = {
-        {"/dev/zero", "/dev/zero: more than 16 MiB; nothing imported"},
-        {at("many.json"), "65536 cards, at most 65535 are imported at once; nothing imported"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.from);
-        RunResult r = crdtool({"import", at("NEW.CRD"), "--from", c.from});
-        EXPECT_EQ(r.exit_code, 1);
-        EXPECT_TRUE(contains(r.output, c.message)) << r.output.substr(0, 400);
-        EXPECT_FALSE(FileSystem::real().file_exists(at("NEW.CRD")));
-    }
-    EXPECT_TRUE(contains(crdtool({"import", "--help"}).output, "at most 16 MiB and 65,535 cards"));
-}
-
 TEST_F(CrdtoolTest, CheckInfoAndRepairOfALeftOpenFile) {
     make_left_open("IDEAS.CRD", true);
     RunResult r = crdtool({"check", at("IDEAS.CRD")});
@@ -426,6 +392,24 @@ TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
         EXPECT_TRUE(contains(r.output, c.check_says)) << r.output;
         EXPECT_EQ(read_file(at("D.CRD")), c.content) << "check never writes";
     }
+    // What repair would make of a damaged file is said where the file is
+    // refused, and only where repair can make it whole; nothing is changed.
+    write_file(at("D.CRD"), no_marker);
+    const std::string repairable = "crdtool repair can make it whole; ideas deleted before may come back";
+    RunResult refused = crdtool({"list", at("D.CRD")});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.output, "crdtool: " + at("D.CRD") +
+                                  ": the index has no end markers (not a card file); " + repairable +
+                                  " (nothing has been changed)\n");
+    EXPECT_TRUE(contains(crdtool({"check", at("D.CRD")}).output, at("D.CRD") + ": " + repairable + "\n"));
+    write_file(at("one.json"), R"([{"title":"T","category":"C"}])");
+    RunResult import_refused = crdtool({"import", at("D.CRD"), "--from", at("one.json")});
+    EXPECT_EQ(import_refused.exit_code, 1);
+    EXPECT_TRUE(contains(import_refused.output, "nothing imported; " + repairable)) << import_refused.output;
+    EXPECT_EQ(read_file(at("D.CRD")), no_marker);
+    write_file(at("D.CRD"), no_signature);
+    EXPECT_FALSE(contains(crdtool({"check", at("D.CRD")}).output, "crdtool repair"));
+    EXPECT_FALSE(contains(crdtool({"list", at("D.CRD")}).output, "crdtool repair"));
     // Check and repair agree on what is whole: repair makes whole what check
     // calls inconsistent, with as little change as it can.
     std::string too_many_lines = bytes;
@@ -591,6 +575,141 @@ TEST_F(CrdtoolTest, StoredControlCodesArePrintedEscaped) {
     EXPECT_EQ(r.output.find('\x1B'), std::string::npos) << r.output;
 }
 
+// Where a run's standard output goes when it cannot take what is printed.
+enum class LostOutput { FullDevice, ClosedDescriptor, BrokenPipe };
+
+// Runs crdtool with its standard output lost that way (a broken pipe with
+// SIGPIPE ignored, as a shell or a program that starts it may leave it), and
+// returns its exit code and standard error.
+RunResult crdtool_losing_output(LostOutput lost, const std::vector<std::string>& args) {
+    RunResult result;
+    int err[2], out[2] = {-1, -1};
+    if (::pipe(err) != 0 || (lost == LostOutput::BrokenPipe && ::pipe(out) != 0)) {
+        return result;
+    }
+    if (lost == LostOutput::BrokenPipe) {
+        ::close(out[0]);  // nobody reads it
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    switch (lost) {
+        case LostOutput::FullDevice:
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+            break;
+        case LostOutput::ClosedDescriptor:
+            posix_spawn_file_actions_addclose(&actions, 1);
+            break;
+        case LostOutput::BrokenPipe:
+            posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+            posix_spawn_file_actions_addclose(&actions, out[1]);
+            break;
+    }
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    std::vector<std::string> argv = {NOTIONEX_CRDTOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (auto& a : argv) {
+        pointers.push_back(a.data());
+    }
+    pointers.push_back(nullptr);
+    // An ignored signal stays ignored in the program started.
+    struct sigaction ignore = {}, before = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    ::sigaction(SIGPIPE, &before, nullptr);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(err[1]);
+    if (out[1] >= 0) {
+        ::close(out[1]);
+    }
+    if (rc == 0) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(err[0], buf, sizeof buf)) > 0) {
+            result.output.append(buf, static_cast<size_t>(n));
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ::close(err[0]);
+    return result;
+}
+
+// Every command that prints fails, saying why, when what it prints cannot be
+// written; and a closed standard output never becomes a file the command
+// opens, which would then take what it prints.
+TEST_F(CrdtoolTest, EveryCommandFailsWhenItsOutputCannotBeWritten) {
+    import("IDEAS.CRD", kCards);
+    write_file(at("more.json"), R"([{"title": "More", "category": "Misc"}])");
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{"info", at("IDEAS.CRD")}, 1},
+        {{"list", at("IDEAS.CRD")}, 1},
+        {{"check", at("IDEAS.CRD")}, 1},
+        {{"repair", at("IDEAS.CRD")}, 1},
+        {{"find", at("IDEAS.CRD"), "--category", "o"}, 2},
+        {{"export", at("IDEAS.CRD")}, 1},
+        {{"export", at("IDEAS.CRD"), "--format", "csv"}, 1},
+        {{"export", at("IDEAS.CRD"), "--format", "md"}, 1},
+        {{"import", at("IDEAS.CRD"), "--from", at("more.json")}, 1},
+        {{"empty-trash", at("TRASH.CRD")}, 1},
+        {{"--help"}, 1},
+    };
+    const std::pair<LostOutput, const char*> ways[] = {
+        {LostOutput::FullDevice, "No space left on device"},
+        {LostOutput::ClosedDescriptor, "Bad file descriptor"},
+        {LostOutput::BrokenPipe, "Broken pipe"},
+    };
+    for (const auto& [way, why] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args[0] + " " + c.args.back() + ", " + why);
+            const RunResult r = crdtool_losing_output(way, c.args);
+            EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+            EXPECT_TRUE(
+                contains(r.output, std::string("crdtool: standard output could not be written (") + why))
+                << r.output;
+        }
+    }
+    // The file stayed whole through every run, and took three imports of one
+    // card and nothing else.
+    const RunResult checked = crdtool({"check", at("IDEAS.CRD")});
+    EXPECT_EQ(checked.output, at("IDEAS.CRD") + ": whole: 5 cards, 0 bytes of dead space\n");
+}
+
+// Wherever crdtool counts cards it says "1 card" for one and "N cards" for
+// any other number.
+TEST_F(CrdtoolTest, OneCardIsOneCard) {
+    write_file(at("one.json"), R"([{"title": "One", "category": "Misc"}])");
+    write_file(at("two.json"),
+               R"([{"title": "Two", "category": "Misc"}, {"title": "Three", "category": "Misc"}])");
+    const std::string file = at("IDEAS.CRD");
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{"import", file, "--from", at("one.json")}, "imported 1 card into " + file + " (1 card now)\n"},
+        {{"check", file}, file + ": whole: 1 card, 0 bytes of dead space\n"},
+        {{"import", file, "--from", at("two.json")}, "imported 2 cards into " + file + " (3 cards now)\n"},
+        {{"check", file}, file + ": whole: 3 cards, 0 bytes of dead space\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const RunResult r = crdtool(c.args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.output, c.output);
+    }
+}
+
 TEST_F(CrdtoolTest, CommandLineMistakes) {
     EXPECT_EQ(crdtool({}).exit_code, 2);
     EXPECT_EQ(crdtool({"frobnicate", "x"}).exit_code, 2);
@@ -640,7 +759,7 @@ TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
         {{"export", "--format", "md"},
          "# IDEAS.CRD\n\n## 1. Café au lait, \"strong\"\n\n*Monday, January 6, 1992* · Category: Food\n\n"
          "first line  \nsecond, with ½\n\n## 2. Only a title\n\nCategory: Misc\n\n"
-         "## 3. \\*stars\\* and \\[links\\] \\#1\n\n*May, 2001* · Category: Art\n\n  \nafter an empty line\n"},
+         "## 3. \\*stars\\* and \\[links\\] \\#1\n\n*May, 2001* · Category: Art\n\n\\\nafter an empty line\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args.back() : ""));
@@ -650,8 +769,8 @@ TEST_F(CrdtoolTest, ListAndExportTextsAreExact) {
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.output, c.output);
     }
-    write_file(at("e.json"), "[]");
-    ASSERT_EQ(crdtool({"import", at("EMPTY.CRD"), "--from", at("e.json")}).exit_code, 0);
+    CardLayout empty = CardLayout::ideas();
+    write_cards("EMPTY.CRD", empty, {});
     EXPECT_EQ(crdtool({"export", at("EMPTY.CRD")}).output, "[]\n");
     EXPECT_EQ(crdtool({"list", at("EMPTY.CRD")}).output, "");
 }
@@ -679,7 +798,7 @@ TEST_F(CrdtoolTest, FindPrintsTheMatchingCardNumbers) {
         {{"--title", "CAFÉ"}, 1, ""},
         {{"--weekday", "day", "--day", "6"}, 0, "1\n"},
         {{"--title", "zzz"}, 1, ""},
-        {{}, 1, ""},
+        {{}, 2, "find needs at least one criterion, such as --title TEXT"},
         {{"--day", "0"}, 2, "field day: must be a whole number from 1 to 31"},
         {{"--year", "abc"}, 2, "--year"},
         {{"--title", "Price in €"},

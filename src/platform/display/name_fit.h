@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/display/font.h"
@@ -21,5 +22,10 @@ std::string_view end_that_fits(const Font* font, std::string_view text, int room
 // The start of `text` that fits `room` pixels in `font`, for a text whose
 // beginning says the most (a title).
 std::string_view start_that_fits(const Font* font, std::string_view text, int room);
+
+// `text` broken into lines that fit `room` pixels in `font`, at its blanks,
+// with a carriage return between them (the line break of panel texts); a
+// word wider than the room stands on a line of its own.
+std::string wrapped_to_fit(const Font& font, std::string_view text, int room);
 
 }  // namespace notionex

@@ -1,10 +1,9 @@
 // The checking commands: check (is the file whole?) and repair (recover a file
 // left open or with a damaged index).
 
-#include <iostream>
-
 #include "cards/card_file.h"
 #include "cards/card_text.h"
+#include "cards/count_text.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "tools/crdtool/commands.h"
@@ -18,32 +17,44 @@ int cmd_check(const std::string& path) {
         return fail(error);
     }
     const CardFileImage& im = opened->image;
+    StandardOutput& out = standard_output();
+    const std::string shown = shown_text(path);
+    // What repair would make of a damaged or inconsistent file, after the
+    // verdict; the file is not changed.
+    const auto repair_line = [&] {
+        if (const std::string repair = repair_sentence(path); !repair.empty()) {
+            out << shown << ": " << repair << "\n";
+        }
+    };
     if (im.status != OpenStatus::Success) {
-        std::cout << path << ": damaged: " << shown_text(im.reason) << "\n";
+        out << shown << ": damaged: " << shown_text(im.reason) << "\n";
+        if (im.status == OpenStatus::NotCardFile) {
+            repair_line();
+        }
         return kExitFailed;
     }
     if (im.left_open) {
-        std::cout << path << ": left open; ";
+        out << shown << ": left open; ";
         if (im.work_index_problem.empty()) {
-            std::cout << "its work index file " << path_basename(im.work_index_path) << " is intact ("
-                      << im.index.size() << " cards)";
+            out << "its work index file " << path_basename(im.work_index_path) << " is intact ("
+                << counted(im.index.size(), "card") << ")";
         } else {
-            std::cout << shown_text(im.work_index_problem)
-                      << ", so the index must be rebuilt from the records";
+            out << shown_text(im.work_index_problem) << ", so the index must be rebuilt from the records";
         }
-        std::cout << "; crdtool repair restores it\n";
+        out << "; crdtool repair restores it\n";
         return kExitFailed;
     }
     // The same verdict as the program's open, which refuses such a file.
     const std::vector<std::string> faults = card_file_faults(*opened->file, im, nullptr);
     if (!faults.empty()) {
         for (const auto& f : faults) {
-            std::cout << path << ": inconsistent: " << shown_text(f) << "\n";
+            out << shown << ": inconsistent: " << shown_text(f) << "\n";
         }
+        repair_line();
         return kExitFailed;
     }
-    std::cout << path << ": whole: " << im.index.size() << " cards, " << im.dead_space
-              << " bytes of dead space\n";
+    out << shown << ": whole: " << counted(im.index.size(), "card") << ", " << im.dead_space
+        << " bytes of dead space\n";
     return kExitOk;
 }
 
@@ -57,10 +68,12 @@ int cmd_repair(const std::string& path) {
                                     : shown_text(report.detail) + " (" + std::string(to_string(st)) + ")";
         return fail(path + ": " + why + "; the file is unchanged");
     }
+    StandardOutput& out = standard_output();
+    const std::string shown = shown_text(path);
     if (!report.rewritten) {
-        std::cout << path << ": nothing to repair: the file is whole\n";
+        out << shown << ": nothing to repair: the file is whole\n";
     } else {
-        std::cout << path << ": " << shown_text(report.detail) << "\n";
+        out << shown << ": " << shown_text(report.detail) << "\n";
     }
     return kExitOk;
 }

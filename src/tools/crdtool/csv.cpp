@@ -1,7 +1,9 @@
 #include "tools/crdtool/csv.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+
+#include "platform/byte_runs.h"
 
 namespace notionex::crdtool {
 
@@ -30,89 +32,158 @@ bool csv_needs_guard(std::string_view text) {
 }
 
 bool csv_needs_quotes(std::string_view text) {
-    // Eight bytes at a time: does any of them equal one of the four?
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x8080808080808080ull;
-    const auto has = [](uint64_t x, char c) {
-        const uint64_t y = x ^ (kOnes * static_cast<uint8_t>(c));
-        return (y - kOnes) & ~y & kHighs;
+    const auto stops = [](uint64_t x) {
+        return any_equal(x, ',') | any_equal(x, '"') | any_equal(x, '\n') | any_equal(x, '\r');
     };
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t x;
-        std::memcpy(&x, text.data() + i, sizeof x);
-        if ((has(x, ',') | has(x, '"') | has(x, '\n') | has(x, '\r')) != 0) {
-            return true;
-        }
-    }
-    return text.substr(i).find_first_of(",\"\n\r") != std::string_view::npos;
+    const auto plain = [](uint8_t b) { return b != ',' && b != '"' && b != '\n' && b != '\r'; };
+    return plain_run(text, 0, stops, plain) != text.size();
 }
 
-CsvReader::CsvReader(std::string_view text) : text_(text) {
-    // A byte-order mark, as spreadsheets write it, is not part of the first cell.
-    if (text_.starts_with("\xEF\xBB\xBF")) {
-        pos_ = 3;
-    }
+CsvReader::CsvReader(ImportInput& input) : in_(input) {}
+
+bool CsvReader::refuse(std::string* error, std::string why) {
+    *error = std::move(why);
+    failed_ = true;
+    return false;
 }
 
-bool CsvReader::next_row(std::vector<std::string>* cells, std::string* error) {
-    cells->clear();
-    if (failed_ || pos_ >= text_.size()) {
+bool CsvReader::next_row(CsvRow* row, size_t most_cells, std::string* error) {
+    row->count = 0;
+    row->kept = 0;
+    if (failed_) {
         return false;
     }
+    if (!started_) {
+        started_ = true;
+        // A byte-order mark, as spreadsheets write it, is not part of the first cell.
+        if (in_.ensure(3) && in_.rest().starts_with("\xEF\xBB\xBF")) {
+            in_.take(3);
+        }
+    }
+    if (in_.peek() < 0) {
+        return false;
+    }
+    if (row->cells.size() < most_cells) {
+        row->cells.resize(most_cells);
+        row->cut.resize(most_cells);
+    }
     const size_t row_line = line_;
-    std::string cell;
-    while (true) {
-        if (pos_ < text_.size() && text_[pos_] == '"') {
-            // A quoted cell: up to the quote that is not doubled.
-            ++pos_;
-            while (true) {
-                if (pos_ >= text_.size()) {
-                    *error = "line " + std::to_string(row_line) + ": a quoted cell has no closing quote";
-                    failed_ = true;
-                    return false;
-                }
-                const char c = text_[pos_++];
-                if (c == '"') {
-                    if (pos_ < text_.size() && text_[pos_] == '"') {
-                        cell += '"';
-                        ++pos_;
-                        continue;
-                    }
-                    break;
-                }
-                line_ += c == '\n';
-                cell += c;
-            }
-            // Exactly what export added to a guarded cell is taken off.
-            if (cell.size() >= 2 && cell[0] == '\'' && is_guard_follower(cell[1])) {
-                cell.erase(0, 1);
-            }
-            const bool at_end = pos_ >= text_.size() || text_[pos_] == ',' || text_[pos_] == '\n' ||
-                                text_.substr(pos_).starts_with("\r\n");
-            if (!at_end) {
-                *error = "line " + std::to_string(line_) +
-                         ": a quoted cell must be followed by a comma or the end of the row";
-                failed_ = true;
-                return false;
-            }
-        } else {
-            while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n' &&
-                   !text_.substr(pos_).starts_with("\r\n")) {
-                cell += text_[pos_++];
-            }
+    for (;;) {
+        const bool keep = row->count < most_cells;
+        const bool quoted = in_.peek() == '"';
+        bool cut = false;
+        if (!read_cell(keep ? &row->cells[row->count] : nullptr, &cut, row_line, error)) {
+            return false;
         }
-        cells->push_back(std::move(cell));
-        cell.clear();
-        if (pos_ < text_.size() && text_[pos_] == ',') {
-            ++pos_;
-            continue;
+        if (keep) {
+            row->cut[row->count] = cut;
+            ++row->kept;
         }
-        // The end of the row: CR LF, LF or the end of the text.
-        pos_ += pos_ < text_.size() ? (text_[pos_] == '\r' ? 2 : 1) : 0;
-        ++line_;
+        ++row->count;
+        bool bad = false;
+        if (row_ends(quoted, &bad, error)) {
+            ++line_;
+            return true;
+        }
+        if (bad) {
+            return false;
+        }
+    }
+}
+
+bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::string* error) {
+    if (cell != nullptr) {
+        cell->clear();
+    }
+    const auto keep = [&](std::string_view bytes) { keep_text(cell, bytes, cut); };
+    const auto nul = [&] {
+        return refuse(error, "line " + std::to_string(line_) + ": a NUL byte, which no text holds");
+    };
+    if (in_.peek() == '"') {
+        // A quoted cell: up to the quote that is not doubled.
+        in_.take(1);
+        for (;;) {
+            const std::string_view rest = in_.rest();
+            if (rest.empty()) {
+                if (!in_.more()) {
+                    return refuse(
+                        error, "line " + std::to_string(row_line) + ": a quoted cell has no closing quote");
+                }
+                continue;
+            }
+            const size_t i = plain_run(
+                rest, 0, [](uint64_t x) { return any_equal(x, '"') | any_equal(x, 0); },
+                [](uint8_t b) { return b != '"' && b != 0; });
+            line_ +=
+                static_cast<size_t>(std::count(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(i), '\n'));
+            keep(rest.substr(0, i));
+            in_.take(i);
+            if (i == rest.size()) {
+                continue;
+            }
+            if (rest[i] == '\0') {
+                return nul();
+            }
+            in_.take(1);
+            if (in_.peek() != '"') {
+                break;
+            }
+            keep("\"");
+            in_.take(1);
+        }
+        // Exactly what export added to a guarded cell is taken off.
+        if (cell != nullptr && cell->size() >= 2 && (*cell)[0] == '\'' && is_guard_follower((*cell)[1])) {
+            cell->erase(0, 1);
+        }
         return true;
     }
+    for (;;) {
+        const std::string_view rest = in_.rest();
+        if (rest.empty()) {
+            if (!in_.more()) {
+                return true;  // the end of the text ends the cell
+            }
+            continue;
+        }
+        const size_t i = plain_run(
+            rest, 0,
+            [](uint64_t x) {
+                return any_equal(x, ',') | any_equal(x, '\n') | any_equal(x, '\r') | any_equal(x, 0);
+            },
+            [](uint8_t b) { return b != ',' && b != '\n' && b != '\r' && b != 0; });
+        keep(rest.substr(0, i));
+        in_.take(i);
+        if (i == rest.size()) {
+            continue;
+        }
+        return rest[i] == '\0' ? nul() : true;
+    }
+}
+
+bool CsvReader::row_ends(bool quoted, bool* bad, std::string* error) {
+    const int c = in_.peek();
+    if (c < 0) {
+        return true;
+    }
+    if (c == ',') {
+        in_.take(1);
+        return false;
+    }
+    if (c == '\n') {
+        in_.take(1);
+        return true;
+    }
+    if (c == '\r' && in_.ensure(2) && in_.rest()[1] == '\n') {
+        in_.take(2);
+        return true;
+    }
+    *bad = true;
+    if (c == '\r' && !quoted) {
+        return refuse(error, "line " + std::to_string(line_) +
+                                 ": a CR that no LF follows (rows end with CR LF or with LF)");
+    }
+    return refuse(error, "line " + std::to_string(line_) +
+                             ": a quoted cell must be followed by a comma or the end of the row");
 }
 
 }  // namespace notionex::crdtool

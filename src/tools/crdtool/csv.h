@@ -10,9 +10,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/crdtool/import_input.h"
 
 namespace notionex::crdtool {
 
@@ -41,20 +44,40 @@ void append_csv_cell(Out& out, std::string_view text) {
     out += '"';
 }
 
-// Reads the rows of a CSV text one at a time.
+// One row of a CSV text as CsvReader reads it: its first cells (up to the
+// most asked for; the others are only counted), each up to kMaxTextBytes.
+struct CsvRow {
+    size_t count = 0;                // the cells of the row
+    size_t kept = 0;                 // the first cells, held in cells[0 .. kept)
+    std::vector<std::string> cells;  // (their strings are used again row after row)
+    std::vector<uint8_t> cut;        // per cell kept: it was longer than kMaxTextBytes
+};
+
+// Reads the rows of a CSV text one at a time, a piece of the input at a time.
+// A CR that does not come before a LF is refused outside a quoted cell (rows
+// end with CR LF or LF), as is a NUL byte anywhere: no text holds one.
 class CsvReader {
   public:
-    explicit CsvReader(std::string_view text);
+    explicit CsvReader(ImportInput& input);
 
-    // Reads the next row into `cells`; false at the end of the text, or on a
-    // malformed row (then `error` says where and why, and it stays false).
-    bool next_row(std::vector<std::string>* cells, std::string* error);
+    // Reads the next row into `row`, keeping its first `most_cells` cells;
+    // false at the end of the text, or on a malformed row (then `error` says
+    // where and why, and it stays false).
+    bool next_row(CsvRow* row, size_t most_cells, std::string* error);
 
   private:
-    std::string_view text_;
-    size_t pos_ = 0;
+    // Reads one cell (kept in `cell` and `*cut` when given); false with
+    // `error` on a malformed one.
+    bool read_cell(std::string* cell, bool* cut, size_t row_line, std::string* error);
+    // After a cell: true at the end of the row (taken), false before the
+    // next cell (the comma taken); `*bad` when neither follows.
+    bool row_ends(bool quoted, bool* bad, std::string* error);
+    bool refuse(std::string* error, std::string why);
+
+    ImportInput& in_;
     size_t line_ = 1;
     bool failed_ = false;
+    bool started_ = false;
 };
 
 }  // namespace notionex::crdtool

@@ -1,7 +1,5 @@
 #include "tools/crdtool/export_writer.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -33,6 +31,25 @@ using Table = std::array<Piece, 256>;
 
 // Plain is CSV's: the text as it is, with a quote doubled.
 enum class Form { Plain, Json, Markdown };
+
+// The characters that Markdown (CommonMark with GitHub's extensions) reads
+// wherever they stand, each written behind a backslash: escapes, code
+// spans and fences, emphasis, links and footnotes, raw HTML and autolinks,
+// headings, table cells, strikethrough and fences of tildes, entities, and
+// the colon of a web address (http://...), which GitHub's extension would
+// make a link of together with the text after it as it stands, backslashes
+// and all.
+constexpr std::string_view kMarkdownMarks = "\\`*_[]<>#|~&:";
+// The codes at which Markdown text is looked at one by one: those marks, and
+// the dot, which after "www" begins a web address that GitHub's extension
+// makes a link of in the same way, and is then written behind a backslash.
+constexpr std::string_view kMarkdownStops = "\\`*_[]<>#|~&:.";
+
+// Whether the dot at `dot` in `text` follows "www".
+bool is_web_address_dot(const uint8_t* text, size_t dot) {
+    return dot >= 3 && text[dot - 1] == 'w' && text[dot - 2] == 'w' && text[dot - 3] == 'w';
+}
+
 // Whether a line feed is a line break of the text (in a field of one line) or
 // a code inside a line of a multi-line field, which is written as its DOS
 // picture so that it is not read back as the end of the line.
@@ -61,8 +78,13 @@ Table make_table(Form form, Within within) {
                 s = "\\t";
             }
         } else if (form == Form::Markdown && s.size() == 1 &&
-                   std::string_view("\\`*_[]<>#|").find(s[0]) != std::string_view::npos) {
+                   kMarkdownMarks.find(s[0]) != std::string_view::npos) {
             s = "\\" + s;
+        } else if (form == Form::Markdown && (s == "\r" || s == "\n")) {
+            // A line break inside a field of one line would end the
+            // heading or paragraph it stands in: written as a character
+            // reference, it is the same character in the text read.
+            s = s == "\r" ? "&#13;" : "&#10;";
         }
         const bool quoted = s.find_first_of("\",\r\n") != std::string::npos;
         if (form == Form::Plain && s == "\"") {
@@ -85,7 +107,7 @@ bool is_plain(uint8_t b, Form form) {
         return b != '"' && b != '\\';
     }
     if (form == Form::Markdown) {
-        return std::string_view("\\`*_[]<>#|").find(static_cast<char>(b)) == std::string_view::npos;
+        return kMarkdownStops.find(static_cast<char>(b)) == std::string_view::npos;
     }
     return b != '"';
 }
@@ -176,7 +198,7 @@ void copy_plain_blocks(const uint8_t* dos, size_t* i, size_t stop, char** out) {
         } else if constexpr (F == Form::Plain) {
             mark('"');
         } else if constexpr (F == Form::Markdown) {
-            for (const char c : std::string_view("\\`*_[]<>#|")) {
+            for (const char c : kMarkdownStops) {
                 mark(c);
             }
         }
@@ -192,44 +214,72 @@ void copy_plain_blocks(const uint8_t* dos, size_t* i, size_t stop, char** out) {
 }
 #endif
 
-// Whether the lines of a multi-line text have the marks escaped that
-// Markdown would read at their start (see line_start_mark).
-enum class LineStarts { AsTheyAre, Escaped };
-
 constexpr size_t kNoMark = SIZE_MAX;
 
-// Markdown also reads the start of a line: a line that begins (after at most
-// three blanks) with -, + or = would be a list item, a rule or a heading's
-// underline, and one that begins with digits and . or ) a numbered item.
+// Markdown also reads the start of a line: a line that begins with -, + or =
+// would be a list item, a rule, a heading's underline or a table's row of
+// column marks (as would one that begins with a colon, which is always
+// escaped), and one that begins with digits and . or ) a numbered item.
 // Where the backslash goes that keeps the line that starts at `at` in `dos`
-// (DOS codes, a line ended by CR or NUL, or UTF-8 ended by a line feed) as
-// it stands: before that mark; kNoMark when the line needs none. The marks,
-// digits and blanks are the same codes in DOS text and in UTF-8, and none of
-// them ends a line.
+// as it stands: before that mark; kNoMark when the line needs none. (A line
+// that begins with a blank has it written as a character reference, so that
+// what follows is no longer at its start.) The marks and digits are the same
+// codes in DOS text and in UTF-8.
 size_t line_start_mark(std::span<const uint8_t> dos, size_t at) {
-    size_t i = at;
-    while (i - at < 3 && i < dos.size() && dos[i] == ' ') {
-        ++i;
+    if (at < dos.size() && (dos[at] == '-' || dos[at] == '+' || dos[at] == '=')) {
+        return at;
     }
-    if (i < dos.size() && (dos[i] == '-' || dos[i] == '+' || dos[i] == '=')) {
-        return i;
-    }
-    size_t digits = i;
-    while (digits < dos.size() && digits - i < 9 && dos[digits] >= '0' && dos[digits] <= '9') {
+    size_t digits = at;
+    while (digits < dos.size() && digits - at < 9 && dos[digits] >= '0' && dos[digits] <= '9') {
         ++digits;
     }
-    if (digits > i && digits < dos.size() && (dos[digits] == '.' || dos[digits] == ')')) {
+    if (digits > at && digits < dos.size() && (dos[digits] == '.' || dos[digits] == ')')) {
         return digits;
     }
     return kNoMark;
+}
+
+// The blanks Markdown takes off the start and the end of a line, or that
+// would keep emphasis round a date from being read as such (a blank, a tab,
+// the no-break space): at either end of a text they are written as
+// character references, which are the same characters in the text read.
+constexpr std::string_view blank_reference(uint8_t dos) {
+    return dos == ' ' ? "&#32;" : dos == '\t' ? "&#9;" : dos == 0xFF ? "&#160;" : "";
+}
+constexpr size_t kLongestBlankReference = 6;
+
+// The end of a line of Markdown written from `line` to `end` once a blank
+// at its end is made a reference: a blank, a tab or a no-break space written
+// last is always the text's own (every mark and reference written ends in
+// another character).
+char* with_last_blank_referenced(char* line, char* end) {
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+    std::string_view reference;
+    size_t taken = 1;
+    if (end - line >= 2 && std::string_view(end - 2, 2) == kNoBreakSpace) {
+        reference = blank_reference(0xFF);
+        taken = 2;
+    } else if (end > line) {
+        reference = blank_reference(static_cast<uint8_t>(end[-1]));
+    }
+    if (reference.empty()) {
+        return end;
+    }
+    std::memcpy(end - taken, reference.data(), reference.size());
+    return end - taken + reference.size();
 }
 
 // Appends the DOS text `dos` in form `form`: runs of codes that need nothing
 // whole, the others through the table. With `line_separator` the text is the
 // lines of a multi-line field: a CR ends a line and the separator is written
 // in its place, up to `lines` lines (lines the text ends before are empty);
-// a NUL ends the text. With LineStarts::Escaped a line's start is escaped
-// for Markdown.
+// a NUL ends the text.
+// In Markdown, each line (a text of one line is one) has a blank at its
+// start or end written as a character reference, with LineStarts::Escaped
+// the marks that its start would have read are escaped (line_start_mark),
+// an empty line is a hard line break of its own (a backslash at the end of
+// a line) so that it neither ends the paragraph nor is lost, and the empty
+// lines after the last line that has text are left out.
 // `*csv_quoted` (when given) is set when the text written holds a quote or a
 // line break, for which a CSV cell is quoted (commas, which do too, are
 // left to the caller to look for: they are taken as they are).
@@ -248,22 +298,42 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
     if (multi && lines == 0) {
         return;
     }
+    const bool markdown = form == Form::Markdown;
     // Room for the most that the text can become: no code takes more than
-    // sizeof Piece::bytes, each line its separator and a backslash (and the
-    // copy of sixteen codes at once stores no further than that).
-    to.reserve_more(dos.size() * sizeof(Piece::bytes) + lines * (line_separator.size() + 1));
+    // sizeof Piece::bytes, each line its separator, a backslash and its two
+    // blank references (and the copy of sixteen codes at once stores no
+    // further than that).
+    to.reserve_more(dos.size() * sizeof(Piece::bytes) +
+                    (multi ? lines : 1) * (line_separator.size() + 2 + 2 * kLongestBlankReference));
     char* out = to.end();
     char* const start = out;
     size_t done = 1;  // lines begun
     size_t i = 0;
-    const bool escape_starts = multi && starts == LineStarts::Escaped;
-    size_t mark = escape_starts ? line_start_mark(dos, 0) : kNoMark;
+    // In Markdown: where the line being written begins in the output and
+    // where the last line that has text ends; where the backslash of a line
+    // start's mark goes and the blank at a line's start that is written as a
+    // reference.
+    char* line_out = out;
+    char* content_end = out;
+    size_t mark = kNoMark, lead = kNoMark;
+    if (markdown) {
+        lead = !dos.empty() && !blank_reference(dos[0]).empty() ? 0 : kNoMark;
+        mark = lead == kNoMark && starts == LineStarts::Escaped ? line_start_mark(dos, 0) : kNoMark;
+    }
     while (i < dos.size()) {
+        if (i == lead) {
+            const std::string_view reference = blank_reference(dos[i]);
+            std::memcpy(out, reference.data(), reference.size());
+            out += reference.size();
+            lead = kNoMark;
+            ++i;
+            continue;
+        }
         if (i == mark) {
             *out++ = '\\';
             mark = kNoMark;
         }
-        const size_t stop = std::min(dos.size(), mark);
+        const size_t stop = std::min({dos.size(), mark, lead});
 #if defined(__x86_64__)
         switch (form) {
             case Form::Plain:
@@ -282,7 +352,7 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
         out += run;
         i += run;
         if (i == stop) {
-            continue;  // the end, or a line start's mark
+            continue;  // the end, or a line's mark or blank
         }
         const uint8_t b = dos[i++];
         if (multi && b == 0) {
@@ -292,21 +362,41 @@ void append_text(Buffer& to, std::span<const uint8_t> dos, Form form, Within wit
             if (done == lines) {
                 break;
             }
-            std::memcpy(out, line_separator.data(), line_separator.size());
-            out += line_separator.size();
+            std::string_view separator = line_separator;
+            if (markdown) {
+                if (out != line_out) {
+                    out = with_last_blank_referenced(line_out, out);
+                    content_end = out;
+                } else {
+                    // An empty line ends with a backslash: a line break
+                    // that neither ends the paragraph nor is lost.
+                    separator = "\\\n";
+                }
+            }
+            std::memcpy(out, separator.data(), separator.size());
+            out += separator.size();
             quoted = true;
             ++done;
-            if (escape_starts) {
-                mark = line_start_mark(dos, i);
+            if (markdown) {
+                line_out = out;
+                lead = i < dos.size() && !blank_reference(dos[i]).empty() ? i : kNoMark;
+                mark = lead == kNoMark && starts == LineStarts::Escaped ? line_start_mark(dos, i) : kNoMark;
             }
             continue;
+        }
+        if (markdown && b == '.' && is_web_address_dot(dos.data(), i - 1)) {
+            *out++ = '\\';
         }
         const Piece& p = table[b];
         std::memcpy(out, p.bytes, sizeof p.bytes);
         out += p.size;
         quoted |= p.quoted_in_csv;
     }
-    for (; multi && done < lines; ++done) {
+    if (markdown) {
+        // The empty lines after the last that has text are left out.
+        out = out != line_out ? with_last_blank_referenced(line_out, out) : content_end;
+    }
+    for (; multi && !markdown && done < lines; ++done) {
         std::memcpy(out, line_separator.data(), line_separator.size());
         out += line_separator.size();
         quoted = true;
@@ -340,24 +430,6 @@ void append_number(Buffer& to, uint64_t n) {
     to.append(std::string_view(digits, length));
 }
 
-// The lines of `text` for Markdown, split at line feeds as a stream reader
-// splits them (no line after a final line feed): the first after an empty
-// line, the others after a hard line break.
-void append_md_lines(Buffer& to, std::string_view text) {
-    size_t start = 0;
-    bool first = true;
-    while (start < text.size()) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string_view::npos) {
-            nl = text.size();
-        }
-        to += first ? "\n" : "  \n";
-        to.append(text.substr(start, nl - start));
-        first = false;
-        start = nl + 1;
-    }
-}
-
 // UTF-8 text (a key, a file's name) escaped as the JSON serialiser does.
 void append_json_utf8(std::string& to, std::string_view text) {
     for (const char c : text) {
@@ -377,41 +449,42 @@ void append_json_utf8(std::string& to, std::string_view text) {
     }
 }
 
-// `text` (already converted) with the marks escaped that Markdown would
-// read at the start of its lines (see line_start_mark), line by line.
-std::string with_line_starts_escaped(std::string_view text) {
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (size_t start = 0;;) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        // A mark is never a line feed, so it lies inside the line.
-        const size_t mark = line_start_mark(bytes, start);
-        if (mark != kNoMark) {
-            out.append(text.substr(start, mark - start)).append("\\").append(text.substr(mark, end - mark));
-        } else {
-            out.append(text.substr(start, end - start));
-        }
-        if (end == text.size()) {
-            break;
-        }
-        out += '\n';
-        start = end + 1;
-    }
-    return out;
-}
-
-// UTF-8 text with the characters that Markdown reads escaped.
+// UTF-8 text of one line (a file's name) as Markdown text that reads back
+// as it: the characters Markdown reads escaped, a line break written as a
+// character reference, and so is a blank at either end (see blank_reference).
 void append_md_utf8(Buffer& to, std::string_view text) {
-    for (const char c : text) {
-        if (std::string_view("\\`*_[]<>#|").find(c) != std::string_view::npos) {
+    constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+    const bool lead = !text.empty() && (text.front() == ' ' || text.front() == '\t');
+    size_t end = text.size();
+    std::string_view trail;
+    if (end > 0 && (text.back() == ' ' || text.back() == '\t') && !(lead && end == 1)) {
+        trail = text.back() == ' ' ? "&#32;" : "&#9;";
+        --end;
+    } else if (text.ends_with(kNoBreakSpace)) {
+        trail = "&#160;";
+        end -= kNoBreakSpace.size();
+    }
+    size_t i = 0;
+    if (lead) {
+        to += text.front() == ' ' ? "&#32;" : "&#9;";
+        i = 1;
+    } else if (text.starts_with(kNoBreakSpace) && end >= kNoBreakSpace.size()) {
+        to += "&#160;";
+        i = kNoBreakSpace.size();
+    }
+    for (; i < end; ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            to += c == '\r' ? "&#13;" : "&#10;";
+            continue;
+        }
+        if (kMarkdownMarks.find(c) != std::string_view::npos ||
+            (c == '.' && is_web_address_dot(reinterpret_cast<const uint8_t*>(text.data()), i))) {
             to += '\\';
         }
         to += c;
     }
+    to += trail;
 }
 
 constexpr const char* kIdeaKeyOrder[] = {"weekday", "month",    "day",        "year",
@@ -434,17 +507,9 @@ Output::Output(int fd) : fd_(fd) {
 }
 
 bool Output::flush() {
-    size_t done = 0;
-    while (!failed_ && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.view().data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            failed_ = true;
-            break;
-        }
-        done += static_cast<size_t>(n);
+    if (!failed_ && !write_all(fd_, buffer_.view())) {
+        failed_ = true;
+        error_ = errno;
     }
     buffer_.clear();
     return !failed_;
@@ -464,8 +529,8 @@ ExportWriter::ExportWriter(const CardsToRead& cards, ExportFormat format, std::s
     }
 }
 
-void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record,
-                         bool* csv_quoted) const {
+void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record, bool* csv_quoted,
+                         LineStarts starts) const {
     const auto data = record.subspan(f.data_offset, f.data_size);
     if (f.type == kFieldTypeInteger) {
         append_number(to, load_u16(data, 0));
@@ -479,11 +544,15 @@ void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t>
         to += '"';
     }
     if (f.is_multi_line()) {
+        // Lines of Markdown end in a hard line break.
         const auto [text, count] = lines_of(data, f);
-        append_text(to, text, form, Within::Line, quoted ? "\\n" : "\n", count, LineStarts::AsTheyAre,
-                    csv_quoted);
+        append_text(to, text, form, Within::Line,
+                    quoted                   ? "\\n"
+                    : form == Form::Markdown ? "  \n"
+                                             : "\n",
+                    count, starts, csv_quoted);
     } else {
-        append_text(to, text_of(data), form, Within::Field, {}, 0, LineStarts::AsTheyAre, csv_quoted);
+        append_text(to, text_of(data), form, Within::Field, {}, 0, starts, csv_quoted);
     }
     if (quoted) {
         to += '"';
@@ -578,11 +647,15 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
     append_number(out, number);
     out += '.';
     if (!cards_.ideas) {
+        // Each field a paragraph of its own, its lines at the start of a line.
         out += '\n';
         for (const auto& [key, f] : cards_.fields) {
-            scratch_.clear();
-            value(scratch_, *f, record);
-            append_md_lines(out, with_line_starts_escaped(scratch_.view()));
+            const size_t at = out.size();
+            out += '\n';
+            value(out, *f, record, nullptr, LineStarts::Escaped);
+            if (out.size() == at + 1) {
+                out.truncate(at);
+            }
             out += '\n';
         }
         return;
@@ -632,21 +705,18 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
     out += "Category: ";
     value(out, *idea_[5], record);
     out += '\n';
-    // The description's lines, the first after an empty line, the others
-    // after a hard line break, written straight out; as a text split at its
-    // line breaks, an empty last line is not a line, and a description of
-    // no text is not written at all.
+    // The description's lines, a paragraph after an empty line, each line
+    // after the first behind a hard line break, written straight out; the
+    // empty lines after its last text are left out, and a description of no
+    // text is not written at all.
     const FieldDef& d = *idea_[6];
     const auto [text, count] = lines_of(record.subspan(d.data_offset, d.data_size), d);
     const size_t before = out.size();
     out += '\n';
     append_text(out, text, Form::Markdown, Within::Line, "  \n", count, LineStarts::Escaped);
-    if (count == 0 || out.size() == before + 1) {
+    if (out.size() == before + 1) {
         out.truncate(before);
         return;
-    }
-    if (out.view().back() == '\n') {
-        out.truncate(out.size() - 3);
     }
     out += '\n';
 }
@@ -660,7 +730,13 @@ class ExportSink {
     ExportSink(const CardsToRead& cards, ExportFormat format, std::string_view title, int fd)
         : out_(fd), writer_(cards, format, title, out_) {}
     void card(size_t number, std::span<const uint8_t> record) { writer_.card(number, record); }
-    bool put_out() { return out_.flush(); }
+    bool put_out() {
+        const bool written = out_.flush();
+        if (!written) {
+            errno = out_.error();
+        }
+        return written;
+    }
 
   private:
     Output out_;
@@ -676,7 +752,7 @@ ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_v
     ExportWriter writer(cards, format, title, out);
     writer.begin();
     if (!out.flush()) {
-        return {true, false, {}};
+        return {true, false, {}, out.error()};
     }
     WalkResult walked = walk_cards(cards.opened, writers == 0 ? side_by_side_parts(count) : writers,
                                    [&] { return std::make_unique<ExportSink>(cards, format, title, fd); });
@@ -684,6 +760,7 @@ ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_v
     if (result.read_all && result.written) {
         writer.end(count);
         result.written = out.flush();
+        result.write_error = out.error();
     }
     return result;
 }

@@ -20,6 +20,11 @@ namespace notionex::crdtool {
 
 enum class ExportFormat { Json, Csv, Markdown };
 
+// Whether a Markdown text stands at the start of a line (a description, a
+// field of its own paragraph), where Markdown reads more marks than inside
+// a line.
+enum class LineStarts { AsTheyAre, Escaped };
+
 // Bytes gathered for output, written into directly: room is made once for
 // what a whole text may become, and the text's pieces are copied into it.
 class Buffer {
@@ -84,14 +89,17 @@ class Output {
 
     explicit Output(int fd);
     Buffer& buffer() { return buffer_; }
-    // Writes the buffer when it holds a piece; false once a write has failed.
+    // Writes the buffer when it holds a piece; false once a write has failed
+    // (error() then says why, as errno did).
     bool flush_if_full() { return buffer_.size() < kPiece || flush(); }
     bool flush();
+    int error() const { return error_; }
 
   private:
     int fd_;
     Buffer buffer_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 class ExportWriter {
@@ -108,11 +116,12 @@ class ExportWriter {
     void json_card(size_t number, std::span<const uint8_t> record);
     void csv_card(std::span<const uint8_t> record);
     void md_card(size_t number, std::span<const uint8_t> record);
-    // The value of `f` in `record` in the form of the format, appended to `to`.
-    // A field's value as the format writes it; for CSV, `*csv_quoted` says
-    // whether the cell must be quoted.
-    void value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record,
-               bool* csv_quoted = nullptr) const;
+    // The value of `f` in `record` in the form of the format, appended to
+    // `to`; for CSV, `*csv_quoted` says whether the cell must be quoted. In
+    // Markdown, with LineStarts::Escaped its lines stand at the start of a
+    // line (a paragraph of their own).
+    void value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record, bool* csv_quoted = nullptr,
+               LineStarts starts = LineStarts::AsTheyAre) const;
 
     const CardsToRead& cards_;
     ExportFormat format_;
@@ -120,7 +129,6 @@ class ExportWriter {
     Output& out_;
     std::vector<std::string> keys_;  // the JSON keys as written: quoted and escaped
     const FieldDef* idea_[7] = {};   // weekday .. description of an idea file
-    Buffer scratch_;
 };
 
 // What an export came to (see WalkResult).

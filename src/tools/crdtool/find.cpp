@@ -3,7 +3,6 @@
 // wrong or the file cannot be read.
 
 #include <algorithm>
-#include <iostream>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -30,9 +29,15 @@ struct Part {
 
 int cmd_find(const std::string& path, const Json& criteria) {
     auto refuse = [](const std::string& message) {
-        std::cerr << "crdtool: " << message << "\n";
+        say(message);
         return kExitUsage;
     };
+    // With no criterion nothing could match: a mistake of the command line.
+    if (criteria.empty()) {
+        return refuse(
+            "find needs at least one criterion, such as --title TEXT, --description TEXT or --year YEAR "
+            "(crdtool find --help lists them)");
+    }
     std::string error;
     auto opened = readable(path, &error);
     if (!opened) {
@@ -46,7 +51,7 @@ int cmd_find(const std::string& path, const Json& criteria) {
     const std::vector<std::string> faults = fill_card(query, criteria, Purpose::Typed);
     if (!faults.empty()) {
         for (const auto& fault : faults) {
-            std::cerr << "crdtool: " << shown_text(fault) << "\n";
+            say(shown_text(fault));
         }
         return kExitUsage;
     }
@@ -91,24 +96,18 @@ int cmd_find(const std::string& path, const Json& criteria) {
         }
         search_part(0);
     }
-    std::string out;
+    StandardOutput& out = standard_output();
     size_t matches = 0;
     for (const Part& part : found) {
         for (const uint32_t card : part.cards) {
-            out += std::to_string(card + 1);
-            out += '\n';
-            if (out.size() >= kOutputPiece) {
-                std::cout << out;
-                out.clear();
-            }
+            out << card + 1 << '\n';
         }
         matches += part.cards.size();
         if (part.status != SearchStatus::NoMatch) {
-            std::cout << out;
-            return refuse(path + ": the cards after card " + std::to_string(part.next) + " cannot be read");
+            return refuse(unreadable_card(
+                path, "the cards after card " + std::to_string(part.next) + " cannot be read"));
         }
     }
-    std::cout << out;
     return matches > 0 ? kExitOk : kExitFailed;
 }
 

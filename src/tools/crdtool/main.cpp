@@ -3,18 +3,28 @@
 // as the program. This file reads the command line; each family of commands
 // has a file of its own beside it.
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
 #include "tools/crdtool/commands.h"
+
+// The build sets the version; this is the fallback of a build that does not.
+#ifndef NOTIONEX_VERSION
+#define NOTIONEX_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -31,22 +41,47 @@ notionex::crdtool::ImportFormat import_format_of(const std::string& from, const 
     return ending == ".csv" ? ImportFormat::Csv : ImportFormat::Json;
 }
 
+// A standard descriptor that the caller left closed would be taken by the
+// first file opened, and what crdtool prints would go into that file (a card
+// file, opened for writing by import or repair). Each closed one is held by
+// /dev/null instead: standard output read-only, so that printing to it fails
+// as it should and the run says so; standard error for writing, so that
+// messages are dropped there and nowhere else.
+void hold_standard_descriptors() {
+    constexpr int kHolds[] = {O_RDONLY, O_RDONLY, O_WRONLY};
+    for (int fd = 0; fd < 3; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free descriptor: this one, as those below it are open.
+            const int held = ::open("/dev/null", kHolds[fd]);
+            if (held != fd && held >= 0) {
+                ::close(held);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace notionex::crdtool;
+    hold_standard_descriptors();
     // A run lives a moment and handles buffers of the size of a file's index
     // (up to a few MB) one after another: kept on the heap and handed on,
     // each is not mapped, faulted in and unmapped afresh.
     (void)mallopt(M_MMAP_THRESHOLD, 16 << 20);
     (void)mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
+    CLI::App app{
+        "Looks at, exports, imports, checks, repairs and searches card files (.CRD), and brings deleted "
+        "ideas back from the trash."};
+    notionex::set_up_command_line(app, "crdtool", NOTIONEX_VERSION);
     app.require_subcommand(1);
     app.footer(
         "Exit status:\n"
         "  0  done (check: the file is whole; find: at least one card matches)\n"
-        "  1  the file is damaged, left open, in use or refused, or the input was refused (find: no card matches)\n"
-        "  2  a wrong command line (find: wrong criteria, or a file it cannot read)\n"
+        "  1  the file is damaged, left open, in use or refused, the input was refused, or what the command\n"
+        "     printed could not be written to standard output (find: no card matches)\n"
+        "  2  a wrong command line (find: no criterion or a wrong one, a file it cannot read, or output it\n"
+        "     cannot write)\n"
         "\n"
         "A file that another program (NOTIONEX) has open is in use: it is neither read nor changed.\n"
         "Texts are UTF-8 outside and the DOS character set inside the file.\n"
@@ -65,8 +100,12 @@ int main(int argc, char** argv) {
     auto* find = app.add_subcommand(
         "find",
         "numbers of the idea cards that match any one criterion (parts of texts, any case), one a line");
-    // The trash of deleted ideas: TRASH.CRD in the data directory.
-    const std::string default_trash = notionex::path_join(notionex::default_data_directory(), "TRASH.CRD");
+    // The trash of deleted ideas: TRASH.CRD in the data directory (none when
+    // there is no home directory for it).
+    std::string no_data_directory;
+    const std::string data_directory = notionex::default_data_directory(&no_data_directory);
+    const std::string default_trash =
+        data_directory.empty() ? std::string() : notionex::path_join(data_directory, "TRASH.CRD");
     std::string trash_path = default_trash, restore_to;
     uint32_t restore_number = 0;
     auto* restore = app.add_subcommand(
@@ -75,9 +114,16 @@ int main(int argc, char** argv) {
     restore->add_option("N", restore_number, "the card's number in the trash (see list)")->required();
     restore->add_option("--to", restore_to, "the idea file to put it in (made when missing)");
     auto* empty = app.add_subcommand("empty-trash", "delete every idea in the trash for good");
-    empty->add_option("TRASH", trash_path, "the trash (default: " + default_trash + ")");
+    empty->add_option("TRASH", trash_path,
+                      "the trash (default: " +
+                          (default_trash.empty() ? std::string("TRASH.CRD in the data directory")
+                                                 : notionex::shown_text(default_trash)) +
+                          ")");
     for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
+    }
+    for (auto* sub : {info, list, exp, imp, check, repair, find, restore, empty}) {
+        sub->group("Commands");
     }
     // Criteria of find, under the JSON names of export.
     struct Criterion {
@@ -108,10 +154,9 @@ int main(int argc, char** argv) {
            "json (default), csv or md; in CSV a cell that begins like a formula (=, +, -, @, tab, CR) "
            "is written as text behind an apostrophe")
         ->check(CLI::IsMember({"json", "csv", "md"}));
-    imp->add_option(
-           "--from", from,
-           "cards as export writes them (at most 16 MiB and 65,535 cards), - for standard input; the cards "
-           "are added together or, if one is refused or a write fails, not at all")
+    imp->add_option("--from", from,
+                    "cards as export writes them (at most 65,535 cards), - for standard input; the cards "
+                    "are added together or, if one is refused or a write fails, not at all")
         ->required();
     imp->add_option(
            "--format", import_format,
@@ -120,39 +165,47 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"json", "csv"}));
     imp->add_option("--layout", layout, "layout of a new file: ideas (default), quote or resource")
         ->check(CLI::IsMember({"ideas", "quote", "resource"}));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // Help and version requests end with 0, real mistakes with 2.
-        int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
+    if (const auto end = notionex::read_command_line(app, argc, argv)) {
+        // Help and version requests end with 0, real mistakes with 2. The
+        // help goes out through the standard output like any other text.
+        standard_output() << end->out;
+        std::cerr << end->err;
+        return finish_run(end->status == 0 ? kExitOk : kExitUsage, kExitFailed);
     }
-    if (*info)
-        return cmd_info(path);
-    if (*list)
-        return cmd_list(path);
-    if (*exp)
-        return cmd_export(path, format);
-    if (*imp)
-        return cmd_import(path, from, layout, import_format_of(from, import_format));
-    if (*check)
-        return cmd_check(path);
-    if (*restore)
-        return cmd_restore(trash_path, restore_number, restore_to);
-    if (*empty)
-        return cmd_empty_trash(trash_path);
-    if (*find) {
-        nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
-        for (const auto& [key, option] : find_options) {
-            if (option->count() > 0) {
-                if (find_texts.count(key)) {
-                    criteria[key] = find_texts[key];
-                } else {
-                    criteria[key] = find_numbers[key];
+    const auto run = [&] {
+        if (*info)
+            return cmd_info(path);
+        if (*list)
+            return cmd_list(path);
+        if (*exp)
+            return cmd_export(path, format);
+        if (*imp)
+            return cmd_import(path, from, layout, import_format_of(from, import_format));
+        if (*check)
+            return cmd_check(path);
+        if (*restore)
+            return cmd_restore(trash_path, restore_number, restore_to);
+        if (*empty) {
+            if (trash_path.empty())
+                return fail(no_data_directory + "; or name the trash: crdtool empty-trash TRASH");
+            return cmd_empty_trash(trash_path);
+        }
+        if (*find) {
+            nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
+            for (const auto& [key, option] : find_options) {
+                if (option->count() > 0) {
+                    if (find_texts.count(key)) {
+                        criteria[key] = find_texts[key];
+                    } else {
+                        criteria[key] = find_numbers[key];
+                    }
                 }
             }
+            return cmd_find(path, criteria);
         }
-        return cmd_find(path, criteria);
-    }
-    return cmd_repair(path);
+        return cmd_repair(path);
+    };
+    // Output that could not be written fails the run: with 2 for find, whose
+    // 1 says that no card matches.
+    return finish_run(run(), *find ? kExitUsage : kExitFailed);
 }

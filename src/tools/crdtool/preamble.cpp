@@ -1,11 +1,16 @@
 #include "tools/crdtool/preamble.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
 #include "cards/card_text.h"
+#include "cards/repair_outlook.h"
 #include "platform/dos_charset.h"
 
 namespace notionex::crdtool {
@@ -28,9 +33,75 @@ constexpr IdeaKey kIdeaKeys[] = {
 
 }  // namespace
 
+void say(const std::string& message) {
+    // What was printed before goes first (a failed write is kept for the end).
+    (void)standard_output().write();
+    // A file name or a stored text in it never breaks the line or steers
+    // the terminal.
+    std::cerr << "crdtool: " << shown_text(message) << "\n";
+}
+
 int fail(const std::string& message) {
-    std::cerr << "crdtool: " << message << "\n";
+    say(message);
     return kExitFailed;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;  // nothing taken and no reason given
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+StandardOutput& StandardOutput::operator<<(std::string_view text) {
+    if (error_ == 0) {
+        pending_ += text;
+        if (pending_.size() >= kOutputPiece) {
+            (void)write();
+        }
+    }
+    return *this;
+}
+
+StandardOutput& StandardOutput::operator<<(char c) {
+    return *this << std::string_view(&c, 1);
+}
+
+bool StandardOutput::write(std::string_view bytes) {
+    if (error_ == 0 && !(write_all(STDOUT_FILENO, pending_) && write_all(STDOUT_FILENO, bytes))) {
+        error_ = errno;
+    }
+    pending_.clear();
+    return error_ == 0;
+}
+
+std::string StandardOutput::reason() const {
+    return std::strerror(error_);
+}
+
+StandardOutput& standard_output() {
+    static StandardOutput out;
+    return out;
+}
+
+int finish_run(int code, int lost) {
+    StandardOutput& out = standard_output();
+    if (out.write()) {
+        return code;
+    }
+    std::cerr << "crdtool: standard output could not be written (" << out.reason()
+              << "): what the command printed is incomplete\n";
+    return code == kExitOk ? lost : code;
 }
 
 std::string reason(const FsStatus& st, FileRequest request) {
@@ -59,6 +130,14 @@ std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex dama
                     ? read_card_file_head(*out.file, nullptr)
                     : read_card_file_image(FileSystem::real(), *out.file, path, nullptr, damaged, nullptr);
     return out;
+}
+
+std::string repair_sentence(const std::string& path, std::string* damage) {
+    const RepairOutlookText text = repair_outlook_text(repair_outlook(FileSystem::real(), path, nullptr));
+    if (damage != nullptr) {
+        *damage = text.damage;
+    }
+    return text.remedy.empty() ? std::string() : "crdtool repair " + text.remedy;
 }
 
 bool is_idea_layout(const CardLayout& layout) {
@@ -109,10 +188,16 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
     if (opened->image.status != OpenStatus::Success) {
         *error = path + ": " + shown_text(opened->image.reason) + " (" +
                  std::string(to_string(opened->image.status)) + ")";
+        if (opened->image.status == OpenStatus::NotCardFile) {
+            opened.reset();
+            if (const std::string repair = repair_sentence(path); !repair.empty()) {
+                *error += "; " + repair + " (nothing has been changed)";
+            }
+        }
         return std::nullopt;
     }
     if (opened->image.left_open) {
-        std::cerr << "crdtool: " << path << " was left open; showing the cards recovered from "
+        std::cerr << "crdtool: " << shown_text(path) << " was left open; showing the cards recovered from "
                   << (opened->image.index_source == IndexSource::WorkIndex ? "its work index file"
                                                                            : "its records")
                   << " (crdtool repair writes them back)\n";
@@ -126,6 +211,12 @@ unsigned side_by_side_parts(size_t cards) {
     return cards < kCardsPerPart ? 1 : std::min(processors, parts);
 }
 
+std::string unreadable_card(const std::string& path, const std::string& error) {
+    std::string damage;
+    const std::string repair = repair_sentence(path, &damage);
+    return path + ": " + (repair.empty() ? error : damage + "; " + repair + " (nothing has been changed)");
+}
+
 std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error) {
     auto opened = readable(path, error);
     if (!opened) {
@@ -137,42 +228,6 @@ std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* er
     cards->fields = json_fields(cards->layout);
     cards->ideas = is_idea_layout(cards->layout);
     return cards;
-}
-
-std::string shown_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        char escape[8];
-        if (b == '\t' || b == '\n' || b == '\r') {
-            out += b == '\t' ? "\\t" : b == '\n' ? "\\n" : "\\r";
-        } else if (b < 0x20 || b == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02X", b);
-            out += escape;
-        } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
-                   static_cast<uint8_t>(text[i + 1]) < 0xA0) {
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<uint8_t>(text[++i]));
-            out += escape;
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    return out;
-}
-
-std::string shown_dos(std::string_view dos) {
-    std::string out;
-    out.reserve(dos.size());
-    for (const char c : dos) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b < 0x20 || b == 0x7F) {
-            out += shown_text(std::string_view(&c, 1));
-        } else {
-            append_utf8(&out, unicode_from_dos(b));
-        }
-    }
-    return out;
 }
 
 std::string date_text(std::string date, std::string month, int day, int year) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,13 +28,15 @@
 #include "cards/card_layout.h"
 #include "platform/file_problem.h"
 #include "platform/file_system.h"
+#include "platform/shown_text.h"
 
 namespace notionex::crdtool {
 
 // Exit codes: 0 done (check: the file is whole); 1 the file is damaged, left
-// open, in use by another program or refused, or the input was refused; 2 the
-// command line was wrong. find: 0 cards match, 1 none does, 2 wrong criteria
-// or an unreadable file.
+// open, in use by another program or refused, the input was refused, or the
+// output could not be written; 2 the command line was wrong. find: 0 cards
+// match, 1 none does, 2 no criterion or a wrong one, an unreadable file, or
+// output that could not be written.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -42,8 +46,55 @@ constexpr size_t kOutputPiece = 1 << 16;
 
 using Json = nlohmann::ordered_json;
 
-// Writes "crdtool: message" to standard error and returns kExitFailed.
+// Writes "crdtool: message" to standard error, after what standard output
+// holds so far; fail() then returns kExitFailed.
+void say(const std::string& message);
 int fail(const std::string& message);
+
+// Writes all of `bytes` to the descriptor `fd`, again where a write is
+// interrupted or takes only a part: false when a write fails (errno then
+// says why). The one loop by which crdtool writes its output.
+[[nodiscard]] bool write_all(int fd, std::string_view bytes);
+
+// crdtool's standard output, which every command prints through: text is
+// gathered and written in pieces by write_all. Once a write has failed (a
+// full disk, a descriptor that is closed or not open for writing, a pipe
+// whose reader has gone), nothing more is written and the reason is kept, so
+// that the run ends as a failure (finish_run) instead of having lost output
+// unnoticed. Not for several threads at once.
+class StandardOutput {
+  public:
+    StandardOutput& operator<<(std::string_view text);
+    StandardOutput& operator<<(char c);
+    template <class Number>
+    requires std::is_arithmetic_v<Number> StandardOutput& operator<<(Number n) {
+        return *this << std::string_view(std::to_string(n));
+    }
+    // Writes what is gathered, then `bytes` (a walk's piece, written as it
+    // comes): false once any write has failed.
+    bool write(std::string_view bytes = {});
+    // A write of the caller's own to the descriptor (export's writers) that
+    // failed with `error` (errno): kept like one of these.
+    void lost(int error) {
+        if (error_ == 0) {
+            error_ = error != 0 ? error : EIO;
+        }
+    }
+    // Whether a write has failed, and why, in the system's words.
+    bool failed() const { return error_ != 0; }
+    std::string reason() const;
+
+  private:
+    std::string pending_;
+    int error_ = 0;
+};
+StandardOutput& standard_output();
+
+// The end of every run: writes what standard output still holds. When
+// anything printed could not be written, says so on standard error and
+// returns `lost` (the failure code of the command: 2 for find, else 1)
+// unless `code` is already a failure; otherwise returns `code`.
+int finish_run(int code, int lost);
 
 // Why a request failed, for a message: the plain words for what a user can
 // act on, else the system's reason.
@@ -69,6 +120,12 @@ std::optional<OpenedImage> read_image(const std::string& path, DamagedIndex dama
 // recovered, with a note on standard error); otherwise says why in `error`.
 std::optional<OpenedImage> readable(const std::string& path, std::string* error);
 
+// What `crdtool repair` would do to the damaged card file at `path` (see
+// repair_outlook): "crdtool repair can make it whole by dropping card 12",
+// with `*damage` (when given) what is wrong ("card 12 of 40 cannot be
+// read"); empty when repair cannot make it whole.
+std::string repair_sentence(const std::string& path, std::string* damage = nullptr);
+
 bool is_idea_layout(const CardLayout& layout);
 
 // The data fields of a layout under their JSON names, in export order.
@@ -85,6 +142,11 @@ struct CardsToRead {
     bool ideas = false;
 };
 
+// The message for a walk over the cards of `path` that stopped at a card it
+// could not read (`error`): what is wrong and what repair would do, when it
+// can make the file whole.
+std::string unreadable_card(const std::string& path, const std::string& error);
+
 // readable() for the commands that walk every card; the fields point into
 // the result's own layout, which therefore stays where it is made.
 std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* error);
@@ -97,14 +159,9 @@ const FieldDef& idea_field(const JsonFields& fields, std::string_view key);
 // conversion, is taken as it is.
 std::string shown_field(std::span<const uint8_t> record, const FieldDef& f);
 
-// Stored or outside text as crdtool prints it in its own lines (list, info,
-// check, messages): every control character (C0, DEL, C1) is written as an
-// escape, \t, \n, \r or \xNN (\u0080 for a C1 character in UTF-8), so that
-// no stored byte can break a line or steer the terminal.
-std::string shown_text(std::string_view text);
-// The same for DOS text as a card file stores it (field texts, field and
-// layout names): a control code is escaped, any other code is its UTF-8 form.
-std::string shown_dos(std::string_view dos);
+// Stored or outside text in crdtool's own lines (list, info, check,
+// messages) and every file name it prints: shown_text and shown_dos
+// (platform/shown_text.h), with control codes escaped.
 
 // "Monday, January 6, 1992", leaving out the parts a card does not have.
 std::string date_text(std::string date, std::string month, int day, int year);
@@ -123,18 +180,21 @@ unsigned side_by_side_parts(size_t cards);
 
 // What a walk over every card came to: whether every card was read (else
 // `error` names the first that could not be, the cards before it having been
-// given out) and whether everything could be put out.
+// given out) and whether everything could be put out (else `write_error`
+// says why, as errno did).
 struct WalkResult {
     bool read_all = true;
     bool written = true;
     std::string error;
+    int write_error = 0;
 };
 
 // Walks every card of `opened` in order, in runs of kRecordsPerRead cards
 // read together, shared out among `walkers` threads side by side (1: this
 // thread alone). Each thread has a sink of its own from `make_sink()` (a
 // pointer to an object with card(number, record), number 1-based, and
-// put_out(), false when its output could not be written): it takes the next
+// put_out(), false with errno set when its output could not be written):
+// it takes the next
 // run, gives the run's cards to its sink and, once the runs before it have
 // been put out, has the sink put out what it made of them. So the output is
 // the same, byte for byte, whatever the number of walkers, and what is held
@@ -192,6 +252,7 @@ WalkResult walk_cards(OpenedImage& opened, unsigned walkers, MakeSink make_sink)
                 }
                 if (!sink->put_out()) {
                     result.written = false;
+                    result.write_error = errno;
                     stop = true;
                 }
                 if (!unreadable.empty()) {

@@ -1,11 +1,7 @@
 // The reading commands: info (header, layout, counts, open state) and list
 // (one line a card).
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <iostream>
 
 #include "cards/card_file_image.h"
 #include "cards/card_text.h"
@@ -42,30 +38,31 @@ int cmd_info(const std::string& path) {
         return fail(error);
     }
     const CardFileImage& im = opened->image;
-    std::cout << "file:          " << path << "\n"
-              << "size:          " << im.file_size << " bytes\n";
+    StandardOutput& out = standard_output();
+    out << "file:          " << shown_text(path) << "\n"
+        << "size:          " << im.file_size << " bytes\n";
     if (im.status != OpenStatus::Success && im.status != OpenStatus::PasswordRefused) {
-        std::cout << "damaged:       " << shown_text(im.reason) << "\n";
+        out << "damaged:       " << shown_text(im.reason) << "\n";
         return kExitFailed;
     }
-    std::cout << "layout:        \"" << shown_dos(im.layout.name()) << "\" (" << im.layout.buffer_size()
-              << "-byte cards, " << im.layout.block().size() << "-byte layout block, "
-              << int(im.layout.field_count()) << " field definitions)\n";
+    out << "layout:        \"" << shown_dos(im.layout.name()) << "\" (" << im.layout.buffer_size()
+        << "-byte cards, " << im.layout.block().size() << "-byte layout block, "
+        << int(im.layout.field_count()) << " field definitions)\n";
     if (im.status == OpenStatus::PasswordRefused) {
-        std::cout << "password:      yes (not supported)\n";
+        out << "password:      yes (not supported)\n";
         return kExitFailed;
     }
-    std::cout << "cards:         " << im.index.size() << "\n"
-              << "dead space:    " << im.dead_space << " bytes\n"
-              << "index offset:  " << im.header.index_offset << "\n"
-              << "state:         " << state_of(im);
+    out << "cards:         " << im.index.size() << "\n"
+        << "dead space:    " << im.dead_space << " bytes\n"
+        << "index offset:  " << im.header.index_offset << "\n"
+        << "state:         " << state_of(im);
     if (im.left_open) {
-        std::cout << " (work index file " << path_basename(im.work_index_path) << ", "
-                  << (im.work_index_problem.empty() ? "intact" : shown_text(im.work_index_problem)) << ")";
+        out << " (work index file " << path_basename(im.work_index_path) << ", "
+            << (im.work_index_problem.empty() ? "intact" : shown_text(im.work_index_problem)) << ")";
     }
-    std::cout << "\n";
+    out << "\n";
     for (const auto& w : im.warnings) {
-        std::cout << "note:          " << shown_text(w) << "\n";
+        out << "note:          " << shown_text(w) << "\n";
     }
     return kExitOk;
 }
@@ -118,19 +115,9 @@ class ListSink {
     }
 
     bool put_out() {
-        size_t done = 0;
-        while (done < out_.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            done += static_cast<size_t>(n);
-        }
+        const bool written = standard_output().write(out_);
         out_.clear();
-        return true;
+        return written;
     }
 
   private:
@@ -153,14 +140,14 @@ int cmd_list(const std::string& path) {
     if (!cards) {
         return fail(error);
     }
-    // Whatever went to standard output through the stream goes first.
-    std::cout.flush();
+    // The walkers put their lines out in turn, one at a time, through the
+    // standard output (finish_run says when they could not be written).
     const WalkResult walked = walk_cards(cards->opened, side_by_side_parts(cards->opened.image.index.size()),
                                          [&] { return std::make_unique<ListSink>(*cards); });
     if (!walked.written) {
-        return fail("the list could not be written to standard output");
+        return kExitFailed;
     }
-    return walked.read_all ? kExitOk : fail(walked.error);
+    return walked.read_all ? kExitOk : fail(unreadable_card(path, walked.error));
 }
 
 }  // namespace notionex::crdtool

@@ -2,8 +2,6 @@
 // empty the trash.
 #include "cards/trash.h"
 
-#include <iostream>
-
 #include "platform/clock.h"
 #include "tools/crdtool/commands.h"
 
@@ -19,10 +17,11 @@ int cmd_restore(const std::string& trash_path, uint32_t number, const std::strin
     if (!r.ok())
         return fail(trash + ": " + card + ": " + trash_problem_text(r));
     if (r.already_there)
-        std::cout << card << " of " << trash << " was in " << shown_text(r.target)
-                  << " already (a restore or a delete was cut short): it is now out of the trash\n";
+        standard_output() << card << " of " << trash << " was in " << shown_text(r.target)
+                          << " already (a restore or a delete was cut short): it is now out of the trash\n";
     else
-        std::cout << card << " of " << trash << " restored to the end of " << shown_text(r.target) << "\n";
+        standard_output() << card << " of " << trash << " restored to the end of " << shown_text(r.target)
+                          << "\n";
     return kExitOk;
 }
 
@@ -32,14 +31,14 @@ int cmd_empty_trash(const std::string& trash_path) {
     // empty_trash says what it is.
     NameKind kind = NameKind::Missing;
     if (FileSystem::real().name_kind(trash_path, &kind).is_ok() && kind == NameKind::Missing) {
-        std::cout << shown_text(trash_path)
-                  << " is not there: no idea has been deleted, so there is nothing to empty\n";
+        standard_output() << shown_text(trash_path)
+                          << " is not there: no idea has been deleted, so there is nothing to empty\n";
         return kExitOk;
     }
     const TrashResult r = empty_trash(FileSystem::real(), Clock::system(), trash_path);
     if (!r.ok())
         return fail(shown_text(trash_path) + ": " + trash_problem_text(r) + ": nothing was emptied");
-    std::cout << shown_text(trash_path) << " is empty\n";
+    standard_output() << shown_text(trash_path) << " is empty\n";
     return kExitOk;
 }
 

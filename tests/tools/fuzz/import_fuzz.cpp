@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     using namespace notionex;
     using testing::fuzz_require;
     using namespace notionex::crdtool;
-    if (size == 0 || size > kMaxImportBytes) {
+    if (size == 0) {
         return 0;
     }
     const ImportFormat format = (bytes[0] & 1) != 0 ? ImportFormat::Csv : ImportFormat::Json;
@@ -24,11 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                         : which == 1 ? CardLayout::quote()
                                      : CardLayout::resource();
     const std::string_view text(reinterpret_cast<const char*>(bytes + 1), size - 1);
-    const ImportedCards cards = parse_cards(text, format, layout);
+    const ParsedCards cards = parse_cards(text, format, layout);
+    const ImportedCards& in = cards.summary;
     const size_t r = layout.buffer_size();
     fuzz_require(cards.records.size() % r == 0, "whole records");
-    fuzz_require(cards.records.size() / r <= cards.count, "no more cards taken than read");
-    fuzz_require(cards.faults.size() <= kMaxFaultsShown, "faults shown within the limit");
+    fuzz_require(cards.records.size() / r <= in.count, "no more cards taken than read");
+    fuzz_require(in.faults.size() <= kMaxFaultsShown, "faults shown within the limit");
+    // Cards are given on only while none is refused and the text is not.
+    const bool refused = !in.refusal.empty() || !in.faults.empty() || in.count > kMaxImportCards;
+    fuzz_require(refused || cards.records.size() / r == in.count, "every card of an accepted text taken");
     for (size_t at = 0; at < cards.records.size(); at += r) {
         fuzz_require(card_fault(layout, std::span(cards.records).subspan(at, r)).empty(),
                      "every card taken is whole");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace notionex {
+
+// Texts that count things or name cards, as the program's and the tools'
+// messages say them.
+
+// A number of things: "1 card", "40 cards", "0 ideas". `noun` is the
+// singular, which takes an "s" for any other number.
+inline std::string counted(uint64_t n, std::string_view noun) {
+    std::string out = std::to_string(n);
+    out += ' ';
+    out += noun;
+    if (n != 1)
+        out += 's';
+    return out;
+}
+
+// Cards by their numbers: "card 12", "cards 12 and 14", "cards 3, 12 and 14";
+// past `most` numbers the rest are counted ("cards 1, 2, 3, 4, 5 and 20 more").
+inline std::string cards_named(std::span<const uint32_t> numbers, size_t most = 5) {
+    std::string out = numbers.size() == 1 ? "card " : "cards ";
+    const size_t named = numbers.size() > most ? most : numbers.size();
+    for (size_t i = 0; i < named; ++i) {
+        if (i > 0)
+            out += i + 1 == named && named == numbers.size() ? " and " : ", ";
+        out += std::to_string(numbers[i]);
+    }
+    if (named < numbers.size())
+        out += " and " + std::to_string(numbers.size() - named) + " more";
+    return out;
+}
+
+}  // namespace notionex
