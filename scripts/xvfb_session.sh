@@ -10,9 +10,7 @@
 #   xvfb_session NAME WIDTHxHEIGHT TOOL...
 #       both, with Xvfb among the tools; a server that does not start fails.
 #   wait_for SECONDS COMMAND...
-#       runs COMMAND until it succeeds; returns 1 when SECONDS have passed
-#       without. The bound is time, not tries, so a slow command on a loaded
-#       machine does not stretch it.
+#       from wait_for.sh: COMMAND until it succeeds, for at most SECONDS.
 #   program_window PID LOG
 #       waits until the program PID has its window and sets $window to the
 #       window's id; fails, with the program's LOG, when the program ends first
@@ -24,6 +22,7 @@
 #   fail MESSAGE
 #       ends the script with NAME: MESSAGE.
 source "$(dirname "${BASH_SOURCE[0]}")/require_tools.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wait_for.sh"
 
 test_session() {
     session_name=$1
@@ -64,15 +63,6 @@ xvfb_session() {
     shift 2
     test_session "$name" Xvfb "$@"
     start_xvfb "$size" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-}
-
-wait_for() {
-    local until=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -le "$until" ] || return 1
-        sleep 0.2
-    done
 }
 
 program_window() {
