@@ -38,8 +38,8 @@ constexpr const char* kHelp =
     "key NAME [COUNT], type TEXT, paste TEXT (puts TEXT on the clipboard and presses Ctrl+V;\n"
     "\\n in it is a line break), wheel N (turns the mouse wheel N lines, negative up), click X Y,\n"
     "choose NAME, shot NAME, wait MS (lets MS milliseconds pass with no input), crash and\n"
-    "# comments. Key names: Enter, Esc, Tab, the arrows, F1-F10 ..., Ctrl+A to Ctrl+Z, or one\n"
-    "printable character.\n"
+    "# comments. Key names: Enter, Esc, Tab, the arrows, F1-F10 ..., Ctrl+A to Ctrl+Z,\n"
+    "Ctrl+Shift+Z, Shift+Insert, or one printable character.\n"
     "Exit status: 0 at the exit icon, 3 when the script runs out, 2 for a bad command line\n"
     "or script, 4 when a shot could not be written, 70 for a crash line.\n";
 
