@@ -444,7 +444,10 @@ class ScreenLoop {
         m_room.reset();
     }
 
+    // The note stands where the count of the room left may be: the count
+    // goes while the note shows.
     void open_note(const FieldNote& note) {
+        hide_room();
         m_d.open_panel(note.cells, PanelStyle::Message);
         m_d.select_font(note.font);
         m_d.draw_text(note.x, note.y, note.text);
@@ -458,6 +461,7 @@ class ScreenLoop {
         m_d.push_origin(*m_note);
         m_d.close_panel(*m_note);
         m_note.reset();
+        show_room();
     }
 
     bool on_key(const KeyPress& k) {

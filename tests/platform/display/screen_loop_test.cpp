@@ -475,6 +475,58 @@ std::string note_mismatch(const FrameBuffer& fb, const PixelRect& field, const L
                                        note.text});
 }
 
+// One field in a list, the description-like one (`lines` lines of 10) or a
+// text field (`width` wide, holding `chars`), run on inputs and Esc with the
+// screen kept at every wait and pause.
+struct OneField {
+    OneField(bool multi, int lines, int width, int chars) : multi(multi), field(16 + 4 * 11) {
+        list.name = "F";
+        list.set_origin(3, 3);
+        if (multi)
+            list.objects.push_back(
+                ScreenObject::multi_line("M", 0, 0, 10, lines, MultiLineBinding{field, lines, 10}));
+        else
+            list.objects.push_back(
+                ScreenObject::text_field("T", 0, 0, width, 1, TextBinding{form.bytes.data(), chars}));
+    }
+    void run_with(const std::vector<Input>& inputs, const char* clipboard = "") {
+        p.clipboard().set_text(clipboard);
+        push(p, inputs);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        d.fill(kScreenRect, ColourNumber{2});
+        EXPECT_TRUE(run(d, list).is_nothing());
+        last = d.frame_buffer();
+    }
+    std::vector<std::string> stored() const {
+        if (multi)
+            return MultiLineText::lines(field);
+        const std::string text = reinterpret_cast<const char*>(form.bytes.data());
+        return text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text};
+    }
+    PixelRect rect() const { return list.absolute_pixels(list.objects[0]); }
+    // Whether the note showed while the loop waited for the last key (Esc),
+    // saying what it should.
+    void expect_note(const LeftOut& note) const {
+        const PixelRect at = field_note_for(rect(), {1, 0}).cells.pixels();
+        ASSERT_GE(p.at_wait.size(), 2u);
+        const FrameBuffer& before_esc = p.at_wait.back();
+        EXPECT_EQ(before_esc.at(at.x1 + 4, at.y1 + 4) == entry_of(Colour::White), note.any());
+        if (note.any()) {
+            EXPECT_EQ(note_mismatch(before_esc, rect(), note), "");
+        }
+        EXPECT_EQ(last.at(at.x1 + 4, at.y1 + 4), entry_of(Colour::Blue)) << "the note is gone after";
+    }
+
+    bool multi;
+    std::vector<uint8_t> field;
+    Form form;
+    ObjectList list;
+    WaitFramesPresenter p;
+    FrameBuffer last;
+};
+
 TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
     struct Case {
         const char* what;
@@ -586,45 +638,15 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> field(16 + 4 * 11);
-        Form form;
-        ObjectList l;
-        l.name = "F";
-        l.set_origin(3, 3);
-        if (c.multi)
-            l.objects.push_back(
-                ScreenObject::multi_line("M", 0, 0, 10, 4, MultiLineBinding{field, c.lines, 10}));
-        else
-            l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
-        WaitFramesPresenter p;
-        p.clipboard().set_text(c.clipboard);
-        push(p, c.inputs);
-        p.push(Key::Esc);
-        Display d(p);
-        p.attach(&d.frame_buffer());
-        d.fill(kScreenRect, ColourNumber{2});
-        EXPECT_TRUE(run(d, l).is_nothing());
-        if (c.multi) {
-            EXPECT_EQ(MultiLineText::lines(field), c.stored);
-        } else {
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(form.bytes.data())),
-                      c.stored.empty() ? "" : c.stored[0]);
-        }
-        EXPECT_EQ(p.clipboard().text(), c.clipboard_after ? c.clipboard_after : c.clipboard);
-        const PixelRect r = l.absolute_pixels(l.objects[0]);
+        OneField f(c.multi, c.lines, 6, 5);
+        f.run_with(c.inputs, c.clipboard);
+        EXPECT_EQ(f.stored(), c.stored);
+        EXPECT_EQ(f.p.clipboard().text(), c.clipboard_after ? c.clipboard_after : c.clipboard);
         for (size_t row = 0; row < c.stored.size(); ++row)
-            EXPECT_TRUE(
-                row_shows(d.frame_buffer(), r, static_cast<int>(row), c.multi ? 10 : 6, c.stored[row]));
-        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
+            EXPECT_TRUE(row_shows(f.last, f.rect(), static_cast<int>(row), c.multi ? 10 : 6, c.stored[row]));
+        EXPECT_EQ(flashed(f.p.shown, f.last, f.rect()), c.sign);
         // The note: a panel under the field while the loop waits for the next key, gone after.
-        const PixelRect note = field_note_for(r, {1, 0}).cells.pixels();
-        ASSERT_GE(p.at_wait.size(), 2u);
-        const FrameBuffer& after_paste = p.at_wait.back();
-        EXPECT_EQ(after_paste.at(note.x1 + 4, note.y1 + 4) == entry_of(Colour::White), c.note.any());
-        if (c.note.any()) {
-            EXPECT_EQ(note_mismatch(after_paste, r, c.note), "");
-        }
-        EXPECT_EQ(d.frame_buffer().at(note.x1 + 4, note.y1 + 4), entry_of(Colour::Blue));
+        f.expect_note(c.note);
     }
 }
 
@@ -676,34 +698,10 @@ TEST(ScreenLoop, TypingPastAFullFieldEndsItAtAWordAndSaysHowMuchDidNotFit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> lines(16 + 2 * 11);
-        Form form;
-        ObjectList l;
-        l.name = "F";
-        l.set_origin(3, 3);
-        if (c.multi)
-            l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 10, 2, MultiLineBinding{lines, 2, 10}));
-        else
-            l.objects.push_back(
-                ScreenObject::text_field("T", 0, 0, 10, 1, TextBinding{form.bytes.data(), 10}));
-        WaitFramesPresenter p;
-        push(p, c.inputs);
-        p.push(Key::Esc);
-        Display d(p);
-        p.attach(&d.frame_buffer());
-        d.fill(kScreenRect, ColourNumber{2});
-        EXPECT_TRUE(run(d, l).is_nothing());
-        if (c.multi)
-            EXPECT_EQ(MultiLineText::lines(lines), c.stored);
-        else
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(form.bytes.data())), c.stored[0]);
-        const PixelRect r = l.absolute_pixels(l.objects[0]);
-        const PixelRect note = field_note_for(r, {1, 0}).cells.pixels();
-        const FrameBuffer& last = p.at_wait.back();
-        EXPECT_EQ(last.at(note.x1 + 4, note.y1 + 4) == entry_of(Colour::White), c.note.any());
-        if (c.note.any()) {
-            EXPECT_EQ(note_mismatch(last, r, c.note), "");
-        }
+        OneField f(c.multi, 2, 10, 10);
+        f.run_with(c.inputs);
+        EXPECT_EQ(f.stored(), c.stored);
+        f.expect_note(c.note);
     }
 }
 

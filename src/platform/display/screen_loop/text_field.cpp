@@ -244,6 +244,7 @@ size_t line_field_take_back_word(const ScreenObject& o, LineEdit& e) {
     e.text.erase(blank + 1);
     e.cursor = static_cast<int>(e.text.size());
     store(o, e.text);
+    e.scroll = 0;  // all of it in view again when it fits
     keep_cursor_in_view(o, e);
     return taken;
 }
@@ -256,6 +257,7 @@ void line_field_restore(const ScreenObject& o, LineEdit& e, const FieldState& s)
     e.text = s.lines.empty() ? std::string() : s.lines.front();
     e.cursor = std::clamp(s.cursor, 0, static_cast<int>(e.text.size()));
     store(o, e.text);
+    e.scroll = 0;
     keep_cursor_in_view(o, e);
 }
 
