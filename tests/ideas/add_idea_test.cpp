@@ -397,16 +397,30 @@ TEST(AddIdea, UndoGoesBackFieldByFieldUntilTheIdeaIsSaved) {
     f.choose(kCategory);
     f.presenter.ctrl('Z');
     f.presenter.ctrl('Y');  // back and forth: "ideas" stays
+    f.choose(kDescription);
+    f.presenter.ctrl('X');  // the description emptied before the save
     f.presenter.ctrl('S');
-    // The next idea: nothing to undo into its empty fields.
+    // The next idea: nothing to undo into its empty fields, not even the
+    // description that was empty when the last one was saved.
     for (const std::string_view field : {kTitle, kCategory, kDescription}) {
         f.choose(field);
         f.presenter.ctrl('Z');
     }
+    // Nor after Delete! has erased the card.
+    f.presenter.text("tea");
+    f.presenter.ctrl('X');
+    f.choose(kDelete);
+    f.presenter.key(Key::Enter);
+    f.choose(kDescription);
+    f.presenter.ctrl('Z');
+    Idea next;
+    f.presenter.then([&] {
+        next = {f.buffer().title(), f.buffer().category(), f.buffer().description_lines()};
+    });
     f.choose(kContinue);  // nothing typed: no question
     run_add_idea(f.program);
-    EXPECT_EQ(cards_in(f.mem),
-              std::vector<Card>{typed_today({"Repair shop", "Business ideas", {"Lamps and "}})});
+    EXPECT_EQ(cards_in(f.mem), std::vector<Card>{typed_today({"Repair shop", "Business ideas", {}})});
+    EXPECT_EQ(next, (Idea{"", "", {}}));
 }
 
 // Save (the picture, or Ctrl+S) stores the weekday of a real date typed on the
