@@ -398,7 +398,7 @@ class ScreenLoop {
             }
             // The word the refused character belonged to goes too, so that
             // the field ends where a word does: a step of its own to undo.
-            const size_t taken = multi ? 0 : line_field_take_back_word(o, m_line);
+            const size_t taken = multi ? 0 : line_field_take_back_word(o, m_line, static_cast<char>(k.ch));
             record(o, before, EditKind::Other, 0);
             m_overflow = Overflow{m_focus, 1 + taken, taken > 0};
             return refuse_typing(o);

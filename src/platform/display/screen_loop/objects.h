@@ -103,12 +103,13 @@ std::string line_field_text(const ScreenObject& o, const LineEdit& e);
 void line_field_clear(const ScreenObject& o, LineEdit& e);
 Outcome line_field_paste(const ScreenObject& o, LineEdit& e, bool insert, std::string_view dos,
                          LeftOut* left_out);
-// A character typed at the end of a full text field did not fit: the start of
-// the word it belonged to is taken back too, so that the field ends where a
-// word does. Returns how many characters went; none when the cursor is not at
-// the end, the text ends with a blank or is one word, or the field is not a
-// plain text field.
-size_t line_field_take_back_word(const ScreenObject& o, LineEdit& e);
+// The character `refused`, typed at the end of a full text field, did not
+// fit: the start of the word it belonged to is taken back too, so that the
+// field ends where a word does. Returns how many characters went; none when
+// the refused character is a blank (the field ends with a whole word), the
+// cursor is not at the end, the text ends with a blank or is one word, or the
+// field is not a plain text field.
+size_t line_field_take_back_word(const ScreenObject& o, LineEdit& e, char refused);
 // The edit as a state of the field's history, and a state put back in the
 // field (and stored).
 FieldState line_field_state(const LineEdit& e);

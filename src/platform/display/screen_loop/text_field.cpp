@@ -233,8 +233,8 @@ Outcome line_field_paste(const ScreenObject& o, LineEdit& e, bool insert, std::s
     return cut > 0 ? Outcome::refused() : Outcome::redraw();
 }
 
-size_t line_field_take_back_word(const ScreenObject& o, LineEdit& e) {
-    if (o.kind != ObjectKind::TextField || has_fixed_tail(o) || o.read_only ||
+size_t line_field_take_back_word(const ScreenObject& o, LineEdit& e, char refused) {
+    if (refused == ' ' || o.kind != ObjectKind::TextField || has_fixed_tail(o) || o.read_only ||
         e.cursor != static_cast<int>(e.text.size()) || e.text.empty() || e.text.back() == ' ')
         return 0;
     const size_t blank = e.text.rfind(' ');
