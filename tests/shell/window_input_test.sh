@@ -115,7 +115,10 @@ pids+=($!)
 wait_for 60 eval '[ "$(xclip -o -selection clipboard 2>/dev/null | head -c 12)" = "word1 word2 " ]' ||
     fail "xclip did not take the big text"
 xdotool key --window "$window" ctrl+v
-wait_for_screen described
+# The note under the description counts what did not fit, which differs (the
+# window reads the first 64 KB of the clipboard, the runner's paste is 10 KB):
+# the screen above it must match.
+wait_for_screen described 640x262+0+0
 echo "the window pasted a 5 MB text as far as the description holds"
 xdotool key --window "$window" ctrl+s
 wait_for_screen saved
