@@ -236,25 +236,25 @@ void MultiLineText::mark_breaks(std::span<uint8_t> field, uint64_t soft, size_t 
 size_t MultiLineText::paragraph_text(std::span<const uint8_t> field, uint64_t soft, std::span<uint8_t> out,
                                      size_t* joined) {
     const auto text = text_of(field);
-    const auto* const start = text.data();
-    const auto* const nul = static_cast<const uint8_t*>(std::memchr(start, 0, text.size()));
-    const size_t size = nul == nullptr ? text.size() : static_cast<size_t>(nul - start);
-    size_t from = 0, written = 0, taken = 0;
-    // Each CR up to the last soft break: copied with the line before it, or
-    // left out.
-    for (size_t k = 0; k < 64 && soft >> k != 0 && from < size; ++k) {
-        const auto* cr = static_cast<const uint8_t*>(std::memchr(start + from, kLineSeparator, size - from));
+    const uint8_t* in = text.data();
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(in, 0, text.size()));
+    const size_t size = nul == nullptr ? text.size() : static_cast<size_t>(nul - in);
+    // The CRs up to the last soft break are looked for; what lies between two
+    // soft breaks (hard ones included) is copied whole.
+    size_t from = 0, at = 0, written = 0, taken = 0;
+    for (size_t k = 0; k < 64 && soft >> k != 0; ++k) {
+        const auto* cr = static_cast<const uint8_t*>(std::memchr(in + at, kLineSeparator, size - at));
         if (cr == nullptr)
             break;
-        const size_t at = static_cast<size_t>(cr - start);
-        const bool is_soft = (soft >> k & 1) != 0;
-        const size_t n = at - from + (is_soft ? 0 : 1);
-        std::memcpy(out.data() + written, start + from, n);
-        written += n;
-        taken += is_soft;
-        from = at + 1;
+        at = static_cast<size_t>(cr - in) + 1;
+        if ((soft >> k & 1) != 0) {
+            std::memcpy(out.data() + written, in + from, at - 1 - from);
+            written += at - 1 - from;
+            from = at;
+            ++taken;
+        }
     }
-    std::memcpy(out.data() + written, start + from, size - from);
+    std::memcpy(out.data() + written, in + from, size - from);
     if (joined != nullptr)
         *joined = taken;
     return written + size - from;
