@@ -148,17 +148,26 @@ void BM_Search_EngineWholeFile(benchmark::State& state) {
     (void)cards.close();
 }
 
-// The matching rule alone, on records already in memory.
-void BM_Search_MatchingRule(benchmark::State& state) {
-    const BigIdeaFile& file = BigIdeaFile::get();
+// The records of the big file, one after another, as read in one piece;
+// `*record_size` their size.
+std::vector<uint8_t> records_of(const BigIdeaFile& file, uint32_t* record_size) {
     std::unique_ptr<File> f;
     (void)FileSystem::real().open(file.path(), OpenMode::OpenExisting, Access::ReadOnly, &f);
     CardFileImage image =
         read_card_file_image(FileSystem::real(), *f, file.path(), nullptr, DamagedIndex::Refuse, nullptr);
-    const uint32_t r = image.record_size();
-    std::vector<uint8_t> records(size_t{r} * image.index.size());
+    *record_size = image.record_size();
+    std::vector<uint8_t> records(size_t{*record_size} * image.index.size());
     size_t got = 0;
     (void)f->read_at(image.record_area_start(), records, &got);
+    records.resize(got);
+    return records;
+}
+
+// The matching rule alone, on records already in memory.
+void BM_Search_MatchingRule(benchmark::State& state) {
+    uint32_t r = 0;
+    const std::vector<uint8_t> records = records_of(BigIdeaFile::get(), &r);
+    const size_t got = records.size();
     CardLayout ideas = CardLayout::ideas();
     (void)IdeaCard(ideas).set_description_lines({kWord});
     const SearchQuery query(ideas);
@@ -183,14 +192,9 @@ void BM_Search_MatchingRule(benchmark::State& state) {
 // on that file, and the matching rule's cost per card on both files.
 void BM_Search_Paragraphs(benchmark::State& state) {
     const BigIdeaFile& file = BigIdeaFile::get();
-    std::unique_ptr<File> f;
-    (void)FileSystem::real().open(file.path(), OpenMode::OpenExisting, Access::ReadOnly, &f);
-    CardFileImage image =
-        read_card_file_image(FileSystem::real(), *f, file.path(), nullptr, DamagedIndex::Refuse, nullptr);
-    const uint32_t r = image.record_size();
-    std::vector<uint8_t> lines(size_t{r} * image.index.size());
-    size_t got = 0;
-    (void)f->read_at(image.record_area_start(), lines, &got);
+    uint32_t r = 0;
+    std::vector<uint8_t> lines = records_of(file, &r);
+    const size_t got = lines.size();
     std::vector<uint8_t> paragraphs(lines);
     size_t soft_cards = 0;
     for (size_t i = 0; i + r <= got; i += r) {
