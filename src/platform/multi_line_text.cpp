@@ -97,6 +97,30 @@ uint64_t break_mask(size_t lines) {
     return breaks == 0 ? 0 : ~uint64_t{0} >> (64 - breaks);
 }
 
+// Whether the record must be kept for breaks `soft` among `count` lines that
+// `next_line()` gives one after another: when a break is soft, or a hard one
+// would read as soft without it.
+template <class NextLine>
+bool record_needed(uint64_t soft, size_t count, size_t width, NextLine next_line) {
+    if (soft != 0)
+        return true;
+    std::string_view line = count == 0 ? std::string_view() : next_line();
+    for (size_t i = 0; i + 1 < count && i < MultiLineText::kSoftBreakBits; ++i) {
+        const std::string_view next = next_line();
+        if (MultiLineText::runs_on(line, next, width))
+            return true;
+        line = next;
+    }
+    return false;
+}
+
+void keep_record(std::span<uint8_t> field, uint64_t soft, bool needed) {
+    if (needed)
+        store_soft_bits(field, soft, MultiLineText::kBreakMark);
+    else
+        clear_break_record(field);
+}
+
 }  // namespace
 
 uint16_t MultiLineText::line_count(std::span<const uint8_t> field) {
@@ -222,15 +246,28 @@ uint64_t MultiLineText::soft_breaks(std::span<const uint8_t> field) {
 void MultiLineText::mark_breaks(std::span<uint8_t> field, uint64_t soft, size_t line_width) {
     if (field.size() < kHeaderSize)
         return;
-    const std::vector<std::string> stored = lines(field);
-    soft &= break_mask(stored.size());
-    bool needed = soft != 0;
-    for (size_t i = 0; !needed && i + 1 < stored.size() && i < kSoftBreakBits; ++i)
-        needed = runs_on(stored[i], stored[i + 1], line_width);
-    if (needed)
-        store_soft_bits(field, soft, kBreakMark);
-    else
-        clear_break_record(field);
+    // The lines as lines() reads them, looked at where they lie.
+    const auto text = text_of(std::span<const uint8_t>(field));
+    const size_t count = std::min(size_t{line_count(field)}, text.size() + 1);
+    soft &= break_mask(count);
+    std::string_view rest(
+        reinterpret_cast<const char*>(text.data()),
+        static_cast<size_t>(std::find(text.begin(), text.end(), uint8_t{0}) - text.begin()));
+    keep_record(field, soft, record_needed(soft, count, line_width, [&rest] {
+                    const size_t cr = rest.find(static_cast<char>(kLineSeparator));
+                    const std::string_view line = rest.substr(0, cr);
+                    rest = cr == std::string_view::npos ? std::string_view() : rest.substr(cr + 1);
+                    return line;
+                }));
+}
+
+void MultiLineText::mark_breaks(std::span<uint8_t> field, uint64_t soft, size_t line_width,
+                                std::span<const std::string_view> lines) {
+    if (field.size() < kHeaderSize)
+        return;
+    soft &= break_mask(lines.size());
+    size_t i = 0;
+    keep_record(field, soft, record_needed(soft, lines.size(), line_width, [&] { return lines[i++]; }));
 }
 
 size_t MultiLineText::paragraph_text(std::span<const uint8_t> field, uint64_t soft, std::span<uint8_t> out,
@@ -289,7 +326,7 @@ bool MultiLineText::set_paragraphs(std::span<uint8_t> field, std::span<const std
     }
     if (!set_lines(field, std::span<const std::string_view>(wrapped), max_lines, line_width))
         return false;
-    mark_breaks(field, soft, line_width);
+    mark_breaks(field, soft, line_width, wrapped);
     return true;
 }
 

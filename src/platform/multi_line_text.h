@@ -123,6 +123,10 @@ class MultiLineText {
     // `line_width`; otherwise a record there is cleared and the header left
     // as it is.
     static void mark_breaks(std::span<uint8_t> field, uint64_t soft, size_t line_width);
+    // The same for `lines`, those just stored (a reader's own views of them:
+    // an import marks every card it takes).
+    static void mark_breaks(std::span<uint8_t> field, uint64_t soft, size_t line_width,
+                            std::span<const std::string_view> lines);
 
     // The field's text as its paragraphs: the bytes after the header up to the
     // NUL (all of them without one), the CR of each soft break in `soft` left

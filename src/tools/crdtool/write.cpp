@@ -177,7 +177,7 @@ std::optional<std::string> store_paragraphs(CardLayout& layout, const FieldDef& 
                                   f.cell_width())) {
         return where(key) + ": does not fit";
     }
-    MultiLineText::mark_breaks(data, soft, f.cell_width());
+    MultiLineText::mark_breaks(data, soft, f.cell_width(), lines);
     return std::nullopt;
 }
 
@@ -244,7 +244,7 @@ std::optional<std::string> FieldFiller::fill(CardLayout& layout, const FieldDef&
             from = to;
         }
         if (MultiLineText::set_lines(data, m_lines, f.max_lines, f.cell_width())) {
-            MultiLineText::mark_breaks(data, soft, f.cell_width());
+            MultiLineText::mark_breaks(data, soft, f.cell_width(), m_lines);
             return std::nullopt;
         }
     }
