@@ -34,6 +34,7 @@
 #include "idea_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/forwarding_file_system.h"
 
 namespace notionex {
 namespace {
@@ -82,51 +83,26 @@ class CountingFile : public File {
     Counts& m_counts;
 };
 
-class CountingFileSystem : public FileSystem {
+class CountingFileSystem : public ForwardingFileSystem {
   public:
-    explicit CountingFileSystem(FileSystem& base) : m_base(base) {}
+    explicit CountingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
     Counts counts;
 
     FsStatus open(const std::string& path, OpenMode mode, Access access,
                   std::unique_ptr<File>* out) override {
-        return wrap(m_base.open(path, mode, access, out), out);
+        return wrap(base().open(path, mode, access, out), out);
     }
     FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
                            std::unique_ptr<File>* out) override {
-        return wrap(m_base.open_any_kind(path, mode, access, out), out);
+        return wrap(base().open_any_kind(path, mode, access, out), out);
     }
     FsStatus open_no_follow(const std::string& path, OpenMode mode, Access access,
                             std::unique_ptr<File>* out) override {
-        return wrap(m_base.open_no_follow(path, mode, access, out), out);
-    }
-    FsStatus remove(const std::string& path) override { return m_base.remove(path); }
-    FsStatus rename(const std::string& from, const std::string& to) override {
-        return m_base.rename(from, to);
-    }
-    FsStatus replace(const std::string& from, const std::string& to) override {
-        return m_base.replace(from, to);
+        return wrap(base().open_no_follow(path, mode, access, out), out);
     }
     FsStatus sync_directory(const std::string& dir) override {
         ++counts.syncs;
-        return m_base.sync_directory(dir);
-    }
-    bool file_exists(const std::string& path) override { return m_base.file_exists(path); }
-    bool directory_exists(const std::string& path) override { return m_base.directory_exists(path); }
-    FsStatus create_directories(const std::string& path) override { return m_base.create_directories(path); }
-    FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override {
-        return m_base.list_directory(path, out);
-    }
-    FsStatus identity(const std::string& path, FileIdentity* out) override {
-        return m_base.identity(path, out);
-    }
-    FsStatus attributes(const std::string& path, FileAttributes* out) override {
-        return m_base.attributes(path, out);
-    }
-    FsStatus name_kind(const std::string& path, NameKind* out) override {
-        return m_base.name_kind(path, out);
-    }
-    FsStatus resolve_links(const std::string& path, std::string* out) override {
-        return m_base.resolve_links(path, out);
+        return base().sync_directory(dir);
     }
 
   private:
@@ -136,7 +112,6 @@ class CountingFileSystem : public FileSystem {
         }
         return st;
     }
-    FileSystem& m_base;
 };
 
 void fill(uint32_t i, IdeaCard& card) {

@@ -70,7 +70,7 @@ endforeach()
 # The SDL window, linked only by the window program.
 file(GLOB NOTIONEX_SDL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/sdl_*.cpp)
 add_library(notionex_platform_sdl STATIC ${NOTIONEX_SDL_SOURCES})
-target_link_libraries(notionex_platform_sdl PUBLIC notionex_platform PRIVATE PkgConfig::SDL2)
+target_link_libraries(notionex_platform_sdl PUBLIC notionex_platform PRIVATE PkgConfig::SDL2 PkgConfig::X11)
 
 # What each library hands on as its include folders, as the include-direction
 # test reads it: one line a library, "library: folders" (separated by ";").

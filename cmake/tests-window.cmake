@@ -1,5 +1,5 @@
-# The real window under Xvfb (Xvfb, xdotool and ImageMagick come from scripts/install-deps.sh).
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# The real window under Xvfb (Xvfb, xdotool and ImageMagick come from scripts/install-deps.sh;
+# PkgConfig::X11 from the top CMakeLists.txt).
 add_executable(close_window ${CMAKE_SOURCE_DIR}/tests/shell/close_window.c)
 target_link_libraries(close_window PRIVATE PkgConfig::X11)
 add_dependencies(notionex_tests close_window)

@@ -65,6 +65,7 @@ void CardFile::reset() {
     m_record_size = 0;
     m_index.clear();
     m_position = 0;
+    m_read_only = false;
     m_marked_open = false;
     m_needs_write_back = false;
     m_journal.clear();
@@ -84,11 +85,15 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
     m_reason.clear();
     try {
         // Leftovers of programs that stopped: beside the name, and beside the
-        // file it links to, where rebuilt files are made.
+        // file it links to, where rebuilt files are made. A file only read
+        // changes nothing in its folder.
         const std::string dir = path_dirname(path);
-        (void)remove_leftovers(m_fs, dir);
+        const bool read_only = mode == CardOpenMode::ReadOnly;
+        if (!read_only) {
+            (void)remove_leftovers(m_fs, dir);
+        }
         std::string target;
-        if (m_at_name == AtName::FollowLink && m_fs.resolve_links(path, &target).is_ok() &&
+        if (!read_only && m_at_name == AtName::FollowLink && m_fs.resolve_links(path, &target).is_ok() &&
             path_dirname(target) != dir) {
             (void)remove_leftovers(m_fs, path_dirname(target));
         }
@@ -126,6 +131,7 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
                 break;
             case CardOpenMode::OpenExisting:
             case CardOpenMode::OpenWithFileLayout:
+            case CardOpenMode::ReadOnly:
                 st = open_existing(path, layout, mode);
                 break;
         }
@@ -159,11 +165,14 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
 
 OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode) {
     const bool use_file_layout = mode == CardOpenMode::OpenWithFileLayout;
+    const bool read_only = mode == CardOpenMode::ReadOnly;
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
     std::unique_ptr<File> data;
     FsStatus st = run_with_retry(m_errors.get(), [&] {
-        return m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data,
-                                m_at_name);
+        return read_only ? m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Shared,
+                                            &data, m_at_name)
+                         : m_fs.open_locked(path, OpenMode::OpenExisting, Access::ReadWrite,
+                                            LockKind::Exclusive, &data, m_at_name);
     });
     if (!st.is_ok()) {
         m_problem = problem_of(st, FileRequest::OpenFile);
@@ -183,6 +192,12 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     if (image.status != OpenStatus::Success) {
         m_reason = image.reason;
         return image.status;
+    }
+    if (read_only) {
+        // A file left open is read as it would be recovered, from its work
+        // index and journal; nothing is written back.
+        m_read_only = true;
+        return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
     }
     if (!image.left_open) {
         return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
@@ -235,7 +250,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
             m_reason = "inconsistent: " + faults.front();
             return OpenStatus::NotCardFile;
         }
-        if (!noted) {
+        if (!noted && !m_read_only) {
             note_whole(*data, WholeBecause::Checked);
         }
     }
@@ -251,7 +266,7 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     m_record_start = image.record_area_start();
     m_record_size = image.record_size();
     m_index = std::move(image.index);
-    OpenStatus st = make_work_index();
+    OpenStatus st = m_read_only ? OpenStatus::Success : make_work_index();
     if (st != OpenStatus::Success) {
         return st;
     }
@@ -587,6 +602,10 @@ CloseStatus CardFile::close() {
     if (!is_open()) {
         return CloseStatus::NotOpen;
     }
+    if (m_read_only) {
+        reset();
+        return CloseStatus::Success;
+    }
     CloseStatus result = CloseStatus::Success;
     if (!m_lost_writes.is_ok()) {
         // The index names records that a failed sync may have lost: the file
@@ -754,6 +773,9 @@ CardStatus CardFile::append_with(const CardStamp* wanted) {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
+    }
     if (refuses_changes()) {
         return CardStatus::WriteIncomplete;
     }
@@ -791,6 +813,9 @@ CardStatus CardFile::append_with(const CardStamp* wanted) {
 CardStatus CardFile::replace() {
     if (!is_open()) {
         return CardStatus::NotOpen;
+    }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
     }
     if (m_position >= m_index.size()) {
         return append();
@@ -836,6 +861,9 @@ CardStatus CardFile::replace() {
 CardStatus CardFile::remove() {
     if (!is_open()) {
         return CardStatus::NotOpen;
+    }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
     }
     if (m_position >= m_index.size()) {
         return CardStatus::NoCurrentCard;
@@ -914,6 +942,9 @@ PackStatus CardFile::pack() {
     if (!is_open()) {
         return PackStatus::NotOpen;
     }
+    if (m_read_only) {
+        return PackStatus::ChangeNotAllowed;
+    }
     m_problem = FileProblem::None;
     if (refuses_changes()) {
         return PackStatus::Failed;
@@ -938,6 +969,9 @@ PackStatus CardFile::pack() {
 CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit) {
     if (!is_open()) {
         return CardStatus::NotOpen;
+    }
+    if (m_read_only) {
+        return CardStatus::ChangeNotAllowed;
     }
     m_problem = FileProblem::None;
     if (records.size() % m_record_size != 0 || refuses_changes()) {

@@ -102,6 +102,9 @@ class CardFile {
     //     latter replaces `layout` by the layout stored in the file.
     //   Create: makes an empty file, replacing an existing one.
     //   CreateNew: CannotCreate when the file exists.
+    //   ReadOnly: NotFound when there is no file. Nothing is written (a file
+    //     left open is read as recovered, from its work index); append,
+    //     replace, remove, append_all and pack fail with ChangeNotAllowed.
     // New files are written completely beside the target and then renamed to
     // it (WriteFailed when writing fails; nothing is left behind).
     // A file left open is recovered first (see recover_card_file). A file
@@ -128,6 +131,8 @@ class CardFile {
     CloseStatus close();
 
     bool is_open() const { return m_data != nullptr; }
+    // Opened with CardOpenMode::ReadOnly.
+    bool is_read_only() const { return m_read_only; }
     // Card count and current position (1-based); both 0 when not open.
     CardCountAndPosition count_and_position() const;
     // Moves and returns the new position (1-based); the card is not read.
@@ -282,6 +287,7 @@ class CardFile {
     uint32_t m_record_size = 0;
     std::vector<IndexEntry> m_index;
     uint32_t m_position = 0;          // 0-based; == count at the end position
+    bool m_read_only = false;         // opened ReadOnly: no work index, no change
     bool m_marked_open = false;       // the header on disk names the work index file
     bool m_needs_write_back = false;  // the header on disk may name it: close must write back
     size_t m_snapshot_count = 0;      // cards in the work index file

@@ -48,6 +48,10 @@ enum class CardOpenMode : uint8_t {
     Create = 3,              // create; an existing file is replaced
     CreateNew = 4,           // create only when no such file exists
     OpenWithFileLayout = 5,  // open an existing file with the layout stored in it
+    // Open an existing file to read it only: a shared lock (other readers
+    // may have it open too), and nothing is written, not even a work index,
+    // so a file in a folder or on a medium that cannot be written can be read.
+    ReadOnly = 6,
 };
 
 // Move modes.

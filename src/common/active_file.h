@@ -33,13 +33,21 @@ std::string active_file_path(const Program& program);
 // picked file, one named at start); an empty `host`: host_file_name(shown).
 void set_active_file(Program& program, std::string shown, std::string host = {});
 
+// What a flow does with the active file: changes its ideas (Add, Edit) or only
+// reads them (the finds, the list, the reports).
+enum class FileUse : uint8_t { Change, Read };
+
 // Opens the active file with the `IDEAS` layout, creating an empty one when no
 // file of that name exists. When the file cannot hold ideas (not an idea file,
 // damaged, not writable ...), a panel names the file and the reason, the handle
 // stays closed and the result is false (common/cannot_open_panel.cpp). For a
 // damaged file the panel says what `crdtool repair` would make of it, found
 // by reading the file again; the file is never changed.
-[[nodiscard]] bool open_active_file(Program& program);
+// FileUse::Read: a file that can be read but not written (its folder or its
+// medium read-only, the file itself, a full disk) is opened to be read only
+// (CardOpenMode::ReadOnly); the first time for a file a panel says why and
+// that its ideas cannot be added, edited or deleted.
+[[nodiscard]] bool open_active_file(Program& program, FileUse use = FileUse::Change);
 
 // What the panel of open_active_file is drawn from, kept while it is shown.
 struct CannotOpenTexts {
@@ -55,6 +63,10 @@ struct CannotOpenTexts {
 // that nothing has been changed; the panel grows to hold it.
 MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
                                CannotOpenTexts& texts, const RepairOutlook* outlook = nullptr);
+
+// The panel that tells that the active file is opened to be read only, and why.
+MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,
+                             std::array<PanelText, 4>& texts);
 
 // The sentence a failure panel gives for what lay behind a failed open or
 // creation of the active file, when the user can act on it ("It is in use by

@@ -29,6 +29,10 @@ constexpr PanelCell kCannotOpenButton{16, 17};
 // that fit the panel, which grows by the lines it takes beyond one.
 constexpr int kCannotOpenTextRoom = 320;
 constexpr int kCannotOpenAdviceGap = 28;  // from the reason's first line to the advice, beyond its lines
+// The same panel for a file that can only be read.
+constexpr std::string_view kReadOnlyText = "Note: the active file can only be read:";
+constexpr std::string_view kReadOnlyAdvice =
+    "Its ideas can be viewed, found and printed, but\rnot added, edited or deleted.";
 // The same panel for a file named at start that could not be taken.
 constexpr std::string_view kStartFileText = "Sorry!  The file you opened cannot be used:";
 constexpr std::string_view kStartFileAdvice =
@@ -87,6 +91,20 @@ MessagePanel file_refused_panel(std::string_view headline, std::string_view file
 
 constexpr PanelFace kCannotOpenFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
 
+// A damaged file that repair can make whole: what is wrong, then on a line of
+// its own what repair would do, in lines that fit, the panel grown by them.
+MessagePanel damaged_file_panel(std::string_view headline, std::string_view file, std::string_view advice,
+                                const RepairOutlookText& repair, CannotOpenTexts& texts) {
+    const Font& f = font(FontId::HelvNarrow12);
+    texts.reason = wrapped_to_fit(f, "It is damaged: " + repair.damage + ".", kCannotOpenTextRoom) + "\r" +
+                   wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
+                                  kCannotOpenTextRoom);
+    const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
+    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
+    texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
+    return file_refused_panel(headline, file, texts.reason, advice, texts.texts, texts.faces, extra_rows);
+}
+
 }  // namespace
 
 MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
@@ -96,20 +114,13 @@ MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, 
         return file_refused_panel(kCannotOpenText, active_file, why_not_opened(status, problem),
                                   kCannotOpenAdvice, texts.texts, kCannotOpenFaces);
     }
-    const Font& f = font(FontId::HelvNarrow12);
-    // What is wrong, then on a line of its own what repair would do.
-    texts.reason = wrapped_to_fit(f, "It is damaged: " + repair.damage + ".", kCannotOpenTextRoom) + "\r" +
-                   wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
-                                  kCannotOpenTextRoom);
-    const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
-    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
-    texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
-    return file_refused_panel(kCannotOpenText, active_file, texts.reason, kCannotOpenAdvice, texts.texts,
-                              texts.faces, extra_rows);
+    return damaged_file_panel(kCannotOpenText, active_file, kCannotOpenAdvice, repair, texts);
 }
 
-MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
-                                      std::array<PanelText, 4>& texts) {
+MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status, CannotOpenTexts& texts,
+                                      const RepairOutlookText& repair) {
+    if (status == StartFileStatus::NotIdeaFile && !repair.remedy.empty())
+        return damaged_file_panel(kStartFileText, file, kStartFileAdvice, repair, texts);
     std::string_view reason = "It is not an idea file, or it is damaged.";
     switch (status) {
         case StartFileStatus::Missing:
@@ -125,15 +136,43 @@ MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus sta
         case StartFileStatus::Accepted:
             break;
     }
-    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts, kCannotOpenFaces);
+    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts.texts, kCannotOpenFaces);
 }
 
-bool open_active_file(Program& p) {
+MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,
+                             std::array<PanelText, 4>& texts) {
+    std::string_view reason = problem_sentence(problem);
+    if (reason.empty())
+        reason = "It cannot be written.";
+    return file_refused_panel(kReadOnlyText, active_file, reason, kReadOnlyAdvice, texts, kCannotOpenFaces);
+}
+
+namespace {
+
+// A file that could be read if only it were not opened for writing.
+bool only_writing_failed(OpenStatus status, FileProblem problem) {
+    return (status == OpenStatus::CannotCreate || status == OpenStatus::NotCardFile) &&
+           (problem == FileProblem::CannotWriteFolder || problem == FileProblem::ReadOnlyFile ||
+            problem == FileProblem::DiskFull);
+}
+
+}  // namespace
+
+bool open_active_file(Program& p, FileUse use) {
     const std::string path = active_file_path(p);
     const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
     if (st == OpenStatus::Success)
         return true;
     const FileProblem problem = p.active_card.last_problem();
+    if (use == FileUse::Read && only_writing_failed(st, problem) &&
+        p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success) {
+        if (p.told_read_only != path) {
+            p.told_read_only = path;
+            std::array<PanelText, 4> texts;
+            show_message_panel(p, read_only_panel(p.active_file, problem, texts));
+        }
+        return true;
+    }
     // A file refused as damaged: what repair would make of it.
     std::optional<RepairOutlook> outlook;
     if (st == OpenStatus::NotCardFile && problem_sentence(problem).empty())

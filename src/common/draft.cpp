@@ -216,6 +216,7 @@ DraftKeeper::DraftKeeper(Program& p, DraftScreen screen, DraftOnDisk on_disk)
     }
     const auto buffer = p.ideas.buffer();
     m_last.assign(buffer.begin(), buffer.end());
+    m_seen = m_last;
 }
 
 DraftKeeper::~DraftKeeper() {
@@ -224,9 +225,10 @@ DraftKeeper::~DraftKeeper() {
 }
 
 void DraftKeeper::start_pass() {
+    const auto buffer = m_p.ideas.buffer();
+    m_seen.assign(buffer.begin(), buffer.end());
     if (m_on_disk || m_write_due)
         return;
-    const auto buffer = m_p.ideas.buffer();
     m_last.assign(buffer.begin(), buffer.end());
 }
 
@@ -239,20 +241,29 @@ void DraftKeeper::drop() {
     (void)remove_draft(m_p.fs, m_p.work_dir);
 }
 
+void DraftKeeper::before_save() {
+    write_now();
+}
+
 void DraftKeeper::after_input() {
     const auto buffer = m_p.ideas.buffer();
     const uint64_t now = m_p.clock.monotonic_ms();
-    if (!std::equal(buffer.begin(), buffer.end(), m_last.begin(), m_last.end())) {
+    // Whether this input changed the card (a key typed) or not (the focus
+    // moved, a button was chosen).
+    const bool changed = !std::ranges::equal(buffer, m_seen);
+    m_seen.assign(buffer.begin(), buffer.end());
+    if (!std::ranges::equal(buffer, m_last)) {
         // The sync is promised from the first change, written or not.
         if (!m_sync_due)
             m_sync_due = now + kDraftSyncMs;
         if (!m_write_due)
             m_write_due = m_last_write ? std::max(now, *m_last_write + kDraftWriteMs) : now;
-        if (now >= *m_write_due)
+        // An input that changed nothing writes what waits at once, so the
+        // draft holds the card as it stands before a save.
+        if (!changed || now >= *m_write_due)
             write_now();
     } else if (m_write_due) {
-        // Nothing changed (the focus moved, a button was chosen): what waits is
-        // written now, so the draft holds the card as it stands before a save.
+        // Typed back to what was written: nothing waits any more.
         write_now();
     }
     if (m_sync_due && now >= *m_sync_due)

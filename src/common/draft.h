@@ -114,6 +114,10 @@ class DraftKeeper : public ScreenLoopWatcher {
     // The idea was saved, erased or deleted, or the screen is left: the
     // draft goes.
     void drop();
+    // A save is about to store the buffer as it stands (its weekday set to
+    // the date's own): the draft is written with it now, so that a draft left
+    // by a stop between the save and drop() is the stored card byte for byte.
+    void before_save();
 
     void after_input() override;
     int idle_after_ms() override;
@@ -128,6 +132,7 @@ class DraftKeeper : public ScreenLoopWatcher {
     std::optional<CardStamp> m_stamp;
     bool m_on_disk = false;
     std::vector<uint8_t> m_last;  // the buffer last written, or the untouched one
+    std::vector<uint8_t> m_seen;  // the buffer after the last input
     std::optional<uint64_t> m_sync_due;
     std::optional<uint64_t> m_write_due;   // a change waits to be written
     std::optional<uint64_t> m_last_write;  // when the draft was last written

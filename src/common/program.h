@@ -78,6 +78,9 @@ struct Program {
     // The `IDEAS` card layout with its card buffer, and the active file's handle.
     CardLayout ideas = CardLayout::ideas();
     CardFile active_card;
+    // The file last told to be opened to be read only (its host path), so
+    // that the note is not shown again for it at every open.
+    std::string told_read_only;
 
     // Asked what to do when a card-file operation meets a device error (a full
     // disk, a read-only medium, media gone); none: the operation fails.

@@ -85,13 +85,19 @@ void blink_icon(Display& d) {
 }  // namespace
 
 void run_quote_of_the_day(Program& p) {
+    run_quote_of_the_day(p, p.path(kQuotationFile));
+}
+
+void run_quote_of_the_day(Program& p, const std::string& quotations) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.fill(kBackground, kBackgroundColour);
 
+    // A file that cannot be read shows empty quotations.
     CardLayout layout = CardLayout::quote();
     CardFile file(p.fs, p.clock, p.device_errors);
-    (void)file.open(CardOpenMode::OpenOrCreate, p.path(kQuotationFile), layout);
+    file.set_at_name(AtName::RefuseLink);
+    (void)file.open(CardOpenMode::ReadOnly, quotations, layout);
 
     d.frame(kOuterFrame, FrameStyle::One);
     d.frame(kOuterFrameInside, FrameStyle::Two);

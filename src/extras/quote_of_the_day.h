@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "common/program.h"
 
 namespace notionex {
@@ -8,5 +10,9 @@ namespace notionex {
 // directory (the caller gives the quotation file that name while it runs), shown
 // until the user answers NO to "More?".
 void run_quote_of_the_day(Program& program);
+// The same on the quotation file `file`. It is only read: a symbolic link
+// there is not followed, and nothing is made or written, so a missing file
+// shows an empty quotation.
+void run_quote_of_the_day(Program& program, const std::string& file);
 
 }  // namespace notionex

@@ -83,7 +83,9 @@ struct Cards {
 
     explicit Cards(Program& p) : file(p.fs, p.clock, p.device_errors) {}
     void move_and_read(MoveMode mode) {
-        current = file.move(mode);
+        // A file that could not be opened is browsed as an empty one: card
+        // 01, with no text.
+        current = file.is_open() ? file.move(mode) : 1;
         // At the end position nothing is read: the buffer keeps what it held.
         (void)file.read();
     }
@@ -155,13 +157,19 @@ const ResourceTextArea& resource_text_area() {
 }
 
 void run_resource_browser(Program& p) {
+    run_resource_browser(p, p.path(kResourceFile));
+}
+
+void run_resource_browser(Program& p, const std::string& resources) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.fill(kBackground, kBackgroundColour);
 
+    // A file that cannot be read shows one empty card.
     Cards cards(p);
     cards.layout.clear_buffer();
-    (void)cards.file.open(CardOpenMode::OpenOrCreate, p.path(kResourceFile), cards.layout);
+    cards.file.set_at_name(AtName::RefuseLink);
+    (void)cards.file.open(CardOpenMode::ReadOnly, resources, cards.layout);
     cards.count = cards.file.count_and_position().count;
     cards.move_and_read(MoveMode::First);
     draw_icon_and_boxes(d);

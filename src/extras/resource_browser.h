@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "common/message_panel.h"
@@ -12,6 +13,9 @@ namespace notionex {
 // numbered, with Next, Previous and Return to Main Menu. Every call starts at
 // card 1; the icon blinks only the first time in a run.
 void run_resource_browser(Program& program);
+// The same on the resource file `file`, which is only read: a symbolic link
+// there is not followed, and nothing is made or written.
+void run_resource_browser(Program& program, const std::string& file);
 
 // The panel "Next" shows on the last card.
 const MessagePanel& end_of_file_panel();

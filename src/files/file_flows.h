@@ -39,5 +39,7 @@ std::span<const NamedPanel> filing_help_panels();
 // The DELETE question for `delete_name` (the name's end is shown when it is too
 // long for the panel); `texts` holds its texts and must outlive the panel.
 MessagePanel delete_question(std::string_view delete_name, std::array<PanelText, 2>& texts);
+// The same question when the picked file is the trash.
+MessagePanel trash_delete_question(std::string_view delete_name, std::array<PanelText, 2>& texts);
 
 }  // namespace notionex

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cards/trash.h"
 #include "common/active_file.h"
 #include "common/message_panel.h"
 #include "files/file_screens.h"
@@ -66,7 +67,16 @@ bool name_taken(Program& program, std::string_view name) {
 FsStatus rename_file(Program& program, const std::string& from_host, std::string_view to) {
     const std::string& old_path = from_host;
     const std::string new_path = host(program, to);
-    FsStatus st = program.fs.rename(old_path, new_path);
+    // The file's lock, as every program takes it that opens the file, held
+    // until the file has its new name: a program that has it open keeps it,
+    // and none takes it up under the old name in between.
+    std::unique_ptr<File> held;
+    FsStatus st = program.fs.open_locked(old_path, OpenMode::OpenExisting, Access::ReadOnly,
+                                         LockKind::Exclusive, &held);
+    if (!st.is_ok())
+        return st;
+    st = program.fs.rename(old_path, new_path);
+    held.reset();
     if (!st.is_ok())
         return st;
     // The rename happened; a directory that cannot be synced keeps it as far as
@@ -78,13 +88,50 @@ FsStatus rename_file(Program& program, const std::string& from_host, std::string
 }
 
 FsStatus delete_file(Program& program, const std::string& path) {
-    FsStatus st = program.fs.remove(path);
+    FsStatus st = program.fs.remove_unheld(path);
     if (st.is_ok())
         (void)program.fs.sync_directory(path_dirname(path));
     return st;
 }
 
+bool is_the_trash(Program& program, const std::string& host) {
+    const std::string trash = program.path(kTrashFileName);
+    FileIdentity picked, the_trash;
+    if (program.fs.identity(host, &picked).is_ok() && program.fs.identity(trash, &the_trash).is_ok())
+        return picked == the_trash;
+    return host == trash;
+}
+
+bool names_the_trash(Program& program, std::string_view name) {
+    return is_the_trash(program, host(program, name));
+}
+
+FsStatus delete_trash(Program& program, const std::string& trash) {
+    // Under the trash's lock, as every change of the trash is made: its notes
+    // first (without the trash they name no card; a link there goes as a
+    // name), then the trash itself, so that no program puts an idea and its
+    // note in between.
+    std::unique_ptr<File> held;
+    FsStatus st =
+        program.fs.open_locked(trash, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &held);
+    if (!st.is_ok())
+        return st;
+    const std::string origins = trash_origins_path(trash);
+    NameKind kind = NameKind::Missing;
+    if (program.fs.name_kind(origins, &kind).is_ok() &&
+        (kind == NameKind::RegularFile || kind == NameKind::Link))
+        st = program.fs.remove(origins);
+    if (st.is_ok())
+        st = program.fs.remove(trash);
+    held.reset();
+    (void)program.fs.sync_directory(path_dirname(trash));
+    return st;
+}
+
 std::string failure_reason(const FsStatus& status) {
+    // Said as the panel of a file that cannot be opened says it.
+    if (status.code() == FsCode::InUse)
+        return std::string(problem_sentence(FileProblem::InUse));
     std::string reason = status.sys_errno() != 0 ? std::strerror(status.sys_errno()) : status.message();
     return reason + ".";
 }

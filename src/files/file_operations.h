@@ -19,13 +19,29 @@ namespace notionex {
 bool name_taken(Program& program, std::string_view name);
 
 // Renames the host file `from_host` (a picked file, its host path) to the name
-// `to`, never over another file; the change is made durable. On failure
-// nothing changed and the status says why.
+// `to`, never over another file; the change is made durable. A file that
+// another program has open (NOTIONEX on another screen, crdtool) is refused
+// with InUse: its lock is taken first and held across the rename, so no
+// program opens it in between. On failure nothing changed and the status says
+// why.
 [[nodiscard]] FsStatus rename_file(Program& program, const std::string& from_host, std::string_view to);
 
-// Deletes the host file `host`; the change is made durable. On failure the file
-// is still there.
+// Deletes the host file `host`; the change is made durable. A file that
+// another program has open is refused with InUse (it would lose what that
+// program saves next). On failure the file is still there.
 [[nodiscard]] FsStatus delete_file(Program& program, const std::string& host);
+
+// True when the host file `host` is the data directory's trash (TRASH.CRD),
+// which keeps the ideas deleted from every file.
+bool is_the_trash(Program& program, const std::string& host);
+
+// True when the typed name `name` names the trash (TRASH.CRD in the data
+// directory).
+bool names_the_trash(Program& program, std::string_view name);
+
+// Deletes the trash `host` and the notes beside it of where its ideas came
+// from (TRASH.NXT), only when no program holds the trash, and under its lock.
+[[nodiscard]] FsStatus delete_trash(Program& program, const std::string& host);
 
 // The reason a file operation failed, as a short sentence for a panel.
 std::string failure_reason(const FsStatus& status);

@@ -1,5 +1,6 @@
 // RENAME: gives a picked idea file a typed new name (in the data directory) and
-// makes it, under that name, the active file. Any refusal ends the flow.
+// makes it, under that name, the active file. Any refusal ends the flow; the
+// trash (TRASH.CRD) keeps its name, and no file takes it.
 #include "common/active_file.h"
 #include "common/message_panel.h"
 #include "files/file_flows.h"
@@ -33,6 +34,16 @@ constexpr PanelText kNameTakenText[] = {
                         "\rexists!  Please choose a \rdifferent file name.   \r")};
 constexpr MessagePanel kNameTaken{{10, 23, 30, 53}, PanelStyle::Message, kNameTakenText, {}, {17, 19}};
 
+// The trash keeps its name: the ideas deleted from every file go there under
+// it, and the notes of where they came from name it.
+constexpr PanelText kTrashKeepsItsNameText[] = {PanelText::in_cells(
+    {6, 2, 18, 28},
+    "\n\rTRASH.CRD is the trash: it \rkeeps the last 1,000 ideas \ryou deleted, so that they "
+    "\rcan be restored.  It keeps \rits name, and no other file \rcan take it.\n\r\n\rNothing "
+    "was renamed.\r")};
+constexpr MessagePanel kTrashKeepsItsName{
+    {10, 23, 30, 53}, PanelStyle::Message, kTrashKeepsItsNameText, {}, {17, 19}};
+
 void ask_new_name(Program& program, ObjectList& get_name) {
     Display& d = program.display;
     d.open_panel(kDialog, PanelStyle::Plain);
@@ -44,7 +55,9 @@ void ask_new_name(Program& program, ObjectList& get_name) {
     d.close_panel(kDialog);
 }
 
-constexpr NamedPanel kPanels[] = {{"RENAME: no name", &kNoName}, {"RENAME: name taken", &kNameTaken}};
+constexpr NamedPanel kPanels[] = {{"RENAME: no name", &kNoName},
+                                  {"RENAME: name taken", &kNameTaken},
+                                  {"RENAME: the trash keeps its name", &kTrashKeepsItsName}};
 
 }  // namespace
 
@@ -60,6 +73,11 @@ void run_rename_file(Program& program) {
     if (pick_file(program, kPickPattern, picked, host) == PickStatus::Chosen) {
         // The picked file is now the active file, under its old name.
         set_active_file(program, std::move(picked), host);
+        if (is_the_trash(program, host)) {
+            show_message_panel(program, kTrashKeepsItsName);
+            close_active_file(program);
+            return;
+        }
         ask_new_name(program, get_name);
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
@@ -70,7 +88,12 @@ void run_rename_file(Program& program) {
         const bool taken = is_usable_file_name(name) && name_taken(program, name);
         if (taken)
             show_message_panel(program, kNameTaken);
-        if (!program.choice.is_nothing() && !taken) {
+        // A file renamed to the trash's name would become the trash, which
+        // keeps only the newest deleted ideas.
+        const bool trash = !taken && is_usable_file_name(name) && names_the_trash(program, name);
+        if (trash)
+            show_message_panel(program, kTrashKeepsItsName);
+        if (!program.choice.is_nothing() && !taken && !trash) {
             const FsStatus st = rename_file(program, host, name);
             if (st.is_ok())
                 set_active_file(program, name);

@@ -57,7 +57,7 @@ void run_list_of_all_ideas(Program& p, FindSession& f) {
         f.all_list_line = 1;
         f.card_no = 0;
         // The edit screen closes the file after an edit; every pass opens it.
-        if (!open_active_file(p))
+        if (!open_active_file(p, f.edit_mode == OnOff::On ? FileUse::Change : FileUse::Read))
             return;
         build_list(p, f);
 

@@ -285,7 +285,7 @@ TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText,
 }
 
 ChosenIdea run_quick_find(Program& p) {
-    if (!open_active_file(p))
+    if (!open_active_file(p, FileUse::Read))
         return {};
     Display& d = p.display;
     QuickFind q(p);

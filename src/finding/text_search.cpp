@@ -13,7 +13,7 @@ void run_text_search(Program& p, FindSession& f) {
     p.display.flush();
     // A file that cannot hold ideas is named with the reason, instead of
     // being searched as if it were empty.
-    if (!open_active_file(p))
+    if (!open_active_file(p, f.edit_mode == OnOff::On ? FileUse::Change : FileUse::Read))
         return;
     p.ideas.clear_buffer();
     p.found_list.clear();

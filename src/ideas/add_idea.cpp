@@ -141,6 +141,7 @@ bool save(Program& p, DraftKeeper& draft) {
         return false;
     }
     follow_weekday(card);
+    draft.before_save();
     // The pass moved to the end position, so the new card lands after the last
     // one and is then current; the replace writes the same card once more.
     // Append reports success only once the card is on disk. A failed replace

@@ -159,6 +159,7 @@ bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
     }
     IdeaCard card(p.ideas);
     follow_weekday(card);
+    draft.before_save();
     // The card keeps its place and stamp; at the end position it is appended.
     const CardStatus st = p.active_card.replace();
     if (st != CardStatus::Success) {

@@ -3,13 +3,15 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/display/image.h"
 #include "platform/display/palette.h"
 #include "platform/dos_charset.h"
-#include "platform/window_icon.h"
+#include "platform/picture_icon.h"
+#include "platform/sdl_x11_clipboard.h"
 #include "platform/window_layout.h"
 
 namespace notionex {
@@ -89,7 +91,7 @@ void set_icon(SDL_Window* window) {
     const Image* picture = find_image(kIconImage);
     if (!picture)
         return;
-    std::vector<uint32_t> pixels = window_icon(*picture, kWindowIconSize);
+    std::vector<uint32_t> pixels = picture_icon(*picture, kWindowIconSize);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize,
                                                            32, kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon)
@@ -164,7 +166,24 @@ bool is_fullscreen_key(const SDL_Keysym& k) {
 
 }  // namespace
 
+namespace {
+
+// A paste takes at most this much of the clipboard: more than any field holds.
+constexpr size_t kPasteLimit = 64 * 1024;
+constexpr int kPasteTimeoutMs = 2000;
+
+bool on_x11() {
+    return SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
+}
+
+}  // namespace
+
 std::string SdlClipboard::text() {
+    // On X11 the window reads another program's text itself (SDL gives up on
+    // a large one); text this window put there is SDL's to give.
+    if (on_x11())
+        if (std::optional<std::string> text = x11_clipboard_text(kPasteLimit, kPasteTimeoutMs, m_owner))
+            return *std::move(text);
     if (!SDL_HasClipboardText())
         return {};
     char* text = SDL_GetClipboardText();
@@ -178,6 +197,12 @@ std::string SdlClipboard::text() {
 void SdlClipboard::set_text(std::string_view utf8) {
     const std::string text(utf8);
     (void)SDL_SetClipboardText(text.c_str());
+    if (on_x11()) {
+        // SDL's claim of the selection reaches the X server once its requests
+        // are sent: then the owner named is SDL's window.
+        SDL_PumpEvents();
+        m_owner = x11_clipboard_owner();
+    }
 }
 
 std::unique_ptr<SdlPresenter> SdlPresenter::create(std::string* error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -14,11 +15,15 @@ union SDL_Event;
 
 namespace notionex {
 
-// The desktop's clipboard, through SDL (on X11 the CLIPBOARD selection).
+// The desktop's clipboard, through SDL (on X11 the CLIPBOARD selection, which
+// another program's text is read from directly, however large).
 class SdlClipboard : public Clipboard {
   public:
     std::string text() override;
     void set_text(std::string_view utf8) override;
+
+  private:
+    uint64_t m_owner = 0;  // X11: the window that owned the selection once this one set it
 };
 
 // The desktop window: shows the 640 x 350 screen surface scaled to the 4:3

@@ -123,7 +123,11 @@ std::string print_job_name(Report report, std::string_view file) {
 void print_active_file(Program& program, Report report, FilePages pages) {
     PrintSession session(program, report);
     if (session.ready()) {
-        (void)program.active_card.open(CardOpenMode::OpenOrCreate, active_file_path(program), program.ideas);
+        const std::string path = active_file_path(program);
+        // A report only reads the file: one that cannot be written is read
+        // all the same.
+        if (program.active_card.open(CardOpenMode::OpenOrCreate, path, program.ideas) != OpenStatus::Success)
+            (void)program.active_card.open(CardOpenMode::ReadOnly, path, program.ideas);
         pages(session.line(), program.active_card, program.ideas,
               [&session] { return session.stop_requested(); });
         session.finish();

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "cards/idea_card.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/date_box.h"
 #include "common/idea_form.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
@@ -73,27 +75,39 @@ uint32_t position_of(Program& p, const CardStamp& stamp) {
     return 0;
 }
 
-// True when the card the draft holds is in its file already, byte for byte:
-// the program stopped after the idea was saved and before the draft went.
-// Restoring it would store the idea twice. The file itself is the only sure
-// record of a save (a mark written beside it could be lost between the two
-// writes), and a draft is rewritten before every save, so a saved idea's
-// draft is identical to its card. An Edit's draft is looked for on the card of
-// its stamp; an Add's on any card, from the last one back (a new card is
-// appended at the end). A card typed identically to one that exists loses
-// nothing by not being offered.
+// The card a save of the draft stores: the typed one with the weekday of its
+// date, when that is a real date ("Funday" or "tuesday" becomes "Tuesday").
+std::vector<uint8_t> as_saved(const Draft& d) {
+    CardLayout layout = CardLayout::ideas();
+    std::copy(d.card.begin(), d.card.end(), layout.buffer().begin());
+    IdeaCard card(layout);
+    follow_weekday(card);
+    return {layout.buffer().begin(), layout.buffer().end()};
+}
+
+// True when the card the draft holds, as a save stores it (or as it was
+// typed), is in its file already, byte for byte: the program stopped after the idea was saved and
+// before the draft went. Restoring it would store the idea twice. The file
+// itself is the only sure record of a save (a mark written beside it could be
+// lost between the two writes), and a draft is rewritten before every save, so
+// a saved idea's draft is identical to its card. An Edit's draft is looked for
+// on the card of its stamp; an Add's on any card, from the last one back (a
+// new card is appended at the end). A card typed identically to one that
+// exists loses nothing by not being offered.
 bool already_in_file(Program& p, const Draft& d) {
     CardLayout layout = CardLayout::ideas();
     if (d.card.size() != layout.buffer().size())
         return false;
+    const std::vector<uint8_t> saved = as_saved(d);
     const std::string path = d.host.empty() ? host_file_name(d.file, p.work_dir) : d.host;
     CardFile file(p.fs, p.clock);
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+    if (file.open(CardOpenMode::ReadOnly, path, layout) != OpenStatus::Success)
         return false;
     const auto holds_draft = [&](uint32_t pos) {
         (void)file.move(MoveMode::ToNumber, pos);
         const auto buffer = layout.buffer();
-        return file.read() == CardStatus::Success && std::equal(buffer.begin(), buffer.end(), d.card.begin());
+        return file.read() == CardStatus::Success &&
+               (std::ranges::equal(buffer, saved) || std::ranges::equal(buffer, d.card));
     };
     const uint32_t count = file.count_and_position().count;
     bool found = false;

@@ -150,18 +150,36 @@ void connect_found_idea_screens(Program& program) {
     program.found_idea_screens = {run_view_match, run_view_listed, run_edit_chosen_idea};
 }
 
-void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&)) {
+void run_with_renamed(Program& program, const char* stored, const char* working, ReadingFlow flow) {
+    FileSystem& fs = program.fs;
     const std::string stored_path = program.path(stored), working_path = program.path(working);
-    const bool renamed = program.fs.rename(stored_path, working_path).is_ok();
-    const bool working_existed = renamed || program.fs.file_exists(working_path);
-    flow(program);
-    if (renamed || !program.fs.file_exists(stored_path))
-        (void)program.fs.rename(working_path, stored_path);
-    else if (!working_existed)
-        // The stored file is still there and the flow made an empty file under
-        // the working name: that file must never take the stored file's place
-        // (nor block the next rename), so it goes.
-        (void)program.fs.remove(working_path);
+    // What stands under the working name, links not followed (unknown: left
+    // alone, as a FIFO would be).
+    NameKind found = NameKind::Other;
+    if (!fs.name_kind(working_path, &found).is_ok())
+        found = NameKind::Other;
+    if (found == NameKind::Link && fs.remove(working_path).is_ok())
+        found = NameKind::Missing;
+    // Only a file is renamed: a folder, FIFO or device under the stored name
+    // stays there too.
+    NameKind stored_kind = NameKind::Other;
+    const bool stored_is_file =
+        fs.name_kind(stored_path, &stored_kind).is_ok() && stored_kind == NameKind::RegularFile;
+    bool renamed = false;
+    std::string file = working_path;
+    if (found == NameKind::Missing) {
+        renamed = stored_is_file && fs.rename(stored_path, working_path).is_ok();
+        if (!renamed)
+            file = stored_path;
+    }
+    flow(program, file);
+    // Only a file goes back: the one renamed, or one left under the working
+    // name while the stored name is free.
+    NameKind now = NameKind::Missing;
+    if (!fs.name_kind(working_path, &now).is_ok() || now != NameKind::RegularFile)
+        return;
+    if (renamed || (fs.name_kind(stored_path, &stored_kind).is_ok() && stored_kind == NameKind::Missing))
+        (void)fs.rename(working_path, stored_path);
 }
 
 void run_main_menu(Program& program) {

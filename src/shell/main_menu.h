@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "common/program.h"
 
 namespace notionex {
@@ -12,12 +14,16 @@ void run_main_menu(Program& program);
 // Gives the lists of found ideas the view and edit screens they call.
 void connect_found_idea_screens(Program& program);
 
-// Runs one flow that needs the quotation or resource file under its working name:
-// renames `stored` to `working` in the data directory, runs the flow and renames
-// it back. When the first rename fails the flow finds whatever is there; then the
-// file under the working name goes back to `stored` only when nothing has that
-// name, and a file the flow made itself (an empty card file) beside a stored file
-// is removed: the stored file is never replaced.
-void run_with_renamed(Program& program, const char* stored, const char* working, void (*flow)(Program&));
+// Runs one flow on the quotation or resource file under its working name:
+// renames `stored` to `working` in the data directory, runs `flow` on it and
+// renames it back. The working name is the program's own only while the flow
+// runs: a symbolic link found there is removed as a name (what it points to is
+// never opened), and a folder, FIFO, device or socket stays as it is, never
+// removed; a file found there is read by the flow and put back under the
+// stored name only when no file has that name. When the rename cannot be made
+// (a read-only data directory) the flow reads the stored file where it lies:
+// the flows only read.
+using ReadingFlow = void (*)(Program&, const std::string& file);
+void run_with_renamed(Program& program, const char* stored, const char* working, ReadingFlow flow);
 
 }  // namespace notionex

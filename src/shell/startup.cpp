@@ -53,8 +53,11 @@ bool is_valid_screen_file(FileSystem& fs, const std::string& path) {
 bool is_valid_card_resource(FileSystem& fs, Clock& clock, const std::string& path, CardLayout layout) {
     if (!fs.file_exists(path))
         return false;
+    // Only read: a data directory that cannot be written keeps its own good
+    // copies, which are not told as missing.
     CardFile file(fs, clock);
-    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+    file.set_at_name(AtName::RefuseLink);
+    if (file.open(CardOpenMode::ReadOnly, path, layout) != OpenStatus::Success)
         return false;
     const bool has_cards = file.count_and_position().count > 0;
     return file.close() == CloseStatus::Success && has_cards;
@@ -84,14 +87,79 @@ std::string reason_of(const FsStatus& s) {
 // copy, and what it pointed to (a user's file, a device, anything outside the
 // data directory) is never written. A copy that fails leaves the target as it
 // was, to be tried again at the next start, and is told as a problem.
-void install_copy(FileSystem& fs, const std::string& from, const std::string& to, StartProblems& problems) {
+bool install_copy(FileSystem& fs, const std::string& from, const std::string& to, StartProblems& problems) {
     std::vector<uint8_t> bytes;
     if (const FsStatus s = fs.read_whole_file(from, &bytes); !s.is_ok()) {
         problems.add(path_basename(to), "the shipped copy cannot be read (" + s.message() + ")");
+        return false;
+    }
+    if (const ReplaceResult r = replace_with_copy(fs, to, bytes, AtLink::ReplaceLink); !r.ok()) {
+        problems.add(path_basename(to), "could not be written: " + reason_of(r.status));
+        return false;
+    }
+    return true;
+}
+
+// --- The sample idea files ----------------------------------------------------
+// They are offered once, at the first start. Those not put in place then (a
+// full disk) are named in kSamplesPending, one a line, and tried again at each
+// start until they are in place or something of the user's has their name.
+constexpr const char* kSamplesPending = "SAMPLES.NXP";
+
+// The sample idea files shipped.
+std::vector<std::string> shipped_samples(FileSystem& fs, const std::string& share_dir) {
+    std::vector<DirEntry> shipped;
+    std::vector<std::string> names;
+    if (fs.list_directory(share_dir, &shipped).is_ok())
+        for (const auto& e : shipped)
+            if (!e.is_directory && e.name.size() > 4 && e.name.ends_with(".CRD"))
+                names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The samples still owed, as the list beside them names them (only shipped
+// names count). A link there is not the program's: it is removed, unread.
+std::vector<std::string> pending_samples(FileSystem& fs, const std::string& dir,
+                                         const std::vector<std::string>& shipped) {
+    const std::string path = path_join(dir, kSamplesPending);
+    std::unique_ptr<File> file;
+    const FsStatus opened = fs.open_no_follow(path, OpenMode::OpenExisting, Access::ReadOnly, &file);
+    if (opened.code() == FsCode::IsLink)
+        (void)fs.remove(path);
+    uint64_t size = 0;
+    if (!opened.is_ok() || !file->size(&size).is_ok() || size > 64 * 1024)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    size_t got = 0;
+    if (!file->read_at(0, bytes, &got).is_ok())
+        return {};
+    std::vector<std::string> names;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), got);
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        const std::string name(text.substr(0, end));
+        if (std::find(shipped.begin(), shipped.end(), name) != shipped.end())
+            names.push_back(name);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return names;
+}
+
+// Writes the list of the samples still owed, or removes it when none is.
+void note_pending_samples(FileSystem& fs, const std::string& dir, const std::vector<std::string>& names) {
+    const std::string path = path_join(dir, kSamplesPending);
+    if (names.empty()) {
+        NameKind kind = NameKind::Missing;
+        if (fs.name_kind(path, &kind).is_ok() && kind == NameKind::RegularFile && fs.remove(path).is_ok())
+            (void)fs.sync_directory(dir);
         return;
     }
-    if (const ReplaceResult r = replace_with_copy(fs, to, bytes, AtLink::ReplaceLink); !r.ok())
-        problems.add(path_basename(to), "could not be written: " + reason_of(r.status));
+    std::string text;
+    for (const std::string& name : names)
+        text += name + "\n";
+    (void)replace_with_copy(fs, path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                            AtLink::ReplaceLink);
 }
 
 // What stands under the name of one of the program's own files, links not
@@ -191,6 +259,12 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
             return false;
         }
     }
+    // The samples owed are noted before anything else is written, so that a
+    // disk that fills up on the way still has them tried again.
+    const std::vector<std::string> samples = shipped_samples(fs, options.share_dir);
+    const std::vector<std::string> owed = first_start ? samples : pending_samples(fs, dir, samples);
+    if (first_start)
+        note_pending_samples(fs, dir, owed);
     // Temporary files that a run which stopped left behind (a live program's
     // are locked and stay).
     (void)remove_leftovers(fs, dir);
@@ -227,22 +301,19 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
             (state == OwnFile::Check && !is_valid_card_resource(fs, clock, target, r.layout())))
             install_copy(fs, shipped, target, problems);
     }
-    if (first_start) {
-        // The sample idea files are offered once, when the directory is new.
-        std::vector<DirEntry> shipped;
-        if (fs.list_directory(options.share_dir, &shipped).is_ok()) {
-            for (const auto& e : shipped) {
-                if (e.is_directory || e.name.size() < 4 || e.name.substr(e.name.size() - 4) != ".CRD")
-                    continue;
-                // Whatever stands under the name already (even a link that
-                // points nowhere) is the user's and stays.
-                const std::string target = path_join(dir, e.name);
-                NameKind kind = NameKind::Other;
-                if (fs.name_kind(target, &kind).is_ok() && kind == NameKind::Missing)
-                    install_copy(fs, path_join(options.share_dir, e.name), target, problems);
-            }
-        }
+    // The sample idea files owed: whatever stands under a name already (even
+    // a link that points nowhere) is the user's and stays; a sample that could
+    // not be written stays owed.
+    std::vector<std::string> still_owed;
+    for (const std::string& name : owed) {
+        const std::string target = path_join(dir, name);
+        NameKind kind = NameKind::Other;
+        if (fs.name_kind(target, &kind).is_ok() && kind == NameKind::Missing &&
+            !install_copy(fs, path_join(options.share_dir, name), target, problems))
+            still_owed.push_back(name);
     }
+    if (first_start || still_owed != owed)
+        note_pending_samples(fs, dir, still_owed);
     return true;
 }
 
@@ -269,9 +340,9 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
         display.recolour_pair() = RecolourPair{14, 8, 0};
         set_active_file(program, options.active_file, options.active_host);
         if (!options.refused_file.empty()) {
-            std::array<PanelText, 4> texts;
-            show_message_panel(program,
-                               start_file_refused_panel(options.refused_file, options.refused_status, texts));
+            CannotOpenTexts texts;
+            show_message_panel(program, start_file_refused_panel(options.refused_file, options.refused_status,
+                                                                 texts, options.refused_repair));
         }
         if (!options.start_problems.empty()) {
             StartProblemTexts texts;

@@ -236,6 +236,37 @@ TEST(DraftKeeper, WritesEachChangeAndSyncsWithinTwoSecondsOfTheFirstUnsynced) {
     EXPECT_EQ(keeper.idle_after_ms(), -1);
 }
 
+// A key that comes within kDraftWriteMs of the last write waits; the next
+// input that changes nothing (the focus moved, a button chosen) writes it at
+// once, and a save writes the card as it is about to be stored.
+TEST(DraftKeeper, AnInputThatChangesNothingAndASaveWriteWhatWaits) {
+    KeeperFixture f;
+    DraftKeeper keeper(f.program, DraftScreen::Add);
+    keeper.start_pass();
+    const auto draft_card = [&] {
+        Draft d;
+        std::string why;
+        EXPECT_EQ(find_draft(f.mem, "/d", &d, &why), DraftFound::Found) << why;
+        return d.card;
+    };
+    const auto buffer = [&] {
+        return std::vector<uint8_t>(f.program.ideas.buffer().begin(), f.program.ideas.buffer().end());
+    };
+    f.type_title("B");
+    keeper.after_input();
+    f.clock.sleep_ms(10);
+    f.type_title("Bi");
+    keeper.after_input();
+    EXPECT_NE(draft_card(), buffer()) << "the second key waits";
+    keeper.after_input();
+    EXPECT_EQ(draft_card(), buffer()) << "a move writes what waits";
+
+    f.clock.sleep_ms(10);
+    EXPECT_TRUE(IdeaCard(f.program.ideas).set_day_name("Saturday"));
+    keeper.before_save();
+    EXPECT_EQ(draft_card(), buffer()) << "the card as saved";
+}
+
 TEST(DraftKeeper, AFailedWriteNeverStopsTheScreenAndTheNextChangeTriesAgain) {
     KeeperFixture f;
     DraftKeeper keeper(f.program, DraftScreen::Add);

@@ -237,8 +237,9 @@ TEST(QuoteOfTheDay, MissingQuotationFileShowsAnEmptyQuotation) {
         unsetenv("NOTIONEX_SHARE_DIR");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(text_mismatch(testing::load_shot(dir.file("empty.png")), quotation_at("")), "");
-    // The empty file made in its place carries the stored name again.
-    EXPECT_TRUE(file_exists(data + "/OVL0004.OVL"));
+    // The flow only reads: no empty file is made under either name (the next
+    // start puts the shipped one in place).
+    EXPECT_FALSE(file_exists(data + "/OVL0004.OVL"));
     EXPECT_FALSE(file_exists(data + "/QUOTER.CRD"));
 }
 

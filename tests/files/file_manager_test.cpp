@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "cards/card_test_support.h"
 #include "files/file_test_support.h"
+#include "finding/idea_files.h"
 #include "platform/display/font.h"
 
 namespace notionex {
@@ -224,6 +226,92 @@ TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
             EXPECT_EQ(read_file(dir.file("QUILL.CRD")), "quill");
         }
     }
+}
+
+// The headline and the reason of the file manager's failure panel (rows
+// 10-27, columns 14-65; text from row 3, column 3 of the panel).
+std::string failure_mismatch(const testing::Shot& shot, std::string_view headline, std::string_view reason) {
+    const std::string first = text_mismatch(shot, cell_text({13, 17, 13, 62}, headline));
+    return first.empty() ? text_mismatch(shot, cell_text({17, 17, 17, 62}, reason)) : first;
+}
+
+// Two programs: while another one has an idea file open (here the test
+// itself, as the Add or Edit screen holds it: open and locked), the file
+// manager's DELETE and RENAME refuse it with the reason an open gives, and
+// what the other program saves next is in the file, under its own name.
+TEST(FileManager, DeleteAndRenameRefuseAFileThatAnotherProgramHasOpen) {
+    TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(FileSystem::real(), path, {{"Books", "Notes"}});
+    VirtualClock clock(testing::test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile other(FileSystem::real(), clock);
+    ASSERT_EQ(other.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+
+    const auto r = run_headless(std::string(kToFileManager) + kDelete +
+                                    "key Q\nkey Enter\nkey Enter\nshot deleting\nkey Enter\n" + kRename +
+                                    "key Q\nkey Enter\ntype newname\nkey Enter\nkey Enter\nshot renaming\n"
+                                    "key Enter\n" +
+                                    kFinishAndExit,
+                                dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(failure_mismatch(load_shot(dir.file("deleting.png")),
+                               "Sorry!  The file could not be deleted:", "It is in use by another program."),
+              "");
+    EXPECT_EQ(failure_mismatch(load_shot(dir.file("renaming.png")),
+                               "Sorry!  The file could not be renamed:", "It is in use by another program."),
+              "");
+    EXPECT_FALSE(exists(dir.file("NEWNAME.CRD")));
+
+    (void)other.move(MoveMode::End);
+    testing::fill_idea(layout, "Saved after");
+    ASSERT_EQ(other.append(), CardStatus::Success);
+    ASSERT_EQ(other.close(), CloseStatus::Success);
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), path),
+              (std::vector<std::string>{"Notes", "Saved after"}));
+}
+
+// The trash (TRASH.CRD in the data directory) is asked about in words of its
+// own, NO first, and goes with the notes beside it only on YES; it is never
+// renamed, and no file is renamed to its name.
+TEST(FileManager, TheTrashIsDeletedOnlyOnItsOwnQuestionAndKeepsItsName) {
+    TempDir dir;
+    testing::write_ideas(FileSystem::real(), dir.file("TRASH.CRD"), {{"Books", "Deleted once"}});
+    const std::string trash = read_file(dir.file("TRASH.CRD"));
+    write_file(dir.file("TRASH.NXT"), "origins\n");
+    write_file(dir.file("QUILL.CRD"), "quill");
+    const std::string keeps_its_name =
+        "\n\rTRASH.CRD is the trash: it \rkeeps the last 1,000 ideas \ryou deleted, so that they \rcan be "
+        "restored.  It keeps \rits name, and no other file \rcan take it.\n\r\n\rNothing was renamed.\r";
+    const auto r = run_headless(
+        std::string(kToFileManager) +
+            // Enter on the question keeps the trash.
+            kDelete + "key T\nkey Enter\nshot question\nkey Enter\n" +
+            // The trash keeps its name.
+            kRename + "key T\nkey Enter\nshot rename_trash\nkey Enter\nshot kept\n" +
+            // YES deletes it; then no file takes its name.
+            kDelete + "key T\nkey Enter\nkey Left\nkey Enter\n" + kRename +
+            "key Q\nkey Enter\ntype trash\nkey Enter\nkey Enter\nshot rename_to_trash\nkey Enter\n" +
+            kFinishAndExit,
+        dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    // The question's first line (panel rows 5-24, columns 10-74; text at (37, 30)).
+    EXPECT_EQ(
+        text_mismatch(
+            load_shot(dir.file("question.png")),
+            {{117, 70, 580, 81}, 15, FontId::HelvNarrow12, 117, 70, "You are about to delete the TRASH:"}),
+        "");
+    EXPECT_EQ(
+        text_mismatch(load_shot(dir.file("rename_trash.png")), cell_text({16, 25, 28, 51}, keeps_its_name)),
+        "");
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("kept.png")), bar_value(dir.file("TRASH.CRD") + "   ")), "")
+        << "the picked trash is the active file, as after any refused rename";
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("rename_to_trash.png")),
+                            cell_text({16, 25, 28, 51}, keeps_its_name)),
+              "");
+    EXPECT_FALSE(exists(dir.file("TRASH.CRD")));
+    EXPECT_FALSE(exists(dir.file("TRASH.NXT")));
+    EXPECT_EQ(read_file(dir.file("QUILL.CRD")), "quill");
 }
 
 TEST(FileManager, APickedPathLongerThan80CharactersIsKeptWholeAndShownEndFirst) {

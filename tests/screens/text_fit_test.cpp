@@ -208,7 +208,12 @@ ObjectList buttons_list(PanelButtons buttons) {
 std::array<PanelText, 2> g_delete_texts;
 const MessagePanel g_delete_question =
     delete_question("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD", g_delete_texts);
-const NamedPanel kDeleteQuestion[] = {{"DELETE question", &g_delete_question, PanelButtons::YesNo}};
+std::array<PanelText, 2> g_trash_delete_texts;
+const MessagePanel g_trash_delete_question = trash_delete_question(
+    "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/TRASH    .CRD", g_trash_delete_texts);
+const NamedPanel kDeleteQuestion[] = {
+    {"DELETE question", &g_delete_question, PanelButtons::YesNo},
+    {"DELETE question: the trash", &g_trash_delete_question, PanelButtons::YesNo}};
 const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFilesHelp}};
 
 // The Add screen's panel for an active file that cannot hold ideas, once for
@@ -279,18 +284,40 @@ std::span<const NamedPanel> cannot_open_panels() {
     return rows;
 }
 
-// The panel for a file named at start that was refused, for every verdict.
+// The note for an active file that can only be read, for every problem behind it.
+std::span<const NamedPanel> read_only_panels() {
+    static std::array<std::array<PanelText, 4>, std::size(kProblems)> texts;
+    static std::array<MessagePanel, std::size(kProblems)> panels;
+    static std::array<NamedPanel, std::size(kProblems)> rows;
+    static const bool built = [] {
+        for (size_t i = 0; i < std::size(kProblems); ++i) {
+            panels[i] = read_only_panel("/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD",
+                                        kProblems[i], texts[i]);
+            rows[i] = {"Find: the file can only be read", &panels[i]};
+        }
+        return true;
+    }();
+    (void)built;
+    return rows;
+}
+
+// The panel for a file named at start that was refused, for every verdict, and
+// for a damaged file with each outlook of what repair would do.
 std::span<const NamedPanel> start_file_panels() {
     constexpr StartFileStatus kRefusals[] = {StartFileStatus::Missing, StartFileStatus::Folder,
                                              StartFileStatus::Unreadable, StartFileStatus::NotIdeaFile};
-    static std::array<std::array<PanelText, 4>, std::size(kRefusals)> texts;
-    static std::array<MessagePanel, std::size(kRefusals)> panels;
-    static std::array<NamedPanel, std::size(kRefusals)> rows;
+    constexpr size_t kRows = std::size(kRefusals) + std::size(kOutlooks);
+    static std::array<CannotOpenTexts, kRows> texts;
+    static std::array<MessagePanel, kRows> panels;
+    static std::array<NamedPanel, kRows> rows;
     static const bool built = [&] {
-        for (size_t i = 0; i < std::size(kRefusals); ++i) {
+        const std::string_view file = "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD";
+        for (size_t i = 0; i < kRows; ++i) {
+            const bool damaged = i >= std::size(kRefusals);
             panels[i] = start_file_refused_panel(
-                "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD", kRefusals[i], texts[i]);
-            rows[i] = {"Start: a refused file", &panels[i]};
+                file, damaged ? StartFileStatus::NotIdeaFile : kRefusals[i], texts[i],
+                damaged ? repair_outlook_text(kOutlooks[i - std::size(kRefusals)]) : RepairOutlookText{});
+            rows[i] = {damaged ? "Start: a damaged file" : "Start: a refused file", &panels[i]};
         }
         return true;
     }();
@@ -369,6 +396,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     no_file_warning_panels,
     [] { return std::span<const NamedPanel>(kDeleteQuestion); },
     cannot_open_panels,
+    read_only_panels,
     start_file_panels,
     printing_panels,
     edit_idea_panels,

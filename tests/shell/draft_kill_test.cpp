@@ -38,12 +38,20 @@ namespace {
 const std::vector<testing::IdeaText> kIdeas = {{"Books", "Notes", "June"}, {"Garden", "Roses", "May"}};
 constexpr const char* kTitle = "Kill test";
 
-// What an Add screen is given: a category, a title, Save, Continue.
-void queue_add(testing::QueuePresenter& presenter) {
+// What an Add screen is given: a category, a title, Tab, Save, Continue; with a
+// weekday typed over the date's own first, when one is given.
+void queue_add(testing::QueuePresenter& presenter, std::string_view weekday = {}) {
+    if (!weekday.empty()) {
+        presenter.push_choose("DAYVARIABLE");
+        presenter.push(Key::Control, 'X');
+        presenter.push_text(std::string(weekday));
+    }
     presenter.push_choose("Category");
     presenter.push_text("Business");
     presenter.push_choose("IDEA_TITLE");
     presenter.push_text(kTitle);
+    // A move of the focus writes the draft as typed, before the save.
+    presenter.push(Key::Tab);
     presenter.push_choose("ADD IDEA");
     presenter.push_choose("Continue");
 }
@@ -95,42 +103,65 @@ std::string loss_in(FileSystem& fs, const std::string& path, bool draft_kept) {
     return {};
 }
 
+// With a weekday typed that is not the date's own ("Funday", or its name in
+// small letters), Save stores the date's weekday: a stop between the save and
+// the draft's removal must not have the draft offered (and stored) again.
+// The weekday of the last card of an idea file.
+std::string last_weekday_in(FileSystem& fs, const std::string& path) {
+    VirtualClock clock(testing::test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(fs, clock);
+    if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
+        return "(not opened)";
+    (void)file.move(MoveMode::ToNumber, file.count_and_position().count);
+    const std::string weekday =
+        file.read() == CardStatus::Success ? IdeaCard(layout).day_name() : "(not read)";
+    (void)file.close();
+    return weekday;
+}
+
 TEST(DraftKill, AnAddStoppedAtAnyFileCallLeavesTheIdeaOnceAtMost) {
-    int losses = 0;
-    for (uint64_t n = 0;; ++n) {
-        MemoryFileSystem mem;
-        (void)mem.create_directories("/d");
-        testing::write_ideas(mem, "/d/QUILL.CRD", kIdeas);
-        FaultInjectingFileSystem fs(mem);
-        {
-            testing::QueuePresenter presenter;
-            queue_add(presenter);
-            VirtualClock clock(testing::test_moment());
-            Display display(presenter);
-            Program program(display, fs, clock, "/d");
-            program.active_file = "QUILL   .CRD";
-            fs.fail_all_after(n);
-            try {
-                run_add_idea(program);
-            } catch (const QuitRequested&) {
+    for (const std::string_view weekday : {"", "Funday", "saturday"}) {
+        SCOPED_TRACE("weekday typed: \"" + std::string(weekday) + "\"");
+        int losses = 0;
+        for (uint64_t n = 0;; ++n) {
+            MemoryFileSystem mem;
+            (void)mem.create_directories("/d");
+            testing::write_ideas(mem, "/d/QUILL.CRD", kIdeas);
+            FaultInjectingFileSystem fs(mem);
+            {
+                testing::QueuePresenter presenter;
+                queue_add(presenter, weekday);
+                VirtualClock clock(testing::test_moment());
+                Display display(presenter);
+                Program program(display, fs, clock, "/d");
+                program.active_file = "QUILL   .CRD";
+                fs.fail_all_after(n);
+                try {
+                    run_add_idea(program);
+                } catch (const QuitRequested&) {
+                }
+                close_active_file(program);
             }
-            close_active_file(program);
+            const bool stopped = fs.injected_failures() > 0;
+            // What a restart finds: everything written before the stop, no locks.
+            const std::unique_ptr<MemoryFileSystem> after = mem.snapshot();
+            const bool draft_kept = saveable_draft_in(*after, "/d");
+            restart_and_restore(*after, "/d");
+            const std::string loss = loss_in(*after, "/d/QUILL.CRD", draft_kept);
+            if (!loss.empty()) {
+                ++losses;
+                ADD_FAILURE() << "stopped before file call " << n << ": " << loss;
+            }
+            if (!stopped) {
+                // Run to its end, the Add stored the date's own weekday.
+                EXPECT_EQ(last_weekday_in(*after, "/d/QUILL.CRD"), "Saturday");
+                break;
+            }
+            ASSERT_LT(n, 5000u) << "the Add never ends";
         }
-        const bool stopped = fs.injected_failures() > 0;
-        // What a restart finds: everything written before the stop, no locks.
-        const std::unique_ptr<MemoryFileSystem> after = mem.snapshot();
-        const bool draft_kept = saveable_draft_in(*after, "/d");
-        restart_and_restore(*after, "/d");
-        const std::string loss = loss_in(*after, "/d/QUILL.CRD", draft_kept);
-        if (!loss.empty()) {
-            ++losses;
-            ADD_FAILURE() << "stopped before file call " << n << ": " << loss;
-        }
-        if (!stopped)
-            break;
-        ASSERT_LT(n, 5000u) << "the Add never ends";
+        EXPECT_EQ(losses, 0);
     }
-    EXPECT_EQ(losses, 0);
 }
 
 // Which drafts the next start offers: one whose card is in its file already,

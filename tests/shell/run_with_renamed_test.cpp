@@ -1,6 +1,6 @@
 // The renaming around the quote of the day and the resource browser: whatever
-// rename fails, the stored quotation or resource file is never replaced by the
-// empty file a flow makes when it finds nothing under its working name.
+// rename fails, the stored quotation or resource file is never replaced, and
+// a flow that finds nothing makes nothing (it only reads).
 #include <gtest/gtest.h>
 
 #include "shell/main_menu.h"
@@ -21,7 +21,7 @@ struct RenamedFlow {
     const char* what;
     const char* stored;
     const char* working;
-    void (*flow)(Program&);
+    ReadingFlow flow;
     CardLayout (*layout)();
     std::string_view field;
     size_t lines, width;
@@ -39,7 +39,7 @@ const RenamedFlow kFlows[] = {
 enum class Before { StoredFile, NoFile, LeftOverWorkingFile };
 enum class FirstRename { Passes, Fails };
 // What lies on disk after it.
-enum class After { StoredFileAsItWas, EmptyStoredFile, LeftOverUnderStoredName };
+enum class After { StoredFileAsItWas, NoFile, LeftOverUnderStoredName };
 
 struct Case {
     const char* what;
@@ -51,7 +51,7 @@ struct Case {
 const Case kCases[] = {
     {"both renames pass", Before::StoredFile, FirstRename::Passes, After::StoredFileAsItWas},
     {"the first rename fails", Before::StoredFile, FirstRename::Fails, After::StoredFileAsItWas},
-    {"no file at all", Before::NoFile, FirstRename::Passes, After::EmptyStoredFile},
+    {"no file at all", Before::NoFile, FirstRename::Passes, After::NoFile},
     {"a file left under the working name", Before::LeftOverWorkingFile, FirstRename::Passes,
      After::LeftOverUnderStoredName},
 };
@@ -83,15 +83,6 @@ struct Disk {
         EXPECT_TRUE(mem.read_whole_file(path, &out).is_ok()) << path;
         return out;
     }
-    uint32_t cards_in(const RenamedFlow& f, const std::string& path) {
-        CardLayout layout = f.layout();
-        CardFile file(mem, clock);
-        if (file.open(CardOpenMode::OpenExisting, path, layout) != OpenStatus::Success)
-            return 99;
-        const uint32_t count = file.count_and_position().count;
-        (void)file.close();
-        return count;
-    }
 };
 
 TEST(RunWithRenamed, TheStoredFileIsNeverReplacedByAnEmptyOne) {
@@ -119,15 +110,11 @@ TEST(RunWithRenamed, TheStoredFileIsNeverReplacedByAnEmptyOne) {
             run_with_renamed(program, f.stored, f.working, f.flow);
 
             EXPECT_FALSE(disk.mem.file_exists(working));
-            ASSERT_TRUE(disk.mem.file_exists(stored));
-            switch (c.after) {
-                case After::StoredFileAsItWas:
-                case After::LeftOverUnderStoredName:
-                    EXPECT_EQ(disk.bytes(stored), good);
-                    break;
-                case After::EmptyStoredFile:
-                    EXPECT_EQ(disk.cards_in(f, stored), 0u);
-                    break;
+            if (c.after == After::NoFile) {
+                EXPECT_FALSE(disk.mem.file_exists(stored)) << "the flow only reads: nothing is made";
+            } else {
+                ASSERT_TRUE(disk.mem.file_exists(stored));
+                EXPECT_EQ(disk.bytes(stored), good);
             }
             EXPECT_EQ(disk.fs.injected_failures(), c.rename == FirstRename::Fails ? 1u : 0u);
         }

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
+#include "finding/idea_files.h"
+#include "headless_planting.h"
 #include "platform/fault_injecting_file_system.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -31,49 +34,75 @@ struct Node {
     mode_t type = 0;
     dev_t rdev = 0;
     std::string bytes;  // a regular file's
+    std::string notes;  // a regular file's extended attributes: their names
     bool operator==(const Node&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Node& n) {
+        if (!n.exists)
+            return out << "nothing";
+        return out << "type " << std::oct << n.type << std::dec << ", " << n.bytes.size()
+                   << " bytes, notes \"" << n.notes << "\"";
+    }
 };
 
 Node node_at(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return {};
-    Node n{true, static_cast<mode_t>(st.st_mode & S_IFMT), st.st_rdev, {}};
-    if (S_ISREG(st.st_mode))
+    Node n{true, static_cast<mode_t>(st.st_mode & S_IFMT), st.st_rdev, {}, {}};
+    if (S_ISREG(st.st_mode)) {
         n.bytes = read_file(path);
+        char names[4096];
+        const ssize_t size = ::listxattr(path.c_str(), names, sizeof names);
+        n.notes.assign(names, size > 0 ? static_cast<size_t>(size) : 0);
+    }
     return n;
 }
+
+// What a link can name: each kind of thing, made under `top` (outside the data
+// directory) when it is to be there; returns the link's target.
+struct LinkTarget {
+    const char* what;
+    std::function<std::string(const std::string& top)> make;
+};
+const LinkTarget kLinkTargets[] = {
+    {"a file of the user's",
+     [](const std::string& top) {
+         write_file(top + "/notes.txt", "the user's own notes\n");
+         return top + "/notes.txt";
+     }},
+    {"an idea file of the user's",
+     [](const std::string& top) {
+         testing::write_ideas(FileSystem::real(), top + "/IDEAS.CRD", {{"Books", "Notes"}});
+         return top + "/IDEAS.CRD";
+     }},
+    {"a device node", [](const std::string&) { return std::string("/dev/null"); }},
+    {"nothing (dangling)", [](const std::string& top) { return top + "/none"; }},
+    {"a folder",
+     [](const std::string& top) {
+         EXPECT_EQ(::mkdir((top + "/folder").c_str(), 0700), 0);
+         return top + "/folder";
+     }},
+};
+
+// The quote of the day (NO ends it) and the resource browser (Return to Main
+// Menu), from the main menu.
+constexpr const char* kQuotesAndResources =
+    "choose INSPIRATIONS\nkey Right\nkey Enter\nchoose RESOURCES\nchoose Return to Main Menu\n";
 
 mode_t name_type(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 ? static_cast<mode_t>(st.st_mode & S_IFMT) : 0;
 }
 
-// A link in place of each of the program's own files (and at the quotation's
-// working name), to each kind of thing a link can name: the program runs (the
-// quotation is shown), the link is replaced by the shipped copy (a working
-// name's link is removed), and what it named is as it was.
+// A link in place of each of the program's own files (and at the working
+// names of the quotations and the resources), to each kind of thing a link
+// can name: the program runs (the quotation and the resources are shown), the
+// link is replaced by the shipped copy (a working name's link is removed), and
+// what it named is as it was, byte for byte and without a note added.
 TEST(Startup, ALinkInPlaceOfAnOwnFileIsReplacedAndWhatItNamesIsLeftAlone) {
-    struct Target {
-        const char* what;
-        std::function<std::string(const std::string& top)> make;  // the link's target
-    };
-    const Target targets[] = {
-        {"a file of the user's",
-         [](const std::string& top) {
-             write_file(top + "/notes.txt", "the user's own notes\n");
-             return top + "/notes.txt";
-         }},
-        {"a device node", [](const std::string&) { return std::string("/dev/null"); }},
-        {"nothing (dangling)", [](const std::string& top) { return top + "/none"; }},
-        {"a folder",
-         [](const std::string& top) {
-             EXPECT_EQ(::mkdir((top + "/folder").c_str(), 0700), 0);
-             return top + "/folder";
-         }},
-    };
-    for (const char* own : {"OVL0001.OVL", "OVL0003.OVL", "OVL0004.OVL", "OVL0005.OVL", "QUOTER.CRD"}) {
-        for (const Target& t : targets) {
+    for (const char* own :
+         {"OVL0001.OVL", "OVL0003.OVL", "OVL0004.OVL", "OVL0005.OVL", "QUOTER.CRD", "RESOURCE.CRD"}) {
+        for (const LinkTarget& t : kLinkTargets) {
             SCOPED_TRACE(std::string(own) + " -> " + t.what);
             TempDir top;
             const std::string data = top.file("data");
@@ -82,7 +111,7 @@ TEST(Startup, ALinkInPlaceOfAnOwnFileIsReplacedAndWhatItNamesIsLeftAlone) {
             const Node before = node_at(target);
             ASSERT_EQ(::symlink(target.c_str(), (data + "/" + own).c_str()), 0);
 
-            const auto r = run_headless("key Enter\nchoose INSPIRATIONS\nkey Right\nkey Enter\n", data);
+            const auto r = run_headless(std::string("key Enter\n") + kQuotesAndResources, data);
             EXPECT_EQ(r.exit_code, 3) << r.output;
             EXPECT_EQ(node_at(target), before);
             if (std::string_view(own).ends_with(".CRD")) {
@@ -92,6 +121,52 @@ TEST(Startup, ALinkInPlaceOfAnOwnFileIsReplacedAndWhatItNamesIsLeftAlone) {
                 EXPECT_EQ(name_type(data + "/" + own), S_IFREG);
                 EXPECT_EQ(read_file(data + "/" + own), read_file(kShare + "/" + own));
             }
+        }
+    }
+}
+
+// The same links, and a FIFO or a folder, planted at the working names of the
+// quotations and the resources while the program runs (on the main menu,
+// between two keys): what a link names is never opened, made or changed (it
+// is as it was, byte for byte and without a note added), the link is gone,
+// a FIFO or a folder stays where it was put, and the stored files are whole.
+TEST(Startup, WhatIsPlantedAtAWorkingNameWhileTheProgramRunsIsNeverOpened) {
+    struct Plant {
+        std::string what;
+        std::function<std::string(const std::string& top)> target;  // empty: not a link
+        std::function<int(const std::string& at)> make;             // for the others
+        mode_t stays;                                               // what is at the name after
+    };
+    std::vector<Plant> plants;
+    for (const LinkTarget& t : kLinkTargets)
+        plants.push_back({std::string("a link to ") + t.what, t.make, nullptr, 0});
+    plants.push_back(
+        {"a FIFO", nullptr, [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); }, S_IFIFO});
+    plants.push_back(
+        {"a folder", nullptr, [](const std::string& at) { return ::mkdir(at.c_str(), 0700); }, S_IFDIR});
+    for (const char* working : {"QUOTER.CRD", "RESOURCE.CRD"}) {
+        for (const Plant& plant : plants) {
+            SCOPED_TRACE(std::string(working) + ": " + plant.what);
+            TempDir top;
+            const std::string data = top.file("data");
+            const std::string at = data + "/" + working;
+            const std::string target = plant.target ? plant.target(top.path()) : std::string();
+            const Node before = node_at(target);
+            // Planted at the shot, on the main menu: after the key that ends
+            // its clock, before the Quotes icon is chosen.
+            const auto r = testing::run_headless_planting(
+                std::string("key Enter\nshot plant\n") + kQuotesAndResources, data, "plant", [&] {
+                    const int made = plant.target ? ::symlink(target.c_str(), at.c_str()) : plant.make(at);
+                    ASSERT_EQ(made, 0);
+                });
+            EXPECT_EQ(r.exit_code, 3) << r.output;
+
+            if (plant.target) {
+                EXPECT_EQ(node_at(target), before);
+            }
+            EXPECT_EQ(name_type(at), plant.stays);
+            for (const char* stored : {"OVL0004.OVL", "OVL0005.OVL"})
+                EXPECT_TRUE(read_file(data + "/" + stored) == read_file(kShare + "/" + stored)) << stored;
         }
     }
 }
@@ -146,38 +221,77 @@ TEST(Startup, AFolderOrFifoUnderAnOwnFileNameStaysAndIsTold) {
     }
 }
 
-// A first start on a disk that fills up part way: what was put in place is
-// whole, and every file that was not is named with the reason; the next start
-// with room puts the rest in place.
-TEST(Startup, AFirstStartOnAFullDiskNamesEveryFileItCouldNotWrite) {
-    TempDir top;
-    const std::string data = top.file("data");
-    StartOptions options;
-    options.work_dir = data;
-    options.share_dir = kShare;
-    VirtualClock clock(testing::test_moment());
-    FaultInjectingFileSystem fs(FileSystem::real());
-    // Room for the first screen file and part of the next.
-    fs.fail_writes_after(read_file(kShare + "/OVL0001.OVL").size() + 100);
-    std::vector<std::string> problems;
-    std::string error;
-    ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
-    ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(read_file(data + "/OVL0001.OVL"), read_file(kShare + "/OVL0001.OVL"));
-    for (const char* own : {"OVL0002.OVL", "OVL0003.OVL", "OVL0004.OVL", "OVL0005.OVL"}) {
-        SCOPED_TRACE(own);
-        EXPECT_FALSE(FileSystem::real().file_exists(data + "/" + own)) << "nothing half written";
-        const std::string told = std::string(own) + ": could not be written: the disk is full";
-        EXPECT_NE(std::find(problems.begin(), problems.end(), told), problems.end()) << told;
-    }
-    for (const std::string& p : problems)
-        EXPECT_TRUE(p.ends_with(": could not be written: the disk is full")) << p;
+// A first start on a disk that fills up part way (or has no room at all):
+// what was put in place is whole, and every file that was not is named with
+// the reason; the next start with room puts the rest in place, the sample
+// idea files among them, but never over a file the user has put under a
+// sample's name meanwhile.
+TEST(Startup, AFirstStartOnAFullDiskNamesEveryFileItCouldNotWriteAndTheNextPutsItInPlace) {
+    const std::vector<std::string> own = {"OVL0001.OVL", "OVL0002.OVL", "OVL0003.OVL", "OVL0004.OVL",
+                                          "OVL0005.OVL"};
+    const std::vector<std::string> samples = {"SAMPLE01.CRD", "SAMPLE02.CRD", "SAMPLE03.CRD"};
+    size_t own_bytes = 0;
+    for (const std::string& name : own)
+        own_bytes += read_file(kShare + "/" + name).size();
+    // With no room at all, not even the note of the samples owed is written:
+    // the directory then holds nothing of the user's, and is started anew.
+    const struct {
+        const char* what;
+        uint64_t room;
+        bool user_file_meanwhile;
+    } cases[] = {
+        {"no room at all", 0, false},
+        {"room for the first screen file", read_file(kShare + "/OVL0001.OVL").size() + 100, true},
+        {"room for the program's own files and part of a sample", own_bytes + 200 + 5000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir top;
+        const std::string data = top.file("data");
+        StartOptions options;
+        options.work_dir = data;
+        options.share_dir = kShare;
+        VirtualClock clock(testing::test_moment());
+        FaultInjectingFileSystem fs(FileSystem::real());
+        fs.fail_writes_after(c.room);
+        std::vector<std::string> problems;
+        std::string error;
+        ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
+        ASSERT_FALSE(problems.empty());
+        for (const std::string& p : problems)
+            EXPECT_TRUE(p.ends_with(": could not be written: the disk is full")) << p;
+        for (const std::string& name : own) {
+            const std::string told = name + ": could not be written: the disk is full";
+            const bool told_missing = std::find(problems.begin(), problems.end(), told) != problems.end();
+            if (FileSystem::real().file_exists(data + "/" + name)) {
+                EXPECT_TRUE(read_file(data + "/" + name) == read_file(kShare + "/" + name))
+                    << name << ": whole";
+                EXPECT_FALSE(told_missing) << name;
+            } else {
+                EXPECT_TRUE(told_missing) << name;
+            }
+        }
+        // Meanwhile the user puts a file of their own under the last sample's name.
+        const bool users_file =
+            c.user_file_meanwhile && !FileSystem::real().file_exists(data + "/" + samples.back());
+        if (users_file)
+            write_file(data + "/" + samples.back(), "the user's own");
 
-    fs.clear();
-    problems.clear();
-    ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
-    EXPECT_TRUE(problems.empty()) << problems.front();
-    EXPECT_EQ(read_file(data + "/OVL0005.OVL"), read_file(kShare + "/OVL0005.OVL"));
+        fs.clear();
+        problems.clear();
+        ASSERT_TRUE(prepare_data_directory(fs, clock, options, &error, &problems)) << error;
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        for (const std::string& name : own)
+            EXPECT_TRUE(read_file(data + "/" + name) == read_file(kShare + "/" + name)) << name;
+        for (const std::string& name : samples) {
+            if (name == samples.back() && users_file) {
+                EXPECT_EQ(read_file(data + "/" + name), "the user's own");
+            } else {
+                EXPECT_TRUE(read_file(data + "/" + name) == read_file(kShare + "/" + name)) << name;
+            }
+        }
+        EXPECT_FALSE(FileSystem::real().file_exists(data + "/SAMPLES.NXP")) << "nothing is owed any more";
+    }
 }
 
 // What could not be put in place is told on standard error and in a panel

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real window under Xvfb takes the desktop's clipboard and the mouse wheel:
 # text put on the X clipboard (by xclip) is pasted into the Add screen's title
-# with Ctrl+V and saved with Ctrl+S, and the wheel (xdotool's buttons 4 and 5)
-# scrolls the list of all ideas. At each step the window must show exactly
-# what the headless runner shows after the same input (its `paste` and `wheel`
-# lines); the test waits for each screen, never a fixed time.
+# with Ctrl+V, a text of 5 MB (which xclip hands over in pieces) into its
+# description as far as it fits, and saved with Ctrl+S, and the wheel
+# (xdotool's buttons 4 and 5) scrolls the list of all ideas. At each step the
+# window must show exactly what the headless runner shows after the same input
+# (its `paste` and `wheel` lines; its paste is the big text's first 10 KB, more
+# than the description holds); the test waits for each screen, never a fixed time.
 #
 #   window_input_test.sh NOTIONEX NOTIONEX_HEADLESS CRDTOOL CLOSE_WINDOW
 set -euo pipefail
@@ -16,6 +18,9 @@ source "$(dirname "$0")/../../scripts/xvfb_session.sh"
 xvfb_session "window input test" 1600x1200 xdotool xclip import convert compare
 
 title='Pasted café idea ☕'  # the cup has no DOS form: it is left out
+# 5 MB of numbered words, a line break after every twentieth.
+seq 1 550000 | awk '{ printf "word%d%s", $1, (NR % 20 == 0 ? "\n" : " ") }' >"$work/big.txt"
+big_start=$(head -c 10000 "$work/big.txt" | sed 's/\\/\\\\/g' | awk '{ printf "%s\\n", $0 }')
 home="$work/home"
 mkdir -p "$work/shots"
 # The data directory is made and seeded on the first start.
@@ -36,6 +41,9 @@ paste $title
 shot pasted
 click 330 116
 type Business
+click 300 200
+paste $big_start
+shot described
 key Ctrl+S
 shot saved
 click 470 287
@@ -50,6 +58,7 @@ SCRIPT
 cp "$work/original.CRD" "$work/IDEAS.CRD"
 "$headless" --dir "$home" --open "$work/IDEAS.CRD" --shots "$work/shots" "$work/script.txt" ||
     [ $? -eq 3 ] || fail "headless run failed"
+cp "$work/IDEAS.CRD" "$work/headless.CRD"
 cp "$work/original.CRD" "$work/IDEAS.CRD"
 
 NOTIONEX_HOME="$home" "$program" "$work/IDEAS.CRD" >"$work/app.log" 2>&1 &
@@ -104,6 +113,16 @@ wait_for_screen pasted
 echo "the window pasted the X clipboard"
 click_at 330 116
 xdotool type --window "$window" Business
+click_at 300 200
+xclip -quiet -selection clipboard "$work/big.txt" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 40); do
+    [ "$(xclip -o -selection clipboard 2>/dev/null | head -c 12)" = "word1 word2 " ] && break
+    sleep 0.1
+done
+xdotool key --window "$window" ctrl+v
+wait_for_screen described
+echo "the window pasted a 5 MB text as far as the description holds"
 xdotool key --window "$window" ctrl+s
 wait_for_screen saved
 click_at 470 287
@@ -121,4 +140,9 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
 "$crdtool" list "$work/IDEAS.CRD" | grep -q 'Business *Pasted café idea' ||
     fail "the pasted title was not saved: $("$crdtool" list "$work/IDEAS.CRD" | tail -n 2)"
+described=$("$crdtool" export "$work/IDEAS.CRD" | grep '"description"' | tail -n 1)
+[ "$described" = "$("$crdtool" export "$work/headless.CRD" | grep '"description"' | tail -n 1)" ] ||
+    fail "the window saved another description than the headless runner: $described"
+# All 35 lines of the description filled (34 line breaks between them).
+[ "$(grep -o '\\n' <<<"$described" | wc -l)" -eq 34 ] || fail "the description was not filled: $described"
 echo "window input test passed"
