@@ -204,10 +204,13 @@ void MultiLineText::fit_lines(std::span<uint8_t> field, const std::vector<std::s
     clear_break_record(field);
 }
 
-void MultiLineText::wrap(std::string_view paragraph, size_t width, std::vector<std::string_view>* lines) {
+void MultiLineText::wrap(std::string_view paragraph, size_t width, std::vector<std::string_view>* lines,
+                         uint64_t* soft) {
     width = std::max<size_t>(width, 1);
     while (paragraph.size() > width) {
         const size_t p = break_point([&](size_t i) { return paragraph[i]; }, width);
+        if (soft != nullptr && lines->size() < kSoftBreakBits)
+            *soft |= uint64_t{1} << lines->size();
         lines->push_back(paragraph.substr(0, p));
         paragraph.remove_prefix(p);
     }
@@ -304,7 +307,7 @@ std::vector<std::string> MultiLineText::paragraphs(std::span<const uint8_t> fiel
         return out;
     std::vector<std::string> joined;
     for (size_t i = 0; i < out.size(); ++i) {
-        if (i > 0 && (soft >> (i - 1) & 1) != 0)
+        if (i > 0 && i - 1 < 64 && (soft >> (i - 1) & 1) != 0)
             joined.back() += out[i];
         else
             joined.push_back(std::move(out[i]));
@@ -317,12 +320,9 @@ bool MultiLineText::set_paragraphs(std::span<uint8_t> field, std::span<const std
     std::vector<std::string_view> wrapped;
     uint64_t soft = 0;
     for (const std::string_view p : paragraphs) {
-        const size_t first = wrapped.size();
-        wrap(p, line_width, &wrapped);
+        wrap(p, line_width, &wrapped, &soft);
         if (wrapped.size() > max_lines)
             return false;
-        for (size_t i = first; i + 1 < wrapped.size() && i < kSoftBreakBits; ++i)
-            soft |= uint64_t{1} << i;
     }
     if (!set_lines(field, std::span<const std::string_view>(wrapped), max_lines, line_width))
         return false;

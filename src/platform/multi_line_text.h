@@ -105,8 +105,11 @@ class MultiLineText {
     // A paragraph in lines of at most `width` characters: each breaks after
     // its last blank that leaves the next line starting with a word, or at the
     // edge inside a word longer than a line. The lines joined give back the
-    // paragraph, character for character. The views point into `paragraph`.
-    static void wrap(std::string_view paragraph, size_t width, std::vector<std::string_view>* lines);
+    // paragraph, character for character. The views point into `paragraph`
+    // and go behind those `lines` holds; with `soft`, the breaks made are set
+    // in it (bit i for the break after line i + 1 of `lines`).
+    static void wrap(std::string_view paragraph, size_t width, std::vector<std::string_view>* lines,
+                     uint64_t* soft = nullptr);
     static std::vector<std::string> wrap(std::string_view paragraph, size_t width);
     // Whether `next` reads as the rest of a paragraph that the wrap broke after
     // `line`: the reading of a field without the record in the editor.

@@ -365,6 +365,19 @@ TEST_F(CrdtoolTest, ParagraphsExportAndImportBackByteForByte) {
         SCOPED_TRACE(cases[i].what);
         EXPECT_TRUE(contains(exported.output, "\"description\": \"" + cases[i].exported + "\"\n"));
     }
+    // CSV and Markdown write the same paragraphs: a CSV cell's line breaks and
+    // Markdown's hard line breaks are the Enter typed, nothing else.
+    const std::string csv = crdtool({"export", at("TYPED.CRD"), "--format", "csv"}).output;
+    EXPECT_TRUE(contains(csv, ",Paragraphs,\"" + line47 + " \nnext\"\r\n")) << csv;
+    EXPECT_TRUE(
+        contains(csv, ",Paragraphs," + std::string(100, 'x') + " and " + std::string(60, 'y') + "\r\n"))
+        << csv;
+    const std::string md = crdtool({"export", at("TYPED.CRD"), "--format", "md"}).output;
+    EXPECT_TRUE(
+        contains(md, "\n\nCaramelise the sugar with a blowtorch, then sprinkle flakes of smoked sea salt.\n"))
+        << md;
+    EXPECT_TRUE(contains(md, "\n\n" + line47 + "&#32;  \nnext\n")) << md;
+    EXPECT_TRUE(contains(md, "\n\n\\\nfirst  \n\\\n\\\nsecond " + word48 + "\n")) << md;
     for (const std::string format : {"json", "csv"}) {
         SCOPED_TRACE(format);
         RunResult out = crdtool({"export", at("TYPED.CRD"), "--format", format});

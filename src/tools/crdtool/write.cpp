@@ -120,16 +120,6 @@ std::string where(std::string_view key) {
     return "field " + shown_text(key);
 }
 
-// Adds the lines of the paragraph `p` wrapped at `width` to `lines`, and the
-// soft breaks between them to `*soft`.
-void add_wrapped(std::string_view p, size_t width, std::vector<std::string_view>* lines, uint64_t* soft) {
-    const size_t first = lines->size();
-    MultiLineText::wrap(p, width, lines);
-    for (size_t i = first; i + 1 < lines->size() && i < MultiLineText::kSoftBreakBits; ++i) {
-        *soft |= uint64_t{1} << i;
-    }
-}
-
 // Stores the paragraphs of `text` (separated by a line feed, or a carriage
 // return and a line feed), each wrapped as the field wraps it, in the
 // multi-line field `f`; returns the fault or nothing.
@@ -163,7 +153,7 @@ std::optional<std::string> store_paragraphs(CardLayout& layout, const FieldDef& 
     std::vector<std::string_view> lines;
     uint64_t soft = 0;
     for (const std::string& p : paragraphs) {
-        add_wrapped(p, f.cell_width(), &lines, &soft);
+        MultiLineText::wrap(p, f.cell_width(), &lines, &soft);
     }
     if (lines.size() > f.max_lines) {
         return where(key) + ": " + std::to_string(lines.size()) + " lines" +
@@ -239,7 +229,7 @@ std::optional<std::string> FieldFiller::fill(CardLayout& layout, const FieldDef&
             if (p.size() <= f.cell_width()) {
                 m_lines.push_back(p);
             } else {
-                add_wrapped(p, f.cell_width(), &m_lines, &soft);
+                MultiLineText::wrap(p, f.cell_width(), &m_lines, &soft);
             }
             from = to;
         }
