@@ -1,11 +1,13 @@
 // notionex-headless: the program on an in-memory display, driven by a key script.
 //
 //   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|QUEUE|DEVICE|offline]
-//                     [--shots DIR] [--open FILE] SCRIPT
+//                     [--shots DIR] [--open FILE] [--no-last] SCRIPT
 //
 // --open FILE starts with the idea file FILE active, as `notionex FILE` does: a
 // FILE that is missing or not an idea file is refused with the reason on
-// standard error and the run starts with no active file.
+// standard error and the run starts with no active file. Without it the run
+// starts with the file last made active in the file manager, as notionex
+// does, unless --no-last is given; the settings and drafts are notionex's own.
 //
 // Exit status: 0 when the script reaches the exit icon, 3 when the script is
 // used up while the program waits for input, 2 for a bad command line or a
@@ -29,7 +31,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
-    "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n"
+    "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] [--no-last] SCRIPT\n"
     "       notionex-headless --help | --version\n";
 
 constexpr const char* kHelp =
@@ -69,6 +71,7 @@ bool parse_clock(const std::string& s, DateTime* out) {
 int main(int argc, char** argv) {
     std::string dir, clock_text, printer = "offline", shots, script_path, open_file;
     bool open_given = false;
+    LastFile last = LastFile::Yes;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](std::string* out) {
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
             if (!value(&open_file))
                 return usage("--open needs a file");
             open_given = true;
+        } else if (arg == "--no-last") {
+            last = LastFile::No;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(("unknown option " + arg).c_str());
         } else if (script_path.empty()) {
@@ -133,8 +138,10 @@ int main(int argc, char** argv) {
     options.printer = printer;
     if (shots.empty())
         shots = options.work_dir;
+    take_own_folders(fs, "notionex-headless", &options);
     if (open_given)
         take_start_file(fs, open_file, "notionex-headless", &options);
+    take_last_file(fs, last, "notionex-headless", &options);
 
     VirtualClock clock(start);
     if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems)) {

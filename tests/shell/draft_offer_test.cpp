@@ -74,10 +74,27 @@ std::vector<StoredCard> cards_in(const std::string& path) {
     return out;
 }
 
+// The drafts the runs on the data directory `dir` keep, in their folder.
+std::vector<unsigned> drafts_of(const std::string& dir) {
+    return kept_draft_numbers(FileSystem::real(), testing::headless_drafts_dir(dir));
+}
+
+bool has_draft(const std::string& dir) {
+    return !drafts_of(dir).empty();
+}
+
+// The one draft the runs on `dir` keep.
 Draft draft_in(const std::string& dir) {
     Draft d;
     std::string why;
-    EXPECT_EQ(find_draft(FileSystem::real(), dir, &d, &why), DraftFound::Found) << why;
+    const std::vector<unsigned> kept = drafts_of(dir);
+    EXPECT_EQ(kept.size(), 1u);
+    if (kept.empty())
+        return d;
+    EXPECT_EQ(
+        find_draft(FileSystem::real(), draft_path_in(testing::headless_drafts_dir(dir), kept[0]), &d, &why),
+        DraftFound::Found)
+        << why;
     return d;
 }
 
@@ -128,7 +145,7 @@ TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
     const auto cards = cards_in(path);
     ASSERT_EQ(cards.size(), 6u);
     EXPECT_EQ(cards[5].bytes, draft.card);
-    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+    EXPECT_FALSE(has_draft(dir.path()));
 }
 
 // Keys that are not the question's buttons (such as those that passed the
@@ -177,7 +194,7 @@ TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
     EXPECT_EQ(after[2].stamp, before[2].stamp);
     for (const size_t other : {0u, 1u, 3u, 4u})
         EXPECT_EQ(after[other].bytes, before[other].bytes) << other;
-    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+    EXPECT_FALSE(has_draft(dir.path()));
 }
 
 TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
@@ -212,11 +229,11 @@ TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
         write_ideas(FileSystem::real(), path, kIdeas);
         auto r = testing::run_headless(first, dir.path());
         ASSERT_EQ(r.exit_code, 70) << r.output;
-        if (exists(dir.file("DRAFT.NXD"))) {
+        if (has_draft(dir.path())) {
             r = testing::run_headless(std::string("choose Discard\n") + kExit, dir.path());
             ASSERT_EQ(r.exit_code, 0) << r.output;
         }
-        EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+        EXPECT_FALSE(has_draft(dir.path()));
         EXPECT_EQ(cards_in(path).size(), 5u);
         // The next start offers nothing: the main menu takes the keys at once.
         r = testing::run_headless(kExit, dir.path());
@@ -224,8 +241,31 @@ TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
     }
 }
 
-TEST(Drafts, ADraftOfRandomBytesIsSetAsideAndTheProgramStarts) {
+// A draft an earlier version kept in the data directory is moved to the
+// drafts folder at the next start and offered from there, and one of random
+// bytes is set aside there.
+TEST(Drafts, AnOldDraftOfTheDataDirectoryIsOfferedFromTheDraftsFolder) {
     testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    auto r = testing::run_headless(std::string(kSelectQuill) + kTypeOnAdd + kPauseAndCrash, dir.path());
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+    const std::string kept =
+        draft_path_in(testing::headless_drafts_dir(dir.path()), drafts_of(dir.path())[0]);
+    const std::string bytes = testing::read_file(kept);
+    // Where an earlier version kept it.
+    ASSERT_EQ(std::rename(kept.c_str(), dir.file("DRAFT.NXD").c_str()), 0);
+
+    r = testing::run_headless(std::string("choose Restore\nchoose ADD IDEA\nchoose Continue\n") + kExit,
+                              dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+    EXPECT_FALSE(has_draft(dir.path()));
+    const auto cards = cards_in(path);
+    ASSERT_EQ(cards.size(), 6u);
+    CardLayout layout = CardLayout::ideas();
+    EXPECT_EQ(card_of(layout, cards[5].bytes).title(), "Bicycle repair");
+
     std::string noise;
     uint32_t x = 12345;
     for (int i = 0; i < 3000; ++i) {
@@ -234,10 +274,11 @@ TEST(Drafts, ADraftOfRandomBytesIsSetAsideAndTheProgramStarts) {
     }
     testing::write_file(dir.file("DRAFT.NXD"), noise);
     // Continue closes the panel that reports it; then the main menu.
-    const auto r = testing::run_headless(std::string("choose Continue\n") + kExit, dir.path());
+    r = testing::run_headless(std::string("choose Continue\n") + kExit, dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
-    EXPECT_EQ(testing::read_file(dir.file("DRAFT.BAD")), noise);
+    EXPECT_FALSE(has_draft(dir.path()));
+    EXPECT_EQ(testing::read_file(testing::headless_drafts_dir(dir.path()) + "/DRAFT-1.BAD"), noise);
 }
 
 }  // namespace
