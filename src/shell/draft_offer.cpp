@@ -42,7 +42,7 @@ constexpr std::string_view kEditScreen = "Edit an Idea";
 constexpr std::string_view kSetAsideHeadline = "A kept draft could not be read: it is";
 constexpr std::string_view kSetAsideAdvice = "It has been set aside as";
 constexpr std::string_view kNothingChanged = "No idea file was changed.";
-constexpr PanelCell kSetAsideButton{15, 22};
+constexpr PanelCell kSetAsideButton{17, 22};
 constexpr int kSetAsideRoom = (kPanel.right - kPanel.left + 1) * kCellSize - 2 * kTextX;
 
 constexpr PixelRect face_of(PanelCell at, int col_in_list) {

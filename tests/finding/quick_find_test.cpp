@@ -152,13 +152,42 @@ TEST(QuickFind, EnterShowsTheHighlightedIdeaAndPrintItPrintsIt) {
     EXPECT_EQ(testing::read_file(path), before);
 }
 
+// Ctrl+E opens the highlighted idea on the edit screen; after the revision is
+// saved the quick find comes back with the same query, its list made from the
+// file as it is now, and the main screen under it is as it was.
+TEST(QuickFind, CtrlEEditsTheHighlightedIdeaAndTheQuickFindComesBack) {
+    TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(FileSystem::real(), path, kIdeas);
+    const auto r = run_headless(
+        "key Enter\nshot before\nkey Ctrl+F\ntype ro\nkey Down\nkey Ctrl+E\n"
+        "choose IDEA_TITLE\nkey End\nkey Backspace 5\ntype Tulips\nchoose ADD IDEA\nshot back\nkey Esc\n"
+        "key Enter\nshot after\n",
+        dir.path(), "2026-12-22 10:30:00", {"--open", path});
+    ASSERT_EQ(r.exit_code, 3) << r.output;
+    // The highlighted idea, Roses, was the one edited.
+    EXPECT_EQ(
+        testing::titles_in(FileSystem::real(), path),
+        (std::vector<std::string>{"Notes on na\x8Bve art", "Tulips", "Repair caf\x82", "Lisbon", "Soup"}));
+    // Back: "ro" now finds only the idea whose description holds ROSES.
+    const auto back = load_shot(dir.file("back.png"));
+    EXPECT_EQ(count_mismatch(back, "1 of 5 ideas"), "");
+    EXPECT_EQ(title_mismatch(back, 0, {"Notes on na\x8Bve art"}), "");
+    const auto before = load_shot(dir.file("before.png")), after = load_shot(dir.file("after.png"));
+    int differ = 0;
+    for (int y = 48; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            differ += after.entry(x, y) != before.entry(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(QuickFind, EscClosesItAndTheMainScreenIsAsItWas) {
     TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
     testing::write_ideas(FileSystem::real(), path, kIdeas);
     const auto r = run_headless(
-        "key Enter\nkey Enter\nshot before\nkey Ctrl+F\ntype ro\nshot open\nkey Esc\n"
-        "shot after\n",
+        "key Enter\nshot before\nkey Ctrl+F\ntype ro\nshot open\nkey Esc\n"
+        "key Enter\nshot after\n",
         dir.path(), "2026-12-22 10:30:00", {"--open", path});
     ASSERT_EQ(r.exit_code, 3) << r.output;
     const auto before = load_shot(dir.file("before.png")), open = load_shot(dir.file("open.png")),

@@ -9,7 +9,10 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
+#include "common/active_file.h"
+#include "files/file_test_support.h"
 #include "finding/idea_files.h"
+#include "ideas/add_idea.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -279,6 +282,79 @@ TEST(Drafts, AnOldDraftOfTheDataDirectoryIsOfferedFromTheDraftsFolder) {
     EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
     EXPECT_FALSE(has_draft(dir.path()));
     EXPECT_EQ(testing::read_file(testing::headless_drafts_dir(dir.path()) + "/DRAFT-1.BAD"), noise);
+}
+
+// The title of the draft in slot `number` of the runs on `dir`.
+std::string title_of_draft(const std::string& dir, unsigned number) {
+    Draft d;
+    std::string why;
+    if (find_draft(FileSystem::real(), draft_path_in(testing::headless_drafts_dir(dir), number), &d, &why) !=
+        DraftFound::Found)
+        return "(" + why + ")";
+    CardLayout layout = CardLayout::ideas();
+    return card_of(layout, d.card).title();
+}
+
+// Two programs typing at once, each on an idea file of its own: the one
+// started second is not offered the first one's live typing and keeps a
+// draft of its own beside it; once both have stopped (the second killed, the
+// first ended with its typing unsaved), the next start offers both, and
+// Restore puts each in its own file.
+TEST(Drafts, TwoProgramsTypingAtOnceKeepADraftEachAndBothAreOfferedOnceBothHaveStopped) {
+    testing::TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
+    write_ideas(FileSystem::real(), dir.file("ROSES.CRD"), {kIdeas[1]});
+    {
+        // The first program, here in the test's process, types on Add.
+        testing::ScriptedPresenter presenter;
+        Display display(presenter);
+        presenter.attach(&display.frame_buffer());
+        VirtualClock clock(testing::test_moment());
+        Program first(display, FileSystem::real(), clock, dir.path());
+        first.drafts_dir = testing::headless_drafts_dir(dir.path());
+        first.active_file = "QUILL   .CRD";
+        presenter.choose("Category");
+        presenter.text("Business");
+        presenter.choose("IDEA_TITLE");
+        presenter.text("Window one");
+        // A move of the focus writes what was typed.
+        presenter.choose("IDEA_DESCRIPTION");
+        presenter.then([&] {
+            ASSERT_EQ(drafts_of(dir.path()), std::vector<unsigned>{1});
+            // The second program starts while the first types: its first keys
+            // go to the main menu (a question would take only its buttons, and
+            // the choose of Add New would fail with 2), and it is killed while
+            // it types on Add.
+            const auto r = testing::run_headless(
+                "key Enter\nchoose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose Category\ntype Garden\n"
+                "choose IDEA_TITLE\ntype Window two\nwait 150\ncrash\n",
+                dir.path(), "2026-12-22 10:30:00", {"--open", dir.file("ROSES.CRD")});
+            EXPECT_EQ(r.exit_code, 70) << r.output;
+            EXPECT_EQ(drafts_of(dir.path()), (std::vector<unsigned>{1, 2}));
+            EXPECT_EQ(title_of_draft(dir.path(), 1), "Window one")
+                << "the first program's draft is untouched";
+            EXPECT_EQ(title_of_draft(dir.path(), 2), "Window two");
+        });
+        presenter.text("Lamps");
+        // The script runs out: the program ends with the typing unsaved.
+        try {
+            run_add_idea(first);
+        } catch (const QuitRequested&) {
+        }
+        close_active_file(first);
+    }
+    EXPECT_EQ(drafts_of(dir.path()), (std::vector<unsigned>{1, 2}));
+    const auto r = testing::run_headless(
+        std::string("choose Restore\nchoose ADD IDEA\nchoose Continue\nchoose Restore\nchoose ADD IDEA\n"
+                    "choose Continue\n") +
+            kExit,
+        dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(has_draft(dir.path()));
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), dir.file("QUILL.CRD")),
+              (std::vector<std::string>{"Notes", "Roses", "Repair cafe", "Lisbon", "Soup", "Window one"}));
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), dir.file("ROSES.CRD")),
+              (std::vector<std::string>{"Roses", "Window two"}));
 }
 
 }  // namespace
