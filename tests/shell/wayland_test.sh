@@ -39,8 +39,8 @@ require_tools weston weston-info weston-screenshooter Xvfb convert
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # The graphics libraries' shader cache goes to this run's folder, not the
-# home directory.
-export XDG_CACHE_HOME=$work/cache
+# home directory, and so do the program's settings and drafts.
+export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 export WAYLAND_DISPLAY=notionex-test-$$
 size=(--width=1280 --height=960)  # 4:3, so the full-screen window shows the picture without bars
 
