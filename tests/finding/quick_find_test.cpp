@@ -152,6 +152,15 @@ TEST(QuickFind, EnterShowsTheHighlightedIdeaAndPrintItPrintsIt) {
     EXPECT_EQ(testing::read_file(path), before);
 }
 
+// How many pixels of two main screens differ below the clock's strip.
+int pixels_differing(const testing::Shot& a, const testing::Shot& b) {
+    int differ = 0;
+    for (int y = 48; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            differ += a.entry(x, y) != b.entry(x, y);
+    return differ;
+}
+
 // Ctrl+E opens the highlighted idea on the edit screen; after the revision is
 // saved the quick find comes back with the same query, its list made from the
 // file as it is now, and the main screen under it is as it was.
@@ -173,12 +182,7 @@ TEST(QuickFind, CtrlEEditsTheHighlightedIdeaAndTheQuickFindComesBack) {
     const auto back = load_shot(dir.file("back.png"));
     EXPECT_EQ(count_mismatch(back, "1 of 5 ideas"), "");
     EXPECT_EQ(title_mismatch(back, 0, {"Notes on na\x8Bve art"}), "");
-    const auto before = load_shot(dir.file("before.png")), after = load_shot(dir.file("after.png"));
-    int differ = 0;
-    for (int y = 48; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x)
-            differ += after.entry(x, y) != before.entry(x, y);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(pixels_differing(load_shot(dir.file("after.png")), load_shot(dir.file("before.png"))), 0);
 }
 
 TEST(QuickFind, EscClosesItAndTheMainScreenIsAsItWas) {
@@ -192,15 +196,8 @@ TEST(QuickFind, EscClosesItAndTheMainScreenIsAsItWas) {
     ASSERT_EQ(r.exit_code, 3) << r.output;
     const auto before = load_shot(dir.file("before.png")), open = load_shot(dir.file("open.png")),
                after = load_shot(dir.file("after.png"));
-    int differ_open = 0, differ_after = 0;
-    // Below the clock's strip.
-    for (int y = 48; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) {
-            differ_open += open.entry(x, y) != before.entry(x, y);
-            differ_after += after.entry(x, y) != before.entry(x, y);
-        }
-    EXPECT_GT(differ_open, 10000);
-    EXPECT_EQ(differ_after, 0);
+    EXPECT_GT(pixels_differing(open, before), 10000);
+    EXPECT_EQ(pixels_differing(after, before), 0);
 }
 
 }  // namespace
