@@ -91,7 +91,7 @@ FsStatus take_draft_slot(FileSystem& fs, const std::string& dir, unsigned number
 
 FsStatus claim_free_draft_slot(FileSystem& fs, const std::string& dir, DraftSlot* out) {
     if (!fs.directory_exists(dir))
-        if (FsStatus made = fs.create_directories(dir); !made.is_ok())
+        if (FsStatus made = fs.create_directories(dir, FolderAccess::OwnerOnly); !made.is_ok())
             return made;
     FsStatus last = FsStatus(FsCode::InUse, 0, dir + ": every draft slot is in use");
     for (unsigned n = 1; n <= kDraftSlotNumbers; ++n) {

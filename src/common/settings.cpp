@@ -128,7 +128,7 @@ FsStatus save_settings(FileSystem& fs, const std::string& dir, const Settings& s
     if (dir.empty())
         return FsStatus(FsCode::NotFound, 0, "there is no folder for the settings");
     if (!fs.directory_exists(dir))
-        if (FsStatus made = fs.create_directories(dir); !made.is_ok())
+        if (FsStatus made = fs.create_directories(dir, FolderAccess::OwnerOnly); !made.is_ok())
             return made;
     const std::string text = encode_settings(settings);
     return replace_with_copy(fs, settings_path(dir),

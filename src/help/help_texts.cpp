@@ -24,7 +24,8 @@ const std::string_view kOverviewIntro =
     "Choose Continue to learn how to move around.";
 
 // Overview, second screen: keys, mouse, screen help, the sample files, the
-// file the start begins with and where the settings are made.
+// file the start begins with and where the settings are made. The 29 rows of
+// its box are full.
 const std::string_view kOverviewMoving =
     "You will be able to move around and select options in NOTIONEX\r"
     "with the keyboard or with any mouse: click a button or an icon\r"
@@ -36,6 +37,8 @@ const std::string_view kOverviewMoving =
     "   Arrow keys  move to the nearest object in that direction\r"
     "   Enter       chooses the object that is shown selected\r"
     "   Esc         goes back to the first object or closes a panel\r"
+    "   Ctrl+F, /   quick find on the main menu; F11 full screen\r"
+    "   Ctrl+V/C/X  paste, copy or cut; Ctrl+S saves the idea\r"
     "\r"
     "Most screens have help of their own: look for a Help button or\r"
     "a \"?\" icon, and for the hints at the bottom of the screen.\r"

@@ -7,6 +7,7 @@
 #include "platform/base_directories.h"
 #include "platform/display/file_dialog.h"
 #include "platform/dos_charset.h"
+#include "platform/shown_text.h"
 
 namespace notionex {
 
@@ -19,7 +20,7 @@ void take_start_file(FileSystem& fs, const std::string& file, std::string_view p
         return;
     }
     std::fprintf(stderr, "%.*s: %s: %s; starting with no active file\n", static_cast<int>(program.size()),
-                 program.data(), file.c_str(), start.reason.c_str());
+                 program.data(), shown_text(file).c_str(), shown_text(start.reason).c_str());
     options->refused_file = dos_shown(home_relative_path(file, session_home()));
     options->refused_status = start.status;
     options->refused_repair = start.repair;
@@ -27,7 +28,8 @@ void take_start_file(FileSystem& fs, const std::string& file, std::string_view p
 
 void tell_start_problems(const StartOptions& options, std::string_view program) {
     for (const std::string& problem : options.start_problems)
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), problem.c_str());
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
+                     shown_text(problem).c_str());
 }
 
 void take_own_folders(FileSystem& fs, std::string_view program, StartOptions* options) {
@@ -36,8 +38,8 @@ void take_own_folders(FileSystem& fs, std::string_view program, StartOptions* op
     if (const FsStatus s = load_settings(fs, options->config_dir, &options->settings); !s.is_ok())
         std::fprintf(stderr,
                      "%.*s: the settings in %s cannot be read (%s); the program starts without them\n",
-                     static_cast<int>(program.size()), program.data(), options->config_dir.c_str(),
-                     s.message().c_str());
+                     static_cast<int>(program.size()), program.data(),
+                     shown_text(options->config_dir).c_str(), shown_text(s.message()).c_str());
 }
 
 void take_last_file(FileSystem& fs, LastFile last, std::string_view program, StartOptions* options) {
@@ -52,7 +54,8 @@ void take_last_file(FileSystem& fs, LastFile last, std::string_view program, Sta
         return;
     }
     std::fprintf(stderr, "%.*s: the last active file %s: %s; starting with no active file\n",
-                 static_cast<int>(program.size()), program.data(), file.c_str(), start.reason.c_str());
+                 static_cast<int>(program.size()), program.data(), shown_text(file).c_str(),
+                 shown_text(start.reason).c_str());
 }
 
 int set_settings(FileSystem& fs, const std::vector<std::string>& name_values, std::string_view program) {
@@ -65,7 +68,7 @@ int set_settings(FileSystem& fs, const std::vector<std::string>& name_values, st
     for (const std::string& nv : name_values) {
         std::string why;
         if (!set_user_setting(nv, &check, &why)) {
-            say(stderr, why);
+            say(stderr, shown_text(why));
             return 2;
         }
     }
@@ -83,7 +86,8 @@ int set_settings(FileSystem& fs, const std::vector<std::string>& name_values, st
         },
         &now);
     if (!saved.is_ok()) {
-        say(stderr, "the settings cannot be written to " + dir + ": " + saved.message());
+        say(stderr,
+            "the settings cannot be written to " + shown_text(dir) + ": " + shown_text(saved.message()));
         return 1;
     }
     for (const UserSetting& u : user_settings())

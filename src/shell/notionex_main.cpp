@@ -8,8 +8,9 @@
 //
 // A FILE that is missing or not an idea file is refused with the reason on
 // standard error, and the program starts with no active file. Exit status 0,
-// 2 for a bad command line (or a setting that is not one), 1 when the
-// settings cannot be written.
+// 1 when there is no home directory for the data directory (neither
+// $NOTIONEX_HOME nor $HOME is set) or the settings cannot be written, 2 for a
+// bad command line (or a setting that is not one).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/file_system.h"
 #include "platform/printer/printer_port.h"
 #include "platform/sdl_presenter.h"
+#include "platform/shown_text.h"
 #include "shell/entry_points.h"
 
 using namespace notionex;
@@ -31,17 +33,32 @@ constexpr const char* kUsage =
     "       notionex --help | --version\n"
     "\n"
     "Keeps ideas on cards in idea files (*.CRD) in a desktop window.\n"
-    "FILE, an idea file, is the active file from the start; without one, the file last\n"
-    "made active in the file manager is, unless --no-last is given.\n"
-    "--set NAME=VALUE changes a setting (VALUE on or off) and ends:\n"
-    "  skip-clock        on: the main menu takes keys at once when it comes back\n"
-    "  quote-once-a-day  on: the quote of the day greets only the first Add of a day\n"
+    "FILE, an idea file, is the active file from the start; without one, the idea file last\n"
+    "made active in the file manager is.\n"
+    "\n"
+    "Options:\n"
+    "  --no-last         start with no active file instead of the last one\n"
+    "  --set NAME=VALUE  set a setting (VALUE on or off), write the settings and exit:\n"
+    "                      skip-clock        on: the main menu takes keys at once when it\n"
+    "                                        comes back, without its clock\n"
+    "                      quote-once-a-day  on: the quote of the day greets only the first\n"
+    "                                        Add of each day\n"
+    "  -h, --help        write this help to standard output and exit\n"
+    "  --version         write the version to standard output and exit\n"
+    "  --                the end of the options: the next argument is FILE even when it begins with -\n"
+    "\n"
     "The data directory is $NOTIONEX_HOME, or ~/NOTIONEX when it is not set; the settings\n"
     "are kept in $XDG_CONFIG_HOME/notionex (~/.config/notionex), the drafts of what you\n"
-    "type in $XDG_STATE_HOME/notionex (~/.local/state/notionex).\n";
+    "type in $XDG_STATE_HOME/notionex (~/.local/state/notionex).\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the program ended, also when the window cannot be opened; --set set the settings\n"
+    "  1  there is no home directory for the data directory (neither HOME nor NOTIONEX_HOME is set),\n"
+    "     or --set could not write the settings\n"
+    "  2  a wrong command line, or a setting or value that is not one\n";
 
 int bad_command_line(const char* why) {
-    std::fprintf(stderr, "notionex: %s\n%s", why, kUsage);
+    std::fprintf(stderr, "notionex: %s\nnotionex: see 'notionex --help'\n", why);
     return 2;
 }
 
@@ -73,7 +90,7 @@ int main(int argc, char** argv) {
             } else if (std::strncmp(arg, "--set=", 6) == 0) {
                 settings.emplace_back(arg + 6);
             } else {
-                return bad_command_line((std::string("unknown option ") + arg).c_str());
+                return bad_command_line((std::string("unknown option ") + shown_text(arg)).c_str());
             }
         } else if (file_given) {
             return bad_command_line("only one FILE may be given");
@@ -90,7 +107,14 @@ int main(int argc, char** argv) {
         return set_settings(fs, settings, "notionex");
     }
     StartOptions options;
-    options.work_dir = default_data_directory();
+    std::string why;
+    options.work_dir = default_data_directory(&why);
+    if (options.work_dir.empty()) {
+        // Without a home there is no place for the ideas: none is made in
+        // whatever folder the program was started from.
+        std::fprintf(stderr, "notionex: %s\n", why.c_str());
+        return 1;
+    }
     options.share_dir = this_programs_shipped_files(fs);
     take_own_folders(fs, "notionex", &options);
     if (file_given)
@@ -108,7 +132,7 @@ int main(int argc, char** argv) {
     options.printer = printer_named_by_environment();
     Clock& clock = Clock::system();
     if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems))
-        std::fprintf(stderr, "notionex: %s\n", error.c_str());
+        std::fprintf(stderr, "notionex: %s\n", shown_text(error).c_str());
     tell_start_problems(options, "notionex");
     (void)run_notionex(*window, fs, clock, options);
     return 0;

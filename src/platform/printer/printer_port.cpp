@@ -14,6 +14,17 @@ constexpr uint8_t kReady = printer_status::kNotBusy | printer_status::kSelected;
 constexpr uint8_t kNotReady = printer_status::kTimeOut | printer_status::kIoError;
 }  // namespace
 
+PrinterWrite PrinterPort::write(std::string_view bytes) {
+    PrinterWrite result{0, kReady};
+    for (const char c : bytes) {
+        result.status = send(static_cast<uint8_t>(c));
+        if (result.status & kNotReady)
+            return result;
+        ++result.taken;
+    }
+    return result;
+}
+
 FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path, Links links)
     : m_fs(fs), m_path(std::move(path)), m_links(links) {}
 
@@ -22,11 +33,11 @@ FsStatus FilePrinterPort::open_own_file() {
     if (FsStatus st = m_fs.name_kind(m_path, &kind); !st.is_ok())
         return st;
     if (kind == NameKind::Missing) {
-        // Made new (never through a link planted at the name), then readable
-        // as any file the user makes.
+        // Made new (never through a link planted at the name) and, as the
+        // ideas printed into it are, its owner's alone.
         FsStatus st = m_fs.open(m_path, OpenMode::CreateNew, Access::ReadWrite, &m_file);
         if (st.is_ok())
-            st = m_file->set_attributes(FileAttributes{});
+            st = m_file->set_attributes(private_file_attributes());
         return st;
     }
     if (kind != NameKind::RegularFile)
