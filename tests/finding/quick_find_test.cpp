@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "../cards/card_test_support.h"
+#include "common/active_file.h"
 #include "common/program.h"
 #include "files/file_test_support.h"
 #include "finding/find_flows.h"
 #include "finding/idea_files.h"
 #include "platform/display/screen_loop.h"
 #include "platform/fault_injecting_file_system.h"
+#include "read_only_file_system.h"
 
 namespace notionex {
 namespace {
@@ -242,6 +244,70 @@ TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     presenter.key(Key::Esc);
     (void)run_quick_find(program);
     EXPECT_EQ(shown, "");
+}
+
+}  // namespace
+}  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// On a file that can only be read, Ctrl+E says so in a panel instead of
+// opening the edit screen, and the quick find is there again after it.
+TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
+    MemoryFileSystem mem;
+    ASSERT_TRUE(mem.create_directories("/d").is_ok());
+    VirtualClock clock(testing::test_moment());
+    {
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(mem, clock);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+        testing::append_titles(file, layout, {"one", "two", "three"});
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+    }
+    testing::ReadOnlyFileSystem fs(mem);
+    testing::ScriptedPresenter presenter;
+    Display display(presenter);
+    presenter.attach(&display.frame_buffer());
+    Program program(display, fs, clock, "/d");
+    program.active_file = "IDEAS   .CRD";
+    int edits = 0;
+    program.found_idea_screens.edit = [&](Program&, const FindSession&) {
+        ++edits;
+        return EditEnd::Done;
+    };
+    presenter.key(Key::Enter);  // the note that the file can only be read
+    presenter.ctrl('E');
+    std::string refused = "not shown";
+    presenter.then([&] {
+        // The panel's first line, at its place over the quick find.
+        refused = text_mismatch(display.frame_buffer(),
+                                ExpectedText{{16 * kCellSize + 20, 12 * kCellSize + 22, 16 * kCellSize + 330,
+                                              12 * kCellSize + 33},
+                                             15,
+                                             FontId::HelvNarrow12,
+                                             16 * kCellSize + 20,
+                                             12 * kCellSize + 22,
+                                             "Sorry!  The active file cannot be used for ideas:"});
+    });
+    presenter.key(Key::Enter);  // the panel that says why it cannot be edited
+    std::string shown = "not shown";
+    presenter.then([&] {
+        shown = text_mismatch(display.frame_buffer(),
+                              ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
+                                           3,
+                                           FontId::HelvNarrow12,
+                                           kWindowX + 16,
+                                           kWindowY + 42,
+                                           "3 of 3 ideas"});
+    });
+    presenter.key(Key::Esc);
+    const ChosenIdea chosen = run_quick_find(program);
+    EXPECT_FALSE(chosen.chosen());
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(shown, "");
+    close_active_file(program);
 }
 
 }  // namespace
