@@ -63,13 +63,28 @@ std::string title_mismatch(const testing::Shot& shot, int i, const ShownLine& li
     return {};
 }
 
+// The quick find's count line showing `count`.
+ExpectedText count_line(std::string_view count) {
+    return {{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
+            3,
+            FontId::HelvNarrow12,
+            kWindowX + 16,
+            kWindowY + 42,
+            count};
+}
+
 std::string count_mismatch(const testing::Shot& shot, std::string_view count) {
-    return text_mismatch(shot, ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 200, kWindowY + 52},
-                                            3,
-                                            FontId::HelvNarrow12,
-                                            kWindowX + 16,
-                                            kWindowY + 42,
-                                            count});
+    return text_mismatch(shot, count_line(count));
+}
+
+// The idea file /d/IDEAS.CRD on `mem`, of cards with these titles.
+void write_titled_ideas(MemoryFileSystem& mem, Clock& clock, const std::vector<std::string>& titles) {
+    ASSERT_TRUE(mem.create_directories("/d").is_ok());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(mem, clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+    testing::append_titles(file, layout, titles);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
 }
 
 TEST(QuickFind, EachKeyNarrowsTheListAndMarksWhatMatched) {
@@ -202,27 +217,14 @@ TEST(QuickFind, EscClosesItAndTheMainScreenIsAsItWas) {
     EXPECT_EQ(pixels_differing(after, before), 0);
 }
 
-}  // namespace
-}  // namespace notionex
-
-namespace notionex {
-namespace {
-
 // A card on a sector that went bad after the file was last found whole (so
 // the open does not read the cards again): the quick find lists the ideas
 // before it, and its count says how many more could not be read instead of
 // showing fewer as if that were all.
 TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     MemoryFileSystem mem;
-    ASSERT_TRUE(mem.create_directories("/d").is_ok());
     VirtualClock clock(testing::test_moment());
-    {
-        CardLayout layout = CardLayout::ideas();
-        CardFile file(mem, clock);
-        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/IDEAS.CRD", layout), OpenStatus::Success);
-        testing::append_titles(file, layout, {"one", "two", "three", "four", "five"});
-        ASSERT_EQ(file.close(), CloseStatus::Success);
-    }
+    write_titled_ideas(mem, clock, {"one", "two", "three", "four", "five"});
     FaultInjectingFileSystem fs(mem);
     fs.fail_reads_of_byte(26 + 3748 + 2 * 1820 + 100);  // inside card 3
     testing::ScriptedPresenter presenter;
@@ -232,39 +234,18 @@ TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     program.active_file = "IDEAS   .CRD";
     const std::string count = "2 of 2 ideas; 3 more could not be read";
     std::string shown = "not shown";
-    presenter.then([&] {
-        shown = text_mismatch(display.frame_buffer(),
-                              ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
-                                           3,
-                                           FontId::HelvNarrow12,
-                                           kWindowX + 16,
-                                           kWindowY + 42,
-                                           count});
-    });
+    presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line(count)); });
     presenter.key(Key::Esc);
     (void)run_quick_find(program);
     EXPECT_EQ(shown, "");
 }
 
-}  // namespace
-}  // namespace notionex
-
-namespace notionex {
-namespace {
-
 // On a file that can only be read, Ctrl+E says so in a panel instead of
 // opening the edit screen, and the quick find is there again after it.
 TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
     MemoryFileSystem mem;
-    ASSERT_TRUE(mem.create_directories("/d").is_ok());
     VirtualClock clock(testing::test_moment());
-    {
-        CardLayout layout = CardLayout::ideas();
-        CardFile file(mem, clock);
-        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/IDEAS.CRD", layout), OpenStatus::Success);
-        testing::append_titles(file, layout, {"one", "two", "three"});
-        ASSERT_EQ(file.close(), CloseStatus::Success);
-    }
+    write_titled_ideas(mem, clock, {"one", "two", "three"});
     testing::ReadOnlyFileSystem fs(mem);
     testing::ScriptedPresenter presenter;
     Display display(presenter);
@@ -292,15 +273,7 @@ TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
     });
     presenter.key(Key::Enter);  // the panel that says why it cannot be edited
     std::string shown = "not shown";
-    presenter.then([&] {
-        shown = text_mismatch(display.frame_buffer(),
-                              ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
-                                           3,
-                                           FontId::HelvNarrow12,
-                                           kWindowX + 16,
-                                           kWindowY + 42,
-                                           "3 of 3 ideas"});
-    });
+    presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line("3 of 3 ideas")); });
     presenter.key(Key::Esc);
     const ChosenIdea chosen = run_quick_find(program);
     EXPECT_FALSE(chosen.chosen());
