@@ -169,6 +169,21 @@ struct QuickFind {
             return {};
         return quick_find_texts(IdeaCard(program.ideas));
     }
+    // Reads the active file again after it was closed, keeping the query and
+    // the highlight's line as far as the list still goes; false when the
+    // file cannot be opened (its panel said why).
+    bool reload() {
+        if (!open_active_file(program, FileUse::Read))
+            return false;
+        const int line = highlighted;
+        index = QuickFindIndex();
+        unread = index.load(program.active_card, program.ideas) == CardStatus::Success
+                     ? 0
+                     : program.active_card.count_and_position().count - index.card_count();
+        hits = index.search(query);
+        move_to(line);
+        return true;
+    }
     void move_to(int line) {
         const int last = static_cast<int>(hits.size()) - 1;
         highlighted = std::clamp(line, 0, std::max(last, 0));
@@ -364,11 +379,16 @@ ChosenIdea run_quick_find(Program& p) {
                     break;
             }
         }
-        if (open && !q.hits.empty() && view(p, q, find) == ViewEnd::PrintIt) {
+        const ViewEnd end = open && !q.hits.empty() ? view(p, q, find) : ViewEnd::Viewed;
+        if (end == ViewEnd::PrintIt) {
             chosen.card_no = q.hits[static_cast<size_t>(q.highlighted)].card;
             chosen.print_chosen = OnOff::On;
             break;
         }
+        // The file was closed to change it (an idea of the trash put back): it
+        // is read again, and the list shows what it holds now.
+        if (end == ViewEnd::FileClosed && !q.reload())
+            break;
     }
     d.close_window(kWindow);
     d.flush();

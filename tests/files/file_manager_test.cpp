@@ -216,9 +216,9 @@ TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
                                         c.answer + "shot after\n" + kFinishAndExit,
                                     dir.path());
         EXPECT_EQ(r.exit_code, 0) << r.output;
-        // The question names the picked file (panel rows 5-23, columns 10-74).
+        // The question names the picked file (panel rows 5-24, columns 10-74).
         EXPECT_EQ(text_mismatch(load_shot(dir.file("question.png")),
-                                {{138, 108, 590, 119}, 15, FontId::HelvNarrow12, 138, 108, picked}),
+                                {{138, 86, 590, 97}, 15, FontId::HelvNarrow12, 138, 86, picked}),
                   "");
         EXPECT_EQ(text_mismatch(load_shot(dir.file("after.png")), bar_value("")), "") << "no file is active";
         EXPECT_EQ(exists(dir.file("QUILL.CRD")), c.kept) << c.answer;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/file_trash.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
 #include "tools/crdtool/commands.h"
@@ -103,6 +104,21 @@ int main(int argc, char** argv) {
     restore->add_option("--to", restore_to, "the idea file to put it in (made when missing)");
     auto* empty = app.add_subcommand("empty-trash", "delete every idea in the trash for good");
     empty->add_option("TRASH", trash_path, "the trash (default: " + default_trash + ")");
+    // The trash folder of deleted idea files: TRASH in the data directory.
+    std::string trash_folder = notionex::file_trash_folder(notionex::default_data_directory()), restore_name;
+    bool list_trashed = false;
+    auto* restore_file = app.add_subcommand(
+        "restore-file",
+        "move a deleted idea file from the trash folder back where it came from (or --to FILE), never "
+        "over a file there");
+    restore_file->add_option(
+        "NAME", restore_name,
+        "its name in the trash folder, or the name or path it was deleted from (the newest)");
+    restore_file->add_option("--to", restore_to, "the file to put it back as (never replaced)");
+    restore_file->add_option("--trash", trash_folder, "the trash folder (default: " + trash_folder + ")");
+    restore_file->add_flag(
+        "--list", list_trashed,
+        "list the files of the trash folder, the newest first: name, when deleted, from where");
     for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
     }
@@ -172,6 +188,15 @@ int main(int argc, char** argv) {
             return cmd_restore(trash_path, restore_number, restore_to);
         if (*empty)
             return cmd_empty_trash(trash_path);
+        if (*restore_file) {
+            if (list_trashed)
+                return cmd_list_trashed_files(trash_folder);
+            if (restore_name.empty()) {
+                say("restore-file: name the file to bring back (crdtool restore-file --list shows them)");
+                return kExitUsage;
+            }
+            return cmd_restore_file(trash_folder, restore_name, restore_to);
+        }
         if (*find) {
             nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
             for (const auto& [key, option] : find_options) {
