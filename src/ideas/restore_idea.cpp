@@ -4,8 +4,10 @@
 
 #include <cctype>
 
+#include "cards/file_trash.h"
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/trash_places.h"
 #include "platform/display/file_dialog.h"
 #include "platform/display/name_fit.h"
 
@@ -28,6 +30,11 @@ constexpr std::string_view kNotRestored = "Sorry!  The idea has NOT been restore
 constexpr std::string_view kStillInTheTrash = "It is still in the trash, as it was.";
 constexpr std::string_view kFileGone =
     "The file it came from is not there any more (it\rwas renamed or removed):";
+// What brings the idea back all the same: its file from the trash folder, or
+// a file under its name, or another file.
+constexpr std::string_view kFileInTheTrashFolder =
+    "It is still in the trash.  Its file was deleted and is\rkept in the folder TRASH: SELECT it there in the\r"
+    "FILE MANAGER to bring it back, then Restore the idea.";
 constexpr std::string_view kFileGoneAfter =
     "It is still in the trash.  Give a file that name\r(CREATE or RENAME in the FILE MANAGER), or put\r"
     "the idea in another file with crdtool restore.";
@@ -38,7 +45,7 @@ constexpr std::string_view kTrashChanged =
     "It is not in the trash any more: another program\rhas changed the trash since the idea was shown.";
 
 // The panel's whole text for a restore that came to `r`.
-std::string text_for(const TrashResult& r, std::string_view file) {
+std::string text_for(const TrashResult& r, std::string_view file, GoneFile gone) {
     const std::string named =
         "\r\r" + std::string(end_that_fits(&font(kFont), without_filler_blanks(file), kTextRoom)) + "\r\r";
     switch (r.status) {
@@ -47,7 +54,7 @@ std::string text_for(const TrashResult& r, std::string_view file) {
                                    : std::string(kBack) + named + std::string(kBackAfter);
         case TrashStatus::TargetGone:
             return std::string(kNotRestored) + "\r\r" + std::string(kFileGone) + named +
-                   std::string(kFileGoneAfter);
+                   std::string(gone == GoneFile::InTheTrashFolder ? kFileInTheTrashFolder : kFileGoneAfter);
         case TrashStatus::NoTarget:
             return std::string(kNotRestored) + "\r\r" + std::string(kFileNotKnown);
         case TrashStatus::NoSuchCard:
@@ -64,8 +71,9 @@ std::string text_for(const TrashResult& r, std::string_view file) {
 
 }  // namespace
 
-MessagePanel restore_result_panel(const TrashResult& result, std::string_view file, RestoreTexts& texts) {
-    texts.text = text_for(result, file);
+MessagePanel restore_result_panel(const TrashResult& result, std::string_view file, RestoreTexts& texts,
+                                  GoneFile gone) {
+    texts.text = text_for(result, file, gone);
     texts.texts = {{{kFont, kTextX, kTextY, texts.text}}};
     texts.faces = {{{continue_face(kButton.row, kButton.col)}}};
     return {kPanel, PanelStyle::Message, texts.texts, texts.faces, kButton};
@@ -81,30 +89,34 @@ void restore_shown_idea(Program& p) {
         result = restore_from_trash(p.fs, p.clock, p.path(kTrashFileName), number, {}, &stamp);
     else
         result.status = TrashStatus::NoSuchCard;
+    // A file deleted in the file manager can come back from the trash folder.
+    const GoneFile gone = result.status == TrashStatus::TargetGone &&
+                                  find_trashed_file(p.fs, file_trash_of(p), result.target).has_value()
+                              ? GoneFile::InTheTrashFolder
+                              : GoneFile::Elsewhere;
     RestoreTexts texts;
     const std::string file =
         result.target.empty() ? std::string() : shown_file_path(result.target, session_home());
-    show_message_panel(p, restore_result_panel(result, file, texts));
+    show_message_panel(p, restore_result_panel(result, file, texts, gone));
 }
 
 std::span<const NamedPanel> restore_idea_panels() {
-    const auto with = [](TrashStatus status, bool already = false, FileProblem problem = FileProblem::None) {
-        TrashResult r;
-        r.status = status;
-        r.already_there = already;
-        r.problem = problem;
-        r.origins_name = "TRASH.NXT";
-        return r;
+    struct Outcome {
+        TrashStatus status;
+        bool already = false;
+        FileProblem problem = FileProblem::None;
+        GoneFile gone = GoneFile::Elsewhere;
     };
-    static const TrashResult kOutcomes[] = {
-        with(TrashStatus::Success),
-        with(TrashStatus::Success, true),
-        with(TrashStatus::TargetGone),
-        with(TrashStatus::NoTarget),
-        with(TrashStatus::NoSuchCard),
-        with(TrashStatus::CannotOpenTarget, false, FileProblem::CannotWriteFolder),
-        with(TrashStatus::CannotWriteOrigins, false, FileProblem::CannotWriteFolder),
-        with(TrashStatus::CannotOpenTrash, false, FileProblem::CannotWriteFolder),
+    static constexpr Outcome kOutcomes[] = {
+        {TrashStatus::Success},
+        {TrashStatus::Success, true},
+        {TrashStatus::TargetGone},
+        {TrashStatus::TargetGone, false, FileProblem::None, GoneFile::InTheTrashFolder},
+        {TrashStatus::NoTarget},
+        {TrashStatus::NoSuchCard},
+        {TrashStatus::CannotOpenTarget, false, FileProblem::CannotWriteFolder},
+        {TrashStatus::CannotWriteOrigins, false, FileProblem::CannotWriteFolder},
+        {TrashStatus::CannotOpenTrash, false, FileProblem::CannotWriteFolder},
     };
     constexpr size_t kCount = std::size(kOutcomes);
     static std::array<RestoreTexts, kCount> texts;
@@ -112,8 +124,14 @@ std::span<const NamedPanel> restore_idea_panels() {
     static std::array<NamedPanel, kCount> rows;
     static const bool built = [&] {
         for (size_t i = 0; i < kCount; ++i) {
-            panels[i] = restore_result_panel(
-                kOutcomes[i], "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES.CRD", texts[i]);
+            TrashResult r;
+            r.status = kOutcomes[i].status;
+            r.already_there = kOutcomes[i].already;
+            r.problem = kOutcomes[i].problem;
+            r.origins_name = "TRASH.NXT";
+            panels[i] =
+                restore_result_panel(r, "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES.CRD",
+                                     texts[i], kOutcomes[i].gone);
             rows[i] = {"View: Restore from the trash", &panels[i]};
         }
         return true;

@@ -27,14 +27,18 @@ inline constexpr std::string_view kRestoreIdea = "Restore";
 void restore_shown_idea(Program& program);
 
 // The panel that tells how a restore went, naming `file` (the file it went
-// to, as the screens show it) where that says something; `texts` holds what it
-// draws and must outlive it.
+// to, as the screens show it) where that says something; for a file that is
+// not there any more, whether the trash folder holds it (deleted in the file
+// manager), from which it can come back first. `texts` holds what it draws
+// and must outlive it.
 struct RestoreTexts {
     std::string text;
     std::array<PanelText, 1> texts;
     std::array<PanelFace, 1> faces;
 };
-MessagePanel restore_result_panel(const TrashResult& result, std::string_view file, RestoreTexts& texts);
+enum class GoneFile : uint8_t { Elsewhere, InTheTrashFolder };
+MessagePanel restore_result_panel(const TrashResult& result, std::string_view file, RestoreTexts& texts,
+                                  GoneFile gone = GoneFile::Elsewhere);
 
 // The panel for every outcome, naming a long file, for the checks that hold
 // the texts inside it.

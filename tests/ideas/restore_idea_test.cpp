@@ -157,6 +157,10 @@ TEST(RestoreIdea, WhenItsFileIsGoneTheRestoreIsRefusedClearlyAndNothingChanges) 
                                                   "The file it came from is not there any more (it\rwas "
                                                   "renamed or removed):")),
               "");
+    // Its file is in the trash folder, from which it can come back first.
+    EXPECT_EQ(
+        text_mismatch(refused, restore_text(7, "It is still in the trash.  Its file was deleted and is")),
+        "");
     EXPECT_FALSE(testing::exists(quill)) << "nothing is made under the old name";
     EXPECT_EQ(read_file(dir.file("TRASH.CRD")), trash);
     EXPECT_EQ(read_file(dir.file("TRASH.NXT")), origins);
