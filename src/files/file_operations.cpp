@@ -141,6 +141,8 @@ std::string failure_reason(const FileTrashResult& result) {
     if (result.status == FileTrashStatus::NoFolder && result.folder_kind == NameKind::Directory &&
         !result.fs.is_ok())
         return "The trash folder cannot be made or used:\r" + failure_reason(result.fs);
+    if (result.status == FileTrashStatus::TargetTaken)
+        return "A file of that name is there already, and it is never replaced: RENAME that file first.";
     std::string text = file_trash_problem_text(result);
     if (!text.empty())
         text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));

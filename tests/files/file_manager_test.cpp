@@ -296,6 +296,34 @@ std::string failure_mismatch(const testing::Shot& shot, std::string_view headlin
     return first.empty() ? text_mismatch(shot, cell_text({17, 17, 17, 62}, reason)) : first;
 }
 
+// A file of the trash folder never goes back over a file that took its name
+// since: SELECT says so, and both stay as they are.
+TEST(FileManager, SelectNeverPutsAFileOfTheTrashFolderBackOverAnother) {
+    TempDir dir;
+    write_file(dir.file("QUILL.CRD"), "old quill");
+    auto r = run_headless(
+        std::string(kToFileManager) + kDelete + "key Q\nkey Enter\nkey Enter\n" + kFinishAndExit, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    write_file(dir.file("QUILL.CRD"), "new quill");
+    r = run_headless(std::string(kToFileManager) + kSelect +
+                         "key T\nkey Enter\nkey Q\nkey Enter\nkey Enter\n" +
+                         "shot refused\nkey Enter\nshot after\n" + kFinishAndExit,
+                     dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(failure_mismatch(load_shot(dir.file("refused.png")), "Sorry!  The file could not be put back:",
+                               "A file of that name is there already, and it"),
+              "");
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("after.png")), bar_value("")), "") << "nothing selected";
+    EXPECT_EQ(read_file(dir.file("QUILL.CRD")), "new quill");
+    std::vector<DirEntry> kept;
+    ASSERT_TRUE(FileSystem::real().list_directory(dir.file("TRASH"), &kept).is_ok());
+    ASSERT_EQ(kept.size(), 3u);
+    for (const DirEntry& e : kept)
+        if (e.name.starts_with("QUILL ")) {
+            EXPECT_EQ(read_file(dir.file("TRASH/" + e.name)), "old quill");
+        }
+}
+
 // Two programs: while another one has an idea file open (here the test
 // itself, as the Add or Edit screen holds it: open and locked), the file
 // manager's DELETE and RENAME refuse it with the reason an open gives, and

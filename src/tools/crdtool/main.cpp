@@ -109,8 +109,7 @@ int main(int argc, char** argv) {
     bool list_trashed = false;
     auto* restore_file = app.add_subcommand(
         "restore-file",
-        "move a deleted idea file from the trash folder back where it came from (or --to FILE), never "
-        "over a file there");
+        "move a deleted idea file from the trash folder back where it came from (or --to FILE)");
     restore_file->add_option(
         "NAME", restore_name,
         "its name in the trash folder, or the name or path it was deleted from (the newest)");
