@@ -106,7 +106,7 @@ std::string key_names() {
             continue;
         names.append(names.empty() ? "" : " ").append(k.name);
     }
-    return names.append(", Ctrl+A to Ctrl+Z, or one printable character");
+    return names.append(" Shift+Insert, Ctrl+A to Ctrl+Z, or one printable character");
 }
 
 }  // namespace notionex
