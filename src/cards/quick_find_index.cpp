@@ -48,10 +48,10 @@ uint8_t quick_fold(uint8_t dos) {
 
 std::array<std::string, 4> quick_find_texts(const IdeaCard& card) {
     std::string description;
-    for (const std::string& line : card.description_lines()) {
+    for (const std::string& paragraph : card.description_paragraphs()) {
         if (!description.empty())
             description += '\r';
-        description += line;
+        description += paragraph;
     }
     return {date_text(card), card.category(), card.title(), description};
 }
