@@ -29,8 +29,10 @@ struct Program;
 struct FindSession;
 
 // What a view screen reports to the list that showed it: the idea was only
-// viewed, or "Print It!" accepted it for printing.
-enum class ViewEnd : uint8_t { Viewed, PrintIt };
+// viewed, "Print It!" accepted it for printing, or the screen closed the
+// active file (Restore on an idea of the trash, whether the idea went back or
+// not), which the list then opens again and lists anew.
+enum class ViewEnd : uint8_t { Viewed, PrintIt, FileClosed };
 // What the edit screen reports to the list that showed it: the find is over,
 // or "More Edits?" was answered YES and the list is to be built again.
 enum class EditEnd : uint8_t { Done, MoreEdits };

@@ -177,6 +177,18 @@ struct QuickFind {
         if (index.load(program.active_card, program.ideas) != CardStatus::Success)
             unread = program.active_card.count_and_position().count - index.card_count();
     }
+    // Reads the active file again after it was closed, keeping the query and
+    // the highlight's line as far as the list still goes; false when the
+    // file cannot be opened (its panel said why).
+    bool reload() {
+        if (!open_active_file(program, FileUse::Read))
+            return false;
+        const int line = highlighted;
+        load();
+        hits = index.search(query);
+        move_to(line);
+        return true;
+    }
     void move_to(int line) {
         const int last = static_cast<int>(hits.size()) - 1;
         highlighted = std::clamp(line, 0, std::max(last, 0));
@@ -296,12 +308,8 @@ bool edit(Program& p, QuickFind& q) {
     }
     d.restore_pixels(screen, under);
     d.flush();
-    if (!open_active_file(p, FileUse::Read))
+    if (!q.reload())
         return false;
-    const int line = q.highlighted;
-    q.load();
-    q.hits = q.index.search(q.query);
-    q.move_to(line);
     d.open_window(kWindow, kWindowTitle);
     draw_frame(d);
     return true;
@@ -410,11 +418,16 @@ ChosenIdea run_quick_find(Program& p) {
                     break;
             }
         }
-        if (open && !q.hits.empty() && view(p, q, find) == ViewEnd::PrintIt) {
+        const ViewEnd end = open && !q.hits.empty() ? view(p, q, find) : ViewEnd::Viewed;
+        if (end == ViewEnd::PrintIt) {
             chosen.card_no = q.hits[static_cast<size_t>(q.highlighted)].card;
             chosen.print_chosen = OnOff::On;
             break;
         }
+        // The file was closed to change it (an idea of the trash put back): it
+        // is read again, and the list shows what it holds now.
+        if (end == ViewEnd::FileClosed && !q.reload())
+            break;
     }
     d.close_window(kWindow);
     d.flush();

@@ -99,6 +99,9 @@ const std::string_view kIdeaFiles =
     "\r"
     "To create, SELECT, RENAME or DELETE an idea file, choose\r"
     "the File Mgr icon on the main menu: the FILE MANAGER.\r"
+    "A file you DELETE goes to the folder TRASH in the\r"
+    "data directory, which keeps the last 20: SELECT it\r"
+    "there to bring it back.\r"
     "\r"
     "There are two ways to organize what you keep:\r"
     " - one file for everything, with a CATEGORY on each\r"
@@ -160,7 +163,10 @@ const std::string_view kEditingIdeas =
     "\r"
     "The idea then appears just as you typed it. Change what you\r"
     "like and choose SAVE to keep the changes, or DELETE to remove\r"
-    "the idea from the file for good; NOTIONEX asks you first.";
+    "the idea from the file; NOTIONEX asks you first. A deleted idea\r"
+    "is kept in the trash, TRASH.CRD, with the last 1,000 others:\r"
+    "SELECT that file, find the idea and choose Restore on its view\r"
+    "screen, and it goes back to the end of the file it came from.";
 
 // Browse/Search: viewing ideas.
 const std::string_view kViewingIdeas =
