@@ -35,8 +35,9 @@ test_session() {
     # the process; under the sanitizers that would read as the program's leak.
     export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
     # The graphics libraries' shader cache and the window manager's log go to
-    # this run's folder, not the home directory.
-    export XDG_CACHE_HOME=$work/cache
+    # this run's folder, not the home directory, and so do the program's
+    # settings and drafts.
+    export XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 }
 
 start_xvfb() {

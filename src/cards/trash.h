@@ -17,9 +17,10 @@ namespace notionex {
 // last: at least the last kTrashLimit of them, and at most kTrashDropBatch
 // more. Once it holds more, the oldest go together, down to kTrashLimit, and
 // the trash is packed: one pack of the trash for kTrashDropBatch deletes, not
-// one at each, so that a delete costs about the same however full it is. Beside it, TRASH.NXT names for each
-// card of the trash (by the card's stamp there) the file it was deleted from
-// and the stamp it had in that file, one line a card:
+// one at each, so that a delete costs about the same however full it is.
+// Beside it, TRASH.NXT names for each card of the trash (by the card's stamp
+// there) the file it was deleted from and the stamp it had in that file, one
+// line a card:
 //
 //   <stamp in the trash, 16 hex digits> <stamp in its file, 16 hex digits> <path>
 //
@@ -110,8 +111,13 @@ struct TrashResult {
 // failure or a crash leaves it in one place or both. A card its file holds
 // already (the same stamp and bytes, left by a restore or a delete that was
 // cut short) is not appended again, only taken out of the trash.
+// With `expected` (the stamp the card had in the trash when it was read), the
+// card is the one of the trash that has that stamp, wherever it stands now
+// (another program may have changed the trash since): NoSuchCard when the
+// trash no longer holds it.
 [[nodiscard]] TrashResult restore_from_trash(FileSystem& fs, Clock& clock, const std::string& trash_path,
-                                             uint32_t number, const std::string& to);
+                                             uint32_t number, const std::string& to,
+                                             const CardStamp* expected = nullptr);
 
 // Leaves the trash empty (an idea file without cards) and its origins with
 // it. A trash that is not an idea file is refused and left as it is.
