@@ -13,6 +13,10 @@ namespace {
 constexpr std::string_view kAccentedPlain = "cueaaaaceeeiiiaae\x91\x91ooouuyou";  // 0x80-0x9A
 constexpr std::string_view kAccentedPlain2 = "aiounn";                            // 0xA0-0xA5
 
+// Each DOS character as the quick find compares it: letters in small form and
+// without their accents (É, é, è and E all become e), every other character
+// as it is. One byte stays one byte, so a match's place in the folded text is
+// its place in the shown text.
 constexpr std::array<uint8_t, 256> make_quick_fold() {
     std::array<uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c)
@@ -41,10 +45,6 @@ std::string date_text(const IdeaCard& card) {
 }
 
 }  // namespace
-
-uint8_t quick_fold(uint8_t dos) {
-    return kQuickFold[dos];
-}
 
 std::array<std::string, 4> quick_find_texts(const IdeaCard& card) {
     std::string description;

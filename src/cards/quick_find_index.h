@@ -23,12 +23,6 @@ struct QuickFindHit {
     uint32_t offset = 0;  // in that field's text
 };
 
-// A DOS character as the quick find compares it: letters in small form and
-// without their accents (É, é, è and E all become e), every other character as
-// it is. One byte stays one byte, so a match's place in the folded text is its
-// place in the shown text.
-uint8_t quick_fold(uint8_t dos);
-
 // The texts of a card the quick find searches and shows: its date as the
 // lists show it ("Saturday November 14, 2026"), category, title and
 // description (its paragraphs, the lines the wrap broke joined, one after

@@ -57,7 +57,6 @@ std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
         case OpenStatus::InUse:
             return "It is in use by another program.";
         case OpenStatus::NotFound:
-        case OpenStatus::WorkIndexMissing:
         case OpenStatus::Success:
             break;
     }

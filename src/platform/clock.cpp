@@ -92,6 +92,21 @@ int weekday_of(int year, int month, int day) {
     return static_cast<int>(w < 0 ? w + 7 : w);
 }
 
+bool is_leap_year(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_month(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+        return 0;
+    return month == 2 && is_leap_year(year) ? 29 : kDays[month - 1];
+}
+
+bool is_calendar_date(int year, int month, int day) {
+    return year >= 1 && day >= 1 && day <= days_in_month(year, month);
+}
+
 VirtualClock::VirtualClock(const DateTime& start) : m_start(start) {}
 
 DateTime VirtualClock::now() {

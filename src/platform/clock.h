@@ -37,6 +37,14 @@ uint32_t ticks_since_midnight(const DateTime& t);
 // Weekday (0 = Sunday) of a calendar date.
 int weekday_of(int year, int month, int day);
 
+// The Gregorian calendar's rules: a leap year is divisible by 4, except
+// centuries not divisible by 400.
+bool is_leap_year(int year);
+// Days in `month` (1-12) of `year`; 0 for a month outside 1-12.
+int days_in_month(int year, int month);
+// Whether year, month and day name a day of the calendar (any year >= 1).
+bool is_calendar_date(int year, int month, int day);
+
 // A clock that starts at a given moment and moves only when slept on.
 class VirtualClock : public Clock {
   public:

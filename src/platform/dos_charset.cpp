@@ -184,13 +184,6 @@ std::string dos_shown(std::string_view utf8) {
     return out;
 }
 
-std::optional<std::string> dos_name_of(std::string_view utf8) {
-    std::string dos;
-    if (!utf8_to_dos(utf8, &dos) || dos_to_utf8(dos) != utf8)
-        return std::nullopt;
-    return dos;
-}
-
 namespace {
 
 // Typographic characters that code page 437 lacks but that text copied from

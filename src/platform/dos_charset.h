@@ -35,11 +35,6 @@ bool utf8_to_dos(std::string_view utf8, std::string* out, size_t* bad_offset = n
 // (and each malformed byte) becomes '?'.
 std::string dos_shown(std::string_view utf8);
 
-// The DOS form of a host name or path when it has one that gives back exactly
-// the same host name through dos_to_utf8; nothing else (a character without a
-// DOS form, a control character, malformed UTF-8).
-std::optional<std::string> dos_name_of(std::string_view utf8);
-
 // Text from the desktop's clipboard as a field takes it: each line break (CR
 // LF, LF or CR) becomes one CR, a tab a blank, typographic quotes, dashes,
 // ellipses and wide blanks their plain forms; every other character without a

@@ -84,12 +84,8 @@ bool parse_clock(const std::string& s, DateTime* out) {
     char tail;
     if (std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &se, &tail) != 6)
         return false;
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > kDays[mo - 1] || h > 23 || mi > 59 ||
-        se > 59 || h < 0 || mi < 0 || se < 0)
-        return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (mo == 2 && d == 29 && !leap)
+    if (y < 1980 || y > 2099 || !is_calendar_date(y, mo, d) || h > 23 || mi > 59 || se > 59 || h < 0 ||
+        mi < 0 || se < 0)
         return false;
     *out = DateTime{y, mo, d, weekday_of(y, mo, d), h, mi, se, 0};
     return true;

@@ -29,6 +29,22 @@ TEST(ClockTest, Weekdays) {
     }
 }
 
+TEST(ClockTest, CalendarDates) {
+    struct Case {
+        int y, m, d;
+        bool real;
+    };
+    const Case cases[] = {
+        {2024, 2, 29, true}, {2023, 2, 29, false}, {2000, 2, 29, true},  {1900, 2, 29, false},
+        {2023, 2, 28, true}, {2026, 4, 30, true},  {2026, 4, 31, false}, {2026, 12, 31, true},
+        {2026, 1, 0, false}, {2026, 0, 1, false},  {2026, 13, 1, false}, {0, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_calendar_date(c.y, c.m, c.d), c.real) << c.y << "-" << c.m << "-" << c.d;
+    }
+    EXPECT_EQ(days_in_month(2026, 13), 0);
+}
+
 TEST(ClockTest, TicksSinceMidnight) {
     EXPECT_EQ(ticks_since_midnight(at(1990, 1, 1, 0, 0, 0, 0)), 0u);
     EXPECT_EQ(ticks_since_midnight(at(1990, 1, 1, 0, 0, 1, 0)), 18u);

@@ -239,9 +239,8 @@ const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFile
 // The Add screen's panel for an active file that cannot hold ideas, once for
 // every status and problem behind it, naming a long path.
 constexpr OpenStatus kFailedOpens[] = {
-    OpenStatus::NotFound,       OpenStatus::WriteFailed,      OpenStatus::NotCardFile,
-    OpenStatus::LayoutMismatch, OpenStatus::NoMemory,         OpenStatus::PasswordRefused,
-    OpenStatus::CannotCreate,   OpenStatus::WorkIndexMissing, OpenStatus::InUse,
+    OpenStatus::NotFound, OpenStatus::WriteFailed,     OpenStatus::NotCardFile,  OpenStatus::LayoutMismatch,
+    OpenStatus::NoMemory, OpenStatus::PasswordRefused, OpenStatus::CannotCreate, OpenStatus::InUse,
 };
 constexpr FileProblem kProblems[] = {
     FileProblem::None,     FileProblem::InUse,        FileProblem::CannotWriteFolder,

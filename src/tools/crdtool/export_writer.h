@@ -94,9 +94,8 @@ class Output {
 
     explicit Output(int fd);
     Buffer& buffer() { return buffer_; }
-    // Writes the buffer when it holds a piece; false once a write has failed
-    // (error() then says why, as errno did).
-    bool flush_if_full() { return buffer_.size() < kPiece || flush(); }
+    // Writes the buffer out; false once a write has failed (error() then
+    // says why, as errno did).
     bool flush();
     int error() const { return error_; }
 
