@@ -1,6 +1,7 @@
 // The question before unsaved typing on the Add or Edit screen is left.
 #include "common/leave_question.h"
 
+#include "common/common_catalogue.h"
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "platform/display/screen_loop.h"

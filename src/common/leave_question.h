@@ -37,7 +37,4 @@ bool run_card_loop(Program& program, ObjectList& form, ScreenLoopWatcher& watche
 // was.
 void ask_on_continue(Program& program, const ObjectList& form, const std::function<bool()>& save);
 
-// The two panels, for the checks that hold texts against their panels.
-std::span<const NamedPanel> leave_question_panels();
-
 }  // namespace notionex

@@ -4,6 +4,7 @@
 
 #include "cards/card_file.h"
 #include "common/common_lists.h"
+#include "extras/extras_catalogue.h"
 #include "platform/display/screen_loop.h"
 #include "platform/multi_line_text.h"
 

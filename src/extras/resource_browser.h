@@ -17,16 +17,4 @@ void run_resource_browser(Program& program);
 // there is not followed, and nothing is made or written.
 void run_resource_browser(Program& program, const std::string& file);
 
-// The panel "Next" shows on the last card.
-const MessagePanel& end_of_file_panel();
-
-// Where a card's text lies (pixels relative to the browser's window) and how
-// its lines are drawn: one a line, 10 pixels apart, in Helv Narrow 8pt.
-struct ResourceTextArea {
-    PixelRect frame;
-    int x = 0, first_y = 0, step = 0;
-    FontId font = FontId::HelvNarrow8pt;
-};
-const ResourceTextArea& resource_text_area();
-
 }  // namespace notionex

@@ -30,13 +30,6 @@ void run_rename_file(Program& program);
 void run_delete_file(Program& program);
 void show_filing_help(Program& program);
 
-// The fixed panels of the file manager's actions, as drawn.
-std::span<const NamedPanel> create_file_panels();
-std::span<const NamedPanel> rename_file_panels();
-std::span<const NamedPanel> select_file_panels();
-std::span<const NamedPanel> no_file_warning_panels();
-std::span<const NamedPanel> filing_help_panels();
-
 // The DELETE question for `delete_name` (the name's end is shown when it is too
 // long for the panel); `texts` holds its texts and must outlive the panel.
 MessagePanel delete_question(std::string_view delete_name, std::array<PanelText, 2>& texts);

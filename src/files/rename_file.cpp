@@ -8,6 +8,7 @@
 #include "files/file_name_field.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
+#include "files/files_catalogue.h"
 #include "files/pick_file.h"
 #include "platform/display/screen_loop.h"
 

@@ -7,6 +7,7 @@
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
+#include "files/files_catalogue.h"
 #include "files/pick_file.h"
 #include "platform/display/file_dialog.h"
 #include "platform/display/screen_loop.h"

@@ -28,11 +28,6 @@ void run_list_of_all_ideas(Program& program, FindSession& find);
 // shows the search help window on the way.
 void run_query_screen(Program& program);
 
-// The caption over the query screen's date fields.
-FieldCaption query_screen_date_caption();
-// The prompt of the query screen in its box among the form's pictures.
-TextsAmongObjects query_screen_prompt();
-
 // The " HELP WITH THE SEARCH " window, until Continue or Esc.
 void run_search_help(Program& program);
 extern const MessagePanel kSearchHelpWindow;
@@ -53,11 +48,6 @@ extern const MessagePanel kChooserHelpWindow;
 // The view-only reminder and " VIEWing idea files ", as drawn.
 extern const MessagePanel kViewOnlyReminder;
 extern const MessagePanel kViewingFilesHelp;
-
-// The chooser's window, its help window, the view-only reminder and
-// " VIEWing idea files ", for the checks that hold each text inside its
-// window.
-std::span<const NamedPanel> finding_panels();
 
 // The engine a search run asks for the next match (find_next_match; a test
 // puts in one that fails on purpose).

@@ -5,6 +5,7 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "finding/find_screens.h"
+#include "finding/finding_catalogue.h"
 #include "finding/found_ideas_list.h"
 #include "platform/display/screen_loop.h"
 

@@ -8,6 +8,7 @@
 #include "common/found_ideas.h"
 #include "finding/find_flows.h"
 #include "finding/find_screens.h"
+#include "finding/finding_catalogue.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {

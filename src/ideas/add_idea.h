@@ -19,8 +19,4 @@ void run_add_idea(Program& program);
 // draft, `typed`), every field as it was typed.
 void run_add_idea_typed(Program& program, std::span<const uint8_t> typed);
 
-// The Add screen's fixed panels and the caption under its date fields, as drawn.
-std::span<const NamedPanel> add_idea_panels();
-FieldCaption add_idea_date_caption();
-
 }  // namespace notionex

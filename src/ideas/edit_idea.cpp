@@ -17,6 +17,7 @@
 #include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "ideas/ideas_catalogue.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {

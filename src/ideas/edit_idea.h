@@ -28,18 +28,4 @@ EditEnd run_edit_restored_idea(Program& program);
 void ask_more_edits(Program& program);
 extern const NamedPanel kMoreEditsPanel;
 
-// The edit screen's panels and the caption under its date fields, as drawn.
-std::span<const NamedPanel> edit_idea_panels();
-
-// The panels that name a failure, each with its longest reason, for the checks
-// that hold their texts inside them; the caller keeps their texts here.
-struct EditFailurePanels {
-    std::array<std::array<PanelText, 3>, 4> texts;
-    std::array<std::array<PanelFace, 1>, 4> faces;
-    std::array<MessagePanel, 4> panels;
-    std::array<NamedPanel, 4> named;
-};
-void build_edit_failure_panels(EditFailurePanels& out);
-FieldCaption edit_idea_date_caption();
-
 }  // namespace notionex

@@ -8,6 +8,7 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "common/trash_places.h"
+#include "ideas/ideas_catalogue.h"
 #include "ideas/restore_idea.h"
 #include "ideas/view_idea.h"
 #include "platform/display/screen_loop.h"

@@ -7,6 +7,7 @@
 #include "platform/display/name_fit.h"
 #include "platform/dos_charset.h"
 #include "printing/print_notice.h"
+#include "printing/printing_catalogue.h"
 #include "printing/printing_flows.h"
 
 namespace notionex {

@@ -18,6 +18,7 @@
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 #include "platform/dos_charset.h"
+#include "shell/shell_catalogue.h"
 
 namespace notionex {
 namespace {

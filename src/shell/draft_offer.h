@@ -33,8 +33,4 @@ struct DraftPanelTexts {
 MessagePanel draft_question(const Draft& draft, DraftPanelTexts& holder);
 MessagePanel draft_set_aside(std::string_view why, const std::string& set_aside_as, DraftPanelTexts& holder);
 
-// Those panels with their widest contents (a long path, a title of wide
-// letters filling its field, each reason for setting a draft aside), as drawn.
-std::span<const NamedPanel> draft_panels();
-
 }  // namespace notionex

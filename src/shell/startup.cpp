@@ -20,6 +20,7 @@
 #include "platform/file_problem.h"
 #include "shell/draft_offer.h"
 #include "shell/main_menu.h"
+#include "shell/shell_catalogue.h"
 
 namespace notionex {
 namespace {

@@ -67,9 +67,6 @@ struct StartProblemTexts {
     std::array<PanelFace, 1> faces;
 };
 MessagePanel start_problems_panel(const std::vector<std::string>& problems, StartProblemTexts& holder);
-// That panel with its widest contents, as drawn.
-std::span<const NamedPanel> start_problems_panels();
-
 // Runs the program on a presenter: the screen files, the main menu (with
 // options.active_file active) until the exit icon, the closing screen. Every open card file is closed on
 // every way out.

@@ -2,6 +2,7 @@
 // resource file, and in process on a small one.
 #include <gtest/gtest.h>
 
+#include "extras/extras_catalogue.h"
 #include "extras/resource_browser.h"
 
 #include "cards/card_file.h"

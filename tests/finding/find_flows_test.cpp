@@ -8,6 +8,7 @@
 #include "files/file_test_support.h"
 #include "finding/find_flows.h"
 #include "finding/find_screens.h"
+#include "finding/finding_catalogue.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
 #include "platform/memory_file_system.h"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <span>
+
+#include "common/message_panel.h"
+
+namespace notionex {
+
+// What the shared screens draw, as data, for the checks that hold each text
+// inside its window and for the other tests; the program itself never asks for
+// it.
+
+// The two panels, for the checks that hold texts against their panels.
+std::span<const NamedPanel> leave_question_panels();
+
+}  // namespace notionex

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <span>
+
+#include "common/message_panel.h"
+
+namespace notionex {
+
+// What the start and the main screen draw, as data, for the checks that hold
+// each text inside its window and for the other tests; the program itself never
+// asks for it.
+
+// Those panels with their widest contents (a long path, a title of wide
+// letters filling its field, each reason for setting a draft aside), as drawn.
+std::span<const NamedPanel> draft_panels();
+
+// That panel with its widest contents, as drawn.
+std::span<const NamedPanel> start_problems_panels();
+
+}  // namespace notionex
