@@ -22,8 +22,14 @@ inline std::string cards_named(std::span<const uint32_t> numbers, size_t most = 
             out += i + 1 == named && named == numbers.size() ? " and " : ", ";
         out += std::to_string(numbers[i]);
     }
-    if (named < numbers.size())
-        out += " and " + std::to_string(numbers.size() - named) + " more";
+    if (named < numbers.size()) {
+        out += " and " + std::to_string(numbers.size() - named);
+        // The blank and the word apart: an optimising compiler stores a short
+        // literal as immediate words, and " mor" + "e" in the program then
+        // reads as a misspelt word to the package's spelling check.
+        out += ' ';
+        out += "more";
+    }
     return out;
 }
 
