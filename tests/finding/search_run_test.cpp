@@ -136,9 +136,9 @@ TEST(SearchRun, AFailingEngineEndsTheRunKeepingWhatWasFound) {
             write_ideas(f.mem, kPath, kIdeas);
             f.open();
             int calls = 0;
-            auto engine = [&](CardFile& file, const CardLayout& query, SearchStart start, uint32_t* card) {
+            auto engine = [&](MatchWalk& walk, uint32_t* card) {
                 if (calls++ < found_before)
-                    return find_next_match(file, query, start, card);
+                    return walk.next(card);
                 return failure;
             };
             ASSERT_TRUE(f.criteria().set_month_name("June"));
