@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
 #include "cards/idea_card.h"
+#include "platform/file_system.h"
 
 namespace notionex {
 
@@ -36,15 +38,26 @@ std::array<std::string, 4> quick_find_texts(const IdeaCard& card);
 
 // The ideas of one idea file held in memory, read once, for a search as you
 // type: each card's quick_find_texts, folded, one after another. Only the
-// folded texts are kept (a card's empty room left out), so the memory is at
-// most about the file's size; what a line shows is read from the card.
+// folded texts are kept (a card's empty room left out), so the memory is
+// about the size of the text searched; what a line shows is read from the
+// card. The index remembers which version of which file it was made from, so
+// that it can be kept from one quick find to the next while the file does not
+// change.
 class QuickFindIndex {
   public:
-    // Reads every card of the open file `file` (bound to `layout`, whose card
-    // buffer it fills) from the first to the last. The file's position is left
-    // at the end position. On a failed read the index holds the cards read
-    // before it and the status is returned.
-    [[nodiscard]] CardStatus load(CardFile& file, CardLayout& layout);
+    // Reads every card of the open `file` from the first to the last, each
+    // record once, in big reads; the file's position and card buffer are left
+    // alone. What the index held before is let go first. On a failed read the
+    // index holds the cards read before it and the status is returned
+    // (WriteIncomplete, as a read of the card gives; NoMemory).
+    [[nodiscard]] CardStatus load(const CardFile& file);
+
+    // Whether the index holds every card of the open `file` as it is now:
+    // loaded whole from it and nothing changed since, neither on disk (the
+    // same file, size and time of change, which had not changed just before
+    // the load) nor in the handle's index (the same records in the same
+    // order). Cheap: no card is read.
+    bool holds(const CardFile& file) const;
 
     uint32_t card_count() const { return static_cast<uint32_t>(m_cards.size()); }
 
@@ -62,10 +75,18 @@ class QuickFindIndex {
         uint32_t start[4];
         uint32_t end;
     };
+    // What the index was loaded from, when it was loaded whole from a file
+    // that had not changed lately.
+    struct Source {
+        std::string path;
+        FileVersion version;
+        std::vector<uint32_t> record_offsets;
+    };
     QuickFindHit hit_at(uint32_t card, size_t at) const;
 
     std::string m_folded;
     std::vector<Card> m_cards;
+    std::optional<Source> m_source;
 };
 
 }  // namespace notionex

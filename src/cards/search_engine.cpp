@@ -137,16 +137,23 @@ RecordWalk::Step RecordWalk::read_run() {
     const uint32_t i = m_run_start;
     const uint64_t at = offset_of(i);
     uint32_t run = 1;
-    while (i + run < m_chunk_cards && run < m_record_room && offset_of(i + run) == at + uint64_t{run} * r) {
-        ++run;
+    if (m_one_by_one == 0) {
+        while (i + run < m_chunk_cards && run < m_record_room &&
+               offset_of(i + run) == at + uint64_t{run} * r) {
+            ++run;
+        }
+        m_record_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{m_record_room} * 2, m_max_records));
+    } else {
+        --m_one_by_one;
     }
-    m_record_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{m_record_room} * 2, m_max_records));
+    // A run is read without asking about device errors. When it fails, its
+    // cards are read one by one, so that those before a bad spot are handed
+    // out as they would be alone and a device error is put to the user for
+    // the card it stops at.
     std::span<uint8_t> records(m_record_buffer.get(), size_t{run} * r);
-    FsStatus st = read_some(m_source.records, at, records, m_source.errors, &m_got);
-    if (!st.is_ok() && run > 1 && !(st.is_device_error() && m_source.errors != nullptr)) {
-        // Read them one by one, so that the cards before a bad spot are
-        // examined as they would be alone. (A device error the user was
-        // asked about and cancelled ends the walk.)
+    FsStatus st = read_some(m_source.records, at, records, run > 1 ? nullptr : m_source.errors, &m_got);
+    if (!st.is_ok() && run > 1) {
+        m_one_by_one = run - 1;
         run = 1;
         records = records.first(r);
         st = read_some(m_source.records, at, records, m_source.errors, &m_got);

@@ -148,6 +148,7 @@ class RecordWalk {
     uint32_t m_chunk_start, m_chunk_cards = 0;
     uint32_t m_run_start = 0, m_run_cards = 0, m_next_in_run = 0;
     size_t m_got = 0;
+    uint32_t m_one_by_one = 0;  // cards after a run that could not be read, to be read alone
 };
 
 // A text search over a card source: the cards matching `query` from a first

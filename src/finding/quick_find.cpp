@@ -145,9 +145,9 @@ Line line_of(const std::array<std::string, 4>& texts, const QuickFindHit& hit, s
 // --- The state of the window -----------------------------------------------
 
 struct QuickFind {
-    explicit QuickFind(Program& p) : program(p) {}
+    explicit QuickFind(Program& p) : program(p), index(p.quick_find_index) {}
     Program& program;
-    QuickFindIndex index;
+    const QuickFindIndex& index;
     uint32_t unread = 0;  // the cards after those in the index, which could not be read
     std::string query;
     std::vector<QuickFindHit> hits;
@@ -289,10 +289,13 @@ ChosenIdea run_quick_find(Program& p) {
         return {};
     Display& d = p.display;
     QuickFind q(p);
-    // A card that cannot be read ends the list there, and the count says how
-    // many were left out.
-    if (q.index.load(p.active_card, p.ideas) != CardStatus::Success)
-        q.unread = p.active_card.count_and_position().count - q.index.card_count();
+    // The index of the quick find before is taken up again while the file is
+    // as it was then; else the file is read anew. A card that cannot be read
+    // ends the list there, and the count says how many were left out (the
+    // next quick find reads the file again).
+    QuickFindIndex& index = p.quick_find_index;
+    if (!index.holds(p.active_card) && index.load(p.active_card) != CardStatus::Success)
+        q.unread = p.active_card.count_and_position().count - index.card_count();
     q.hits = q.index.search(q.query);
 
     // The view screen offers to print the idea, as after a find for Print

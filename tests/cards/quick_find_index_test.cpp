@@ -36,7 +36,7 @@ class QuickFindIndexTest : public ::testing::Test {
     void SetUp() override {
         testing::write_ideas(fs, "/IDEAS.CRD", kIdeas);
         ASSERT_EQ(file.open(CardOpenMode::OpenExisting, "/IDEAS.CRD", layout), OpenStatus::Success);
-        ASSERT_EQ(index.load(file, layout), CardStatus::Success);
+        ASSERT_EQ(index.load(file), CardStatus::Success);
     }
     MemoryFileSystem fs;
     CardLayout layout = CardLayout::ideas();
