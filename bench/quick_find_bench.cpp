@@ -179,5 +179,27 @@ void BM_QuickFind_OpensAndKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_QuickFind_OpensAndKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The index's load alone, on the file already open: reading every record
+// and making the folded texts.
+void BM_QuickFind_IndexLoad(benchmark::State& state) {
+    const BigIdeaFile& file = BigIdeaFile::get(bench::Descriptions::Full);
+    CardLayout layout = CardLayout::ideas();
+    CardFile cards(FileSystem::real(), Clock::system());
+    if (cards.open(CardOpenMode::ReadOnly, file.path(), layout) != OpenStatus::Success) {
+        state.SkipWithError("cannot open the file");
+        return;
+    }
+    for (auto _ : state) {
+        QuickFindIndex index;
+        if (index.load(cards) != CardStatus::Success) {
+            state.SkipWithError("the load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(index.card_count());
+    }
+    (void)cards.close();
+}
+BENCHMARK(BM_QuickFind_IndexLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 }  // namespace notionex

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "cards/idea_card.h"
 #include "cards/search_engine.h"
+#include "cards/side_by_side.h"
 #include "platform/byte_runs.h"
 #include "platform/little_endian.h"
 #include "platform/multi_line_text.h"
@@ -39,98 +44,136 @@ constexpr std::array<uint8_t, 256> kQuickFold = make_quick_fold();
 // what stands between them), category, title, and the description's text
 // with a CR for each of its lines.
 constexpr size_t kMostDate = 9 + 1 + 10 + 1 + 5 + 2 + 5;
+constexpr size_t kDescriptionTextOffset = IdeaCard::kDescriptionOffset + MultiLineText::kHeaderSize;
+constexpr size_t kDescriptionRoom = IdeaCard::kDescriptionSize - MultiLineText::kHeaderSize;
 constexpr size_t kMostPerCard = kMostDate + (IdeaCard::kCategorySize - 1) + (IdeaCard::kTitleSize - 1) +
-                                (IdeaCard::kDescriptionSize - MultiLineText::kHeaderSize) +
-                                IdeaCard::kDescriptionMaxLines + 4;
+                                kDescriptionRoom + IdeaCard::kDescriptionMaxLines + 4;
 
 using CardBytes = std::span<const uint8_t, IdeaCard::kSize>;
 
-// A text field's text: up to its NUL, or all of it when it has none.
-std::string_view field_text(CardBytes card, size_t offset, size_t size) {
-    const auto* text = reinterpret_cast<const char*>(card.data() + offset);
+// The bytes of `text`, or up to its first NUL.
+size_t text_length(const uint8_t* text, size_t size) {
     const void* nul = std::memchr(text, 0, size);
-    return {text, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : size};
+    return nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : size;
 }
 
-void append_number(std::string& out, uint16_t n) {
-    char digits[8];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out.append(digits, end);
+// Copies a text field's text (up to its NUL, or all of it when it has none)
+// to `out`; returns where it ends.
+char* put_field(CardBytes card, size_t offset, size_t size, char* out) {
+    const size_t n = text_length(card.data() + offset, size);
+    std::memcpy(out, card.data() + offset, n);
+    return out + n;
+}
+
+char* put_number(uint16_t n, char* out) {
+    return std::to_chars(out, out + 5, n).ptr;
 }
 
 // The date of a card as the quick find shows and searches it:
 // "Saturday November 14, 2026".
-void append_date(CardBytes card, std::string& out) {
-    out += field_text(card, IdeaCard::kDayNameOffset, IdeaCard::kDayNameSize);
-    out += ' ';
-    out += field_text(card, IdeaCard::kMonthNameOffset, IdeaCard::kMonthNameSize);
-    out += ' ';
-    append_number(out, load_u16(card, IdeaCard::kDayNoOffset));
-    out += ", ";
-    append_number(out, load_u16(card, IdeaCard::kYearOffset));
+char* put_date(CardBytes card, char* out) {
+    out = put_field(card, IdeaCard::kDayNameOffset, IdeaCard::kDayNameSize, out);
+    *out++ = ' ';
+    out = put_field(card, IdeaCard::kMonthNameOffset, IdeaCard::kMonthNameSize, out);
+    *out++ = ' ';
+    out = put_number(load_u16(card, IdeaCard::kDayNoOffset), out);
+    *out++ = ',';
+    *out++ = ' ';
+    return put_number(load_u16(card, IdeaCard::kYearOffset), out);
 }
 
-// The description's lines (as IdeaCard::description_lines reads them) joined
-// by CR; empty lines before the first that holds text leave no CR.
-void append_description(CardBytes card, std::string& out) {
-    constexpr size_t kTextOffset = IdeaCard::kDescriptionOffset + MultiLineText::kHeaderSize;
-    constexpr size_t kTextRoom = IdeaCard::kDescriptionSize - MultiLineText::kHeaderSize;
-    const std::string_view text = field_text(card, kTextOffset, kTextRoom);
-    // n lines need n - 1 separators and a NUL: more cannot be in the text.
-    const size_t count = std::min({size_t{MultiLineText::line_count(card.subspan(
-                                       IdeaCard::kDescriptionOffset, IdeaCard::kDescriptionSize))},
-                                   IdeaCard::kDescriptionMaxLines, kTextRoom + 1});
-    const size_t first = out.size();
-    size_t start = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t stop =
-            std::min(text.find(static_cast<char>(MultiLineText::kLineSeparator), start), text.size());
-        if (out.size() != first)
-            out += '\r';
-        out.append(text.substr(start, stop - start));
-        start = stop == text.size() ? stop : stop + 1;
-    }
-}
-
-// Appends the card's quick_find_texts to `out`, each followed by a NUL, and
-// sets where each starts.
-void append_texts(CardBytes card, std::string& out, uint32_t start[4]) {
-    start[0] = static_cast<uint32_t>(out.size());
-    append_date(card, out);
-    out += '\0';
-    start[1] = static_cast<uint32_t>(out.size());
-    out += field_text(card, IdeaCard::kCategoryOffset, IdeaCard::kCategorySize);
-    out += '\0';
-    start[2] = static_cast<uint32_t>(out.size());
-    out += field_text(card, IdeaCard::kTitleOffset, IdeaCard::kTitleSize);
-    out += '\0';
-    start[3] = static_cast<uint32_t>(out.size());
-    append_description(card, out);
-    out += '\0';
-}
-
-// quick_fold over `n` bytes at `text`: eight at a time where none of them is
-// 0x80 or above (the letters A-Z then the only ones to change), else through
-// the table.
-void fold(char* text, size_t n) {
-    size_t i = 0;
+// The CRs among `n` bytes, eight at a time.
+size_t line_separators(const uint8_t* text, size_t n) {
+    size_t count = 0, i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t x;
         std::memcpy(&x, text + i, sizeof x);
-        if (any_high(x) == 0) {
-            // These sums set the high bit of the bytes from 'A' on and of
-            // those after 'Z' (no byte below 0x80 carries into the next).
-            const uint64_t from_a = (x + kEachByte * (0x80 - 'A')) & kHighBits;
-            const uint64_t after_z = (x + kEachByte * (0x80 - 'Z' - 1)) & kHighBits;
-            x |= (from_a & ~after_z) >> 2;  // 0x80 >> 2 is the bit of the small letters
-            std::memcpy(text + i, &x, sizeof x);
-            continue;
-        }
-        for (size_t k = i; k < i + 8; ++k)
-            text[k] = static_cast<char>(kQuickFold[static_cast<uint8_t>(text[k])]);
+        // The high bit of each byte that is a CR, and of no other.
+        const uint64_t y = x ^ (kEachByte * MultiLineText::kLineSeparator);
+        const uint64_t low = ~kHighBits;
+        count += static_cast<size_t>(std::popcount(~(((y & low) + low) | y | low)));
     }
     for (; i < n; ++i)
-        text[i] = static_cast<char>(kQuickFold[static_cast<uint8_t>(text[i])]);
+        count += text[i] == MultiLineText::kLineSeparator;
+    return count;
+}
+
+// The description's lines as IdeaCard::description_lines reads them (lines
+// 1 .. its line count, never more than 35 nor than the text can separate; a
+// line the text ends before is empty) joined by CR, the empty lines before
+// the first that holds text leaving no CR. The lines are the stored text's
+// own, CR between them, so the text is copied as it is stored, cut after the
+// last line counted, and the lines past the text's end add their CRs.
+char* put_description(CardBytes card, char* out) {
+    const uint8_t* text = card.data() + kDescriptionTextOffset;
+    const size_t size = text_length(text, kDescriptionRoom);
+    const size_t count = std::min<size_t>(
+        MultiLineText::line_count(card.subspan(IdeaCard::kDescriptionOffset, IdeaCard::kDescriptionSize)),
+        IdeaCard::kDescriptionMaxLines);
+    if (count == 0)
+        return out;
+    size_t end = size;
+    size_t stored = line_separators(text, size) + 1;  // the lines the text holds
+    if (stored > count) {
+        // Cut before the separator that ends line `count`.
+        end = 0;
+        for (size_t line = 0; line < count; ++line)
+            end = static_cast<size_t>(static_cast<const uint8_t*>(std::memchr(
+                                          text + end, MultiLineText::kLineSeparator, size - end)) -
+                                      text) +
+                  1;
+        --end;
+        stored = count;
+    }
+    size_t start = 0;
+    while (start < end && text[start] == MultiLineText::kLineSeparator)
+        ++start;
+    std::memcpy(out, text + start, end - start);
+    out += end - start;
+    if (end > start) {
+        std::memset(out, MultiLineText::kLineSeparator, count - stored);
+        out += count - stored;
+    }
+    return out;
+}
+
+// Writes the card's quick_find_texts to `out`, each followed by a NUL (at
+// most kMostPerCard bytes), and notes where each starts; returns where they
+// end.
+char* put_texts(CardBytes card, char* out, uint16_t* category, uint16_t* title, uint16_t* description,
+                uint16_t* end) {
+    char* const first = out;
+    const auto offset = [&] { return static_cast<uint16_t>(out - first); };
+    out = put_date(card, out);
+    *out++ = '\0';
+    *category = offset();
+    out = put_field(card, IdeaCard::kCategoryOffset, IdeaCard::kCategorySize, out);
+    *out++ = '\0';
+    *title = offset();
+    out = put_field(card, IdeaCard::kTitleOffset, IdeaCard::kTitleSize, out);
+    *out++ = '\0';
+    *description = offset();
+    out = put_description(card, out);
+    *end = offset();
+    *out++ = '\0';
+    return out;
+}
+
+// quick_fold over `n` bytes at `text`. Text without bytes of 0x80 and up, as
+// most is, has only its letters A-Z changed, by a loop the compiler makes
+// many bytes a step; other text goes through the table.
+void fold(char* text, size_t n) {
+    auto* bytes = reinterpret_cast<uint8_t*>(text);
+    uint8_t any = 0;
+    for (size_t i = 0; i < n; ++i)
+        any |= bytes[i];
+    if (any < 0x80) {
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<uint8_t>(bytes[i] + (static_cast<uint8_t>(bytes[i] - 'A') < 26 ? 32 : 0));
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = kQuickFold[bytes[i]];
 }
 
 }  // namespace
@@ -140,22 +183,38 @@ uint8_t quick_fold(uint8_t dos) {
 }
 
 std::array<std::string, 4> quick_find_texts(const IdeaCard& card) {
-    std::string all;
-    uint32_t start[4];
-    append_texts(card.bytes(), all, start);
+    char texts[kMostPerCard];
+    uint16_t at[4] = {0};
+    uint16_t end = 0;
+    (void)put_texts(card.bytes(), texts, &at[1], &at[2], &at[3], &end);
     const auto text = [&](size_t f) {
-        const size_t end = (f < 3 ? start[f + 1] : all.size()) - 1;
-        return all.substr(start[f], end - start[f]);
+        const size_t stop = (f < 3 ? at[f + 1] - 1 : end);
+        return std::string(texts + at[f], texts + stop);
     };
     return {text(0), text(1), text(2), text(3)};
+}
+
+uint64_t QuickFindIndex::Card::at(QuickField f) const {
+    switch (f) {
+        case QuickField::Date:
+            return start;
+        case QuickField::Category:
+            return start + category;
+        case QuickField::Title:
+            return start + title;
+        case QuickField::Description:
+            return start + description;
+    }
+    return start;
 }
 
 CardStatus QuickFindIndex::load(const CardFile& file) {
     // What was held goes before anything is read, so that the memory taken
     // is never more than one file's texts.
     m_source.reset();
-    std::string().swap(m_folded);
+    m_text.reset();
     std::vector<Card>().swap(m_cards);
+    std::vector<Run>().swap(m_runs);
     const CardFileReadAccess access = file.read_access();
     if (access.data == nullptr)
         return CardStatus::NotOpen;
@@ -166,38 +225,89 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
     FileVersion version;
     const bool known = access.data->version(&version).is_ok() && !version.changed_lately;
     const auto count = static_cast<uint32_t>(access.index.size());
+    const unsigned parts = side_by_side_parts(count);
+    struct Part {
+        uint32_t first = 0, end = 0;  // its cards
+        uint32_t done = 0;            // cards made, from `first` on
+        char* out = nullptr;          // where the next card's texts go
+        RecordWalk::Step step = RecordWalk::Step::End;
+    };
+    std::vector<Part> part(parts);
     try {
-        m_cards.reserve(count);
-        // Room for the longest texts a card can hold: pages never written are
-        // never taken, and the text is never copied to grow.
-        m_folded.reserve(size_t{count} * kMostPerCard);
-        const CardSource source{*access.data,  0,           *access.data, count, access.record_size,
-                                access.errors, access.index};
-        RecordWalk walk(source, 0, SearchLimits::whole_file());
-        for (;;) {
-            std::span<const uint8_t> record;
-            uint32_t n = 0;
-            const RecordWalk::Step step = walk.next(&record, &n);
-            if (step == RecordWalk::Step::End)
-                break;
-            if (step == RecordWalk::Step::NoMemory)
-                return CardStatus::NoMemory;
-            if (step != RecordWalk::Step::Card || record.size() != IdeaCard::kSize)
-                return CardStatus::WriteIncomplete;
-            Card c{};
-            append_texts(record.first<IdeaCard::kSize>(), m_folded, c.start);
-            fold(m_folded.data() + c.start[0], m_folded.size() - c.start[0]);
-            c.end = static_cast<uint32_t>(m_folded.size() - 1);
-            m_cards.push_back(c);
-        }
+        // Room for the longest texts each card can hold: pages never written
+        // are never taken, and the text is never copied to grow.
+        m_text = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size_t{count} * kMostPerCard, 1));
+        m_cards.resize(count);
+        Source loaded{file.path(), version, {}};
         if (known) {
-            Source loaded{file.path(), version, {}};
             loaded.record_offsets.reserve(count);
             for (const IndexEntry& e : access.index)
                 loaded.record_offsets.push_back(e.record_offset);
-            m_source = std::move(loaded);
         }
+        m_runs.reserve(parts);
+        // Makes the texts of part k's cards from its next one on, until its
+        // end or a card that cannot be read.
+        const auto make = [&](Part& p, DeviceErrorHandler* errors) {
+            const CardSource source{*access.data,       0,      *access.data, p.end,
+                                    access.record_size, errors, access.index};
+            RecordWalk walk(source, p.first + p.done, SearchLimits::whole_file());
+            for (;;) {
+                std::span<const uint8_t> record;
+                uint32_t n = 0;
+                p.step = walk.next(&record, &n);
+                if (p.step != RecordWalk::Step::Card)
+                    return;
+                if (record.size() != IdeaCard::kSize) {
+                    p.step = RecordWalk::Step::Failed;
+                    return;
+                }
+                Card& c = m_cards[n];
+                c.start = static_cast<uint64_t>(p.out - m_text.get());
+                char* const end = put_texts(record.first<IdeaCard::kSize>(), p.out, &c.category, &c.title,
+                                            &c.description, &c.end);
+                fold(p.out, static_cast<size_t>(end - p.out));
+                p.out = end;
+                ++p.done;
+            }
+        };
+        for (unsigned k = 0; k < parts; ++k) {
+            part[k].first = static_cast<uint32_t>(uint64_t{count} * k / parts);
+            part[k].end = static_cast<uint32_t>(uint64_t{count} * (k + 1) / parts);
+            part[k].out = m_text.get() + size_t{part[k].first} * kMostPerCard;
+        }
+        if (parts == 1) {
+            make(part[0], access.errors);
+        } else {
+            // Side by side, asking nobody about device errors: the user is
+            // asked on this thread, below, for a part that stopped.
+            std::vector<std::jthread> helpers;
+            for (unsigned k = 1; k < parts; ++k) {
+                try {
+                    helpers.emplace_back(make, std::ref(part[k]), nullptr);
+                } catch (const std::system_error&) {
+                    make(part[k], nullptr);  // no thread to be had: made here
+                }
+            }
+            make(part[0], nullptr);
+        }
+        for (Part& p : part) {
+            if (p.step != RecordWalk::Step::End && parts > 1)
+                make(p, access.errors);
+            m_runs.push_back({static_cast<uint64_t>(size_t{p.first} * kMostPerCard),
+                              static_cast<uint64_t>(p.out - m_text.get())});
+            if (p.step != RecordWalk::Step::End) {
+                // The cards after the one that could not be read are left out.
+                m_cards.resize(p.first + p.done);
+                return p.step == RecordWalk::Step::NoMemory ? CardStatus::NoMemory
+                                                            : CardStatus::WriteIncomplete;
+            }
+        }
+        if (known)
+            m_source = std::move(loaded);
     } catch (const std::bad_alloc&) {
+        m_text.reset();
+        std::vector<Card>().swap(m_cards);
+        std::vector<Run>().swap(m_runs);
         return CardStatus::NoMemory;
     }
     return CardStatus::Success;
@@ -219,12 +329,12 @@ bool QuickFindIndex::holds(const CardFile& file) const {
                       [](uint32_t offset, const IndexEntry& e) { return offset == e.record_offset; });
 }
 
-QuickFindHit QuickFindIndex::hit_at(uint32_t card, size_t at) const {
+QuickFindHit QuickFindIndex::hit_at(uint32_t card, uint64_t at) const {
     const Card& c = m_cards[card - 1];
-    int f = 3;
-    while (f > 0 && at < c.start[f])
-        --f;
-    return {card, static_cast<QuickField>(f), static_cast<uint32_t>(at - c.start[f])};
+    auto f = QuickField::Description;
+    while (f != QuickField::Date && at < c.at(f))
+        f = static_cast<QuickField>(static_cast<int>(f) - 1);
+    return {card, f, static_cast<uint32_t>(at - c.at(f))};
 }
 
 std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
@@ -239,31 +349,34 @@ std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
     std::string folded(query);
     for (char& ch : folded)
         ch = static_cast<char>(kQuickFold[static_cast<uint8_t>(ch)]);
-    const std::string_view all(m_folded);
     if (among) {
         for (const QuickFindHit& h : *among) {
             const Card& c = m_cards[h.card - 1];
-            const size_t at = all.substr(c.start[0], c.end - c.start[0]).find(folded);
+            const size_t at = std::string_view(m_text.get() + c.start, c.end).find(folded);
             if (at != std::string_view::npos)
-                hits.push_back(hit_at(h.card, c.start[0] + at));
+                hits.push_back(hit_at(h.card, c.start + at));
         }
         return hits;
     }
-    // One pass over the whole folded text: each place the query is found
-    // names its card (the cards' texts follow one another, so the card is
-    // found by going on from the last one), and the search goes on at the
-    // next card's start. A match never runs into the next card (a NUL stands
-    // between them).
+    // One pass over each run of texts: each place the query is found names
+    // its card (the cards' texts follow one another, so the card is found by
+    // going on from the last one), and the search goes on at the next card's
+    // start. A match never runs into the next card (a NUL stands between
+    // them).
     size_t card = 0;
-    for (size_t from = 0; from < all.size();) {
-        const size_t at = all.find(folded, from);
-        if (at == std::string_view::npos)
-            break;
-        while (m_cards[card].end < at)
+    for (const Run& run : m_runs) {
+        const std::string_view all(m_text.get() + run.begin, run.end - run.begin);
+        for (size_t from = 0; from < all.size();) {
+            const size_t found = all.find(folded, from);
+            if (found == std::string_view::npos)
+                break;
+            const uint64_t at = run.begin + found;
+            while (m_cards[card].start + m_cards[card].end < at)
+                ++card;
+            hits.push_back(hit_at(static_cast<uint32_t>(card + 1), at));
+            from = static_cast<size_t>(m_cards[card].start + m_cards[card].end + 1 - run.begin);
             ++card;
-        hits.push_back(hit_at(static_cast<uint32_t>(card + 1), at));
-        from = size_t{m_cards[card].end} + 1;
-        ++card;
+        }
     }
     return hits;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,9 +48,13 @@ class QuickFindIndex {
   public:
     // Reads every card of the open `file` from the first to the last, each
     // record once, in big reads; the file's position and card buffer are left
-    // alone. What the index held before is let go first. On a failed read the
-    // index holds the cards read before it and the status is returned
-    // (WriteIncomplete, as a read of the card gives; NoMemory).
+    // alone. What the index held before is let go first. A big file is read
+    // in a few parts side by side (side_by_side_parts), each part's texts
+    // made on a thread of its own; a part that meets a read it cannot make is
+    // read on from there on this thread alone, where a device error is put to
+    // the file's handler. On a failed read the index holds the cards read
+    // before it and the status is returned (WriteIncomplete, as a read of the
+    // card gives; NoMemory).
     [[nodiscard]] CardStatus load(const CardFile& file);
 
     // Whether the index holds every card of the open `file` as it is now:
@@ -69,11 +74,19 @@ class QuickFindIndex {
                                      const std::vector<QuickFindHit>* among = nullptr) const;
 
   private:
-    // Where a card's four texts start in m_folded; each ends one byte before
-    // the next starts (a NUL between them), the last at `end`.
+    // Where a card's texts lie in m_text: its date from `start`, then its
+    // category, title and description from those offsets after it, each
+    // ended by a NUL (the description's at `end`).
     struct Card {
-        uint32_t start[4];
-        uint32_t end;
+        uint64_t start = 0;
+        uint16_t category = 0, title = 0, description = 0, end = 0;
+        uint64_t at(QuickField f) const;
+    };
+    // The texts of a run of cards one after another in m_text, [begin, end):
+    // one run a part of the load (their room apart is never written, so it
+    // takes no memory).
+    struct Run {
+        uint64_t begin = 0, end = 0;
     };
     // What the index was loaded from, when it was loaded whole from a file
     // that had not changed lately.
@@ -82,10 +95,11 @@ class QuickFindIndex {
         FileVersion version;
         std::vector<uint32_t> record_offsets;
     };
-    QuickFindHit hit_at(uint32_t card, size_t at) const;
+    QuickFindHit hit_at(uint32_t card, uint64_t at) const;
 
-    std::string m_folded;
+    std::unique_ptr<char[]> m_text;
     std::vector<Card> m_cards;
+    std::vector<Run> m_runs;
     std::optional<Source> m_source;
 };
 

@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "card_test_support.h"
+#include "cards/side_by_side.h"
 #include "finding/idea_files.h"
 #include "platform/clock.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/little_endian.h"
 #include "platform/memory_file_system.h"
 #include "platform/multi_line_text.h"
@@ -145,6 +147,51 @@ TEST_F(QuickFindIndexTest, TheDescriptionIsItsLinesJoinedAsTheCardReadsThem) {
         store_u16(field, MultiLineText::kLineCountOffset, c.lines);
         EXPECT_EQ(quick_find_texts(card)[static_cast<size_t>(QuickField::Description)], c.text);
     }
+}
+
+// A big file is read in parts side by side: every card is found at its
+// number whichever part holds it, and a card that cannot be read ends the
+// index there, the cards before it kept, as one walk would.
+TEST(QuickFindIndexParts, ABigFileIsReadInPartsAndEndsAtACardThatCannotBeRead) {
+    constexpr uint32_t kCards = 2 * kCardsPerPart + 3000;
+    MemoryFileSystem mem;
+    testing::write_ideas(mem, "/BIG.CRD", kCards, [](uint32_t i, IdeaCard& card) {
+        EXPECT_TRUE(card.set_category("Work"));
+        EXPECT_TRUE(card.set_title((i + 1) % 1000 == 0 ? "needle " + std::to_string(i + 1) : "hay"));
+    });
+    const auto needles = [](const QuickFindIndex& index) {
+        std::vector<uint32_t> cards;
+        for (const QuickFindHit& hit : index.search("NEEDLE")) {
+            EXPECT_EQ(hit.field, QuickField::Title);
+            EXPECT_EQ(hit.offset, 0u);
+            cards.push_back(hit.card);
+        }
+        return cards;
+    };
+    const auto thousands = [](uint32_t up_to) {
+        std::vector<uint32_t> cards;
+        for (uint32_t n = 1000; n <= up_to; n += 1000)
+            cards.push_back(n);
+        return cards;
+    };
+    FaultInjectingFileSystem fs(mem);
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(fs, Clock::system());
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, "/BIG.CRD", layout), OpenStatus::Success);
+    QuickFindIndex index;
+    ASSERT_EQ(index.load(file), CardStatus::Success);
+    EXPECT_EQ(index.card_count(), kCards);
+    EXPECT_EQ(needles(index), thousands(kCards));
+    const std::vector<QuickFindHit> one = index.search("needle 17000");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].card, 17000u);
+
+    // Card 18,500 (in the last part) cannot be read.
+    fs.fail_reads_of_byte(26 + 3748 + uint64_t{18'499} * IdeaCard::kSize + 100);
+    EXPECT_EQ(index.load(file), CardStatus::WriteIncomplete);
+    EXPECT_EQ(index.card_count(), 18'499u);
+    EXPECT_EQ(needles(index), thousands(18'499));
+    EXPECT_FALSE(index.holds(file));
 }
 
 // The index is kept from one quick find to the next only while the file is
