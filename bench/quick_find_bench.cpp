@@ -199,7 +199,7 @@ void BM_QuickFind_IndexLoad(benchmark::State& state) {
     }
     (void)cards.close();
 }
-BENCHMARK(BM_QuickFind_IndexLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QuickFind_IndexLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 }  // namespace notionex

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -88,10 +87,12 @@ size_t line_separators(const uint8_t* text, size_t n) {
     for (; i + 8 <= n; i += 8) {
         uint64_t x;
         std::memcpy(&x, text + i, sizeof x);
-        // The high bit of each byte that is a CR, and of no other.
+        // The high bit of each byte that is a CR, and of no other; moved to
+        // the low bit, the product's top byte sums them.
         const uint64_t y = x ^ (kEachByte * MultiLineText::kLineSeparator);
         const uint64_t low = ~kHighBits;
-        count += static_cast<size_t>(std::popcount(~(((y & low) + low) | y | low)));
+        const uint64_t crs = ~(((y & low) + low) | y | low) >> 7;
+        count += static_cast<size_t>((crs * kEachByte) >> 56);
     }
     for (; i < n; ++i)
         count += text[i] == MultiLineText::kLineSeparator;
@@ -212,7 +213,7 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
     // What was held goes before anything is read, so that the memory taken
     // is never more than one file's texts.
     m_source.reset();
-    m_text.reset();
+    m_text = BigBuffer();
     std::vector<Card>().swap(m_cards);
     std::vector<Run>().swap(m_runs);
     const CardFileReadAccess access = file.read_access();
@@ -236,7 +237,7 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
     try {
         // Room for the longest texts each card can hold: pages never written
         // are never taken, and the text is never copied to grow.
-        m_text = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size_t{count} * kMostPerCard, 1));
+        m_text = BigBuffer(size_t{count} * kMostPerCard);
         m_cards.resize(count);
         Source loaded{file.path(), version, {}};
         if (known) {
@@ -262,7 +263,7 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
                     return;
                 }
                 Card& c = m_cards[n];
-                c.start = static_cast<uint64_t>(p.out - m_text.get());
+                c.start = static_cast<uint64_t>(p.out - m_text.data());
                 char* const end = put_texts(record.first<IdeaCard::kSize>(), p.out, &c.category, &c.title,
                                             &c.description, &c.end);
                 fold(p.out, static_cast<size_t>(end - p.out));
@@ -273,7 +274,7 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
         for (unsigned k = 0; k < parts; ++k) {
             part[k].first = static_cast<uint32_t>(uint64_t{count} * k / parts);
             part[k].end = static_cast<uint32_t>(uint64_t{count} * (k + 1) / parts);
-            part[k].out = m_text.get() + size_t{part[k].first} * kMostPerCard;
+            part[k].out = m_text.data() + size_t{part[k].first} * kMostPerCard;
         }
         if (parts == 1) {
             make(part[0], access.errors);
@@ -290,22 +291,30 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
             }
             make(part[0], nullptr);
         }
+        CardStatus status = CardStatus::Success;
         for (Part& p : part) {
             if (p.step != RecordWalk::Step::End && parts > 1)
                 make(p, access.errors);
             m_runs.push_back({static_cast<uint64_t>(size_t{p.first} * kMostPerCard),
-                              static_cast<uint64_t>(p.out - m_text.get())});
+                              static_cast<uint64_t>(p.out - m_text.data())});
             if (p.step != RecordWalk::Step::End) {
                 // The cards after the one that could not be read are left out.
                 m_cards.resize(p.first + p.done);
-                return p.step == RecordWalk::Step::NoMemory ? CardStatus::NoMemory
-                                                            : CardStatus::WriteIncomplete;
+                status =
+                    p.step == RecordWalk::Step::NoMemory ? CardStatus::NoMemory : CardStatus::WriteIncomplete;
+                break;
             }
         }
+        // The room after each run that its cards did not take (in part on
+        // pages they wrote) goes back.
+        for (size_t k = 0; k < m_runs.size(); ++k)
+            m_text.give_back(m_runs[k].end, k + 1 < m_runs.size() ? m_runs[k + 1].begin : m_text.size());
+        if (status != CardStatus::Success)
+            return status;
         if (known)
             m_source = std::move(loaded);
     } catch (const std::bad_alloc&) {
-        m_text.reset();
+        m_text = BigBuffer();
         std::vector<Card>().swap(m_cards);
         std::vector<Run>().swap(m_runs);
         return CardStatus::NoMemory;
@@ -352,7 +361,7 @@ std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
     if (among) {
         for (const QuickFindHit& h : *among) {
             const Card& c = m_cards[h.card - 1];
-            const size_t at = std::string_view(m_text.get() + c.start, c.end).find(folded);
+            const size_t at = std::string_view(m_text.data() + c.start, c.end).find(folded);
             if (at != std::string_view::npos)
                 hits.push_back(hit_at(h.card, c.start + at));
         }
@@ -365,7 +374,7 @@ std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
     // them).
     size_t card = 0;
     for (const Run& run : m_runs) {
-        const std::string_view all(m_text.get() + run.begin, run.end - run.begin);
+        const std::string_view all(m_text.data() + run.begin, run.end - run.begin);
         for (size_t from = 0; from < all.size();) {
             const size_t found = all.find(folded, from);
             if (found == std::string_view::npos)

@@ -11,6 +11,7 @@
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
 #include "cards/idea_card.h"
+#include "platform/big_buffer.h"
 #include "platform/file_system.h"
 
 namespace notionex {
@@ -83,8 +84,8 @@ class QuickFindIndex {
         uint64_t at(QuickField f) const;
     };
     // The texts of a run of cards one after another in m_text, [begin, end):
-    // one run a part of the load (their room apart is never written, so it
-    // takes no memory).
+    // one run a part of the load (the room between runs is never written, or
+    // given back, so it takes no memory).
     struct Run {
         uint64_t begin = 0, end = 0;
     };
@@ -97,7 +98,7 @@ class QuickFindIndex {
     };
     QuickFindHit hit_at(uint32_t card, uint64_t at) const;
 
-    std::unique_ptr<char[]> m_text;
+    BigBuffer m_text;
     std::vector<Card> m_cards;
     std::vector<Run> m_runs;
     std::optional<Source> m_source;
