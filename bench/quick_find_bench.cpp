@@ -199,7 +199,40 @@ void BM_QuickFind_IndexLoad(benchmark::State& state) {
     }
     (void)cards.close();
 }
-BENCHMARK(BM_QuickFind_IndexLoad)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_QuickFind_IndexLoad)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The searches of the typed keys alone, on the index in memory: each key's
+// query among the hits of the one before when it is narrower, else afresh.
+void BM_QuickFind_KeySearches(benchmark::State& state) {
+    const BigIdeaFile& file = BigIdeaFile::get(bench::Descriptions::Full);
+    CardLayout layout = CardLayout::ideas();
+    CardFile cards(FileSystem::real(), Clock::system());
+    QuickFindIndex index;
+    if (cards.open(CardOpenMode::ReadOnly, file.path(), layout) != OpenStatus::Success ||
+        index.load(cards) != CardStatus::Success) {
+        state.SkipWithError("cannot read the file");
+        return;
+    }
+    const char* const queries[] = {"w", "wi", "win", "wind", "win", "wind", "windo", "window"};
+    size_t hits = 0;
+    for (auto _ : state) {
+        std::vector<QuickFindHit> found = index.search("");
+        std::string previous;
+        for (const char* q : queries) {
+            const std::string query = q;
+            const bool narrower = query.size() > previous.size() && query.starts_with(previous) && !previous.empty();
+            found = index.search(query, narrower ? &found : nullptr);
+            previous = query;
+        }
+        hits = found.size();
+    }
+    state.counters["ms_per_key"] = benchmark::Counter(static_cast<double>(std::size(queries)) / 1e3,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+    state.counters["hits"] = static_cast<double>(hits);
+    (void)cards.close();
+}
+BENCHMARK(BM_QuickFind_KeySearches)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 }  // namespace notionex

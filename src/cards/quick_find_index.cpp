@@ -359,11 +359,15 @@ std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
     for (char& ch : folded)
         ch = static_cast<char>(kQuickFold[static_cast<uint8_t>(ch)]);
     if (among) {
+        // The query begins with the one that found them, so it is found
+        // nowhere before where that one first was.
+        hits.reserve(among->size());
         for (const QuickFindHit& h : *among) {
             const Card& c = m_cards[h.card - 1];
-            const size_t at = std::string_view(m_text.data() + c.start, c.end).find(folded);
+            const uint64_t from = c.at(h.field) + h.offset;
+            const size_t at = std::string_view(m_text.data() + from, c.start + c.end - from).find(folded);
             if (at != std::string_view::npos)
-                hits.push_back(hit_at(h.card, c.start + at));
+                hits.push_back(hit_at(h.card, from + at));
         }
         return hits;
     }
