@@ -220,15 +220,16 @@ void BM_QuickFind_KeySearches(benchmark::State& state) {
         std::string previous;
         for (const char* q : queries) {
             const std::string query = q;
-            const bool narrower = query.size() > previous.size() && query.starts_with(previous) && !previous.empty();
+            const bool narrower =
+                query.size() > previous.size() && query.starts_with(previous) && !previous.empty();
             found = index.search(query, narrower ? &found : nullptr);
             previous = query;
         }
         hits = found.size();
     }
-    state.counters["ms_per_key"] = benchmark::Counter(static_cast<double>(std::size(queries)) / 1e3,
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    state.counters["ms_per_key"] =
+        benchmark::Counter(static_cast<double>(std::size(queries)) / 1e3,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["hits"] = static_cast<double>(hits);
     (void)cards.close();
 }
