@@ -42,13 +42,10 @@ if(NOTIONEX_BENCH_SOURCES)
         endforeach()
         list(APPEND bench_includes "$<TARGET_PROPERTY:notionex_fonts,INTERFACE_INCLUDE_DIRECTORIES>"
                                    "$<TARGET_PROPERTY:notionex_images,INTERFACE_INCLUDE_DIRECTORIES>")
-        set(bench_clang_werror "")
-        if(NOTIONEX_WERROR)
-            set(bench_clang_werror -Werror)
-        endif()
         add_custom_command(
             OUTPUT ${bench_clang_stamp}
-            COMMAND ${NOTIONEX_CLANGXX} -std=c++20 -fsyntax-only -Wall -Wextra ${bench_clang_werror}
+            COMMAND ${NOTIONEX_CLANGXX} -std=c++20 -fsyntax-only -Wall -Wextra
+                    "$<$<BOOL:${NOTIONEX_WERROR}>:-Werror>"
                     "-I$<JOIN:$<FILTER:$<REMOVE_DUPLICATES:${bench_includes}>,EXCLUDE,^$>,;-I>"
                     "-D$<JOIN:$<TARGET_PROPERTY:notionex_bench,COMPILE_DEFINITIONS>,;-D>"
                     ${NOTIONEX_BENCH_SOURCES}

@@ -25,7 +25,7 @@ test_packages=(
     cmark-gfm
     weston
     debootstrap
-    sqlite3
+    sqlite3 ripgrep
 )
 
 case ${1:---test} in
