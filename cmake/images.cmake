@@ -1,9 +1,13 @@
 # Pixel art: data/images/*.txt (one character a pixel, see data/images/README.md)
 # is turned into compiled-in tables by the image_builder host tool.
 
-# The tool and its parser of the text form (src/tools/image_source.cpp).
+# The tool, its parser of the text form (src/tools/image_source.cpp) and the
+# program's own icon drawing (src/platform/picture_icon.cpp), which it compiles
+# itself as it runs before the program's libraries exist: the installed icons
+# are drawn exactly as the window's icon is.
 add_executable(image_builder ${CMAKE_SOURCE_DIR}/src/tools/image_builder.cpp
                              ${CMAKE_SOURCE_DIR}/src/tools/image_source.cpp
+                             ${CMAKE_SOURCE_DIR}/src/platform/picture_icon.cpp
                              ${NOTIONEX_BUILDER_FILE_SOURCES})
 target_include_directories(image_builder PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(image_builder PRIVATE PNG::PNG)

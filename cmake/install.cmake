@@ -14,12 +14,14 @@ foreach(program notionex notionex-headless)
                                                   NOTIONEX_VERSION="${PROJECT_VERSION}")
 endforeach()
 
-# The icons, drawn from the program's own ideas picture (an index card with a
-# light bulb) at build time; the same picture stands for idea files.
+# The icons, drawn at build time from the program's own ideas picture (an index
+# card with a light bulb) by the functions that draw the window's icon, at the
+# sizes desktops ask for and as a scalable SVG; the same picture stands for
+# idea files.
 set(NOTIONEX_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
-set(NOTIONEX_ICON_SIZES 48 128 256)
-set(icon_args)
-set(icon_outputs)
+set(NOTIONEX_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(icon_args --svg ideas_column ${NOTIONEX_ICON_DIR}/notionex.svg)
+set(icon_outputs ${NOTIONEX_ICON_DIR}/notionex.svg)
 foreach(size ${NOTIONEX_ICON_SIZES})
     list(APPEND icon_args --icon ideas_column ${size} ${NOTIONEX_ICON_DIR}/notionex-${size}.png)
     list(APPEND icon_outputs ${NOTIONEX_ICON_DIR}/notionex-${size}.png)
@@ -50,17 +52,23 @@ foreach(page notionex notionex-headless crdtool)
 endforeach()
 
 # What a Debian package keeps in its documentation directory: the copyright
-# file and the changelog (compressed, as Debian's policy wants).
+# file (machine-readable: the program's MIT licence and the fonts' own terms)
+# and the changelog (compressed, as Debian's policy wants).
+# The project's own address, which no person or company reads (.localhost is a
+# reserved name), and the years of its copyright, as LICENSE gives them.
+set(NOTIONEX_PROJECT_CONTACT "NOTIONEX developers <developers@notionex.localhost>")
+set(NOTIONEX_COPYRIGHT_YEARS 2026-2027)
 # The package's maintainer, who signs the changelog: the builder's DEBFULLNAME and
-# DEBEMAIL when set (Debian's convention), else the project's placeholder.
+# DEBEMAIL when set (Debian's convention), else the project's address.
 if(DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
     set(contact_default "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 else()
-    set(contact_default "NOTIONEX developers <notionex@example.org>")
+    set(contact_default "${NOTIONEX_PROJECT_CONTACT}")
 endif()
 set(NOTIONEX_PACKAGE_CONTACT "${contact_default}" CACHE STRING "The Debian package's maintainer: NAME <ADDRESS>")
 set(NOTIONEX_DOC_DIR ${CMAKE_BINARY_DIR}/doc)
 configure_file(${CMAKE_SOURCE_DIR}/data/packaging/changelog.in ${NOTIONEX_DOC_DIR}/changelog @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/packaging/copyright.in ${NOTIONEX_DOC_DIR}/copyright @ONLY)
 add_custom_command(
     OUTPUT ${NOTIONEX_DOC_DIR}/changelog.gz
     COMMAND ${NOTIONEX_GZIP} -9nkf ${NOTIONEX_DOC_DIR}/changelog
@@ -68,25 +76,61 @@ add_custom_command(
     VERBATIM)
 add_custom_target(notionex_man_and_doc ALL DEPENDS ${man_outputs} ${NOTIONEX_DOC_DIR}/changelog.gz)
 
-# The AppStream metainfo, which software centres read; its release is this version.
-configure_file(${CMAKE_SOURCE_DIR}/data/desktop/notionex.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/metainfo/notionex.metainfo.xml @ONLY)
+# The AppStream metainfo, which software centres read, named by its id; its
+# release is this version.
+set(NOTIONEX_APPSTREAM_ID org.notionex.notionex)
+configure_file(${CMAKE_SOURCE_DIR}/data/desktop/${NOTIONEX_APPSTREAM_ID}.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/metainfo/${NOTIONEX_APPSTREAM_ID}.metainfo.xml @ONLY)
+
+# What `cmake --install` installs, built first: a build of some targets only
+# (scripts/run.sh builds the three programs) has not drawn the icons or made
+# the man pages, and installing builds them instead of failing on a missing
+# file. Every target whose files the rules below install belongs here.
+add_custom_target(notionex_installed)
+add_dependencies(notionex_installed notionex notionex-headless crdtool notionex_data notionex_icons
+                 notionex_man_and_doc)
+install(CODE "
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\" --target notionex_installed
+                    RESULT_VARIABLE built)
+    if(NOT built EQUAL 0)
+        message(FATAL_ERROR \"Building what is installed failed (see above).\")
+    endif()")
 
 install(TARGETS notionex notionex-headless crdtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (the package, `cmake --install --strip`) also drops the
+# compilers' notes kept in .comment, as Debian strips its own programs.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(program notionex notionex-headless crdtool)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                            RESULT_VARIABLE stripped)
+            if(NOT stripped EQUAL 0)
+                message(FATAL_ERROR \"Stripping .comment from \${program} failed.\")
+            endif()
+        endforeach()
+    endif()")
 install(FILES ${NOTIONEX_DATA_OUTPUTS} DESTINATION ${NOTIONEX_SHARE_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/notionex.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/desktop/notionex.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
-foreach(size ${NOTIONEX_ICON_SIZES})
-    set(dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size})
-    install(FILES ${NOTIONEX_ICON_DIR}/notionex-${size}.png DESTINATION ${dir}/apps RENAME notionex.png)
-    install(FILES ${NOTIONEX_ICON_DIR}/notionex-${size}.png DESTINATION ${dir}/mimetypes
-            RENAME application-x-notionex-ideas.png)
+foreach(size ${NOTIONEX_ICON_SIZES} scalable)
+    if(size STREQUAL "scalable")
+        set(dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable)
+        set(file ${NOTIONEX_ICON_DIR}/notionex.svg)
+        set(ext svg)
+    else()
+        set(dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size})
+        set(file ${NOTIONEX_ICON_DIR}/notionex-${size}.png)
+        set(ext png)
+    endif()
+    install(FILES ${file} DESTINATION ${dir}/apps RENAME notionex.${ext})
+    install(FILES ${file} DESTINATION ${dir}/mimetypes RENAME application-x-notionex-ideas.${ext})
 endforeach()
 install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/data/packaging/copyright ${NOTIONEX_DOC_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_BINARY_DIR}/metainfo/notionex.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${NOTIONEX_DOC_DIR}/copyright ${NOTIONEX_DOC_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/metainfo/${NOTIONEX_APPSTREAM_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The Debian package. Its library dependencies are worked out from the programs
 # by dpkg-shlibdeps (dpkg-dev); the desktop, MIME and icon caches are refreshed
@@ -94,6 +138,7 @@ install(FILES ${CMAKE_BINARY_DIR}/metainfo/notionex.metainfo.xml DESTINATION ${C
 set(CPACK_PACKAGE_NAME notionex)
 set(CPACK_PACKAGE_VENDOR "NOTIONEX developers")
 set(CPACK_PACKAGE_CONTACT "${NOTIONEX_PACKAGE_CONTACT}")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keep ideas on cards in idea files")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "NOTIONEX keeps ideas as cards in idea files (.CRD): add, find, view, edit,\n"

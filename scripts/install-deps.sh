@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages NOTIONEX needs, but only those that are missing:
-#   install-deps.sh --run    what building and running the program need (scripts/run.sh)
-#   install-deps.sh --test   those and what the tests add (scripts/test.sh; the default)
+#   install-deps.sh --run      what building and running the program need (scripts/run.sh)
+#   install-deps.sh --package  those and what building the Debian package adds (scripts/package.sh)
+#   install-deps.sh --test     all of those and what the tests add (scripts/test.sh; the default)
 # Uses sudo when not run as root; without sudo, says what to run as root and stops.
 set -euo pipefail
 
@@ -15,13 +16,17 @@ run_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
 )
 
+# What building the Debian package adds: dpkg-buildflags and dpkg-shlibdeps,
+# and `file`, with which CPack finds the programs to strip and read.
+package_packages=(dpkg-dev file)
+
 # What the tests add. One group a line.
 test_packages=(
     clang libclang-rt-14-dev clang-format lld
     xvfb xdotool xclip x11-apps x11-utils imagemagick openbox
     cups printer-driver-cups-pdf poppler-utils
-    desktop-file-utils shared-mime-info libglib2.0-bin dpkg-dev groff-base file
-    lintian appstream
+    desktop-file-utils shared-mime-info libglib2.0-bin groff-base
+    lintian appstream librsvg2-bin
     cmark-gfm
     weston
     debootstrap
@@ -30,9 +35,10 @@ test_packages=(
 
 case ${1:---test} in
 --run) packages=("${run_packages[@]}") ;;
---test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+--package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+--test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
 *)
-    echo "usage: install-deps.sh [--run|--test]" >&2
+    echo "usage: install-deps.sh [--run|--package|--test]" >&2
     exit 2
     ;;
 esac

@@ -91,6 +91,20 @@ MessagePanel file_refused_panel(std::string_view headline, std::string_view file
 
 constexpr PanelFace kCannotOpenFaces[] = {{continue_face(kCannotOpenButton.row, kCannotOpenButton.col)}};
 
+// A damaged file that repair can make whole: what is wrong, then on a line of
+// its own what repair would do, in lines that fit, the panel grown by them.
+MessagePanel damaged_file_panel(std::string_view headline, std::string_view file, std::string_view advice,
+                                const RepairOutlookText& repair, CannotOpenTexts& texts) {
+    const Font& f = font(FontId::HelvNarrow12);
+    texts.reason = wrapped_to_fit(f, "It is damaged: " + repair.damage + ".", kCannotOpenTextRoom) + "\r" +
+                   wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
+                                  kCannotOpenTextRoom);
+    const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
+    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
+    texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
+    return file_refused_panel(headline, file, texts.reason, advice, texts.texts, texts.faces, extra_rows);
+}
+
 }  // namespace
 
 MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, FileProblem problem,
@@ -100,20 +114,13 @@ MessagePanel cannot_open_panel(std::string_view active_file, OpenStatus status, 
         return file_refused_panel(kCannotOpenText, active_file, why_not_opened(status, problem),
                                   kCannotOpenAdvice, texts.texts, kCannotOpenFaces);
     }
-    const Font& f = font(FontId::HelvNarrow12);
-    // What is wrong, then on a line of its own what repair would do.
-    texts.reason = wrapped_to_fit(f, "It is damaged: " + repair.damage + ".", kCannotOpenTextRoom) + "\r" +
-                   wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
-                                  kCannotOpenTextRoom);
-    const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
-    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
-    texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
-    return file_refused_panel(kCannotOpenText, active_file, texts.reason, kCannotOpenAdvice, texts.texts,
-                              texts.faces, extra_rows);
+    return damaged_file_panel(kCannotOpenText, active_file, kCannotOpenAdvice, repair, texts);
 }
 
-MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
-                                      std::array<PanelText, 4>& texts) {
+MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status, CannotOpenTexts& texts,
+                                      const RepairOutlookText& repair) {
+    if (status == StartFileStatus::NotIdeaFile && !repair.remedy.empty())
+        return damaged_file_panel(kStartFileText, file, kStartFileAdvice, repair, texts);
     std::string_view reason = "It is not an idea file, or it is damaged.";
     switch (status) {
         case StartFileStatus::Missing:
@@ -129,7 +136,7 @@ MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus sta
         case StartFileStatus::Accepted:
             break;
     }
-    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts, kCannotOpenFaces);
+    return file_refused_panel(kStartFileText, file, reason, kStartFileAdvice, texts.texts, kCannotOpenFaces);
 }
 
 MessagePanel read_only_panel(std::string_view active_file, FileProblem problem,

@@ -85,19 +85,27 @@ DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason, st
     Choice choice;
     DeviceErrorAnswer answer = DeviceErrorAnswer::Cancel;
     try {
-        // Only the two buttons answer; Esc counts as Cancel, other keys are ignored.
+        // Only the two buttons and Esc answer; other keys are ignored. Esc
+        // stops what the request belongs to (a report), and for a file
+        // request counts as Cancel.
         for (;;) {
             run_screen_loop(d, buttons, choice, DrawFirst::Yes);
             if (choice.is(buttons, kTryAgain)) {
                 answer = DeviceErrorAnswer::TryAgain;
                 break;
             }
-            if (choice.is(buttons, kCancel) || choice.is_nothing())
+            if (choice.is(buttons, kCancel))
                 break;
+            if (choice.is_nothing()) {
+                answer = DeviceErrorAnswer::Stop;
+                break;
+            }
         }
     } catch (const QuitRequested&) {
-        // The failed request is cancelled so the card-file operation can end
-        // cleanly; the quit is put back for the screen that waits next.
+        // The failed request is given up, and what it belongs to stopped, so
+        // the card-file operation or the report can end cleanly; the quit is
+        // put back for the screen that waits next.
+        answer = DeviceErrorAnswer::Stop;
         d.unget_event(InputEvent::quit());
     }
     close_message_panel(d, panel);

@@ -17,7 +17,9 @@ namespace notionex {
 //
 // `reason` (for example "No space left on device") is shown under the message
 // in small print, followed by the user's file it happened to (its end when the
-// path is long); either may be empty.
+// path is long); either may be empty. The buttons answer TryAgain and Cancel;
+// Esc, or the window being closed (the close is put back for the next screen),
+// answers Stop.
 DeviceErrorAnswer ask_about_device_error(Display& display, std::string_view reason,
                                          std::string_view file = {});
 

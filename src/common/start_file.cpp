@@ -2,6 +2,7 @@
 
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
+#include "cards/repair_outlook.h"
 #include "platform/display/file_dialog.h"
 #include "platform/file_problem.h"
 
@@ -9,7 +10,7 @@ namespace notionex {
 namespace {
 
 StartFile refused(StartFileStatus status, std::string reason) {
-    return {status, {}, {}, std::move(reason)};
+    return {status, {}, {}, std::move(reason), {}};
 }
 
 std::string why_not_an_idea_file(const CardFileImage& image) {
@@ -54,9 +55,18 @@ StartFile check_start_file(FileSystem& fs, const std::string& path) {
     const CardLayout ideas = CardLayout::ideas();
     const CardFileImage image =
         read_card_file_image(fs, *file, full, &ideas, DamagedIndex::Refuse, /*errors=*/nullptr);
-    if (image.status != OpenStatus::Success)
-        return refused(StartFileStatus::NotIdeaFile, why_not_an_idea_file(image));
-    return {StartFileStatus::Accepted, shown_file_path(full, session_home()), full, {}};
+    if (image.status != OpenStatus::Success) {
+        StartFile start = refused(StartFileStatus::NotIdeaFile, why_not_an_idea_file(image));
+        if (image.status == OpenStatus::NotCardFile) {
+            file.reset();
+            start.repair = repair_outlook_text(repair_outlook(fs, full, &ideas));
+            if (!start.repair.remedy.empty())
+                start.reason = "it is damaged: " + start.repair.damage + "; crdtool repair " +
+                               start.repair.remedy + "; nothing has been changed";
+        }
+        return start;
+    }
+    return {StartFileStatus::Accepted, shown_file_path(full, session_home()), full, {}, {}};
 }
 
 }  // namespace notionex

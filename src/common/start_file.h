@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "cards/repair_outlook.h"
+#include "common/active_file.h"
 #include "common/message_panel.h"
 #include "platform/file_system.h"
 
@@ -29,6 +31,9 @@ struct StartFile {
     std::string host_path;
     // Not accepted: why, as a sentence for the user.
     std::string reason;
+    // A damaged idea file that `crdtool repair` can make whole: what is wrong
+    // and what repair would do (empty otherwise).
+    RepairOutlookText repair;
 };
 
 // Checks that `path` (absolute, or relative to the current directory) names an
@@ -38,9 +43,10 @@ struct StartFile {
 StartFile check_start_file(FileSystem& fs, const std::string& path);
 
 // The panel that tells, once the program has started, that `file` named at start
-// was refused, why, and that the program starts with no active file. The texts
-// are kept in `texts`.
-MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status,
-                                      std::array<PanelText, 4>& texts);
+// was refused, why, and that the program starts with no active file; for a
+// damaged file that repair can make whole (`repair` not empty), what is wrong
+// and what repair would do. The texts are kept in `texts`.
+MessagePanel start_file_refused_panel(std::string_view file, StartFileStatus status, CannotOpenTexts& texts,
+                                      const RepairOutlookText& repair = {});
 
 }  // namespace notionex

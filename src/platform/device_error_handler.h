@@ -8,7 +8,10 @@
 
 namespace notionex {
 
-enum class DeviceErrorAnswer : uint8_t { TryAgain, Cancel };
+// TryAgain repeats the request; Cancel gives it up. Stop (Esc, or the window
+// being closed) gives up the whole operation the request belongs to: a
+// report stops printing; for a file request it is the same as Cancel.
+enum class DeviceErrorAnswer : uint8_t { TryAgain, Cancel, Stop };
 
 // Asked when a file request fails with a device error (disk full, read-only
 // medium, media gone): the user interface shows its device-error panel and

@@ -197,12 +197,7 @@ InputEvent HeadlessPresenter::next() {
             case ScriptStep::Kind::Choose:
                 return InputEvent::choose(step.name, step.line);
             case ScriptStep::Kind::Shot:
-                if (m_fb) {
-                    std::string error;
-                    if (!write_png(path_join(m_shots_dir, step.name + ".png"), *m_fb, &error) &&
-                        m_shot_error.empty())
-                        m_shot_error = error;
-                }
+                take_shot(step);
                 break;
             case ScriptStep::Kind::Paste:
                 clipboard().set_text(step.name);
@@ -221,7 +216,19 @@ InputEvent HeadlessPresenter::next() {
     return InputEvent::quit();
 }
 
+void HeadlessPresenter::take_shot(const ScriptStep& step) {
+    if (!m_fb)
+        return;
+    std::string error;
+    if (!write_png(path_join(m_shots_dir, step.name + ".png"), *m_fb, &error) && m_shot_error.empty())
+        m_shot_error = error;
+}
+
 bool HeadlessPresenter::wait_for_input(int ms) {
+    // A screen that waits a while for input (a note shown for a moment) is
+    // waiting for input: the shots that stand next are taken of it.
+    while (m_next < m_steps.size() && m_steps[m_next].kind == ScriptStep::Kind::Shot)
+        take_shot(m_steps[m_next++]);
     while (m_next < m_steps.size() && m_steps[m_next].kind == ScriptStep::Kind::Wait) {
         const int left = m_steps[m_next].ms - m_waited;
         if (left > ms) {
@@ -246,8 +253,10 @@ std::optional<InputEvent> HeadlessPresenter::poll_event() {
 }
 
 std::optional<InputEvent> HeadlessPresenter::peek_event() {
+    // A `wait` next is time in which no input comes: nothing is waiting yet.
     if (m_next < m_steps.size() &&
-        (m_steps[m_next].kind == ScriptStep::Kind::Shot || m_steps[m_next].kind == ScriptStep::Kind::Crash))
+        (m_steps[m_next].kind == ScriptStep::Kind::Shot || m_steps[m_next].kind == ScriptStep::Kind::Crash ||
+         m_steps[m_next].kind == ScriptStep::Kind::Wait))
         return std::nullopt;
     return next();
 }

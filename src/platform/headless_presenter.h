@@ -49,12 +49,12 @@ class HeadlessPresenter : public Presenter {
     InputEvent wait_event() override;
     std::optional<InputEvent> poll_event() override;
     // The next key, click or choice when one stands next in the script; a
-    // `shot` or `crash` line next is left for the program's next wait.
+    // `shot`, `crash` or `wait` line next is left for the program's next wait.
     std::optional<InputEvent> peek_event() override;
     void pause_ms(int ms) override;
-    // The script's next line (or its end, a quit request) is waiting at once,
-    // unless it is a `wait`: then up to `ms` of it pass, and false when input
-    // does not come within `ms`.
+    // The shots that stand next are taken. Then the script's next line (or
+    // its end, a quit request) is waiting at once, unless it is a `wait`: then
+    // up to `ms` of it pass, and false when input does not come within `ms`.
     bool wait_for_input(int ms) override;
     bool scripted() const override { return true; }
 
@@ -67,6 +67,7 @@ class HeadlessPresenter : public Presenter {
 
   private:
     InputEvent next();
+    void take_shot(const ScriptStep& step);
 
     std::vector<ScriptStep> m_steps;
     size_t m_next = 0;

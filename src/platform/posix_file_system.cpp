@@ -149,8 +149,10 @@ class PosixFile : public File {
             struct stat st {};
             // Giving a file away, or to a group one is not in, is refused to
             // ordinary users: the file then keeps ours, which is no failure.
-            if (::fstat(m_fd, &st) == 0 && (st.st_uid != a.uid || st.st_gid != a.gid))
-                (void)::fchown(m_fd, a.uid, a.gid);
+            if (::fstat(m_fd, &st) == 0 && (st.st_uid != a.uid || st.st_gid != a.gid) &&
+                ::fchown(m_fd, a.uid, a.gid) != 0) {
+                // Kept as it is: see above.
+            }
         }
         const mode_t mode = static_cast<mode_t>(a.mode) & (a.subject_to_umask ? ~current_umask() : 07777);
         if (::fchmod(m_fd, mode & 07777) != 0)

@@ -10,8 +10,8 @@
 #include "platform/display/image.h"
 #include "platform/display/palette.h"
 #include "platform/dos_charset.h"
+#include "platform/picture_icon.h"
 #include "platform/sdl_x11_clipboard.h"
-#include "platform/window_icon.h"
 #include "platform/window_layout.h"
 
 namespace notionex {
@@ -91,7 +91,7 @@ void set_icon(SDL_Window* window) {
     const Image* picture = find_image(kIconImage);
     if (!picture)
         return;
-    std::vector<uint32_t> pixels = window_icon(*picture, kWindowIconSize);
+    std::vector<uint32_t> pixels = picture_icon(*picture, kWindowIconSize);
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kWindowIconSize, kWindowIconSize,
                                                            32, kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon)

@@ -150,7 +150,7 @@ PrintSession::PrintSession(Program& program, Report report)
         d.recolour_pair().b = kTitlesColourB;
     }
     if (check_printer(port_of(program)) == PrinterStatus::NotReady) {
-        show_printer_error_panel(program);
+        show_printer_error_panel(program, port_of(program).reason());
         return;
     }
     m_ready = true;
@@ -199,10 +199,17 @@ bool PrintSession::stop_requested() {
 }
 
 void PrintSession::finish() {
-    if (m_ready)
-        m_line.end_job();
+    if (!m_ready) {
+        close_notice();
+        return;
+    }
+    m_line.end_job();
     close_notice();
     m_ready = false;
+    const PrintOutcome outcome = !m_line.printed()                   ? PrintOutcome::NothingPrinted
+                                 : m_stopped || m_line.was_stopped() ? PrintOutcome::Stopped
+                                                                     : PrintOutcome::Printed;
+    show_printed_note(m_program, outcome, port_of(m_program).place());
 }
 
 }  // namespace notionex

@@ -26,7 +26,8 @@ const MessagePanel& print_notice_panel(Report report);
 // What a report does around its pages: the printer check (when the printer is
 // not ready, the printer-error panel, and the report sends nothing), the
 // "please wait" notice, and one job on the printer named after the report and
-// the active file. Errors while sending go to the device-error panel.
+// the active file. Errors while sending go to the device-error panel, whose
+// Esc (or the window's close) stops the report as Esc on the notice does.
 class PrintSession {
   public:
     PrintSession(Program& program, Report report);
@@ -43,7 +44,8 @@ class PrintSession {
     // stays true.
     bool stop_requested();
     // Ends the job (the device-error panel asks again while the printer cannot
-    // take it) and closes the notice.
+    // take it), closes the notice and shows for a moment what came of the
+    // report and where it went.
     void finish();
 
   private:

@@ -20,6 +20,7 @@ void take_start_file(FileSystem& fs, const std::string& file, std::string_view p
                  program.data(), file.c_str(), start.reason.c_str());
     options->refused_file = dos_shown(home_relative_path(file, session_home()));
     options->refused_status = start.status;
+    options->refused_repair = start.repair;
 }
 
 void tell_start_problems(const StartOptions& options, std::string_view program) {

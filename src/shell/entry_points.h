@@ -13,8 +13,8 @@
 
 // The build sets these for each program; these are the fallbacks of a build
 // that does not.
-#ifndef NOTIONEX_SHARE_DIR
-#define NOTIONEX_SHARE_DIR "share"
+#ifndef NOTIONEX_BUILD_SHARE_FROM_BIN
+#define NOTIONEX_BUILD_SHARE_FROM_BIN "share"
 #endif
 #ifndef NOTIONEX_SHARE_FROM_BIN
 #define NOTIONEX_SHARE_FROM_BIN "../share/notionex"
@@ -28,7 +28,7 @@ namespace notionex {
 // The shipped files of this program (shipped_files_directory with the build's
 // two places).
 inline std::string this_programs_shipped_files(FileSystem& fs) {
-    return shipped_files_directory(fs, NOTIONEX_SHARE_FROM_BIN, NOTIONEX_SHARE_DIR);
+    return shipped_files_directory(fs, NOTIONEX_SHARE_FROM_BIN, NOTIONEX_BUILD_SHARE_FROM_BIN);
 }
 
 // The FILE named at start: accepted, it is the active file; refused, the reason

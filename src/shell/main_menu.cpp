@@ -172,14 +172,23 @@ void run_with_renamed(Program& program, const char* stored, const char* working,
         if (!renamed)
             file = stored_path;
     }
-    flow(program, file);
     // Only a file goes back: the one renamed, or one left under the working
-    // name while the stored name is free.
-    NameKind now = NameKind::Missing;
-    if (!fs.name_kind(working_path, &now).is_ok() || now != NameKind::RegularFile)
-        return;
-    if (renamed || (fs.name_kind(stored_path, &stored_kind).is_ok() && stored_kind == NameKind::Missing))
-        (void)fs.rename(working_path, stored_path);
+    // name while the stored name is free. It goes back however the flow ends,
+    // also when the window is closed in it (the close ends the program).
+    const auto put_back = [&] {
+        NameKind now = NameKind::Missing;
+        if (!fs.name_kind(working_path, &now).is_ok() || now != NameKind::RegularFile)
+            return;
+        if (renamed || (fs.name_kind(stored_path, &stored_kind).is_ok() && stored_kind == NameKind::Missing))
+            (void)fs.rename(working_path, stored_path);
+    };
+    try {
+        flow(program, file);
+    } catch (...) {
+        put_back();
+        throw;
+    }
+    put_back();
 }
 
 void run_main_menu(Program& program) {

@@ -340,9 +340,9 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
         display.recolour_pair() = RecolourPair{14, 8, 0};
         set_active_file(program, options.active_file, options.active_host);
         if (!options.refused_file.empty()) {
-            std::array<PanelText, 4> texts;
-            show_message_panel(program,
-                               start_file_refused_panel(options.refused_file, options.refused_status, texts));
+            CannotOpenTexts texts;
+            show_message_panel(program, start_file_refused_panel(options.refused_file, options.refused_status,
+                                                                 texts, options.refused_repair));
         }
         if (!options.start_problems.empty()) {
             StartProblemTexts texts;

@@ -26,6 +26,7 @@ struct StartOptions {
     // files (its name as given, and its check's verdict); empty: none.
     std::string refused_file;  // in the DOS character set, as the screens show it
     StartFileStatus refused_status = StartFileStatus::Missing;
+    RepairOutlookText refused_repair;  // a damaged file: what repair would do
     // What preparing the data directory could not put in place (host text, one
     // sentence each), shown in a panel after the screen files; empty: nothing.
     std::vector<std::string> start_problems;

@@ -262,18 +262,27 @@ std::vector<Idea> parse_ideas(const Source& src) {
 // The file is made in a directory of its own beside the output and then moved
 // into place: the card-file layer creates its temporary files under fixed
 // names in the target's directory, and the build writes several card files
-// into one directory at the same time.
+// into one directory at the same time. It is made there under a name without
+// a directory (the tool works in that directory meanwhile), since each card's
+// stamp is taken from the state of the handle, which holds the name of the
+// work index: so the bytes do not depend on where the build is.
 template <class Fill>
-void write_card_file(const std::string& output, CardLayout layout, size_t count, Fill fill) {
+void write_card_file(const std::string& output_name, CardLayout layout, size_t count, Fill fill) {
     namespace stdfs = std::filesystem;
-    const stdfs::path private_dir = output + ".building";
     std::error_code ec;
+    const std::string output = stdfs::absolute(output_name, ec).string();
+    const stdfs::path private_dir = output + ".building";
     stdfs::remove_all(private_dir, ec);
     if (!stdfs::create_directories(private_dir, ec))
         fail(output, "cannot make the directory " + private_dir.string());
-    const std::string path = (private_dir / stdfs::path(output).filename()).string();
+    const stdfs::path started_in = stdfs::current_path(ec);
+    stdfs::current_path(private_dir, ec);
+    if (ec)
+        fail(output, "cannot work in the directory " + private_dir.string());
+    const std::string path = stdfs::path(output).filename().string();
     auto give_up = [&](const std::string& why) {
         std::error_code ignored;
+        stdfs::current_path(started_in, ignored);
         stdfs::remove_all(private_dir, ignored);
         fail(output, why);
     };
@@ -302,6 +311,7 @@ void write_card_file(const std::string& output, CardLayout layout, size_t count,
         give_up("cannot read the card file back: " + read.message());
     if (const ReplaceResult put = replace_with_copy(fs, output, bytes); !put.ok())
         give_up("cannot put the card file in place: " + put.status.message());
+    stdfs::current_path(started_in, ec);
     stdfs::remove_all(private_dir, ec);
 }
 

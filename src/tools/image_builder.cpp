@@ -1,9 +1,13 @@
 // Build-time tool: turns the pixel-art sources under data/images/ into a C++
 // source with the compiled-in image tables and find_image(), and on request
 // writes each picture as a scaled-up PNG for looking at it, or one picture as
-// a square desktop icon.
+// a square desktop icon: a PNG of SIZE pixels, or a scalable SVG.
 //
-//   image_builder [--out FILE.cpp] [--preview DIR] [--icon NAME SIZE FILE.png]... SOURCE.txt...
+//   image_builder [--out FILE.cpp] [--preview DIR] [--icon NAME SIZE FILE.png]... [--svg NAME FILE.svg]...
+//                 SOURCE.txt...
+//
+// The icons are drawn by the program's own icon functions (platform/picture_icon.h)
+// in its palette, so the installed icons are the window's icon at every size.
 //
 // Every fault is reported as "FILE:LINE: error: ..." and makes the tool exit
 // with status 1 without writing the output, so a bad source fails the build.
@@ -21,26 +25,23 @@
 #include <vector>
 
 #include "platform/atomic_replace.h"
+#include "platform/display/palette.h"
+#include "platform/picture_icon.h"
 #include "tools/image_source.h"
 
 namespace {
 
 using notionex::ImageSource;
 
-// The standard 16-colour palette, entries 0-15, as RGB.
-constexpr uint8_t kPaletteRgb[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// The screen surface is shown at a 4:3 shape, so a pixel is 1920/1400 times as
-// tall as it is wide; previews stretch rows by that factor.
-constexpr double kPixelAspect = 1920.0 / 1400.0;
+// Previews are drawn this many times as wide as the picture, and stretched by
+// the display's pixel shape down.
 constexpr int kPreviewScale = 4;
 
-// A square icon of SIZE x SIZE pixels made from the picture NAME.
+// The side the scalable icon is laid out on, in SVG user units.
+constexpr int kSvgSide = 256;
+
+// A square icon made from the picture NAME: a PNG of SIZE x SIZE pixels, or
+// (size 0) a scalable SVG.
 struct IconRequest {
     std::string name;
     int size = 0;
@@ -56,7 +57,7 @@ struct Options {
 
 void usage() {
     std::cerr << "usage: image_builder [--out FILE.cpp] [--preview DIR] [--icon NAME SIZE FILE.png]... "
-                 "SOURCE.txt...\n";
+                 "[--svg NAME FILE.svg]... SOURCE.txt...\n";
 }
 
 // An icon size in pixels: 16 to 1024.
@@ -78,6 +79,9 @@ bool parse_args(int argc, char** argv, Options* options) {
                 return false;
             options->icons.push_back(std::move(icon));
             i += 3;
+        } else if (arg == "--svg" && i + 2 < argc) {
+            options->icons.push_back({argv[i + 1], 0, argv[i + 2]});
+            i += 2;
         } else if (!arg.empty() && arg[0] == '-') {
             return false;
         } else {
@@ -162,62 +166,86 @@ bool write_png(const std::string& path, int width, int height, png_uint_32 forma
 }
 
 // Writes the picture scaled up (kPreviewScale wide, stretched by the pixel
-// aspect tall) as an RGB PNG.
+// shape tall) as an RGB PNG.
 bool write_preview(const ImageSource& image, const std::string& path) {
     const int out_w = image.width * kPreviewScale;
-    const int out_h = static_cast<int>(std::lround(image.height * kPreviewScale * kPixelAspect));
+    const int out_h = static_cast<int>(std::lround(image.height * kPreviewScale * notionex::kPixelShape));
     std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * static_cast<size_t>(out_h) * 3);
     for (int oy = 0; oy < out_h; ++oy) {
         int y = std::min(image.height - 1, oy * image.height / out_h);
         for (int ox = 0; ox < out_w; ++ox) {
             int x = ox / kPreviewScale;
-            const uint8_t* c = kPaletteRgb[image.pixels[static_cast<size_t>(y * image.width + x)] & 15];
-            std::copy(
-                c, c + 3,
-                &rgb[(static_cast<size_t>(oy) * static_cast<size_t>(out_w) + static_cast<size_t>(ox)) * 3]);
+            const notionex::Rgb c =
+                notionex::kPalette[image.pixels[static_cast<size_t>(y * image.width + x)] & 15];
+            uint8_t* out =
+                &rgb[(static_cast<size_t>(oy) * static_cast<size_t>(out_w) + static_cast<size_t>(ox)) * 3];
+            out[0] = c.r, out[1] = c.g, out[2] = c.b;
         }
     }
     return write_png(path, out_w, out_h, PNG_FORMAT_RGB, rgb);
 }
 
-// Writes the picture as a square RGBA icon of `size` pixels: the drawing (every
-// pixel that is not the light grey ground) cut out, stretched by the pixel
-// aspect, scaled to fill the square less a small margin and centred on a
-// transparent ground.
-bool write_icon(const ImageSource& image, int size, const std::string& path) {
-    constexpr uint8_t kGround = 7;
-    int left = image.width, right = -1, top = image.height, bottom = -1;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.pixels[static_cast<size_t>(y * image.width + x)] != kGround) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    if (right < 0)
-        return false;
-    const double drawn_w = right - left + 1;
-    const double drawn_h = (bottom - top + 1) * kPixelAspect;
-    const double room = size * 15.0 / 16.0;
-    const double scale = std::min(room / drawn_w, room / drawn_h);
-    const int out_w = std::max(1, static_cast<int>(std::lround(drawn_w * scale)));
-    const int out_h = std::max(1, static_cast<int>(std::lround(drawn_h * scale)));
-    const int x0 = (size - out_w) / 2, y0 = (size - out_h) / 2;
-    std::vector<uint8_t> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 0);
-    for (int oy = 0; oy < out_h; ++oy) {
-        const int y = top + std::min(bottom - top, oy * (bottom - top + 1) / out_h);
-        for (int ox = 0; ox < out_w; ++ox) {
-            const int x = left + std::min(right - left, ox * (right - left + 1) / out_w);
-            const uint8_t entry = image.pixels[static_cast<size_t>(y * image.width + x)] & 15;
-            if (entry == kGround)
-                continue;
-            uint8_t* out = &rgba[(static_cast<size_t>(y0 + oy) * static_cast<size_t>(size) +
-                                  static_cast<size_t>(x0 + ox)) *
-                                 4];
-            std::copy(kPaletteRgb[entry], kPaletteRgb[entry] + 3, out);
-            out[3] = 0xFF;
-        }
-    }
+// The picture as the program holds it, over the pixels of its source.
+notionex::Image image_of(const ImageSource& source) {
+    return {source.name, static_cast<uint16_t>(source.width), static_cast<uint16_t>(source.height),
+            source.pixels.data()};
+}
+
+// Writes the picture as a square RGBA PNG icon of `size` pixels, drawn by
+// picture_icon (0xAARRGGBB a pixel) and stored as R, G, B, A bytes.
+bool write_icon(const ImageSource& source, int size, const std::string& path) {
+    const std::vector<uint32_t> argb = notionex::picture_icon(image_of(source), size);
+    std::vector<uint8_t> rgba;
+    rgba.reserve(argb.size() * 4);
+    for (const uint32_t px : argb)
+        for (const int shift : {16, 8, 0, 24})
+            rgba.push_back(static_cast<uint8_t>(px >> shift));
     return write_png(path, size, size, PNG_FORMAT_RGBA, rgba);
+}
+
+// Writes the picture as a scalable SVG icon, placed on its square as the PNG
+// icons are: one path a palette colour, each row's runs of that colour as
+// rectangles in picture pixels, which a transform stretches to the pixel shape
+// and the icon's size. Edges are kept crisp, as the picture is pixel art.
+bool write_svg_icon(const ImageSource& source, const std::string& path) {
+    const notionex::Image image = image_of(source);
+    const notionex::IconPlacement p = notionex::icon_placement(image, kSvgSide);
+    if (p.empty())
+        return false;
+    std::ostringstream svg;
+    svg.precision(6);
+    svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kSvgSide << "\" height=\"" << kSvgSide
+        << "\" viewBox=\"0 0 " << kSvgSide << ' ' << kSvgSide << "\" shape-rendering=\"crispEdges\">\n"
+        << "  <g transform=\"translate(" << p.x << ' ' << p.y << ") scale(" << p.scale_x() << ' '
+        << p.scale_y() << ")\">\n";
+    const uint8_t ground = notionex::entry_of(notionex::Colour::LightGrey);
+    for (uint8_t entry = 0; entry < notionex::kPalette.size(); ++entry) {
+        if (entry == ground)
+            continue;
+        std::ostringstream runs;
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width;) {
+                if (image.at(p.left + x, p.top + y) != entry) {
+                    ++x;
+                    continue;
+                }
+                int end = x;
+                while (end < p.width && image.at(p.left + end, p.top + y) == entry)
+                    ++end;
+                runs << 'M' << x << ' ' << y << 'h' << end - x << "v1h-" << end - x << 'z';
+                x = end;
+            }
+        }
+        if (runs.str().empty())
+            continue;
+        const notionex::Rgb c = notionex::kPalette[entry];
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", c.r, c.g, c.b);
+        svg << "    <path fill=\"" << colour << "\" d=\"" << runs.str() << "\"/>\n";
+    }
+    svg << "  </g>\n</svg>\n";
+    return write_file(path, svg.str());
 }
 
 }  // namespace
@@ -285,7 +313,7 @@ int main(int argc, char** argv) {
             std::cerr << icon.path << ": error: no picture named '" << icon.name << "' for the icon\n";
             return 1;
         }
-        if (!write_icon(*it, icon.size, icon.path)) {
+        if (!(icon.size == 0 ? write_svg_icon(*it, icon.path) : write_icon(*it, icon.size, icon.path))) {
             std::cerr << icon.path << ": error: cannot write the icon\n";
             return 1;
         }

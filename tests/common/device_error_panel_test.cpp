@@ -39,7 +39,7 @@ TEST(DeviceErrorPanel, AnswersAndPutsBackWhatItInterrupted) {
         {"Tab to Cancel", [](auto& p) { p.key(Key::Tab), p.key(Key::Enter); }, DeviceErrorAnswer::Cancel},
         {"choose Try Again", [](auto& p) { p.choose("Try Again"); }, DeviceErrorAnswer::TryAgain},
         {"choose Cancel", [](auto& p) { p.choose("Cancel"); }, DeviceErrorAnswer::Cancel},
-        {"Esc cancels", [](auto& p) { p.key(Key::Esc); }, DeviceErrorAnswer::Cancel},
+        {"Esc stops", [](auto& p) { p.key(Key::Esc); }, DeviceErrorAnswer::Stop},
         {"other keys ask again", [](auto& p) { p.key(Key::F5), p.key(Key::Enter); },
          DeviceErrorAnswer::TryAgain},
     };
@@ -112,12 +112,12 @@ TEST(DeviceErrorPanel, ShowsTheMessageAndWhatFailed) {
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
-TEST(DeviceErrorPanel, AQuitWhileAskingCancelsAndIsKeptForTheNextScreen) {
+TEST(DeviceErrorPanel, AQuitWhileAskingStopsAndIsKeptForTheNextScreen) {
     PanelFixture f;
     f.draw_screen();
     const FrameBuffer before = f.display.frame_buffer();
     // Nothing queued: the presenter asks to quit.
-    EXPECT_EQ(ask_about_device_error(f.display, "Input/output error"), DeviceErrorAnswer::Cancel);
+    EXPECT_EQ(ask_about_device_error(f.display, "Input/output error"), DeviceErrorAnswer::Stop);
     EXPECT_TRUE(f.display.frame_buffer() == before);
     EXPECT_THROW(f.display.wait_event(), QuitRequested);
 }

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/display/image.h"
-#include "platform/display/palette.h"
-#include "platform/window_icon.h"
+#include <cstdlib>
 
 namespace notionex {
 namespace {
@@ -86,35 +84,6 @@ TEST(WindowFrames, TheChangedAreaIsTheSmallestBoxAroundEveryDifference) {
     after.set(0, 349, 7);
     after.set(639, 100, 2);
     EXPECT_EQ(changed_area(before, after), (PixelRect{0, 5, 639, 349}));
-}
-
-TEST(WindowIcon, ShowsTheDrawnPartOfThePictureOnATransparentSquare) {
-    const Image* picture = find_image("ideas_column");
-    ASSERT_NE(picture, nullptr);
-    const std::vector<uint32_t> icon = window_icon(*picture, kWindowIconSize);
-    ASSERT_EQ(icon.size(), static_cast<size_t>(kWindowIconSize * kWindowIconSize));
-    int opaque = 0, top = kWindowIconSize, bottom = -1, left = kWindowIconSize, right = -1;
-    for (int y = 0; y < kWindowIconSize; ++y) {
-        for (int x = 0; x < kWindowIconSize; ++x) {
-            const uint32_t px = icon[static_cast<size_t>(y) * kWindowIconSize + x];
-            if (px == 0)
-                continue;
-            EXPECT_EQ(px >> 24, 0xFFu) << "a drawn pixel is opaque";
-            bool in_palette = false;
-            for (uint8_t e = 0; e < 16; ++e)
-                in_palette = in_palette || px == argb_of(e);
-            EXPECT_TRUE(in_palette) << std::hex << px;
-            ++opaque;
-            top = std::min(top, y), bottom = std::max(bottom, y);
-            left = std::min(left, x), right = std::max(right, x);
-        }
-    }
-    EXPECT_GT(opaque, kWindowIconSize * kWindowIconSize / 8) << "the picture fills a good part of the icon";
-    // Scaled to fill the square along its longer side, centred along the other.
-    EXPECT_TRUE(left == 0 || top == 0);
-    EXPECT_TRUE(right == kWindowIconSize - 1 || bottom == kWindowIconSize - 1);
-    EXPECT_LE(std::abs(left - (kWindowIconSize - 1 - right)), 1);
-    EXPECT_LE(std::abs(top - (kWindowIconSize - 1 - bottom)), 1);
 }
 
 }  // namespace

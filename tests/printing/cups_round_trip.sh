@@ -7,8 +7,8 @@
 # character for character; then the same queue
 # stopped, not accepting jobs and gone, each of which must give the
 # printer-error panel (the same screen as an offline printer) and leave no job
-# behind. Exit status 77 (skipped) only when the scheduler cannot run here at
-# all or a tool is missing, with the reason.
+# behind, and whose small print says why. Exit status 77 (skipped) only when
+# the scheduler cannot run here at all or a tool is missing, with the reason.
 #
 #   cups_round_trip.sh HEADLESS_BINARY
 set -euo pipefail
@@ -76,12 +76,14 @@ for d in filter daemon cgi-bin notifier monitor driver; do
 done
 cat >"$server_bin/backend/capture" <<'BACKEND'
 #!/bin/sh
-# capture:FOLDER - each job's data into FOLDER/job-ID, its title into job-ID.title.
+# capture:FOLDER - each job's data into FOLDER/job-ID, its title into
+# job-ID.title, its options into job-ID.options.
 [ $# -eq 0 ] && { echo 'file capture "Unknown" "Jobs kept in a folder"'; exit 0; }
 dir=${DEVICE_URI#capture:}
 umask 022
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$dir/job-$1.part" || exit 1
 printf '%s\n' "$3" >"$dir/job-$1.title"
+printf '%s\n' "$5" >"$dir/job-$1.options"
 mv "$dir/job-$1.part" "$dir/job-$1"
 BACKEND
 chmod 0755 "$server_bin/backend/capture"
@@ -166,10 +168,11 @@ if ! answers; then
 fi
 
 if [ -n "$use_pdf_backend" ]; then
-    # The queue's PostScript step is poppler's, which keeps the fonts as fonts
-    # (the default one draws the text as outlines, and the PDF loses it).
-    lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
-        -o pdftops-renderer-default=pdftops
+    # The queue as a user makes it, with the PDF back end's driver and no
+    # options: it turns each PDF into PostScript (the back end makes a PDF of
+    # that again), by default in a way that draws the letters as shapes. The
+    # program's jobs ask for the way that keeps them as text.
+    lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
 else
     echo "cups_round_trip: not root, so the PDF back end cannot run; the queue keeps its jobs in $work/out"
     queue=NOTIONEX_CAPTURE
@@ -285,6 +288,9 @@ else
         [ "$(cat "$job.title")" = "$want" ] ||
             { echo "cups_round_trip: job $n is named \"$(cat "$job.title")\", not \"$want\""; exit 1; }
         head -c 5 "$job" | grep -q '^%PDF-' || { echo "cups_round_trip: job $n is not a PDF"; exit 1; }
+        # The job asks a queue that makes PostScript of it to keep the text.
+        grep -qw 'pdftops-renderer=pdftops' "$job.options" ||
+            { echo "cups_round_trip: job $n does not ask to keep its text: $(cat "$job.options")"; exit 1; }
         pdfs+=("$job")
     done
 fi
@@ -392,7 +398,7 @@ first_report=$work/first.script
 sed -n '1,/^choose PRINT ALL$/p' "$script" >"$first_report"
 echo "choose NO" >>"$first_report"
 job_kept() { # FOLDER: sets job to the first job kept there
-    job=$(find "$1" -name 'job-*' ! -name '*.title' ! -name '*.part' | head -1)
+    job=$(find "$1" -name 'job-*' ! -name '*.title' ! -name '*.options' ! -name '*.part' | head -1)
     [ -n "$job" ]
 }
 kept_job() { # FOLDER
@@ -412,6 +418,9 @@ case "$size" in
 "612 x 792 pts (letter)") ;;
 *) echo "cups_round_trip: the Letter queue got a PDF of $size"; exit 1 ;;
 esac
+# The PDF as the program makes it is tagged for assistive technology.
+pdfinfo "$letter" | grep -Eq '^Tagged: +yes$' ||
+    { echo "cups_round_trip: the PDF is not tagged"; pdfinfo "$letter"; exit 1; }
 text=$(kept_job "$work/out-text")
 if head -c 5 "$text" | grep -q '^%PDF-'; then
     echo "cups_round_trip: the queue that takes only text was sent a PDF"
@@ -428,11 +437,17 @@ CHECK
 echo "cups_round_trip: a Letter queue got a Letter page, a text-only queue the report's text"
 
 # A queue that cannot print gives the printer-error panel: the screen is the
-# one an offline printer gives, and no job is made.
+# one an offline printer gives but for the small print under its frame, which
+# says why (each reason in words of its own), and no job is made.
 # (The first report alone, and the screen at once after it.)
+need convert imagemagick
 refused_script=$work/refused.script
 sed -n '1,/^choose PRINT ALL$/p' "$script" >"$refused_script"
 echo "shot after_print" >>"$refused_script"
+# The screen's pixels above the small print (rows 0-295), and the small print's rows.
+above_reason() { convert "$1" -crop 640x296+0+0 +repage rgb:-; }
+reason_rows() { convert "$1" -crop 640x14+0+296 +repage rgb:-; }
+reasons_seen=()
 check_refused() {
     local what=$1 data=$work/data-$1
     mkdir -p "$data"
@@ -441,10 +456,20 @@ check_refused() {
     mv "$data/after_print.png" "$work/offline.png"
     rm -rf "$data" && mkdir -p "$data"
     "$headless" --dir "$data" --printer "$queue" --clock "1990-06-05 10:00:00" "$refused_script" || st=$?
-    if ! cmp -s "$data/after_print.png" "$work/offline.png"; then
+    if ! cmp -s <(above_reason "$data/after_print.png") <(above_reason "$work/offline.png"); then
         echo "cups_round_trip: a $what queue did not give the printer-error panel"
         exit 1
     fi
+    local reason
+    reason=$(reason_rows "$data/after_print.png" | md5sum)
+    if [ "$reason" = "$(reason_rows "$work/offline.png" | md5sum)" ]; then
+        echo "cups_round_trip: the panel for a $what queue does not say why"
+        exit 1
+    fi
+    for seen in "${reasons_seen[@]}"; do
+        [ "$seen" != "$reason" ] || { echo "cups_round_trip: a $what queue is told as another was"; exit 1; }
+    done
+    reasons_seen+=("$reason")
     # (A queue that is gone has no jobs to count.)
     if [ "$what" != gone ] && [ "$(lpstat -W all -o "$queue" 2>/dev/null | wc -l)" -ne 3 ]; then
         echo "cups_round_trip: a $what queue was sent a job"

@@ -15,6 +15,7 @@
 #include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 #include "platform/printer/cups_printer_port.h"
+#include "platform/printer/printer_port.h"
 #include "printing/printing_test_support.h"
 
 namespace notionex {
@@ -76,6 +77,83 @@ TEST(PrintingPanels, APrinterNotReadyShowsThePrinterErrorPanelAndSendsNothing) {
             EXPECT_EQ(f.display.recolour_pair().a, 0);
             EXPECT_EQ(f.display.recolour_pair().b, 14);
         }
+    }
+}
+
+// The printer-error panel says why the printer is not ready, as the port
+// tells it (a queue paused or rejecting jobs, a device that is not there),
+// in small print under its frame.
+TEST(PrintingPanels, ThePrinterErrorPanelSaysWhyThePrinterIsNotReady) {
+    PanelFixture f;
+    f.port->statuses = {kFailed, kFailed};
+    std::string shown = "not shown";
+    f.presenter.then([&] {
+        const int h = f.height(FontId::HelvNarrow8pt);
+        shown = text_mismatch(f.display.frame_buffer(),
+                              {{18 * 8 + 20, 10 * 8 + 217, 18 * 8 + 340, 10 * 8 + 218 + h - 1},
+                               15,
+                               FontId::HelvNarrow8pt,
+                               18 * 8 + 31,
+                               10 * 8 + 218,
+                               "paper jam"});
+    });
+    f.presenter.key(Key::Enter);
+    run_print_all(f.program);
+    EXPECT_EQ(shown, "");
+}
+
+// After a report a note says for a moment what came of it and where it went;
+// it waits for input for a moment only, and leaves the input it ends on for
+// the next screen.
+TEST(PrintingPanels, AfterAReportANoteSaysWhereItWent) {
+    testing::TempDir dir;
+    enum class Act : uint8_t { None, Esc, EmptyFile };
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<PrinterPort>()> port;  // none: the recording port
+        Act act;
+        std::string first, second;
+    } cases[] = {
+        {"a printer", nullptr, Act::None, "Your ideas have been printed to", "the printer"},
+        {"a text file", [&] { return make_printer_port(FileSystem::real(), dir.file("out.txt")); }, Act::None,
+         "Your ideas have been printed to", "the file " + dir.file("out.txt")},
+        {"a device", [] { return make_printer_port(FileSystem::real(), "/dev/null"); }, Act::None,
+         "Your ideas have been printed to", "the printer /dev/null"},
+        {"a report stopped", nullptr, Act::Esc, "Printing was stopped.  What was printed went to",
+         "the printer"},
+        {"an empty file", nullptr, Act::EmptyFile, "Nothing was printed to", "the printer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::LivePrintingFixture f;
+        if (c.act != Act::EmptyFile) {
+            testing::write_ideas(f.fs, "/d/IDEAS.CRD", {{"Business", "Repair cafe"}, {"Travel", "Lisbon"}});
+        }
+        int lines = 0;
+        if (c.port)
+            f.program.printer = c.port();  // (the recording port is gone)
+        else
+            f.port->after_line = [&] {
+                if (++lines == 3 && c.act == Act::Esc)
+                    f.presenter.press(Key::Esc);
+            };
+        std::vector<std::string> problems;
+        f.presenter.on_wait_for_input = [&] {
+            const int h = notionex::font(FontId::HelvNarrow18).height;
+            const int x = 12 * 8 + 24, y = 16 * 8 + 14;
+            problems.push_back(text_mismatch(f.display.frame_buffer(), {{x - 4, y, x + 430, y + 2 * h - 1},
+                                                                        15,
+                                                                        FontId::HelvNarrow18,
+                                                                        x,
+                                                                        y,
+                                                                        c.first + "\r" + c.second,
+                                                                        h}));
+        };
+        run_print_all(f.program);
+        // The report's own look for Esc comes first when it stops.
+        ASSERT_FALSE(problems.empty());
+        EXPECT_EQ(problems.back(), "");
+        EXPECT_EQ(f.display.origin_depth(), 0u);
     }
 }
 

@@ -31,10 +31,15 @@ class LivePresenter : public Presenter {
     }
     std::optional<InputEvent> poll_event() override { return take(); }
     void pause_ms(int) override {}
-    bool wait_for_input(int) override { return !m_events.empty(); }
+    bool wait_for_input(int) override {
+        if (on_wait_for_input)
+            on_wait_for_input();
+        return !m_events.empty();
+    }
 
     InputEvent when_waiting = InputEvent::quit();
-    std::function<void()> on_wait;  // called at every wait, before it is answered
+    std::function<void()> on_wait;            // called at every wait, before it is answered
+    std::function<void()> on_wait_for_input;  // called at every wait with a time limit
     int waits = 0;
 
   private:

@@ -188,7 +188,8 @@ TEST(Reports, AnEmptyOrMissingFilePrintsNothingInPrintAll) {
 }
 
 // The user is asked before every line: Esc, or a close of the window, stops
-// the report there; the lines sent are still handed on as the job.
+// the report there; the page begun is ended with its form feed, and the lines
+// sent are still handed on as the job.
 TEST(Reports, EscOrTheWindowsCloseStopsTheReportBeforeTheNextLine) {
     enum class Stop : uint8_t { Esc, Close };
     const struct {
@@ -214,6 +215,8 @@ TEST(Reports, EscOrTheWindowsCloseStopsTheReportBeforeTheNextLine) {
         std::string expected;
         for (size_t at = 0; std::count(expected.begin(), expected.end(), '\n') < c.after_lines;)
             expected += report.at(at++);
+        if (!expected.empty() && expected.back() != '\f')
+            expected += '\f';
         EXPECT_EQ(f.port->bytes, expected) << c.after_lines;
         EXPECT_EQ(f.port->ends, 1) << c.after_lines;
         EXPECT_FALSE(f.program.active_card.is_open());

@@ -301,18 +301,23 @@ std::span<const NamedPanel> read_only_panels() {
     return rows;
 }
 
-// The panel for a file named at start that was refused, for every verdict.
+// The panel for a file named at start that was refused, for every verdict, and
+// for a damaged file with each outlook of what repair would do.
 std::span<const NamedPanel> start_file_panels() {
     constexpr StartFileStatus kRefusals[] = {StartFileStatus::Missing, StartFileStatus::Folder,
                                              StartFileStatus::Unreadable, StartFileStatus::NotIdeaFile};
-    static std::array<std::array<PanelText, 4>, std::size(kRefusals)> texts;
-    static std::array<MessagePanel, std::size(kRefusals)> panels;
-    static std::array<NamedPanel, std::size(kRefusals)> rows;
+    constexpr size_t kRows = std::size(kRefusals) + std::size(kOutlooks);
+    static std::array<CannotOpenTexts, kRows> texts;
+    static std::array<MessagePanel, kRows> panels;
+    static std::array<NamedPanel, kRows> rows;
     static const bool built = [&] {
-        for (size_t i = 0; i < std::size(kRefusals); ++i) {
+        const std::string_view file = "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD";
+        for (size_t i = 0; i < kRows; ++i) {
+            const bool damaged = i >= std::size(kRefusals);
             panels[i] = start_file_refused_panel(
-                "/home/someone/Documents/a/very/deep/folder/of/idea/files/TRIP.CRD", kRefusals[i], texts[i]);
-            rows[i] = {"Start: a refused file", &panels[i]};
+                file, damaged ? StartFileStatus::NotIdeaFile : kRefusals[i], texts[i],
+                damaged ? repair_outlook_text(kOutlooks[i - std::size(kRefusals)]) : RepairOutlookText{});
+            rows[i] = {damaged ? "Start: a damaged file" : "Start: a refused file", &panels[i]};
         }
         return true;
     }();

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "files/file_test_support.h"
+#include "finding/idea_files.h"
 
 namespace notionex {
 namespace {
@@ -165,6 +166,27 @@ TEST(MainMenu, MalformedScriptIsRefusedBeforeAnythingRuns) {
     EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
     struct stat st;
     EXPECT_NE(stat(data.c_str(), &st), 0) << "the data directory was made";
+}
+
+// The window closed (here: the script's end) while the quote of the day or
+// the resource browser runs, also right after a report: the quotation and
+// resource files are back under their stored names before the program ends.
+TEST(MainMenu, ClosingTheWindowInTheQuotesOrResourcesPutsTheirNamesBack) {
+    const char* const scripts[] = {"key Enter\nchoose INSPIRATIONS\n", "key Enter\nchoose RESOURCES\n",
+                                   "key Enter\nchoose PRINT ALL\n"};
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        TempDir dir;
+        const std::string ideas = dir.file("IDEAS.CRD");
+        testing::write_ideas(FileSystem::real(), ideas, {{"Business", "Repair cafe"}});
+        const auto r = run_headless(script, dir.path(), "2026-12-22 10:30:00",
+                                    {"--open", ideas, "--printer", dir.file("printout.txt")});
+        EXPECT_EQ(r.exit_code, 3) << r.output;
+        for (const char* stored : {"OVL0004.OVL", "OVL0005.OVL"})
+            EXPECT_TRUE(testing::exists(dir.file(stored))) << stored;
+        for (const char* working : {"QUOTER.CRD", "RESOURCE.CRD"})
+            EXPECT_FALSE(testing::exists(dir.file(working))) << working;
+    }
 }
 
 TEST(MainMenu, FirstStartSeedsTheDataDirectory) {

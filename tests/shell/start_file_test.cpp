@@ -72,6 +72,18 @@ const StartCase kCases[] = {
     {"a card file of another kind (the quotations)",
      [](const std::string& d) { return copy_of("OVL0004.OVL", d + "/QUOTES.CRD"); },
      "it is a card file of another kind, not an idea file", "It is not an idea file, or it is damaged."},
+    {"an idea file with a damaged index, which repair can make whole",
+     [](const std::string& d) {
+         std::string bytes = read_file(kShare + "/SAMPLE01.CRD");
+         // The first index entry's record offset points past the file.
+         const size_t index = static_cast<uint8_t>(bytes[4]) | static_cast<uint8_t>(bytes[5]) << 8 |
+                              static_cast<size_t>(static_cast<uint8_t>(bytes[6])) << 16;
+         bytes.replace(index, 4, "\xF0\xFF\xFF\x7F");
+         write_file(d + "/HURT.CRD", bytes);
+         return d + "/HURT.CRD";
+     },
+     "it is damaged: its index is damaged; crdtool repair can make it whole",
+     "It is damaged: its index is damaged."},
     {"a folder",
      [](const std::string& d) {
          ::mkdir((d + "/FOLDER.CRD").c_str(), 0755);
@@ -134,7 +146,7 @@ TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
                       "");
             EXPECT_EQ(
                 testing::text_mismatch(
-                    refused, {{130, 150, 451, 167}, 15, FontId::HelvNarrow12, 148, 154, c.panel_reason}),
+                    refused, {{130, 150, 451, 162}, 15, FontId::HelvNarrow12, 148, 154, c.panel_reason}),
                 "");
             // The box is empty and the focus mark sits on File Mgr.
             EXPECT_EQ(testing::text_mismatch(

@@ -402,6 +402,10 @@ TEST_F(CrdtoolTest, DamagedAndForeignFiles) {
                                   ": the index has no end markers (not a card file); " + repairable +
                                   " (nothing has been changed)\n");
     EXPECT_TRUE(contains(crdtool({"check", at("D.CRD")}).output, at("D.CRD") + ": " + repairable + "\n"));
+    write_file(at("one.json"), R"([{"title":"T","category":"C"}])");
+    RunResult import_refused = crdtool({"import", at("D.CRD"), "--from", at("one.json")});
+    EXPECT_EQ(import_refused.exit_code, 1);
+    EXPECT_TRUE(contains(import_refused.output, "nothing imported; " + repairable)) << import_refused.output;
     EXPECT_EQ(read_file(at("D.CRD")), no_marker);
     write_file(at("D.CRD"), no_signature);
     EXPECT_FALSE(contains(crdtool({"check", at("D.CRD")}).output, "crdtool repair"));

@@ -17,6 +17,10 @@ constexpr uint8_t kReady = printer_status::kNotBusy | printer_status::kSelected;
 constexpr uint8_t kNotReady = printer_status::kTimeOut | printer_status::kIoError;
 // The IPP printer-state value of a stopped queue.
 constexpr std::string_view kStateStopped = "5";
+// The job option of the PDF-to-PostScript filter that chooses how it works,
+// and the value that keeps the text as text.
+constexpr const char* kRendererOption = "pdftops-renderer";
+constexpr const char* kKeepsText = "pdftops";
 
 struct DestDeleter {
     void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
@@ -91,15 +95,17 @@ uint8_t CupsPrinterPort::status() {
         return kReady;
     const Dest dest = find_queue(m_destination);
     if (!dest) {
-        m_reason = "The print queue " + m_destination + " is gone";
+        m_reason = cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+                       ? "The print service does not answer (print queue " + m_destination + ")"
+                       : "There is no print queue " + m_destination;
         return kNotReady;
     }
     if (option_of(*dest, "printer-state") == kStateStopped) {
-        m_reason = "The print queue " + m_destination + " is stopped";
+        m_reason = "The print queue " + m_destination + " is paused";
         return kNotReady;
     }
     if (option_of(*dest, "printer-is-accepting-jobs") == "false") {
-        m_reason = "The print queue " + m_destination + " does not accept jobs";
+        m_reason = "The print queue " + m_destination + " is rejecting jobs";
         return kNotReady;
     }
     return kReady;
@@ -142,7 +148,18 @@ uint8_t CupsPrinterPort::end_job() {
 bool CupsPrinterPort::submit(const std::string& title, const char* format, const std::string& data) {
     m_format_refused = false;
     const char* queue = m_destination.c_str();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title.c_str(), 0, nullptr);
+    // A queue for a PostScript printer turns the PDF into PostScript. Its
+    // default way to do that on Debian draws the letters as shapes, so a PDF
+    // made from that again (a PDF printer's queue) holds no text to search or
+    // copy; poppler's way keeps the fonts. The option asks for it on every
+    // such queue without the user setting anything, and other filters pass
+    // it by.
+    cups_option_t* options = nullptr;
+    int num_options = 0;
+    if (std::strcmp(format, CUPS_FORMAT_PDF) == 0)
+        num_options = cupsAddOption(kRendererOption, kKeepsText, num_options, &options);
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue, title.c_str(), num_options, options);
+    cupsFreeOptions(num_options, options);
     bool sent = false;
     if (job > 0 &&
         cupsStartDocument(CUPS_HTTP_DEFAULT, queue, job, title.c_str(), format, 1) == HTTP_STATUS_CONTINUE) {

@@ -14,9 +14,13 @@ namespace notionex {
 // text searchable). A queue that does not take PDF gets the same text in
 // UTF-8 instead (print_text_in_utf8), page breaks kept as form feeds.
 //
+// Each PDF job asks the queue's PDF-to-PostScript step, if it has one, to keep
+// the text as text (a PDF printer's queue then makes a PDF that can be
+// searched, as the report's own is).
+//
 // Outside a job, status() asks the service for the queue's state: not ready
-// (time-out) when the queue is stopped, does not accept jobs or is gone, or
-// when the service cannot be reached. Inside a job the bytes only collect, so
+// (time-out) when the queue is paused, rejects jobs or is gone, or when the
+// service cannot be reached; the reason names the queue. Inside a job the bytes only collect, so
 // the port is ready.
 class CupsPrinterPort : public PrinterPort {
   public:
@@ -26,6 +30,7 @@ class CupsPrinterPort : public PrinterPort {
     uint8_t initialise() override { return status(); }
     uint8_t send(uint8_t byte) override;
     std::string reason() const override { return m_reason; }
+    PrinterPlace place() const override { return {PrinterPlace::Kind::Queue, m_destination}; }
 
     void begin_job(std::string_view name) override;
     uint8_t end_job() override;

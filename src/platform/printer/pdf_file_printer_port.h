@@ -21,6 +21,7 @@ class PdfFilePrinterPort : public PrinterPort {
     uint8_t initialise() override { return status(); }
     uint8_t send(uint8_t byte) override;
     std::string reason() const override { return m_reason; }
+    PrinterPlace place() const override { return {PrinterPlace::Kind::PdfFile, m_path}; }
 
     void begin_job(std::string_view name) override;
     uint8_t end_job() override;

@@ -1,6 +1,7 @@
 #include "platform/printer/print_line.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace notionex {
@@ -84,7 +85,21 @@ void PrintLine::put_number(long value, int p, AndSend send) {
         send_line();
 }
 
-bool PrintLine::wait_for_printer() {
+PrintLine::Outcome PrintLine::ask() {
+    if (!m_ask)
+        return Outcome::Dropped;
+    switch (m_ask(m_port.reason())) {
+        case DeviceErrorAnswer::TryAgain:
+            return Outcome::Sent;
+        case DeviceErrorAnswer::Cancel:
+            return Outcome::Dropped;
+        case DeviceErrorAnswer::Stop:
+            break;
+    }
+    return Outcome::Stopped;
+}
+
+PrintLine::Outcome PrintLine::wait_for_printer(Asking asking) {
     for (;;) {
         uint8_t status = m_port.status();
         for (int polls = 0; !failed(status) && !(status & printer_status::kNotBusy); ++polls) {
@@ -94,46 +109,116 @@ bool PrintLine::wait_for_printer() {
             }
             status = m_port.status();
         }
-        if (failed(status))
-            status = m_port.initialise();
         if (ready(status))
-            return true;
-        if (!m_ask || m_ask(m_port.reason()) == DeviceErrorAnswer::Cancel)
-            return false;
+            return Outcome::Sent;
+        if (asking == Asking::No)
+            return Outcome::Dropped;
+        if (ready(m_port.initialise()))
+            return Outcome::Sent;
+        if (const Outcome answer = ask(); answer != Outcome::Sent)
+            return answer;
     }
 }
 
-bool PrintLine::send_bytes(std::string_view bytes) {
-    if (!wait_for_printer())
-        return false;
+PrintLine::Transmitted PrintLine::transmit(std::string_view bytes, Asking asking) {
+    if (const Outcome waited = wait_for_printer(asking); waited != Outcome::Sent)
+        return {0, waited};
+    size_t taken = 0;
     bool initialised = false;
-    for (size_t i = 0; i < bytes.size();) {
-        if (!failed(m_port.send(static_cast<uint8_t>(bytes[i])))) {
-            ++i;
+    int idle = 0;  // answers in a row that took nothing and reported no error
+    while (taken < bytes.size()) {
+        const PrinterWrite w = m_port.write(bytes.substr(taken));
+        const size_t now_taken = std::min(w.taken, bytes.size() - taken);
+        taken += now_taken;
+        if (now_taken > 0) {
             initialised = false;
-            continue;
+            idle = 0;
         }
-        // The byte was not taken (a write error, a refusal, a time-out): the
-        // port is initialised once and the byte sent again; if that fails too,
+        if (taken == bytes.size())
+            break;
+        if (!failed(w.status)) {
+            // Still taking bytes, slowly: a moment to look for Esc.
+            if (asking == Asking::Yes && !m_stopped && m_stop && m_stop())
+                return {taken, Outcome::Stopped};
+            if (now_taken > 0 || ++idle < kBusyPolls)
+                continue;
+        }
+        // The rest was not taken (a write error, a refusal, a time-out): the
+        // port is initialised once and the rest sent again; if that fails too,
         // the user decides. Only a byte taken starts this over, so a printer
         // that opens but never takes anything cannot keep the line going.
+        if (asking == Asking::No)
+            return {taken, Outcome::Dropped};
         if (!initialised) {
             initialised = true;
             if (ready(m_port.initialise()))
                 continue;
         }
-        if (!m_ask || m_ask(m_port.reason()) == DeviceErrorAnswer::Cancel)
-            return false;
+        if (const Outcome answer = ask(); answer != Outcome::Sent)
+            return {taken, answer};
         initialised = false;
-        if (!wait_for_printer())
-            return false;
+        idle = 0;
+        if (const Outcome waited = wait_for_printer(asking); waited != Outcome::Sent)
+            return {taken, waited};
     }
-    return true;
+    return {taken, Outcome::Sent};
+}
+
+void PrintLine::send_piece(bool form_feed) {
+    size_t used = kWidth;
+    while (used > 2 && (m_line[used - 1] == ' ' || m_line[used - 1] == '\0'))
+        --used;
+    const std::string owed = std::exchange(m_owed, {});
+    std::string bytes = owed;
+    bytes.append(m_line.data(), used);
+    bytes += kCarriageReturn;
+    bytes += kLineFeed;
+    if (form_feed)
+        bytes += kFormFeed;
+    clear();
+
+    const Transmitted sent = transmit(bytes, Asking::Yes);
+    m_taken += sent.taken;
+    const size_t text_at = owed.size(), end_at = text_at + used;
+    const bool line_begun = sent.taken > text_at;
+    if (line_begun)
+        m_page_printed = true;
+    if (sent.outcome != Outcome::Sent) {
+        // The line is dropped, never the page's structure. What was owed and
+        // not taken stays owed; a line the printer got part of is ended; a
+        // line dropped whole takes its line end with it, but a page with
+        // something on it keeps its form feed.
+        if (sent.taken < text_at)
+            m_owed = owed.substr(sent.taken);
+        if (line_begun)
+            m_owed += bytes.substr(std::max(sent.taken, end_at));
+        else if (form_feed && m_page_printed)
+            m_owed += kFormFeed;
+    }
+    // Past a form feed, sent or owed, the next page has nothing on it yet.
+    if (form_feed)
+        m_page_printed = false;
+    if (sent.outcome == Outcome::Stopped)
+        stop_now();
+}
+
+void PrintLine::end_page() {
+    std::string bytes = std::exchange(m_owed, {});
+    if (m_page_printed)
+        bytes += kFormFeed;
+    m_page_printed = false;
+    if (!bytes.empty())
+        m_taken += transmit(bytes, Asking::No).taken;
+}
+
+void PrintLine::stop_now() {
+    m_stopped = true;
+    end_page();
 }
 
 bool PrintLine::stopped() {
     if (!m_stopped && m_stop && m_stop())
-        m_stopped = true;
+        stop_now();
     return m_stopped;
 }
 
@@ -142,21 +227,15 @@ void PrintLine::send_line() {
         clear();
         return;
     }
-    size_t used = kWidth;
-    while (used > 2 && (m_line[used - 1] == ' ' || m_line[used - 1] == '\0'))
-        --used;
-    std::string bytes(m_line.data(), used);
-    bytes += kCarriageReturn;
-    bytes += kLineFeed;
-    // A cancelled line is lost; the report goes on with the next one.
-    (void)send_bytes(bytes);
-    clear();
+    send_piece(false);
 }
 
 void PrintLine::send_line_and_form_feed() {
-    send_line();
-    if (!m_stopped)
-        (void)send_bytes(std::string_view(&kFormFeed, 1));
+    if (stopped()) {
+        clear();
+        return;
+    }
+    send_piece(true);
 }
 
 void PrintLine::begin_job(std::string_view name) {
@@ -164,9 +243,11 @@ void PrintLine::begin_job(std::string_view name) {
 }
 
 void PrintLine::end_job() {
+    end_page();
     while (failed(m_port.end_job())) {
-        if (!m_ask || m_ask(m_port.reason()) == DeviceErrorAnswer::Cancel) {
+        if (!m_ask || m_ask(m_port.reason()) != DeviceErrorAnswer::TryAgain) {
             m_port.cancel_job();
+            m_job_dropped = true;
             return;
         }
     }

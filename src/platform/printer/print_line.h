@@ -20,11 +20,17 @@ enum class AndSend : uint8_t { No, Yes };
 //
 // When the port fails while a line is sent (a time-out or an I/O error that
 // one initialisation does not clear), `ask` is called with the port's reason:
-// TryAgain waits for the printer again, Cancel drops the rest of this line.
-// A byte the port does not take counts as such a failure too.
+// TryAgain waits for the printer again and goes on from the byte it stopped
+// at, Cancel drops this line, Stop drops it and stops the report. Dropping a
+// line keeps the page whole: a line the printer got part of still ends (its
+// carriage return and line feed), and a page that has anything on it still
+// ends with its form feed; what the page is owed goes out before the next
+// line, or when the job ends.
 //
-// `stop` is asked before every line is sent: once it says true (the user
-// pressed Esc or closed the window), this and every later line is dropped.
+// `stop` is asked before every line is sent, and while a slow printer takes
+// one: once it says true (the user pressed Esc or closed the window), this
+// and every later line is dropped, and a page begun is ended with its form
+// feed so the next job starts on a new page.
 class PrintLine {
   public:
     static constexpr int kWidth = 160;
@@ -52,29 +58,54 @@ class PrintLine {
     // blank), but at least positions 1 and 2, then carriage return and line
     // feed; clears the line and sets the current position to 1.
     void send_line();
-    // send_line, then one form feed (nothing after it).
+    // send_line, then one form feed (nothing after it); the line and its form
+    // feed go to the port as one piece.
     void send_line_and_form_feed();
 
     // Starts a job on the port; the report's lines follow.
     void begin_job(std::string_view name);
-    // Ends the job. While the port cannot take it, `ask` decides: TryAgain
-    // hands it on again, Cancel drops it.
+    // Sends what the page is still owed (without asking), then ends the job.
+    // While the port cannot take the job, `ask` decides: TryAgain hands it on
+    // again, Cancel or Stop drops it.
     void end_job();
 
-    // True once `stop` said true: nothing more is sent.
+    // True once `stop` said true, or the user answered Stop: nothing more is sent.
     bool stopped();
+    // Whether the report was stopped, without asking `stop` again.
+    bool was_stopped() const { return m_stopped; }
+    // True when something of the job reached the printer (for a port that
+    // collects the job: it was handed on).
+    bool printed() const { return m_taken > 0 && !m_job_dropped; }
 
     // The line as it stands (for tests): position 1 is index 0.
     std::string_view contents() const { return {m_line.data(), m_line.size()}; }
     int position() const { return m_position; }
 
   private:
+    enum class Outcome : uint8_t { Sent, Dropped, Stopped };
+    struct Transmitted {
+        size_t taken = 0;
+        Outcome outcome = Outcome::Sent;
+    };
+    // Whether a failure is put to the user (No: given up at once, for what
+    // is sent after the user stopped).
+    enum class Asking : uint8_t { Yes, No };
+
     void place(std::string_view piece, int p);
-    // Sends `bytes`, waiting for the printer before the first and after a
-    // failed one; returns false when the user cancelled.
-    bool send_bytes(std::string_view bytes);
-    // Waits until the port can take a byte; false when the user cancelled.
-    bool wait_for_printer();
+    // Sends the line as it stands, its line end and (`form_feed`) a form
+    // feed, after what the page is owed; clears the line.
+    void send_piece(bool form_feed);
+    // Sends `bytes`, waiting for the printer first and after a failure;
+    // returns how many were taken and whether the rest was dropped or the
+    // user stopped.
+    Transmitted transmit(std::string_view bytes, Asking asking);
+    // Waits until the port can take bytes.
+    Outcome wait_for_printer(Asking asking);
+    // The user's answer to a failure: Sent to try again.
+    Outcome ask();
+    // Stops the report: a page begun is ended with its form feed.
+    void stop_now();
+    void end_page();
     void clear();
 
     PrinterPort& m_port;
@@ -83,6 +114,13 @@ class PrintLine {
     bool m_stopped = false;
     std::array<char, kWidth> m_line{};
     int m_position = 1;
+    // The line end and form feed of lines that were dropped, which the page
+    // still needs before the next line.
+    std::string m_owed;
+    // Something of the page now being printed reached the printer.
+    bool m_page_printed = false;
+    size_t m_taken = 0;
+    bool m_job_dropped = false;
 };
 
 }  // namespace notionex

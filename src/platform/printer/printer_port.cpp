@@ -14,6 +14,17 @@ constexpr uint8_t kReady = printer_status::kNotBusy | printer_status::kSelected;
 constexpr uint8_t kNotReady = printer_status::kTimeOut | printer_status::kIoError;
 }  // namespace
 
+PrinterWrite PrinterPort::write(std::string_view bytes) {
+    PrinterWrite result{0, kReady};
+    for (const char c : bytes) {
+        result.status = send(static_cast<uint8_t>(c));
+        if (result.status & kNotReady)
+            return result;
+        ++result.taken;
+    }
+    return result;
+}
+
 FilePrinterPort::FilePrinterPort(FileSystem& fs, std::string path, Links links)
     : m_fs(fs), m_path(std::move(path)), m_links(links) {}
 

@@ -19,9 +19,29 @@ inline constexpr uint8_t kAcknowledge = 0x40;
 inline constexpr uint8_t kNotBusy = 0x80;
 }  // namespace printer_status
 
-// The printer port: reports its status, can be initialised, and takes bytes one at
-// a time. Reports are written through it, never to a printer directly, so tests
-// and the headless runner see every byte.
+// What a write of several bytes came to: how many the printer took (the first
+// `taken` of them) and its status afterwards.
+struct PrinterWrite {
+    size_t taken = 0;
+    uint8_t status = 0;
+};
+
+// Where a port's output goes, as the screens name it.
+struct PrinterPlace {
+    enum class Kind : uint8_t {
+        None,      // a printer that is switched off, or one nobody named
+        Queue,     // a print queue of the system's print service: `name` is the queue's
+        TextFile,  // a file the report's text is added to: `name` is its path
+        PdfFile,   // a PDF file the report replaces: `name` is its path
+        Device,    // a printer device or a named pipe: `name` is its path
+    };
+    Kind kind = Kind::None;
+    std::string name;
+};
+
+// The printer port: reports its status, can be initialised, and takes bytes.
+// Reports are written through it, never to a printer directly, so tests and
+// the headless runner see every byte.
 //
 // A report is one job: begin_job names it, end_job hands what was sent on to
 // the printer. Ports that print byte by byte need neither.
@@ -35,6 +55,17 @@ class PrinterPort {
     // Sends one byte; returns the status afterwards (time-out or I/O error when it
     // could not be taken).
     virtual uint8_t send(uint8_t byte) = 0;
+    // Sends `bytes` in order, as one piece where the port can (a line then
+    // reaches a pipe whole or not at all). Returns how many were taken and the
+    // status afterwards: no error when all were taken; a time-out or an I/O
+    // error when the printer stopped taking them. A port may also come back
+    // early while the printer is still taking bytes, slowly: busy (not-busy bit
+    // clear) with no error bit, so the caller can look at the keyboard and then
+    // write the rest. Byte by byte through send() unless a port does better.
+    virtual PrinterWrite write(std::string_view bytes);
+    // Where the output goes (the printer-error panel and the note after a
+    // report name it).
+    virtual PrinterPlace place() const { return {}; }
     // Why the port last reported a time-out or an I/O error, in a few words;
     // empty when it does not know.
     virtual std::string reason() const { return {}; }
@@ -54,6 +85,7 @@ class OfflinePrinterPort : public PrinterPort {
     uint8_t status() override { return printer_status::kTimeOut | printer_status::kIoError; }
     uint8_t initialise() override { return status(); }
     uint8_t send(uint8_t) override { return status(); }
+    std::string reason() const override { return "The printer is switched off"; }
 };
 
 // A printer that appends what it is sent to a regular file, as text people
@@ -76,6 +108,7 @@ class FilePrinterPort : public PrinterPort {
     uint8_t initialise() override;
     uint8_t send(uint8_t byte) override;
     std::string reason() const override { return m_reason; }
+    PrinterPlace place() const override { return {PrinterPlace::Kind::TextFile, m_path}; }
     // The file is held open only while a report prints: between reports it is
     // looked at afresh, so a file removed since is made again and a link or
     // folder taken away since no longer stops printing.

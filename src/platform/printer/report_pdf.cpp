@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/dos_charset.h"
@@ -42,6 +45,10 @@ constexpr int kSizeSlack = 100;
 // smaller only when a page has more lines, or a line more columns, than fit.
 constexpr double kLinePitch = 12, kLargestFontSize = 10, kLineToFont = 1.15;
 constexpr size_t kColumns = 80;
+// The structure a reader of the document is given, and the language of its text.
+constexpr const char* kDocumentTag = "Document";
+constexpr const char* kLineTag = "P";
+constexpr std::string_view kLanguage = "en";
 
 // The face, made once; cairo keeps what it needs of it for as long as it lives.
 cairo_font_face_t* report_face() {
@@ -100,6 +107,68 @@ std::vector<Page> pages_of(std::string_view dos) {
 size_t columns_of(const std::string& utf8) {
     return static_cast<size_t>(std::count_if(
         utf8.begin(), utf8.end(), [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; }));
+}
+
+// The numbers after `key` in `text` ("/Root 12 0 R" gives 12), from `from` on.
+std::optional<size_t> number_after(std::string_view text, std::string_view key, size_t from = 0) {
+    const size_t at = text.find(key, from);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    size_t i = at + key.size();
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    size_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data() + i)
+        return std::nullopt;
+    return value;
+}
+
+// What the catalog of a document cairo made lacks for a reader of it: the
+// language of its text, and that a viewer shows its title rather than its
+// file name. Added as an incremental update (the catalog again, under its own
+// number, with the entries; a cross-reference section for it; a trailer that
+// points back at cairo's), so nothing cairo wrote moves. A document whose
+// trailer or catalog is not found is left as it is.
+std::string with_catalog_entries(std::string pdf) {
+    const std::string_view text(pdf);
+    const size_t trailer = text.rfind("trailer");
+    const size_t startxref = text.rfind("startxref");
+    if (trailer == std::string_view::npos || startxref == std::string_view::npos || startxref < trailer)
+        return pdf;
+    const auto size = number_after(text, "/Size", trailer);
+    const auto root = number_after(text, "/Root", trailer);
+    const auto info = number_after(text, "/Info", trailer);
+    const auto previous = number_after(text, "startxref", startxref);
+    if (!size || !root || !previous)
+        return pdf;
+    const std::string header = "\n" + std::to_string(*root) + " 0 obj";
+    const size_t object = text.rfind(header, trailer);
+    const size_t end = object == std::string_view::npos ? object : text.find("endobj", object);
+    const size_t open = object == std::string_view::npos ? object : text.find("<<", object);
+    const size_t close = end == std::string_view::npos ? end : text.rfind(">>", end);
+    if (end == std::string_view::npos || open == std::string_view::npos || close == std::string_view::npos ||
+        close < open)
+        return pdf;
+    const std::string_view entries = text.substr(open + 2, close - open - 2);
+    std::string catalog = std::to_string(*root) + " 0 obj\n<<" + std::string(entries);
+    if (entries.find("/Lang") == std::string_view::npos)
+        catalog += "   /Lang (" + std::string(kLanguage) + ")\n";
+    if (entries.find("/ViewerPreferences") == std::string_view::npos)
+        catalog += "   /ViewerPreferences << /DisplayDocTitle true >>\n";
+    catalog += ">>\nendobj\n";
+
+    const size_t catalog_at = pdf.size();
+    pdf += catalog;
+    const size_t xref_at = pdf.size();
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", catalog_at);
+    pdf += "xref\n" + std::to_string(*root) + " 1\n" + entry;
+    pdf += "trailer\n<< /Size " + std::to_string(*size) + " /Root " + std::to_string(*root) + " 0 R";
+    if (info)
+        pdf += " /Info " + std::to_string(*info) + " 0 R";
+    pdf += " /Prev " + std::to_string(*previous) + " >>\nstartxref\n" + std::to_string(xref_at) + "\n%%EOF\n";
+    return pdf;
 }
 
 cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
@@ -187,20 +256,28 @@ std::string report_pdf(std::string_view dos, const PageSetup& page, std::string_
     const double advance = size * advance_per_point;
     const double x = (std::ceil(page.left / advance) + 0.25) * advance;
 
+    // Tagged for assistive technology: the document, and each line with text a
+    // paragraph of its own (a line of blanks shows nothing and is left out).
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_tag_begin(cr.get(), kDocumentTag, "");
     for (const Page& p : pages) {
         double y = page.top + font.ascent;
         for (const std::string& line : p) {
-            cairo_move_to(cr.get(), x, y);
-            cairo_show_text(cr.get(), line.c_str());
+            if (line.find_first_not_of(' ') != std::string::npos) {
+                cairo_tag_begin(cr.get(), kLineTag, "");
+                cairo_move_to(cr.get(), x, y);
+                cairo_show_text(cr.get(), line.c_str());
+                cairo_tag_end(cr.get(), kLineTag);
+            }
             y += pitch;
         }
         cairo_show_page(cr.get());
     }
+    cairo_tag_end(cr.get(), kDocumentTag);
     cairo_surface_finish(surface.get());
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return {};
-    return pdf;
+    return with_catalog_entries(std::move(pdf));
 }
 
 }  // namespace notionex

@@ -30,7 +30,9 @@ PageSetup system_page();
 // page, every line in DejaVu Sans Mono at one fixed pitch, as real text (each
 // character can be searched for and copied), the widest line (at least 80
 // columns) filling the width between the margins. `title` becomes the
-// document's title. Empty when the document could not be made.
+// document's title, which viewers show. The document is tagged for assistive
+// technology: a Document of one paragraph for each line with text, the
+// language English. Empty when the document could not be made.
 std::string report_pdf(std::string_view dos, const PageSetup& page, std::string_view title);
 
 }  // namespace notionex

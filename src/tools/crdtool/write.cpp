@@ -280,6 +280,10 @@ bool ImportTarget::open() {
                                     ? problem_words(m_file.last_problem(), to_string(st))
                                     : m_file.last_reason();
         m_error = m_path + ": cannot be opened (" + why + "); nothing imported";
+        if (st == OpenStatus::NotCardFile) {
+            if (const std::string repair = repair_sentence(m_path); !repair.empty())
+                m_error += "; " + repair;
+        }
         return false;
     }
     if (m_file.last_recovery().rewritten) {

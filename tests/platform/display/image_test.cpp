@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_icon.h"
+
 namespace notionex {
 namespace {
 
@@ -247,6 +249,61 @@ TEST(ImageBuilder, MakesASquareIconOfTheDrawingOnATransparentGround) {
                                   .c_str()),
                   0);
         EXPECT_FALSE(std::filesystem::exists(icon));
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The scalable icon: the drawing placed as on the PNG icons (here 240 x 110 of
+// the 256-unit square, from (8, 73)), one path a colour, in picture pixels.
+TEST(ImageBuilder, MakesAScalableIconOfTheDrawingOnePathAColour) {
+    const std::filesystem::path dir = fresh_dir("image_builder_svg");
+    const std::filesystem::path source = dir / "dot.txt";
+    std::ofstream(source) << "name: dot\nwidth: 5\nheight: 3\n.....\n.#WW.\n.....\n";
+    const std::filesystem::path icon = dir / "dot.svg";
+    const std::string builder = std::string("'") + NOTIONEX_IMAGE_BUILDER + "'";
+    ASSERT_EQ(std::system((builder + " --svg dot '" + icon.string() + "' '" + source.string() + "'").c_str()),
+              0);
+    EXPECT_EQ(
+        read_all(icon),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\" "
+        "shape-rendering=\"crispEdges\">\n"
+        "  <g transform=\"translate(8 73) scale(80 110)\">\n"
+        "    <path fill=\"#000000\" d=\"M0 0h1v1h-1z\"/>\n"
+        "    <path fill=\"#FFFFFF\" d=\"M1 0h2v1h-2z\"/>\n"
+        "  </g>\n"
+        "</svg>\n");
+    std::filesystem::remove_all(dir);
+}
+
+// One drawing for the window and the desktop: the icon the build installs is
+// the window's icon (picture_icon) pixel for pixel, at every size installed.
+TEST(ImageBuilder, TheInstalledIconIsTheWindowsIcon) {
+    const std::filesystem::path dir = fresh_dir("image_builder_same_icon");
+    const Image* picture = find_image("ideas_column");
+    ASSERT_NE(picture, nullptr);
+    const std::string source = std::string(NOTIONEX_SOURCE_DIR) + "/data/images/ideas_column.txt";
+    const std::string builder = std::string("'") + NOTIONEX_IMAGE_BUILDER + "'";
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const std::filesystem::path icon = dir / (std::to_string(size) + ".png");
+        ASSERT_EQ(std::system((builder + " --icon ideas_column " + std::to_string(size) + " '" +
+                               icon.string() + "' '" + source + "'")
+                                  .c_str()),
+                  0);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> rgba = read_rgba(icon, &w, &h);
+        ASSERT_EQ(w, size);
+        ASSERT_EQ(h, size);
+        const std::vector<uint32_t> window = picture_icon(*picture, size);
+        int differing = 0;
+        for (size_t i = 0; i < window.size(); ++i) {
+            const uint8_t* p = &rgba[i * 4];
+            const uint32_t argb = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+            // A transparent pixel's colour is not kept by every PNG writer.
+            differing += p[3] == 0 ? (window[i] >> 24 != 0) : argb != window[i];
+        }
+        EXPECT_EQ(differing, 0);
     }
     std::filesystem::remove_all(dir);
 }

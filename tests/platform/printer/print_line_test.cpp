@@ -159,7 +159,9 @@ TEST(PrintLine, AByteNotTakenIsTriedOnceMoreAfterAnInitialisationThenAsked) {
     }
 }
 
-TEST(PrintLine, OnceStoppedNoLineOrFormFeedIsSent) {
+// A stop ends the page begun with its form feed, so the next job starts on a
+// new page; after it no line is sent.
+TEST(PrintLine, OnceStoppedThePageIsEndedAndNoLineIsSent) {
     RecordingPort port;
     int asked = 0;
     PrintLine line(port, nullptr, [&] { return ++asked > 2; });
@@ -168,10 +170,88 @@ TEST(PrintLine, OnceStoppedNoLineOrFormFeedIsSent) {
         line.send_line();
     }
     line.send_line_and_form_feed();
-    EXPECT_EQ(port.bytes, "one\r\ntwo\r\n");
+    line.end_job();
+    EXPECT_EQ(port.bytes, "one\r\ntwo\r\n\f");
     EXPECT_TRUE(line.stopped());
     EXPECT_EQ(asked, 3) << "asked again after it said stop";
     EXPECT_EQ(line.contents(), std::string(PrintLine::kWidth, ' '));
+}
+
+// A printer that stops taking bytes somewhere in a report: whatever the user
+// answers, the page keeps its structure. A line dropped whole is left out;
+// one the printer got part of still ends with its CR LF; a page with anything
+// on it still ends with its form feed (sent before the next line, or at the
+// job's end), and a page with nothing on it gets none, so a dead printer
+// gives no empty pages. Stop ends the page at once and sends no more lines.
+TEST(PrintLine, ALineDroppedOrStoppedInTheMiddleKeepsThePagesLinesAndFormFeeds) {
+    using A = DeviceErrorAnswer;
+    constexpr size_t kNever = 100;
+    // first\r\n = bytes 0-6, second = 7-12, its CR LF 13-14, its form feed 15.
+    const std::string report = "first\r\nsecond\r\n\fthird\r\n\f";
+    const struct {
+        const char* what;
+        size_t refuse_from;
+        A answer;
+        size_t fixed_after;  // asks until the printer takes bytes again
+        std::string printed;
+        int asked;
+    } cases[] = {
+        {"a line refused at its start, cancelled", 7, A::Cancel, 1, "first\r\n\fthird\r\n\f", 1},
+        {"a line refused in its middle, cancelled", 10, A::Cancel, 1, "first\r\nsec\r\n\fthird\r\n\f", 1},
+        {"a line refused at its line end, cancelled", 13, A::Cancel, 1, report, 1},
+        {"a form feed refused, cancelled", 15, A::Cancel, 1, report, 1},
+        {"the first line of a page refused, cancelled", 0, A::Cancel, 1, "second\r\n\fthird\r\n\f", 1},
+        {"two lines cancelled, the printer back at the end", 7, A::Cancel, 2, "first\r\n\f", 2},
+        {"a dead printer, every line cancelled", 0, A::Cancel, kNever, "", 3},
+        {"a line refused in its middle, tried again", 10, A::TryAgain, 1, report, 1},
+        {"a line refused in its middle, stopped", 10, A::Stop, 1, "first\r\nsec\r\n\f", 1},
+        {"a line refused at its start, stopped", 7, A::Stop, 1, "first\r\n\f", 1},
+        {"the first line refused, stopped", 0, A::Stop, 1, "", 1},
+    };
+    for (const auto& c : cases) {
+        RecordingPort port;
+        port.refusing = true;
+        port.refuse_from = c.refuse_from;
+        size_t asked = 0;
+        PrintLine line(port, [&](std::string_view) {
+            if (++asked >= c.fixed_after)
+                port.refusing = false;
+            return c.answer;
+        });
+        line.put_text("first", 1);
+        line.send_line();
+        line.put_text("second", 1);
+        line.send_line_and_form_feed();
+        line.put_text("third", 1);
+        line.send_line_and_form_feed();
+        line.end_job();
+        EXPECT_EQ(port.bytes, c.printed) << c.what;
+        EXPECT_EQ(asked, static_cast<size_t>(c.asked)) << c.what;
+        EXPECT_EQ(line.was_stopped(), c.answer == A::Stop) << c.what;
+    }
+}
+
+// A printer that takes a byte at a time and comes back busy in between: Esc
+// is looked for while the line goes out, and a line stopped half-way is ended
+// with its CR LF and its page with a form feed.
+TEST(PrintLine, ASlowPrinterIsAskedForEscWhileALineGoesOut) {
+    struct SlowPort : RecordingPort {
+        PrinterWrite write(std::string_view out) override {
+            if (out.empty())
+                return {0, kReady};
+            bytes += out.front();
+            return {1, out.size() == 1 ? kReady : printer_status::kSelected};
+        }
+    } port;
+    int looks = 0;
+    PrintLine line(port, nullptr, [&] { return ++looks > 4; });
+    line.put_text("abcdefgh", 1);
+    line.send_line();
+    line.send_line_and_form_feed();
+    line.end_job();
+    // One look before the line and one after each byte taken: the fifth stops it.
+    EXPECT_EQ(port.bytes, "abcd\r\n\f");
+    EXPECT_TRUE(line.was_stopped());
 }
 
 TEST(PrintLine, APrinterBusyForeverCountsAsTimedOut) {

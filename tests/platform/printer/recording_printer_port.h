@@ -21,6 +21,8 @@ class RecordingPort : public PrinterPort {
         return next();
     }
     uint8_t send(uint8_t byte) override {
+        if (refusing && bytes.size() >= refuse_from)
+            return kFailed;
         const uint8_t st = next_send.empty() ? kReady : take(next_send);
         if (!(st & kFailed)) {
             bytes += static_cast<char>(byte);
@@ -36,6 +38,10 @@ class RecordingPort : public PrinterPort {
 
     std::deque<uint8_t> statuses;   // answers of status() and initialise()
     std::deque<uint8_t> next_send;  // answers of send()
+    // While `refusing`, every byte from the byte numbered `refuse_from` (0 the
+    // first) on is refused with a time-out.
+    bool refusing = false;
+    size_t refuse_from = 0;
     std::string bytes;
     std::function<void()> after_line;  // called after each line feed taken
     std::deque<std::string> jobs;      // names of the jobs begun

@@ -103,5 +103,38 @@ TEST(ReportPdf, TheTextGivesBackEveryCharacterInItsColumn) {
     }
 }
 
+// For assistive technology: the PDF is tagged (pdfinfo says so), its
+// structure a Document of one paragraph for each line with text, in order and
+// page after page; its language is given and a viewer shows its title. The
+// catalog that says so is added to what cairo wrote, which still reads.
+TEST(ReportPdf, TheDocumentIsTaggedWithALineAParagraphItsLanguageAndItsTitle) {
+    const std::string report = " Title of IDEA\r\n  \r\n Lisbon trams\r\n\f  Page   2\r\n  \r\n\f";
+    testing::TempDir dir;
+    const std::string path = dir.file("tagged.pdf");
+    testing::write_file(path, report_pdf(report, a4_page(), "NOTIONEX Print All - IDEAS.CRD"));
+    const auto info = testing::command_output("pdfinfo '" + path + "' 2>&1");
+    if (!info)
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    EXPECT_TRUE(std::regex_search(*info, std::regex("Tagged: +yes"))) << *info;
+    EXPECT_TRUE(std::regex_search(*info, std::regex("Title: +NOTIONEX Print All - IDEAS.CRD"))) << *info;
+    EXPECT_TRUE(std::regex_search(*info, std::regex("Pages: +2"))) << *info;
+    EXPECT_EQ(info->find("Syntax"), std::string::npos) << *info;
+    const auto structure = testing::command_output("pdfinfo -struct-text '" + path + "'");
+    ASSERT_TRUE(structure);
+    std::string lines;
+    for (const char* l : {"Document", "  P (block)", "    \" Title of IDEA\"", "  P (block)",
+                          "    \" Lisbon trams\"", "  P (block)", "    \"  Page   2\""})
+        lines += std::string(l) + "\n";
+    EXPECT_EQ(*structure, lines);
+    const std::string pdf = testing::read_file(path);
+    const size_t catalog = pdf.rfind("/Type /Catalog");
+    ASSERT_NE(catalog, std::string::npos);
+    EXPECT_NE(pdf.find("/Lang (en)", catalog), std::string::npos);
+    EXPECT_NE(pdf.find("/DisplayDocTitle true", catalog), std::string::npos);
+    const auto text = testing::command_output("pdftotext '" + path + "' -");
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Lisbon trams"), std::string::npos) << *text;
+}
+
 }  // namespace
 }  // namespace notionex
