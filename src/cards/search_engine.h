@@ -109,7 +109,7 @@ struct SearchLimits {
 // index entries many at a read, a run of neighbouring records at a read, into
 // buffers kept from one card to the next, so that a walk over the whole file
 // reads each record once however often its caller stops on the way. The
-// buffers are had at the first step and given back with the walk.
+// buffers are had at the first step and given back when the walk ends.
 class RecordWalk {
   public:
     enum class [[nodiscard]] Step : uint8_t{
