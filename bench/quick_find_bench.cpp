@@ -6,9 +6,11 @@
 // input is the time from the key to the redrawn list. Each session is a new
 // start of the program, on a file it has opened before (a file that comes
 // from elsewhere has all its cards checked at its first open, shown apart).
-// Beside it, `crdtool list` of the same file, and the peak memory of
+// Beside it, `crdtool list` of the same file, run between the sessions (the
+// report gives the medians of both), and the peak memory of
 // notionex-headless running the same script against the text the quick find
-// searches (and against the peak of the same program never opening it).
+// searches (and against the peak of the same program never opening it). The
+// index's load and the searches of the typed keys are measured alone too.
 //
 // Goals: the first open at most 2 x crdtool list's time, a later open (the
 // file unchanged) at most 5 ms, a key at most 10 ms to the redrawn list, the
