@@ -70,7 +70,8 @@ class QuickFindIndex {
     // The ideas whose date, category, title or description holds `query`
     // (compared folded; an empty query matches every idea, at its title's
     // start), in card order. With `among`, only those ideas are looked at, each
-    // from its hit on: the hits of a shorter query that this one begins with.
+    // from its hit on: the hits of a shorter query, not empty, that this one
+    // begins with.
     std::vector<QuickFindHit> search(std::string_view query,
                                      const std::vector<QuickFindHit>* among = nullptr) const;
 

@@ -95,8 +95,13 @@ TEST_F(QuickFindIndexTest, AnEmptyQueryListsEveryIdeaAndANarrowerOneLooksOnlyAmo
     const std::vector<QuickFindHit> narrowed = index.search("ro", &r);
     const std::vector<QuickFindHit> whole = index.search("ro");
     ASSERT_EQ(narrowed.size(), whole.size());
-    for (size_t i = 0; i < whole.size(); ++i)
+    // Looked for from where "r" was found, "ro" is found where a search of
+    // the whole text finds it first.
+    for (size_t i = 0; i < whole.size(); ++i) {
         EXPECT_EQ(narrowed[i].card, whole[i].card);
+        EXPECT_EQ(narrowed[i].field, whole[i].field);
+        EXPECT_EQ(narrowed[i].offset, whole[i].offset);
+    }
     // Among an empty list nothing is found, however the file reads.
     const std::vector<QuickFindHit> none;
     EXPECT_TRUE(index.search("ro", &none).empty());
