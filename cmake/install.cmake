@@ -1,7 +1,8 @@
 # Installing and packaging: `cmake --install` puts the three programs in bin/,
 # the shipped data in share/notionex/, and the desktop integration (a .desktop
-# entry, hicolor icons, the idea file's MIME type, man pages) where a freedesktop
-# desktop looks for them; `cpack -G DEB` packs the same tree.
+# entry, hicolor icons, the idea file's MIME type, man pages, crdtool's bash
+# completion) where a freedesktop desktop looks for them; `cpack -G DEB` packs
+# the same tree.
 #
 # The programs find the shipped data relative to their own place
 # (NOTIONEX_SHARE_FROM_BIN, bin/../share/notionex), so an install works under
@@ -131,6 +132,26 @@ install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${NOTIONEX_DOC_DIR}/copyright ${NOTIONEX_DOC_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_BINARY_DIR}/metainfo/${NOTIONEX_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# crdtool's bash completion, where bash-completion looks for it: its
+# completionsdir (pkg-config), taken relative to its prefix so that it goes
+# under ours; without bash-completion, the folder it uses,
+# share/bash-completion/completions.
+set(completions_default ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+pkg_check_modules(BASH_COMPLETION QUIET bash-completion)
+if(BASH_COMPLETION_FOUND)
+    pkg_get_variable(bash_completion_dir bash-completion completionsdir)
+    pkg_get_variable(bash_completion_prefix bash-completion prefix)
+    string(FIND "${bash_completion_dir}" "${bash_completion_prefix}/" at)
+    if(at EQUAL 0)
+        string(LENGTH "${bash_completion_prefix}/" skip)
+        string(SUBSTRING "${bash_completion_dir}" ${skip} -1 completions_default)
+    endif()
+endif()
+set(NOTIONEX_BASH_COMPLETION_DIR "${completions_default}" CACHE STRING
+    "Where crdtool's bash completion is installed, relative to the prefix")
+install(FILES ${CMAKE_SOURCE_DIR}/data/completion/crdtool.bash DESTINATION ${NOTIONEX_BASH_COMPLETION_DIR}
+        RENAME crdtool)
 
 # The Debian package. Its library dependencies are worked out from the programs
 # by dpkg-shlibdeps (dpkg-dev); the desktop, MIME and icon caches are refreshed

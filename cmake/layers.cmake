@@ -55,6 +55,10 @@ foreach(layer ${NOTIONEX_LAYERS})
     endforeach()
 endforeach()
 target_link_libraries(notionex_platform PUBLIC notionex_fonts notionex_images PNG::PNG Cups::Cups)
+# The command-line programs read their arguments through one parser,
+# platform/command_line.h (header-only CLI11).
+find_package(CLI11 CONFIG REQUIRED)
+target_link_libraries(notionex_platform PUBLIC CLI11::CLI11)
 # The printer port makes each job's PDF with cairo, in the build's monospaced
 # face, whose font file is compiled in; only the platform layer sees either.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ft)

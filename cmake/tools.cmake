@@ -1,5 +1,5 @@
-# Command-line tools over the core library.
-find_package(CLI11 CONFIG QUIET)
+# Command-line tools over the core library. (CLI11, their command-line
+# parser, comes with the platform layer: see cmake/layers.cmake.)
 # crdtool's commands as a library of their own, so that tests and fuzz targets
 # reach them without the command line.
 file(GLOB CRDTOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/tools/crdtool/*.cpp)
@@ -16,6 +16,4 @@ target_link_libraries(crdtool PRIVATE crdtool_commands)
 if(NOT NOTIONEX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(crdtool PRIVATE -static-libstdc++ -static-libgcc)
 endif()
-if(TARGET CLI11::CLI11)
-    target_link_libraries(crdtool PRIVATE CLI11::CLI11)
-endif()
+target_compile_definitions(crdtool PRIVATE NOTIONEX_VERSION="${PROJECT_VERSION}")

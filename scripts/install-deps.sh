@@ -27,6 +27,7 @@ test_packages=(
     cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils shared-mime-info libglib2.0-bin groff-base
     lintian appstream librsvg2-bin
+    mandoc man-db bash-completion
     cmark-gfm
     weston
     debootstrap

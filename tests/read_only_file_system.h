@@ -37,7 +37,7 @@ class ReadOnlyFileSystem : public ForwardingFileSystem {
     FsStatus replace(const std::string& from, const std::string&) override {
         return refused("replace " + from);
     }
-    FsStatus create_directories(const std::string& path) override {
+    FsStatus create_directories(const std::string& path, FolderAccess = FolderAccess::Usual) override {
         return directory_exists(path) ? FsStatus::ok() : refused("mkdir " + path);
     }
 

@@ -722,6 +722,9 @@ BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const st
     request.replace = replace;
     request.keep_open = keep_open;
     request.errors = errors;
+    // A card file holds what is personal: a new one is its owner's alone (one
+    // that is written anew keeps the permissions it had).
+    request.new_file = private_file_attributes();
     return replace_atomically(fs, request, [&](const WriteAt& write) {
         const uint64_t start = kCardLayoutBlockOffset + content.layout_block.size();
         const uint64_t records_end = start + uint64_t{content.record_size} * content.count;

@@ -151,6 +151,8 @@ using BuildResult = ReplaceResult;
 // that `target` must still stand for (the caller's open file that is written
 // anew): anything else under the name by then is left alone, and the build
 // fails (AtomicReplace::replaces).
+// A new file is readable and writable by its owner alone; one that is
+// replaced keeps its permissions and owner.
 // With KeepOpen::Yes the result holds the new file, open and locked;
 // AtLink::ReplaceLink replaces a link at `target` as a name (the program's own
 // files) instead of the file it points to.

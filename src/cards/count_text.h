@@ -5,21 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/counted.h"
+
 namespace notionex {
 
-// Texts that count things or name cards, as the program's and the tools'
-// messages say them.
-
-// A number of things: "1 card", "40 cards", "0 ideas". `noun` is the
-// singular, which takes an "s" for any other number.
-inline std::string counted(uint64_t n, std::string_view noun) {
-    std::string out = std::to_string(n);
-    out += ' ';
-    out += noun;
-    if (n != 1)
-        out += 's';
-    return out;
-}
+// Texts that count things (platform/counted.h) or name cards, as the
+// program's and the tools' messages say them.
 
 // Cards by their numbers: "card 12", "cards 12 and 14", "cards 3, 12 and 14";
 // past `most` numbers the rest are counted ("cards 1, 2, 3, 4, 5 and 20 more").

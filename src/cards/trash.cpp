@@ -154,7 +154,8 @@ std::vector<TrashOrigin> parse_origins(std::string_view text) {
 }
 
 // Replaces the origins file as a whole, as a plain copy put in place (a link
-// at its name is replaced as a name). Device errors go to `errors`.
+// at its name is replaced as a name; a new one is its owner's alone, as the
+// trash is). Device errors go to `errors`.
 [[nodiscard]] FsStatus write_origins(FileSystem& fs, const std::string& trash_path,
                                      const std::vector<TrashOrigin>& origins, DeviceErrorHandler* errors) {
     std::string text;
@@ -163,7 +164,7 @@ std::vector<TrashOrigin> parse_origins(std::string_view text) {
                 (needs_quotes(o.file) ? quoted_path(o.file) : o.file) + '\n';
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     return replace_with_copy(fs, trash_origins_path(trash_path), std::span<const uint8_t>(bytes, text.size()),
-                             AtLink::ReplaceLink, errors)
+                             AtLink::ReplaceLink, errors, private_file_attributes())
         .status;
 }
 

@@ -99,6 +99,9 @@ void run_idea_form_passes(Program& p, ObjectList& form, ScreenLoopWatcher& watch
                           const IdeaFormPass& pass) {
     Display& d = p.display;
     const Choice& choice = p.choice;
+    // The title says how much room it has left as it fills.
+    if (ScreenObject* title = form.find(idea_form::kTitle))
+        title->room_shown_below = kTitleRoomShownBelow;
     while (!choice.is(form, idea_form::kContinue)) {
         pass.prepare();
         draw_idea_card_area(d);
@@ -109,9 +112,11 @@ void run_idea_form_passes(Program& p, ObjectList& form, ScreenLoopWatcher& watch
 
         if (choice.is(form, idea_form::kContinue) && pass.unsaved())
             ask_on_continue(p, form, pass.save);
-        else if (choice.is(form, idea_form::kSave) || is_save_key(choice))
-            (void)pass.save();
-        else if (choice.is(form, idea_form::kDelete))
+        else if (choice.is(form, idea_form::kSave) || is_save_key(choice)) {
+            // What was typed is in the file: undo has nothing to give back.
+            if (pass.save())
+                form.forget_edits();
+        } else if (choice.is(form, idea_form::kDelete))
             pass.erase();
         else if (choice.is(form, idea_form::kHelp))
             pass.help();
@@ -128,6 +133,17 @@ void draw_idea_card_area(Display& d) {
     d.draw_text(kDateCaptionX, kDateCaptionY, kDateCaption);
     d.fill(kContinueFace, ColourNumber{11});
     d.flush();
+}
+
+TextsAmongObjects idea_title_room_left(int left, std::string& text, std::array<PanelText, 1>& texts) {
+    CardLayout layout = CardLayout::ideas();
+    ObjectList form = make_idea_form(layout);
+    form.set_origin(kIdeaFormRow, kIdeaFormCol);
+    const ScreenObject* title = form.find(idea_form::kTitle);
+    const RoomLeft room = room_left_for(title ? form.absolute_pixels(*title) : PixelRect{}, left);
+    text = room.text;
+    texts = {{{room.font, room.x, room.y, text}}};
+    return {texts, kCardBox, kIdeaFormRow, kIdeaFormCol};
 }
 
 FieldCaption idea_card_date_caption(int list_row, int list_col) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "cards/card_file_status.h"
@@ -61,12 +63,22 @@ struct IdeaFormPass {
     std::function<bool()> unsaved;
 };
 
+// The Add and Edit screens' title shows how many characters are left when
+// fewer than this many are.
+inline constexpr int kTitleRoomShownBelow = 10;
+
+// The count under the title of the Add and Edit screens with `left`
+// characters left, as the screen loop draws it on the card (pixels relative
+// to the window), for the checks that hold texts to their boxes; `text`
+// keeps the count's text.
+TextsAmongObjects idea_title_room_left(int left, std::string& text, std::array<PanelText, 1>& texts);
+
 // The Add and Edit screens' passes over the form until Continue: each pass
 // prepares, draws the card area, the form at its cell and its labels, runs the
 // screen loop (told to `watcher`) and does what the chosen button (or Ctrl+S,
 // which saves) does. Esc or another key: another pass with what was typed
 // kept. Continue on unsaved typing asks before it leaves; so does closing the
-// window.
+// window. A save drops the fields' undo steps.
 void run_idea_form_passes(Program& program, ObjectList& form, ScreenLoopWatcher& watcher,
                           const IdeaFormPass& pass);
 

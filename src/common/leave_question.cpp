@@ -70,7 +70,7 @@ bool run_card_loop(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
         p.display.presenter().renew_quit();
         throw QuitRequested{};
     }
-    p.choice = Choice::restart_focus();
+    p.choice = Choice::resume(form.name);
     return false;
 }
 
@@ -78,14 +78,17 @@ void ask_on_continue(Program& p, const ObjectList& form, const std::function<boo
     const Choice leave = Choice::object(form.name, std::string(idea_form::kContinue));
     switch (ask_before_leaving(p, LeaveReason::Continue)) {
         case LeaveAnswer::Save:
-            // A save that did not happen (no title, a full disk) has said why.
-            p.choice = save() ? leave : Choice::restart_focus();
+            // A save that did not happen (no title, a full disk) has said why;
+            // the card comes back as the user left it.
+            p.choice = save() ? leave : Choice::resume(form.name);
             return;
         case LeaveAnswer::Leave:
             p.choice = leave;
             return;
         case LeaveAnswer::GoBack:
-            p.choice = Choice::restart_focus();
+            // Back where the user was, the cursor where it stood: what they
+            // type next goes on from there.
+            p.choice = Choice::resume(form.name);
             return;
     }
 }

@@ -26,13 +26,15 @@ bool is_save_key(const Choice& choice);
 // it while `unsaved()` holds, asks first: "Save this idea" calls `save` and
 // the program ends if it saved, "Leave without saving" ends it (the draft is
 // kept), "Go back" (or a save that failed) returns false with the choice set
-// for another pass. True when the loop ended as usual.
+// for another pass that starts where the user was (Choice::resume). True when
+// the loop ended as usual.
 bool run_card_loop(Program& program, ObjectList& form, ScreenLoopWatcher& watcher,
                    const std::function<bool()>& unsaved, const std::function<bool()>& save);
 
 // Continue was chosen on unsaved typing: asks, and leaves the choice so that
 // the screen ends ("Continue" of the form) after a save that worked or on
-// "Leave without saving", else has another pass.
+// "Leave without saving", else has another pass that starts where the user
+// was.
 void ask_on_continue(Program& program, const ObjectList& form, const std::function<bool()>& save);
 
 // The two panels, for the checks that hold texts against their panels.

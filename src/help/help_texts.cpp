@@ -23,7 +23,8 @@ const std::string_view kOverviewIntro =
     "books and software on creativity, writing and thinking.\r"
     "Choose Continue to learn how to move around.";
 
-// Overview, second screen: keys, mouse, screen help, the sample files.
+// Overview, second screen: keys, mouse, screen help, the sample files. The
+// 29 rows of its box are full.
 const std::string_view kOverviewMoving =
     "You will be able to move around and select options in NOTIONEX \r"
     "with the keyboard or with a mouse. Any mouse works: on today's\r"
@@ -35,6 +36,8 @@ const std::string_view kOverviewMoving =
     "   Arrow keys  move to the nearest object in that direction\r"
     "   Enter       chooses the object that is shown selected\r"
     "   Esc         goes back to the first object or closes a panel\r"
+    "   Ctrl+F, /   quick find on the main menu; F11 full screen\r"
+    "   Ctrl+V/C/X  paste, copy or cut; Ctrl+S saves the idea\r"
     "\r"
     "With the mouse, click a button or an icon to choose it, or\r"
     "click into a field to type there.\r"

@@ -159,9 +159,11 @@ bool save(Program& p, DraftKeeper& draft) {
     return true;
 }
 
-void erase(Program& p, DraftKeeper& draft) {
+void erase(Program& p, ObjectList& form, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
+    // What was typed is gone on purpose: undo has nothing to give back.
+    form.forget_edits();
     show_message_panel(p, kErase);
     p.choice = Choice::restart_focus();
 }
@@ -222,7 +224,7 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
                               (void)p.active_card.move(MoveMode::End);
                               draw_header(p, count);
                           },
-                          [&] { return save(p, draft); }, [&] { erase(p, draft); }, [&] { help(p); },
+                          [&] { return save(p, draft); }, [&] { erase(p, form, draft); }, [&] { help(p); },
                           [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
 
     // Left by Continue: nothing typed, or the user chose to leave it.

@@ -59,11 +59,11 @@ constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, ColourNumber{11}},
 constexpr MessagePanel kDeleteQuestion{
     {11, 20, 27, 62}, PanelStyle::Message, kDeleteText, kDeleteFaces, {13, 5}};
 
-// A deleted idea goes to the trash first, where it can be found again; an
-// idea deleted from the trash itself is gone.
+// A deleted idea goes to the trash first, and the panel says how it comes
+// back; an idea deleted from the trash itself is gone.
 constexpr PanelText kDeletedText[] = {
     {FontId::HelvNarrow18, 41, 29,
-     "As you requested, the\r\ridea has been deleted.\r\rIt can be found in\r\rTRASH.CRD."}};
+     "As you requested, the\r\ridea has been deleted.\r\rIt is kept in TRASH.CRD,\rand crdtool restore\rbrings it back."}};
 constexpr MessagePanel kDeleted{{10, 21, 33, 56}, PanelStyle::Plain, kDeletedText, {}, {}};
 constexpr PanelText kGoneText[] = {
     {FontId::HelvNarrow18, 41, 29, "As you requested, the\r\ridea has been deleted.\r\rIt is gone forever."}};

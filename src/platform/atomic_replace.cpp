@@ -73,10 +73,10 @@ ReplaceResult replace_once(FileSystem& fs, const AtomicReplace& request,
     if (request.replaces && !still_the_file(fs, target, *request.replaces))
         return {not_the_opened_file(target), ReplaceStep::Create, nullptr};
     // The old file's permissions and owner pass to the new one; a new file (and
-    // one that takes a link's place) gets the usual ones.
+    // one that takes a link's place) gets those the request gives new files.
     FileAttributes attributes;
     if (kind != NameKind::RegularFile || !fs.attributes(target, &attributes).is_ok())
-        attributes = FileAttributes{};
+        attributes = request.new_file;
 
     const std::string dir = path_dirname(target);
     std::unique_ptr<File> file;
@@ -178,11 +178,12 @@ std::string copy_temporary_name(const std::string& name, unsigned n) {
 }
 
 ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
-                                AtLink at_link, DeviceErrorHandler* errors) {
+                                AtLink at_link, DeviceErrorHandler* errors, const FileAttributes& new_file) {
     AtomicReplace request;
     request.target = target;
     request.at_link = at_link;
     request.errors = errors;
+    request.new_file = new_file;
     request.temporary = [&](unsigned n) { return copy_temporary_name(path_basename(target), n); };
     request.tries = kCopyNameTries;
     return replace_atomically(fs, request, content);

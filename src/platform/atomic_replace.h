@@ -81,6 +81,10 @@ struct AtomicReplace {
     std::optional<FileIdentity> replaces;
     // Asked about every device error on the way (null: each fails at once).
     DeviceErrorHandler* errors = nullptr;
+    // The permissions a new file gets (and one that takes a link's place): the
+    // usual ones, or private_file_attributes() for what is personal. A file
+    // that is replaced keeps its own.
+    FileAttributes new_file{};
 };
 
 // True when a file could not be made under a name because the name is taken:
@@ -119,8 +123,9 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
 // A plain copy put in place: `content` written beside `target` as TARGET.~NX
 // (or the next of copy_temporary_name's names) and renamed over it, with the defaults of AtomicReplace (a
 // link at the target followed, unless `at_link` says to replace the link itself; device errors put to
-// `errors`, if any).
+// `errors`, if any; a new file made with `new_file`'s permissions).
 ReplaceResult replace_with_copy(FileSystem& fs, const std::string& target, std::span<const uint8_t> content,
-                                AtLink at_link = AtLink::Follow, DeviceErrorHandler* errors = nullptr);
+                                AtLink at_link = AtLink::Follow, DeviceErrorHandler* errors = nullptr,
+                                const FileAttributes& new_file = {});
 
 }  // namespace notionex

@@ -289,9 +289,9 @@ FsStatus FaultInjectingFileSystem::sync_directory(const std::string& dir) {
     return st.is_ok() ? m_base.sync_directory(dir) : st;
 }
 
-FsStatus FaultInjectingFileSystem::create_directories(const std::string& path) {
+FsStatus FaultInjectingFileSystem::create_directories(const std::string& path, FolderAccess access) {
     FsStatus st = check(FsOp::CreateDirectories, path);
-    return st.is_ok() ? m_base.create_directories(path) : st;
+    return st.is_ok() ? m_base.create_directories(path, access) : st;
 }
 
 FsStatus FaultInjectingFileSystem::list_directory(const std::string& path, std::vector<DirEntry>* out) {

@@ -90,7 +90,7 @@ class FaultInjectingFileSystem : public FileSystem {
     FsStatus sync_directory(const std::string& dir) override;
     bool file_exists(const std::string& path) override { return m_base.file_exists(path); }
     bool directory_exists(const std::string& path) override { return m_base.directory_exists(path); }
-    FsStatus create_directories(const std::string& path) override;
+    FsStatus create_directories(const std::string& path, FolderAccess access = FolderAccess::Usual) override;
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override;
     FsStatus identity(const std::string& path, FileIdentity* out) override;
     FsStatus attributes(const std::string& path, FileAttributes* out) override;

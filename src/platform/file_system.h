@@ -76,7 +76,8 @@ struct FileVersion {
 };
 
 // What a replacing file takes over from the file it replaces: permission bits
-// and owner. A new file's are the default ones (0666 less the umask).
+// and owner. A new file's are the usual ones (0666 less the umask), or, for
+// what is the user's own (private_file_attributes), 0600 less the umask.
 struct FileAttributes {
     uint32_t mode = 0666;
     bool subject_to_umask = true;  // false: `mode` as it stands
@@ -84,6 +85,19 @@ struct FileAttributes {
     uint32_t uid = 0;
     uint32_t gid = 0;
 };
+
+// The attributes of a new file that holds what is personal (ideas, what was
+// deleted, where it came from): readable and writable by its owner alone, so
+// that other users of the machine cannot read it whatever the umask allows.
+inline FileAttributes private_file_attributes() {
+    return FileAttributes{0600, true, false, 0, 0};
+}
+
+// Who may enter a folder that create_directories makes last (the folders on
+// the way to it are made the usual way, 0777 less the umask, as mkdir -p -m
+// does): Usual, or the owner alone (0700 less the umask), for a folder that
+// holds what is personal.
+enum class FolderAccess : uint8_t { Usual, OwnerOnly };
 
 // An open file, read and written at explicit offsets.
 class File {
@@ -183,7 +197,10 @@ class FileSystem {
     // True when a file of that name exists (directories do not count).
     virtual bool file_exists(const std::string& path) = 0;
     virtual bool directory_exists(const std::string& path) = 0;
-    virtual FsStatus create_directories(const std::string& path) = 0;
+    // Makes `path` and the folders on the way to it that are missing; a folder
+    // already there keeps its permissions. `access` is for the last one only.
+    virtual FsStatus create_directories(const std::string& path,
+                                        FolderAccess access = FolderAccess::Usual) = 0;
     // Lists a directory's entries, "." and ".." left out, in no particular order.
     virtual FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) = 0;
     // The file a path stands for now (links followed); NotFound when none.

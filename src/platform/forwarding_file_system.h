@@ -36,7 +36,9 @@ class ForwardingFileSystem : public FileSystem {
     FsStatus sync_directory(const std::string& dir) override { return m_base.sync_directory(dir); }
     bool file_exists(const std::string& path) override { return m_base.file_exists(path); }
     bool directory_exists(const std::string& path) override { return m_base.directory_exists(path); }
-    FsStatus create_directories(const std::string& path) override { return m_base.create_directories(path); }
+    FsStatus create_directories(const std::string& path, FolderAccess access = FolderAccess::Usual) override {
+        return m_base.create_directories(path, access);
+    }
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override {
         return m_base.list_directory(path, out);
     }

@@ -78,6 +78,11 @@ bool parse_key_name(std::string_view name, KeyPress* out) {
         *out = make_key(Key::Control, 'V');
         return true;
     }
+    if (name == "Ctrl+Shift+Z") {
+        // Redoes, as Ctrl+Y does.
+        *out = make_key(Key::Control, 'Y');
+        return true;
+    }
     if (name.size() == 6 && name.starts_with("Ctrl+")) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[5])));
         if (letter >= 'A' && letter <= 'Z') {
@@ -106,7 +111,7 @@ std::string key_names() {
             continue;
         names.append(names.empty() ? "" : " ").append(k.name);
     }
-    return names.append(", Ctrl+A to Ctrl+Z, or one printable character");
+    return names.append(" Shift+Insert, Ctrl+A to Ctrl+Z, Ctrl+Shift+Z, or one printable character");
 }
 
 }  // namespace notionex

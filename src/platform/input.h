@@ -65,7 +65,17 @@ inline bool is_clipboard_key(const KeyPress& k) {
     return is_control_key(k, 'V') || is_control_key(k, 'C') || is_control_key(k, 'X');
 }
 
-// Parses a key name of the headless scripts ("Enter", "F3", "a", "Ctrl+F" ...).
+// Undo and redo in fields: Ctrl+Z undoes, Ctrl+Y redoes (Ctrl+Shift+Z comes
+// as Ctrl+Y).
+inline bool is_undo_key(const KeyPress& k) {
+    return is_control_key(k, 'Z');
+}
+inline bool is_redo_key(const KeyPress& k) {
+    return is_control_key(k, 'Y');
+}
+
+// Parses a key name of the headless scripts ("Enter", "F3", "a", "Ctrl+F",
+// "Ctrl+Shift+Z" ...).
 bool parse_key_name(std::string_view name, KeyPress* out);
 
 // The names parse_key_name takes, blank-separated, for messages.

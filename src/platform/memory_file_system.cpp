@@ -289,7 +289,7 @@ bool MemoryFileSystem::directory_exists(const std::string& path) {
     return m_directories.count(normalise(path)) != 0;
 }
 
-FsStatus MemoryFileSystem::create_directories(const std::string& path) {
+FsStatus MemoryFileSystem::create_directories(const std::string& path, FolderAccess) {
     std::string norm = normalise(path);
     std::vector<std::string> chain;
     for (std::string p = norm; m_directories.count(p) == 0; p = path_dirname(p)) {

@@ -26,7 +26,7 @@ namespace notionex {
 //
 // Paths are normalised ("a//b/./c" is "a/b/c"); the directories "/" and "."
 // always exist. Relative and absolute paths are separate trees. There are no
-// links, FIFOs or devices. Locks are kept as the host keeps them: per open
+// links, FIFOs or devices, and folders have no permissions. Locks are kept as the host keeps them: per open
 // file, released when it is destroyed; a snapshot holds none.
 class MemoryFileSystem : public FileSystem {
   public:
@@ -54,7 +54,8 @@ class MemoryFileSystem : public FileSystem {
     FsStatus sync_directory(const std::string& dir) override;
     bool file_exists(const std::string& path) override;
     bool directory_exists(const std::string& path) override;
-    FsStatus create_directories(const std::string& path) override;
+    // Folders here have no permissions: `access` changes nothing.
+    FsStatus create_directories(const std::string& path, FolderAccess access = FolderAccess::Usual) override;
     FsStatus list_directory(const std::string& path, std::vector<DirEntry>* out) override;
     FsStatus identity(const std::string& path, FileIdentity* out) override;
     FsStatus attributes(const std::string& path, FileAttributes* out) override;

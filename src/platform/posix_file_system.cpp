@@ -318,10 +318,12 @@ class PosixFileSystem : public FileSystem {
         return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
-    FsStatus create_directories(const std::string& path) override {
+    FsStatus create_directories(const std::string& path, FolderAccess access) override {
         if (path.empty()) {
             return FsStatus::from_errno(ENOENT, "create directory");
         }
+        // The last folder, the path without the slashes it may end in.
+        const size_t last_end = path.find_last_not_of('/') + 1;
         size_t pos = 0;
         while (pos != std::string::npos) {
             pos = path.find('/', pos + 1);
@@ -329,7 +331,11 @@ class PosixFileSystem : public FileSystem {
             if (part.empty() || part == "/") {
                 continue;
             }
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            // mkdir sets the mode of a folder it makes only: one that is
+            // there already keeps its own.
+            const bool last = part.size() >= last_end;
+            const mode_t mode = last && access == FolderAccess::OwnerOnly ? 0700 : 0777;
+            if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
                 return FsStatus::from_errno(errno, "create directory " + part);
             }
         }

@@ -351,6 +351,10 @@ void SdlPresenter::translate(const SDL_Event& e) {
             } else if (e.key.keysym.sym == SDLK_INSERT && (e.key.keysym.mod & KMOD_SHIFT)) {
                 // Shift+Insert pastes, as Ctrl+V does.
                 m_queue.push_back(InputEvent::of_key(make_key(Key::Control, 'V')));
+            } else if ((e.key.keysym.mod & KMOD_CTRL) && (e.key.keysym.mod & KMOD_SHIFT) &&
+                       e.key.keysym.sym == SDLK_z) {
+                // Ctrl+Shift+Z redoes, as Ctrl+Y does.
+                m_queue.push_back(InputEvent::of_key(make_key(Key::Control, 'Y')));
             } else if ((e.key.keysym.mod & KMOD_CTRL) && e.key.keysym.sym >= SDLK_a &&
                        e.key.keysym.sym <= SDLK_z) {
                 const auto letter = static_cast<uint8_t>('A' + (e.key.keysym.sym - SDLK_a));

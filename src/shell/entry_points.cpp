@@ -5,6 +5,7 @@
 #include "common/start_file.h"
 #include "platform/display/file_dialog.h"
 #include "platform/dos_charset.h"
+#include "platform/shown_text.h"
 
 namespace notionex {
 
@@ -17,7 +18,7 @@ void take_start_file(FileSystem& fs, const std::string& file, std::string_view p
         return;
     }
     std::fprintf(stderr, "%.*s: %s: %s; starting with no active file\n", static_cast<int>(program.size()),
-                 program.data(), file.c_str(), start.reason.c_str());
+                 program.data(), shown_text(file).c_str(), shown_text(start.reason).c_str());
     options->refused_file = dos_shown(home_relative_path(file, session_home()));
     options->refused_status = start.status;
     options->refused_repair = start.repair;
@@ -25,7 +26,8 @@ void take_start_file(FileSystem& fs, const std::string& file, std::string_view p
 
 void tell_start_problems(const StartOptions& options, std::string_view program) {
     for (const std::string& problem : options.start_problems)
-        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(), problem.c_str());
+        std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
+                     shown_text(problem).c_str());
 }
 
 }  // namespace notionex

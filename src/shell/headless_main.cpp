@@ -1,14 +1,18 @@
 // notionex-headless: the program on an in-memory display, driven by a key script.
 //
 //   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|QUEUE|DEVICE|offline]
-//                     [--shots DIR] [--open FILE] SCRIPT
+//                     [--shots DIR] [--open FILE] [--] SCRIPT
+//
+// The command line is read by the parser crdtool uses (platform/command_line.h):
+// --dir=DIR as well as --dir DIR; an option given twice takes the later value.
 //
 // --open FILE starts with the idea file FILE active, as `notionex FILE` does: a
 // FILE that is missing or not an idea file is refused with the reason on
 // standard error and the run starts with no active file.
 //
 // Exit status: 0 when the script reaches the exit icon, 3 when the script is
-// used up while the program waits for input, 2 for a bad command line or a
+// used up while the program waits for input, 2 for a bad command line, no data
+// directory (no --dir, and neither HOME nor NOTIONEX_HOME set) or a
 // malformed script (reported before anything runs) and for a `choose` line that
 // names no object of the screen then running (the program ends there, closing
 // its files), 70 for a `crash` line, 4 when a `shot` could not be written (the
@@ -19,32 +23,57 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/file_system.h"
 #include "platform/headless_presenter.h"
+#include "platform/input.h"
+#include "platform/shown_text.h"
 #include "shell/entry_points.h"
 
 using namespace notionex;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: notionex-headless [--dir DIR] [--clock \"YYYY-MM-DD HH:MM:SS\"] "
-    "[--printer FILE|QUEUE|DEVICE|offline] [--shots DIR] [--open FILE] SCRIPT\n"
-    "       notionex-headless --help | --version\n";
+constexpr const char* kAbout =
+    "Runs NOTIONEX on an in-memory screen driven by the key script SCRIPT, one step a line.";
 
-constexpr const char* kHelp =
-    "\n"
-    "Runs NOTIONEX on an in-memory screen driven by the key script SCRIPT, whose lines are\n"
-    "key NAME [COUNT], type TEXT, paste TEXT (puts TEXT on the clipboard and presses Ctrl+V;\n"
-    "\\n in it is a line break), wheel N (turns the mouse wheel N lines, negative up), click X Y,\n"
-    "choose NAME, shot NAME, wait MS (lets MS milliseconds pass with no input), crash and\n"
-    "# comments. Key names: Enter, Esc, Tab, the arrows, F1-F10 ..., Ctrl+A to Ctrl+Z, or one\n"
-    "printable character.\n"
-    "Exit status: 0 at the exit icon, 3 when the script runs out, 2 for a bad command line\n"
-    "or script, 4 when a shot could not be written, 70 for a crash line.\n";
+// What the script's lines are and how the run ends, after the options. The
+// key names are those the script parser takes.
+std::string script_and_exit() {
+    constexpr size_t kIndent = 20, kWidth = 100;
+    std::string keys = "  key NAME [COUNT]  a key, COUNT times (once by default):";
+    size_t line_start = 0;
+    std::istringstream names(key_names());
+    for (std::string word; names >> word;) {
+        if (keys.size() - line_start + 1 + word.size() > kWidth) {
+            line_start = keys.size() + 1;
+            keys += "\n" + std::string(kIndent - 1, ' ');
+        }
+        keys += " " + word;
+    }
+    return "Script lines:\n" + keys +
+           "\n"
+           "  type TEXT         types TEXT\n"
+           "  paste TEXT        puts TEXT on the clipboard and presses Ctrl+V (\\n in it is a line break)\n"
+           "  wheel N           turns the mouse wheel N lines (negative: up)\n"
+           "  click X Y         a mouse click at pixel X, Y of the 640 x 350 screen\n"
+           "  choose NAME       a click on the object NAME of the screen then running\n"
+           "  shot NAME         writes the screen to NAME.png in the shots directory\n"
+           "  wait MS           lets MS milliseconds pass with no input\n"
+           "  crash             ends the process at once\n"
+           "  # ...             a comment\n"
+           "\n"
+           "Exit status:\n"
+           "  0   the script reached the exit icon\n"
+           "  2   a wrong command line, no data directory, a malformed script, or a choose line naming\n"
+           "      no object of the screen\n"
+           "  3   the script ran out while the program waited for input\n"
+           "  4   a shot could not be written\n"
+           "  70  a crash line";
+}
 
-int usage(const char* why) {
-    std::fprintf(stderr, "notionex-headless: %s\n%s", why, kUsage);
+int usage(const std::string& why) {
+    std::fprintf(stderr, "notionex-headless: %s\n", shown_text(why).c_str());
     return 2;
 }
 
@@ -68,66 +97,62 @@ bool parse_clock(const std::string& s, DateTime* out) {
 
 int main(int argc, char** argv) {
     std::string dir, clock_text, printer = "offline", shots, script_path, open_file;
-    bool open_given = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&](std::string* out) {
-            if (i + 1 >= argc)
-                return false;
-            *out = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::printf("%s%s", kUsage, kHelp);
-            return 0;
-        } else if (arg == "--version") {
-            std::printf("notionex-headless %s\n", NOTIONEX_VERSION);
-            return 0;
-        } else if (arg == "--dir") {
-            if (!value(&dir))
-                return usage("--dir needs a directory");
-        } else if (arg == "--clock") {
-            if (!value(&clock_text))
-                return usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
-        } else if (arg == "--printer") {
-            if (!value(&printer))
-                return usage("--printer needs FILE, QUEUE, DEVICE or offline");
-        } else if (arg == "--shots") {
-            if (!value(&shots))
-                return usage("--shots needs a directory");
-        } else if (arg == "--open") {
-            if (!value(&open_file))
-                return usage("--open needs a file");
-            open_given = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usage(("unknown option " + arg).c_str());
-        } else if (script_path.empty()) {
-            script_path = arg;
-        } else {
-            return usage("only one script may be given");
-        }
+    CLI::App app{kAbout};
+    set_up_command_line(app, "notionex-headless", NOTIONEX_VERSION);
+    app.footer(script_and_exit());
+    app.add_option("--dir", dir, "the data directory (else $NOTIONEX_HOME, or ~/NOTIONEX)")
+        ->type_name("DIR")
+        ->check(not_empty());
+    app.add_option("--clock", clock_text, "the time the program's clock starts at (else now)")
+        ->type_name("\"YYYY-MM-DD HH:MM:SS\"")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                DateTime ignored;
+                return parse_clock(text, &ignored)
+                           ? std::string()
+                           : "\"" + text +
+                                 "\" is not a time \"YYYY-MM-DD HH:MM:SS\" of the years 1980 to 2099";
+            },
+            "", "time"));
+    app.add_option("--printer", printer,
+                   "where printing goes: a file, a print queue, a device, or offline (the default)")
+        ->type_name("FILE|QUEUE|DEVICE|offline")
+        ->check(not_empty());
+    app.add_option("--shots", shots, "where screenshots go (else the data directory)")
+        ->type_name("DIR")
+        ->check(not_empty());
+    CLI::Option* open_option = app.add_option("--open", open_file, "start with the idea file FILE active")
+                                   ->type_name("FILE")
+                                   ->check(not_empty());
+    // An option given again takes the later value, as it always has here
+    // (a test's own --dir after the one its helper gives).
+    for (CLI::Option* option : app.get_options([](const CLI::Option* o) { return o->nonpositional(); }))
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("SCRIPT", script_path, "the key script")->required()->type_name("");
+    if (const auto end = read_command_line(app, argc, argv)) {
+        std::fputs(end->out.c_str(), stdout);
+        std::fputs(end->err.c_str(), stderr);
+        return end->status;
     }
-    if (script_path.empty())
-        return usage("no script given");
-
     DateTime start = Clock::system().now();
-    if (!clock_text.empty() && !parse_clock(clock_text, &start))
-        return usage(("bad --clock value \"" + clock_text + "\"").c_str());
+    if (!clock_text.empty())
+        (void)parse_clock(clock_text, &start);  // checked while reading the command line
+    const bool open_given = open_option->count() > 0;
 
     std::ifstream in(script_path, std::ios::binary);
     if (!in)
-        return usage(("cannot read the script " + script_path).c_str());
+        return usage("cannot read the script " + script_path);
     std::stringstream text;
     text << in.rdbuf();
     std::vector<ScriptStep> steps;
     std::string error;
-    if (!parse_script(text.str(), &steps, &error)) {
-        std::fprintf(stderr, "notionex-headless: %s: %s\n", script_path.c_str(), error.c_str());
-        return 2;
-    }
+    if (!parse_script(text.str(), &steps, &error))
+        return usage(script_path + ": " + error);
 
     StartOptions options;
-    options.work_dir = dir.empty() ? default_data_directory() : dir;
+    options.work_dir = dir.empty() ? default_data_directory(&error) : dir;
+    if (options.work_dir.empty())
+        return usage(error + "; or give one with --dir");
     FileSystem& fs = FileSystem::real();
     options.share_dir = this_programs_shipped_files(fs);
     options.printer = printer;
@@ -137,21 +162,17 @@ int main(int argc, char** argv) {
         take_start_file(fs, open_file, "notionex-headless", &options);
 
     VirtualClock clock(start);
-    if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems)) {
-        std::fprintf(stderr, "notionex-headless: %s\n", error.c_str());
-        return 2;
-    }
+    if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems))
+        return usage(error);
     tell_start_problems(options, "notionex-headless");
 
     HeadlessPresenter presenter(std::move(steps), clock, shots);
     const RunEnd end = run_notionex(presenter, fs, clock, options);
-    if (!presenter.script_error().empty()) {
-        std::fprintf(stderr, "notionex-headless: %s: %s\n", script_path.c_str(),
-                     presenter.script_error().c_str());
-        return 2;
-    }
+    if (!presenter.script_error().empty())
+        return usage(script_path + ": " + presenter.script_error());
     if (!presenter.shot_error().empty()) {
-        std::fprintf(stderr, "notionex-headless: screenshot failed: %s\n", presenter.shot_error().c_str());
+        std::fprintf(stderr, "notionex-headless: screenshot failed: %s\n",
+                     shown_text(presenter.shot_error()).c_str());
         return 4;
     }
     return end == RunEnd::Exited ? 0 : 3;

@@ -86,14 +86,17 @@ std::string reason_of(const FsStatus& s) {
 // real name. The target is replaced as a name: a link there is replaced by the
 // copy, and what it pointed to (a user's file, a device, anything outside the
 // data directory) is never written. A copy that fails leaves the target as it
-// was, to be tried again at the next start, and is told as a problem.
-bool install_copy(FileSystem& fs, const std::string& from, const std::string& to, StartProblems& problems) {
+// was, to be tried again at the next start, and is told as a problem. A new
+// file gets `new_file`'s permissions; one that is replaced keeps its own.
+bool install_copy(FileSystem& fs, const std::string& from, const std::string& to, StartProblems& problems,
+                  const FileAttributes& new_file) {
     std::vector<uint8_t> bytes;
     if (const FsStatus s = fs.read_whole_file(from, &bytes); !s.is_ok()) {
         problems.add(path_basename(to), "the shipped copy cannot be read (" + s.message() + ")");
         return false;
     }
-    if (const ReplaceResult r = replace_with_copy(fs, to, bytes, AtLink::ReplaceLink); !r.ok()) {
+    if (const ReplaceResult r = replace_with_copy(fs, to, bytes, AtLink::ReplaceLink, nullptr, new_file);
+        !r.ok()) {
         problems.add(path_basename(to), "could not be written: " + reason_of(r.status));
         return false;
     }
@@ -167,6 +170,11 @@ void note_pending_samples(FileSystem& fs, const std::string& dir, const std::vec
 // program would otherwise read and write through it); a folder, FIFO or device
 // is left as it is and told.
 enum class OwnFile : uint8_t { Check, Replace, LeaveAlone };
+
+// The program's own files are copies of what is shipped for everyone to read
+// (share/notionex is world-readable), so they are made the usual way; the
+// sample idea files become the user's own idea files, which are private.
+const FileAttributes kOwnFileAttributes{};
 
 OwnFile own_file_state(FileSystem& fs, const std::string& path, StartProblems& problems) {
     NameKind kind = NameKind::Missing;
@@ -253,7 +261,9 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
                                              return e.name.starts_with('.');
                                          }));
     if (missing) {
-        const FsStatus s = fs.create_directories(dir);
+        // The ideas in it are personal: a new data directory is its owner's
+        // alone (one that is there keeps the permissions it has).
+        const FsStatus s = fs.create_directories(dir, FolderAccess::OwnerOnly);
         if (!s.is_ok()) {
             *error = "cannot create the data directory " + dir + ": " + s.message();
             return false;
@@ -289,7 +299,7 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
         const std::string target = path_join(dir, name);
         const OwnFile state = own_file_state(fs, target, problems);
         if (state == OwnFile::Replace || (state == OwnFile::Check && !is_valid_screen_file(fs, target)))
-            install_copy(fs, path_join(options.share_dir, name), target, problems);
+            install_copy(fs, path_join(options.share_dir, name), target, problems, kOwnFileAttributes);
     }
     for (const auto& r : kCardResources) {
         const std::string target = path_join(dir, r.name);
@@ -299,7 +309,7 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
         const OwnFile state = own_file_state(fs, target, problems);
         if (state == OwnFile::Replace ||
             (state == OwnFile::Check && !is_valid_card_resource(fs, clock, target, r.layout())))
-            install_copy(fs, shipped, target, problems);
+            install_copy(fs, shipped, target, problems, kOwnFileAttributes);
     }
     // The sample idea files owed: whatever stands under a name already (even
     // a link that points nowhere) is the user's and stays; a sample that could
@@ -309,7 +319,8 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
         const std::string target = path_join(dir, name);
         NameKind kind = NameKind::Other;
         if (fs.name_kind(target, &kind).is_ok() && kind == NameKind::Missing &&
-            !install_copy(fs, path_join(options.share_dir, name), target, problems))
+            !install_copy(fs, path_join(options.share_dir, name), target, problems,
+                          private_file_attributes()))
             still_owed.push_back(name);
     }
     if (first_start || still_owed != owed)

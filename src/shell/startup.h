@@ -37,8 +37,10 @@ enum class RunEnd : uint8_t {
     QuitRequested,  // the window was closed (or a script ran out)
 };
 
-// Prepares the data directory: creates it on first start and seeds it with the
-// shipped files, restores the program's own files when missing or damaged,
+// Prepares the data directory: creates it on first start (its owner's alone,
+// 0700; one that is there keeps its permissions) and seeds it with the
+// shipped files (the sample idea files private, 0600, as every new idea file
+// is), restores the program's own files when missing or damaged,
 // and renames a quotation or resource file left under its working name by a
 // crash back to its stored name. Never overwrites a user's idea file, never
 // writes through a link in place of its own files (the link is replaced) and

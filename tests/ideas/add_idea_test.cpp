@@ -51,6 +51,14 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
+// A card as a failing check names it.
+void PrintTo(const Card& c, std::ostream* os) {
+    *os << c.day_name << " " << c.month_name << " " << c.day << " " << c.year << " \"" << c.idea.title
+        << "\" \"" << c.idea.category << "\"";
+    for (const std::string& line : c.idea.description)
+        *os << " \"" << line << "\"";
+}
+
 Card typed_today(const Idea& idea) {
     return {"Tuesday", "December", 22, 2026, idea};
 }
@@ -72,6 +80,32 @@ std::vector<Card> cards_in(FileSystem& fs) {
                        {c.title(), c.category(), c.description_lines()}});
     }
     EXPECT_EQ(file.last_recovery().was_left_open, false) << "the file was not closed";
+    EXPECT_EQ(file.close(), CloseStatus::Success);
+    return out;
+}
+
+// The one card of an idea file on the real disk, and whether the program left
+// the file open (it was stopped).
+Card only_card_on_disk(const std::string& path, bool* left_open = nullptr) {
+    VirtualClock clock(kToday);
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    Card out;
+    EXPECT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+    if (left_open)
+        *left_open = file.last_recovery().was_left_open;
+    EXPECT_EQ(file.count_and_position().count, 1u);
+    (void)file.move(MoveMode::First);
+    if (file.read() == CardStatus::Success) {
+        IdeaCard c(layout);
+        out = {c.day_name(),
+               c.month_name(),
+               c.day_no(),
+               c.year(),
+               {c.title(), c.category(), c.description_lines()}};
+    } else {
+        ADD_FAILURE() << "the card cannot be read";
+    }
     EXPECT_EQ(file.close(), CloseStatus::Success);
     return out;
 }
@@ -300,6 +334,93 @@ TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
         EXPECT_EQ(cards_in(f.mem), c.stored);
         EXPECT_EQ(f.mem.file_exists("/d/DRAFT.NXD"), c.draft_kept);
     }
+}
+
+// "Go back" on the question before unsaved typing is left (or a save from it
+// that could not be made) puts the card back as the user left it: what they
+// type next goes on in the field they were in, where the cursor stood, and
+// never into the weekday.
+TEST(AddIdea, GoBackPutsTheFocusBackWhereItWasSoTypingGoesOnThere) {
+    const Idea soup = kIdeas[1];
+    struct Case {
+        const char* what;
+        std::function<void(AddFixture&)> leave_and_come_back;
+        Idea stored;
+    };
+    const Case cases[] = {
+        {"Continue, then Go back: the description goes on",
+         [](AddFixture& f) {
+             f.choose(kContinue);
+             f.choose(kGoBack);
+         },
+         {soup.title, soup.category, {"Fresh soup for offices. Weekly"}}},
+        {"the cursor where it stood",
+         [](AddFixture& f) {
+             f.choose(kTitle);
+             f.presenter.key(Key::Home);
+             f.presenter.key(Key::Right, 4);
+             f.choose(kContinue);
+             f.choose(kGoBack);
+         },
+         {"Soup Weekly subscription", soup.category, soup.description}},
+        {"the window closing, then Go back",
+         [](AddFixture& f) {
+             f.presenter.close_window();
+             f.choose(kGoBack);
+         },
+         {soup.title, soup.category, {"Fresh soup for offices. Weekly"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFixture f;
+        f.type(soup);
+        c.leave_and_come_back(f);
+        f.presenter.text(" Weekly");
+        f.choose(kSave);
+        f.choose(kContinue);
+        run_add_idea(f.program);
+        EXPECT_EQ(cards_in(f.mem), std::vector<Card>{typed_today(c.stored)});
+    }
+}
+
+// Ctrl+Z undoes what was typed field by field, across the passes of the
+// card (Esc), and has nothing to give back once the idea is saved.
+TEST(AddIdea, UndoGoesBackFieldByFieldUntilTheIdeaIsSaved) {
+    AddFixture f;
+    f.type({"Repair cafe", "Business ideas", {"Lamps and toasters"}});
+    f.presenter.ctrl('Z');  // in the description: "toasters" goes
+    f.choose(kTitle);
+    f.presenter.key(Key::Esc);  // another pass, the focus on the date
+    f.choose(kTitle);
+    f.presenter.ctrl('Z');  // "cafe" goes, the category stays
+    f.presenter.text("shop");
+    f.choose(kCategory);
+    f.presenter.ctrl('Z');
+    f.presenter.ctrl('Y');  // back and forth: "ideas" stays
+    f.choose(kDescription);
+    f.presenter.ctrl('X');  // the description emptied before the save
+    f.presenter.ctrl('S');
+    // The next idea: nothing to undo into its empty fields, not even the
+    // description that was empty when the last one was saved.
+    for (const std::string_view field : {kTitle, kCategory, kDescription}) {
+        f.choose(field);
+        f.presenter.ctrl('Z');
+    }
+    // Nor after Delete! has erased the card.
+    f.presenter.text("tea");
+    f.presenter.ctrl('X');
+    f.choose(kDelete);
+    f.presenter.key(Key::Enter);
+    f.choose(kDescription);
+    f.presenter.ctrl('Z');
+    Idea next;
+    f.presenter.then([&] {
+        next = {f.buffer().title(), f.buffer().category(), f.buffer().description_lines()};
+    });
+    f.choose(kContinue);  // nothing typed: no question
+    run_add_idea(f.program);
+    EXPECT_EQ(cards_in(f.mem), std::vector<Card>{typed_today({"Repair shop", "Business ideas", {}})});
+    EXPECT_EQ(next, (Idea{"", "", {}}));
 }
 
 // Save (the picture, or Ctrl+S) stores the weekday of a real date typed on the
@@ -569,21 +690,10 @@ TEST(AddIdea, EndToEndACrashRightAfterTheSavedPanelKeepsTheCard) {
     const auto r = testing::run_headless(script, dir.path(), "2026-12-22 10:30:00", {"--dir", data});
     ASSERT_EQ(r.exit_code, 70) << r.output;
 
-    VirtualClock clock(kToday);
-    CardLayout layout = CardLayout::ideas();
-    CardFile file(FileSystem::real(), clock);
-    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, data + "/IDEAS.CRD", layout), OpenStatus::Success);
-    EXPECT_TRUE(file.last_recovery().was_left_open);
-    ASSERT_EQ(file.count_and_position().count, 1u);
-    ASSERT_EQ(file.read(), CardStatus::Success);
-    IdeaCard card(layout);
-    EXPECT_EQ((Card{card.day_name(),
-                    card.month_name(),
-                    card.day_no(),
-                    card.year(),
-                    {card.title(), card.category(), card.description_lines()}}),
+    bool left_open = false;
+    EXPECT_EQ(only_card_on_disk(data + "/IDEAS.CRD", &left_open),
               typed_today({"Repair cafe", "Business", {"Lamps and toasters"}}));
-    EXPECT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_TRUE(left_open);
 }
 
 // Through the runner: a description typed straight through is stored as
@@ -639,6 +749,44 @@ TEST(AddIdea, EndToEndTypingWrapsAndContinueAsksFirst) {
         }
         EXPECT_EQ(file.close(), CloseStatus::Success);
     }
+}
+
+// Through the runner: a title typed past its end stops at a word, a 6.6 KB
+// paste stops at the end of the last whole word the description holds, and
+// the script's undo and redo keys (Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y) step back
+// and forth; the card stores what the fields ended with.
+TEST(AddIdea, EndToEndTextThatDoesNotFitStopsAtAWordAndUndoRedoKeysWork) {
+    std::string paste;
+    while (paste.size() < 6600)
+        paste += "The quick brown fox jumps over a lazy dog. ";
+    const std::string script =
+        "key Enter\nchoose FILEr\nchoose NewFile\ntype IDEAS\nkey Enter\nkey Enter\nchoose \"DONE  \"\n"
+        "key Enter\nchoose ADD A NEW IDEA\nkey Right\nkey Enter\n"
+        "choose Category\ntype Business\n"
+        // 40 characters: "stat" goes back when the "i" finds no room, and "ion" is not typed.
+        "choose IDEA_TITLE\ntype A repair cafe in the old railway station\n"
+        "key Ctrl+Z\nkey Ctrl+Y\n"
+        "choose IDEA_DESCRIPTION\npaste " +
+        paste +
+        "\n"
+        "key Ctrl+Z\nkey Ctrl+Shift+Z\n"
+        "choose ADD IDEA\nchoose Continue\nchoose \"EXIT  \"\n";
+    testing::TempDir dir;
+    const std::string data = dir.file("data");
+    const auto r = testing::run_headless(script, dir.path(), "2026-12-22 10:30:00", {"--dir", data});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+
+    const Card card = only_card_on_disk(data + "/IDEAS.CRD");
+    EXPECT_EQ(card.idea.title, "A repair cafe in the old railway ");
+    const std::vector<std::string>& lines = card.idea.description;
+    EXPECT_EQ(lines.size(), 35u);
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line;
+    ASSERT_LT(joined.size(), paste.size());
+    EXPECT_EQ(joined, paste.substr(0, joined.size())) << "the paste as it was, up to where it stops";
+    EXPECT_NE(joined.back(), ' ');
+    EXPECT_EQ(paste[joined.size()], ' ') << "a whole word last: " << joined.substr(joined.size() - 20);
 }
 
 }  // namespace

@@ -171,6 +171,30 @@ TEST(EditIdea, ARevisedTitleKeepsTheCardsPlaceAndTheListShowsItOnTheSameLine) {
     EXPECT_EQ(testing::work_files(f.mem), std::vector<std::string>{});
 }
 
+// Undo steps back to the card as it was chosen: then nothing is unsaved, and
+// Continue leaves without asking.
+TEST(EditIdea, UndoGoesBackToTheCardAsChosenAndContinueThenLeavesAtOnce) {
+    EditFixture f;
+    write_ideas(f.mem, kPath, kIdeas);
+    const std::vector<StoredCard> before = stored_cards(f.mem);
+    f.take_line(3);
+    f.retype_title("Soup kitchen");
+    std::string retyped;
+    f.presenter.then([&] { retyped = f.buffer_title(); });
+    // "kitchen", "Soup ", then the erasing: "Repair", then "cafe" with its blank.
+    for (int i = 0; i < 4; ++i)
+        f.presenter.ctrl('Z');
+    std::string undone;
+    f.presenter.then([&] { undone = f.buffer_title(); });
+    f.choose(idea_form::kContinue);
+    f.expect_more_edits();
+    f.choose(kNo);
+    f.run();
+    EXPECT_EQ(retyped, "Soup kitchen");
+    EXPECT_EQ(undone, "Repair cafe");
+    EXPECT_EQ(stored_cards(f.mem), before);
+}
+
 TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAgain) {
     struct Case {
         const char* what;

@@ -84,6 +84,10 @@ for size in "${icon_sizes[@]}"; do
     expected_files+=(share/icons/hicolor/${size}x${size}/apps/notionex.png
                      share/icons/hicolor/${size}x${size}/mimetypes/application-x-notionex-ideas.png)
 done
+# crdtool's bash completion, where bash-completion looks for it.
+completion=share/bash-completion/completions/crdtool
+expected_files+=("$completion")
+
 # Every file of the list, and nothing else, under PREFIX.
 check_installed() {
     local prefix=$1 what=$2
@@ -261,6 +265,37 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo's rele
 gzip -dc "$usr/share/doc/notionex/changelog.gz" | head -n1 | grep -q "^notionex ($version) " ||
     fail "the changelog's first entry is not $version"
 "$usr/bin/crdtool" check "$work/MINE.CRD" >/dev/null || fail "the installed crdtool cannot check an idea file"
+
+# --- the command line, the manuals, the completion, private files -------------------
+[ "$("$usr/bin/crdtool" --version)" = "crdtool $version" ] || fail "crdtool --version: $("$usr/bin/crdtool" --version)"
+# The data directory the installed program made is its owner's alone, and so
+# is the sample idea file it seeded; the program's own files are as shipped.
+[ "$(stat -c %a "$data")" = 700 ] || fail "the new data directory's mode is $(stat -c %a "$data"), not 700"
+[ "$(stat -c %a "$data/SAMPLE01.CRD")" = 600 ] || fail "a seeded idea file's mode is $(stat -c %a "$data/SAMPLE01.CRD")"
+# The installed manual pages pass mandoc's lint, and crdtool's names every
+# command the installed crdtool has (the full check is ManualPages.*).
+command -v mandoc >/dev/null || fail "mandoc is not installed (scripts/install-deps.sh --test)"
+for page in notionex notionex-headless crdtool; do
+    lint=$(gzip -dc "$usr/share/man/man1/$page.1.gz" | mandoc -Tlint -Wall 2>&1) || true
+    [ -z "$lint" ] || fail "mandoc -Tlint on $page.1: $lint"
+done
+commands=$("$usr/bin/crdtool" --help | sed -n '/^Commands:$/,/^$/s/^  \([a-z-]*\) .*/\1/p')
+[ -n "$commands" ] || fail "crdtool --help names no commands"
+for c in $commands; do
+    gzip -dc "$usr/share/man/man1/crdtool.1.gz" | grep -qF ".BI ${c//-/\\-} " || fail "crdtool.1 lacks the command $c"
+done
+# The installed completion, loaded by bash-completion as a shell does, offers
+# every one of those commands.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    offered=$(bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion; source "$1"
+        COMP_WORDS=(crdtool ""); COMP_CWORD=1; COMP_LINE="crdtool "; COMP_POINT=8; _crdtool
+        printf "%s\n" "${COMPREPLY[@]}"' bash "$usr/$completion")
+    for c in $commands; do
+        grep -qx -- "$c" <<<"$offered" || fail "the installed completion does not offer $c: $offered"
+    done
+else
+    fail "bash-completion is not installed (scripts/install-deps.sh --test)"
+fi
 
 # --- the Debian package ---------------------------------------------------------------
 for i in 0 1; do

@@ -366,20 +366,25 @@ std::span<const NamedPanel> device_error_panels() {
 const NamedPanel kFindingWindows[] = {{"search help", &kSearchHelpWindow},
                                       {"no match", &kNoMatchWindow, PanelButtons::None}};
 
-// The screen loop's note over a field whose paste lost characters: under the
-// Add screen's title field, and over a field at the bottom of the screen.
+// The screen loop's note over a field that left out characters: under the
+// Add screen's title field, and over a field at the bottom of the screen; for
+// characters it cannot hold, for one that did not fit, and for both, with
+// more characters than a clipboard gives.
 std::span<const NamedPanel> field_note_panels() {
-    static std::array<PanelText, 2> texts;
-    static std::array<MessagePanel, 2> panels;
-    static std::array<NamedPanel, 2> rows;
-    static const bool built = [] {
-        const PixelRect fields[] = {{104, 136, 487, 143}, {16, 334, 400, 341}};
-        for (size_t i = 0; i < 2; ++i) {
-            const FieldNote note = field_note_for(fields[i]);
-            texts[i] = {note.font, note.x, note.y, note.text};
-            panels[i].rect = note.cells;
+    constexpr PixelRect kFields[] = {{104, 136, 487, 143}, {16, 334, 400, 341}};
+    constexpr LeftOut kLeftOut[] = {{1, 0}, {0, 1}, {0, 2}, {12345, 123456789}};
+    constexpr size_t kRows = std::size(kFields) * std::size(kLeftOut);
+    static std::array<FieldNote, kRows> notes;
+    static std::array<PanelText, kRows> texts;
+    static std::array<MessagePanel, kRows> panels;
+    static std::array<NamedPanel, kRows> rows;
+    static const bool built = [&] {
+        for (size_t i = 0; i < kRows; ++i) {
+            notes[i] = field_note_for(kFields[i / std::size(kLeftOut)], kLeftOut[i % std::size(kLeftOut)]);
+            texts[i] = {notes[i].font, notes[i].x, notes[i].y, notes[i].text};
+            panels[i].rect = notes[i].cells;
             panels[i].texts = std::span(texts).subspan(i, 1);
-            rows[i] = {"screen loop: the paste note", &panels[i], PanelButtons::None};
+            rows[i] = {"screen loop: the note of what a field left out", &panels[i], PanelButtons::None};
         }
         return true;
     }();
@@ -557,6 +562,13 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
     std::array<PanelText, 2> ideas_texts;
     rows.push_back({"match list: the note", match_list_note(match_note, match_texts), found_list});
     rows.push_back({"list of all ideas: the note", all_ideas_note(ideas_note, ideas_texts), found_list});
+    // The count under the title of the Add and Edit screens, from 9 left to none.
+    std::array<std::string, kTitleRoomShownBelow> room_text;
+    std::array<std::array<PanelText, 1>, kTitleRoomShownBelow> room_texts;
+    for (int left = 0; left < kTitleRoomShownBelow; ++left)
+        rows.push_back({"Add and Edit: the title's room left (" + std::to_string(left) + ")",
+                        idea_title_room_left(left, room_text[left], room_texts[left]),
+                        [&] { return make_idea_form(ideas); }});
     // The quick find's texts on their grounds, the count at its widest.
     const std::string widest_count = quick_find_count_text(4294967295u, 4294967295u, 4294967295u);
     std::array<PanelText, 1> count_texts;

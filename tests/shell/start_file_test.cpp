@@ -274,10 +274,13 @@ TEST(StartFile, WindowProgramAnswersInTheTerminal) {
 
 TEST(StartFile, HeadlessRunnerAnswersInTheTerminal) {
     const CommandLineCase cases[] = {
-        {{"--help"}, 0, "usage: notionex-headless [--dir DIR]"},
-        {{"-h"}, 0, "Exit status: 0 at the exit icon"},
+        {{"--help"}, 0, "Usage: notionex-headless [OPTIONS] SCRIPT"},
+        {{"-h"}, 0, "Exit status:\n  0   the script reached the exit icon"},
         {{"--version"}, 0, "notionex-headless 2.0.0\n"},
-        {{"--bogus"}, 2, "notionex-headless: unknown option --bogus\nusage: notionex-headless"},
+        {{"--bogus"},
+         2,
+         "notionex-headless: the following argument was not expected: --bogus\n"
+         "notionex-headless: see 'notionex-headless --help'"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {testing::headless_binary()};

@@ -121,7 +121,10 @@ for _ in $(seq 40); do
     sleep 0.1
 done
 xdotool key --window "$window" ctrl+v
-wait_for_screen described
+# The note under the description counts what did not fit, which differs (the
+# window reads the first 64 KB of the clipboard, the runner's paste is 10 KB):
+# the screen above it must match.
+wait_for_screen described 640x262+0+0
 echo "the window pasted a 5 MB text as far as the description holds"
 xdotool key --window "$window" ctrl+s
 wait_for_screen saved

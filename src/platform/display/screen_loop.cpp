@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/counted.h"
 #include "platform/display/screen_loop/focus.h"
 #include "platform/display/screen_loop/objects.h"
 #include "platform/dos_charset.h"
@@ -63,6 +64,9 @@ class ScreenLoop {
         m_order = reading_order(m_list);
         m_focus = initial_focus(m_list, m_order, m_choice);
         start_editing();
+        if (m_choice.form() == Choice::Form::Resume && m_choice.list_name() == m_list.name)
+            resume_cursor();
+        show_room();
         for (bool done = false; !done;) {
             mark();
             m_d.flush();
@@ -70,6 +74,8 @@ class ScreenLoop {
             const InputEvent ev = next_event();
             unmark();
             close_note();
+            if (ev.type != InputEvent::Type::Key)
+                m_overflow.reset();
             if (ev.type == InputEvent::Type::Click)
                 done = on_click(ev.x, ev.y);
             else if (ev.type == InputEvent::Type::Choose)
@@ -105,6 +111,8 @@ class ScreenLoop {
         } catch (const QuitRequested&) {
             unmark();
             close_note();
+            hide_room();
+            remember_spot();
             m_d.flush();
             throw;
         }
@@ -117,6 +125,8 @@ class ScreenLoop {
         const bool edited = index == m_focus && m_editing;
         draw_object(m_d, m_list, m_list.objects[index], edited ? &m_line : nullptr,
                     edited ? &m_multi : nullptr);
+        if (m_list.objects[index].is_field())
+            show_room();
     }
 
     // Takes up the focused object: a field's value is copied for editing.
@@ -130,12 +140,61 @@ class ScreenLoop {
         else if (o->kind == ObjectKind::MultiLineField)
             m_multi = start_multi_edit(*o);
         m_editing = o->is_field();
+        m_overflow.reset();
+        if (m_editing)
+            m_list.objects[m_focus].history.take_up(field_state(*o));
+    }
+
+    // --- Where the user was -------------------------------------------------
+
+    // The focused field's place: the cursor and what the box shows.
+    FocusSpot spot_of_focus() const {
+        const ScreenObject& o = m_list.objects[m_focus];
+        if (o.kind == ObjectKind::MultiLineField)
+            return {m_focus, m_multi.line, m_multi.cursor, m_multi.top};
+        return {m_focus, 0, m_line.cursor, m_line.scroll};
+    }
+
+    // Keeps in the list where the user was as the loop ends: the field they
+    // were in last (a click on a button leaves it), else the focused object.
+    void remember_spot() {
+        const ScreenObject* o = focused();
+        if (o && o->is_field() && m_editing)
+            m_list.left_at = spot_of_focus();
+        else if (m_last_field)
+            m_list.left_at = *m_last_field;
+        else if (o)
+            m_list.left_at = {m_focus, 0, 0, 0};
+    }
+
+    // A loop that resumes the list puts the cursor back where the last one
+    // left it, within what the field holds now.
+    void resume_cursor() {
+        const FocusSpot& at = m_list.left_at;
+        const ScreenObject* o = focused();
+        if (!o || !m_editing || at.object != m_focus)
+            return;
+        if (o->kind == ObjectKind::MultiLineField) {
+            m_multi.line = std::clamp(at.line, 0, static_cast<int>(m_multi.lines.size()) - 1);
+            m_multi.cursor = std::clamp(
+                at.cursor, 0, static_cast<int>(m_multi.lines[static_cast<size_t>(m_multi.line)].size()));
+            m_multi.top = std::clamp(at.top, 0, m_multi.line);
+            keep_line_in_view(*o, m_multi);
+        } else {
+            const int end = o->editable_chars >= 0 ? o->editable_chars : static_cast<int>(m_line.text.size());
+            m_line.cursor = std::clamp(at.cursor, 0, end);
+            m_line.scroll = std::clamp(at.top, 0, m_line.cursor);
+            keep_cursor_in_view(*o, m_line);
+        }
+        draw(m_focus);
     }
 
     void move_focus_to(size_t index) {
         if (index == m_focus || index >= m_list.objects.size())
             return;
         const size_t old = m_focus;
+        if (m_editing)
+            m_last_field = spot_of_focus();
         m_editing = false;
         if (old < m_list.objects.size() && m_list.objects[old].is_field())
             draw(old);  // shows the stored value, scrolled home
@@ -178,6 +237,8 @@ class ScreenLoop {
 
     bool finish(Choice c) {
         close_note();
+        hide_room();
+        remember_spot();
         if (const ScreenObject* o = focused(); o && o->is_field()) {
             m_editing = false;
             draw(m_focus);
@@ -213,13 +274,28 @@ class ScreenLoop {
         return false;
     }
 
+    // --- Editing fields ---------------------------------------------------------
+
+    FieldState field_state(const ScreenObject& o) const {
+        return o.kind == ObjectKind::MultiLineField ? multi_line_state(m_multi) : line_field_state(m_line);
+    }
+
+    // Tells the field's history of what an edit did, when it changed the text.
+    void record(ScreenObject& o, const FieldState& before, EditKind kind, char ch) {
+        const FieldState after = field_state(o);
+        if (!after.same_text(before))
+            o.history.record(before, after, kind, ch);
+    }
+
     // Ctrl+C, Ctrl+X and Ctrl+V (or Shift+Insert) in a field: the whole
     // field's text to the desktop's clipboard, emptying the field for a cut,
-    // or the clipboard's text typed in at the cursor.
-    bool on_clipboard_key(const ScreenObject& o, const KeyPress& key) {
+    // or the clipboard's text typed in at the cursor. What the field did not
+    // take is told in the note.
+    bool on_clipboard_key(ScreenObject& o, const KeyPress& key) {
         const bool multi = o.kind == ObjectKind::MultiLineField;
         Clipboard& clipboard = m_d.presenter().clipboard();
         const bool cut = is_control_key(key, 'X');
+        const FieldState before = field_state(o);
         if (cut || is_control_key(key, 'C')) {
             clipboard.set_text(copied_text(multi ? multi_line_text(m_multi) : line_field_text(o, m_line)));
             if (cut && !o.read_only) {
@@ -227,6 +303,7 @@ class ScreenLoop {
                     multi_line_clear(o, m_multi);
                 else
                     line_field_clear(o, m_line);
+                record(o, before, EditKind::Cut, 0);
                 draw(m_focus);
             }
             return false;
@@ -234,16 +311,143 @@ class ScreenLoop {
         if (o.read_only)
             return false;
         const PastedText pasted = pasted_text(clipboard.text());
-        size_t left_out = pasted.left_out;
+        LeftOut left_out{pasted.left_out, 0};
         const Outcome outcome = multi ? multi_line_paste(o, m_multi, m_insert, pasted.dos, &left_out)
                                       : line_field_paste(o, m_line, m_insert, pasted.dos, &left_out);
+        record(o, before, EditKind::Paste, 0);
         const bool done = apply(outcome);
-        if (left_out > 0)
-            open_note(field_note_for(m_list.absolute_pixels(o)));
+        if (left_out.any())
+            open_note(field_note_for(m_list.absolute_pixels(o), left_out));
         return done;
     }
 
+    // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) in a field: one step of its
+    // history back or forward again; nothing when there is none.
+    bool on_undo_key(ScreenObject& o, bool redo) {
+        if (o.read_only)
+            return false;
+        const std::optional<FieldState> s = redo ? o.history.redo() : o.history.undo();
+        if (!s)
+            return false;
+        if (o.kind == ObjectKind::MultiLineField)
+            multi_line_restore(o, m_multi, *s);
+        else
+            line_field_restore(o, m_line, *s);
+        draw(m_focus);
+        return false;
+    }
+
+    static bool is_typing(const ScreenObject& o, const KeyPress& k) {
+        return k.key == Key::Character || (k.key == Key::Enter && o.kind == ObjectKind::MultiLineField);
+    }
+
+    // Text fields and descriptions say what typing did not fit (a number
+    // field refuses a digit for its value as well: the flash says enough).
+    static bool notes_overflow(const ScreenObject& o) {
+        return o.kind == ObjectKind::TextField || o.kind == ObjectKind::MultiLineField;
+    }
+
+    // The character an edit by `k` typed or erased, as the history tells
+    // words apart ('\r' for a line break).
+    static char edited_char(const FieldState& before, const KeyPress& k) {
+        const std::string& line = before.lines[static_cast<size_t>(before.line)];
+        const auto at = static_cast<size_t>(before.cursor);
+        switch (k.key) {
+            case Key::Character:
+                return static_cast<char>(k.ch);
+            case Key::Backspace:
+                return at > 0 && at <= line.size() ? line[at - 1] : '\r';
+            case Key::Delete:
+                return at < line.size() ? line[at] : '\r';
+            default:
+                return '\r';
+        }
+    }
+
+    static EditKind edit_kind(const KeyPress& k) {
+        switch (k.key) {
+            case Key::Character:
+            case Key::Enter:
+                return EditKind::Typing;
+            case Key::Backspace:
+            case Key::Delete:
+                return EditKind::Erasing;
+            default:
+                return EditKind::Other;
+        }
+    }
+
+    // A key in the focused field. Characters typed one after another that
+    // find no room are counted together, for the note. When the first of them
+    // took back the word it belonged to, the ones typed after it are refused
+    // too, until another key: the rest of a sentence typed past the edge
+    // never lands in the room the word left.
+    bool edit_field(ScreenObject& o, const KeyPress& k) {
+        const bool multi = o.kind == ObjectKind::MultiLineField;
+        if (m_overflow && m_overflow->word_taken_back) {
+            ++m_overflow->did_not_fit;
+            return refuse_typing(o);
+        }
+        const FieldState before = field_state(o);
+        const Outcome outcome =
+            multi ? multi_line_key(o, m_multi, m_insert, k) : line_field_key(o, m_line, m_insert, k);
+        if (outcome.kind == Outcome::Kind::Refused && notes_overflow(o) && is_typing(o, k)) {
+            if (m_overflow) {
+                ++m_overflow->did_not_fit;
+                return refuse_typing(o);
+            }
+            // The word the refused character belonged to goes too, so that
+            // the field ends where a word does: a step of its own to undo.
+            const size_t taken = multi ? 0 : line_field_take_back_word(o, m_line, static_cast<char>(k.ch));
+            record(o, before, EditKind::Other, 0);
+            m_overflow = Overflow{m_focus, 1 + taken, taken > 0};
+            return refuse_typing(o);
+        }
+        m_overflow.reset();
+        if (outcome.kind != Outcome::Kind::Refused)
+            record(o, before, edit_kind(k), edited_char(before, k));
+        return apply(outcome);
+    }
+
+    // Shows that typing found no room, and the note with how much.
+    bool refuse_typing(const ScreenObject& o) {
+        const bool done = apply(Outcome::refused());
+        open_note(field_note_for(m_list.absolute_pixels(o), {0, m_overflow->did_not_fit}));
+        return done;
+    }
+
+    // --- The count of the room left ---------------------------------------------
+
+    // Under the focused text field, when it has a count and fewer characters
+    // than that are left, the count; else nothing. The area under it is kept
+    // and put back when the count changes or goes.
+    void show_room() {
+        hide_room();
+        const ScreenObject* o = focused();
+        if (!o || !m_editing || o->kind != ObjectKind::TextField || o->read_only || o->room_shown_below <= 0)
+            return;
+        const int left = line_field_room(*o, m_line);
+        if (left >= o->room_shown_below)
+            return;
+        const RoomLeft room = room_left_for(m_list.absolute_pixels(*o), left);
+        m_room = SavedArea{room.area, m_d.save_pixels(room.area)};
+        const Font* selected = m_d.font();
+        m_d.select_font(room.font);
+        m_d.draw_text(room.x, room.y, room.text);
+        m_d.set_font(selected);
+    }
+
+    void hide_room() {
+        if (!m_room)
+            return;
+        m_d.restore_pixels(m_room->area, m_room->under);
+        m_room.reset();
+    }
+
+    // The note stands where the count of the room left may be: the count
+    // goes while the note shows.
     void open_note(const FieldNote& note) {
+        hide_room();
         m_d.open_panel(note.cells, PanelStyle::Message);
         m_d.select_font(note.font);
         m_d.draw_text(note.x, note.y, note.text);
@@ -257,18 +461,24 @@ class ScreenLoop {
         m_d.push_origin(*m_note);
         m_d.close_panel(*m_note);
         m_note.reset();
+        show_room();
     }
 
     bool on_key(const KeyPress& k) {
         if (k.key == Key::Esc)
             return finish(Choice::nothing());
-        if (const ScreenObject* o = focused(); o && o->is_field() && is_clipboard_key(k))
+        ScreenObject* o = focused();
+        const bool field = o && o->is_field();
+        if (!field || !is_typing(*o, k) || !m_overflow || m_overflow->field != m_focus)
+            m_overflow.reset();
+        if (field && (is_undo_key(k) || is_redo_key(k)))
+            return on_undo_key(*o, is_redo_key(k));
+        if (field && is_clipboard_key(k))
             return on_clipboard_key(*o, k);
         if (k.key == Key::Tab || k.key == Key::BackTab) {
             move_focus_to(step_focus(m_order, m_focus, k.key == Key::Tab ? +1 : -1));
             return false;
         }
-        const ScreenObject* o = focused();
         if (!o)
             return k.key == Key::Enter ? false : finish(Choice::key(k));
         switch (o->kind) {
@@ -278,9 +488,8 @@ class ScreenLoop {
                 return apply(hot_spot_key(k));
             case ObjectKind::TextField:
             case ObjectKind::NumberField:
-                return apply(line_field_key(*o, m_line, m_insert, k));
             case ObjectKind::MultiLineField:
-                return apply(multi_line_key(*o, m_multi, m_insert, k));
+                return edit_field(*o, k);
             case ObjectKind::List:
                 return apply(list_key(*o, k));
         }
@@ -369,6 +578,23 @@ class ScreenLoop {
     std::vector<PixelRect> m_marks;
     // The cells of the note shown over the screen until the next input.
     std::optional<CellRect> m_note;
+    // The count of the room left under the focused field, with what it covers.
+    struct SavedArea {
+        PixelRect area;
+        std::vector<uint8_t> under;
+    };
+    std::optional<SavedArea> m_room;
+    // The field that typing found full, how many characters typed there did
+    // not fit, and whether the word they belonged to was taken back; until a
+    // key other than typing, or one that finds room.
+    struct Overflow {
+        size_t field = 0;
+        size_t did_not_fit = 0;
+        bool word_taken_back = false;
+    };
+    std::optional<Overflow> m_overflow;
+    // The field the user was in before the focus left it, in this loop.
+    std::optional<FocusSpot> m_last_field;
 
     // Editing state of the focused field; insert or overwrite holds for the
     // whole loop.
@@ -398,11 +624,29 @@ class DrawingScope {
 
 }  // namespace
 
-FieldNote field_note_for(const PixelRect& field) {
+std::string field_note_text(const LeftOut& left_out) {
+    std::string text;
+    if (left_out.did_not_fit > 0)
+        text = counted(left_out.did_not_fit, "character") + (left_out.did_not_fit == 1
+                                                                 ? " did not fit and was left out."
+                                                                 : " did not fit and were left out.");
+    if (left_out.cannot_hold > 0)
+        text += (text.empty() ? "" : "\r") + std::string("Characters this field cannot hold were left out.");
+    return text;
+}
+
+FieldNote field_note_for(const PixelRect& field, const LeftOut& left_out) {
     FieldNote note;
+    note.text = field_note_text(left_out);
     const Font& f = font(note.font);
-    const int cols = (text_width(f, note.text) + 2 * note.x + kCellSize - 1) / kCellSize;
-    const int rows = 3;
+    int widest = 0, lines = 0;
+    for (size_t start = 0; start <= note.text.size(); ++lines) {
+        const size_t end = std::min(note.text.find('\r', start), note.text.size());
+        widest = std::max(widest, text_width(f, std::string_view(note.text).substr(start, end - start)));
+        start = end + 1;
+    }
+    const int cols = (widest + 2 * note.x + kCellSize - 1) / kCellSize;
+    const int rows = (2 * note.y + lines * f.height + kCellSize - 1) / kCellSize;
     const int field_top = field.y1 / kCellSize;
     const int field_bottom = field.y2 / kCellSize;
     // Below the field when there is room, else above it; never off the screen.
@@ -412,6 +656,18 @@ FieldNote field_note_for(const PixelRect& field) {
     const int left = std::clamp(field.x1 / kCellSize, 0, kScreenCols - cols);
     note.cells = {top, left, top + rows - 1, left + cols - 1};
     return note;
+}
+
+RoomLeft room_left_for(const PixelRect& field, int left) {
+    RoomLeft room;
+    room.text = counted(static_cast<uint64_t>(std::max(0, left)), "character") + " left";
+    const Font& f = font(room.font);
+    // Right-aligned under the field, clear of its focus outline and of the
+    // band that flashes round it.
+    room.x = field.x2 + 1 - text_width(f, room.text);
+    room.y = field.y2 + 7;
+    room.area = PixelRect{room.x, room.y, field.x2, room.y + f.height - 1}.intersect(kScreenRect);
+    return room;
 }
 
 void draw_objects(Display& display, const ObjectList& list) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/display/display.h"
 #include "platform/display/screen_objects.h"
 
@@ -13,18 +15,41 @@ inline constexpr FontId kFieldFont = FontId::System8x8;
 // The font of button captions.
 inline constexpr FontId kCaptionFont = FontId::HelvNarrow12;
 
-// The note the screen loop shows over a screen, until the next key, when text
-// pasted into a field lost characters the field cannot hold: a message panel
-// of `cells` (absolute), its text at (x, y) of the panel.
+// What a field did not take of what was pasted or typed into it: characters
+// it cannot hold (no DOS form, or refused by the field's rule), and characters
+// past its room.
+struct LeftOut {
+    size_t cannot_hold = 0;
+    size_t did_not_fit = 0;
+    bool any() const { return cannot_hold > 0 || did_not_fit > 0; }
+};
+
+// The note the screen loop shows over a screen, until the next key, when a
+// field left out characters pasted or typed into it: a message panel of
+// `cells` (absolute), its text at (x, y) of the panel.
 struct FieldNote {
     CellRect cells{};
     FontId font = FontId::HelvNarrow12;
     int x = 8, y = 6;
-    std::string_view text = "Characters this field cannot hold were left out.";
+    std::string text;
 };
+// The note's text: how many characters did not fit, and that characters the
+// field cannot hold were left out, a line each.
+std::string field_note_text(const LeftOut& left_out);
 // The note for a field at `field` (absolute pixels): under it, or over it when
 // the screen has no room below.
-FieldNote field_note_for(const PixelRect& field);
+FieldNote field_note_for(const PixelRect& field, const LeftOut& left_out);
+
+// The count a nearly full text field shows under its right end while it has
+// the focus ("7 characters left"): in `font` at (x, y), absolute pixels, over
+// `area`, which the loop saves and puts back.
+struct RoomLeft {
+    FontId font = FontId::HelvNarrow8pt;
+    int x = 0, y = 0;
+    std::string text;
+    PixelRect area;
+};
+RoomLeft room_left_for(const PixelRect& field, int left);
 
 // Draws every object of the list with its current value, without waiting.
 void draw_objects(Display& display, const ObjectList& list);

@@ -101,6 +101,18 @@ PixelRect ObjectList::absolute_pixels(const ScreenObject& o) const {
     return o.relative_pixels().offset(origin_col * kCellSize, origin_row * kCellSize);
 }
 
+void ObjectList::forget_edits() {
+    for (ScreenObject& o : objects)
+        o.history.forget();
+}
+
+Choice Choice::resume(std::string list) {
+    Choice c;
+    c.m_form = Form::Resume;
+    c.m_list = std::move(list);
+    return c;
+}
+
 Choice Choice::object(std::string list, std::string object) {
     Choice c;
     c.m_form = Form::Object;

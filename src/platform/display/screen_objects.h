@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/edit_history.h"
 #include "platform/display/geometry.h"
 #include "platform/display/image.h"
 #include "platform/input.h"
@@ -81,6 +82,11 @@ struct ScreenObject {
     CharFilter filter;        // text fields: extra typing rule
     int editable_chars = -1;  // text fields: only the first N positions can be edited (-1: all)
     bool read_only = false;   // fields shown but not edited
+    // Text fields: while the field has the focus and fewer characters than
+    // this are left of its room, it shows how many under its right end (0: never).
+    int room_shown_below = 0;
+    // Fields: the undo and redo steps of what was typed in the field.
+    EditHistory history;
 
     static ScreenObject button(std::string name, int col, int row, int w, int h, std::string caption);
     static ScreenObject hot_spot(std::string name, int x, int y, int w, int h, const Image* image = nullptr);
@@ -97,12 +103,23 @@ struct ScreenObject {
     PixelRect relative_pixels() const;
 };
 
+// Where the user was in a list when its last screen loop ended: the field
+// they were in last (else the object that had the focus), with the cursor.
+struct FocusSpot {
+    std::optional<size_t> object;  // none before the first loop
+    int line = 0;                  // multi-line fields: the cursor's line
+    int cursor = 0;
+    int top = 0;  // the first line shown (multi-line) or the first character (one-line)
+};
+
 // The objects of one screen or panel, placed relative to an origin cell.
 struct ObjectList {
     std::string name;
     int origin_row = 0;
     int origin_col = 0;
     std::vector<ScreenObject> objects;
+    // Kept by the screen loop for a loop that starts with Choice::resume().
+    FocusSpot left_at;
 
     void set_origin(int row, int col) {
         origin_row = row;
@@ -112,13 +129,15 @@ struct ObjectList {
     ScreenObject* find(std::string_view object);
     // An object's absolute pixel rectangle.
     PixelRect absolute_pixels(const ScreenObject& o) const;
+    // Drops the undo steps of every field (what they typed is saved or erased).
+    void forget_edits();
 };
 
 // What the last screen loop reported: nothing (Esc), an object of a list, or a
 // key that ended the loop.
 class Choice {
   public:
-    enum class Form : uint8_t { Nothing, Object, Key };
+    enum class Form : uint8_t { Nothing, Object, Key, Resume };
 
     Choice() = default;
     static Choice nothing() { return {}; }
@@ -127,6 +146,10 @@ class Choice {
     // A choice that names no object and ends nothing: a screen sets it so that
     // its next loop starts over, the focus on the top-most, left-most object.
     static Choice restart_focus() { return key(KeyPress{}); }
+    // A choice that names no object and ends nothing: the next loop on the
+    // list `list` starts where the user was when its last loop ended (the
+    // field they were in, the cursor where it stood).
+    static Choice resume(std::string list);
 
     Form form() const { return m_form; }
     bool is_nothing() const { return m_form == Form::Nothing; }
@@ -145,6 +168,8 @@ class Choice {
             return false;
         if (m_form == Form::Object)
             return m_list == o.m_list && m_object == o.m_object;
+        if (m_form == Form::Resume)
+            return m_list == o.m_list;
         if (m_form == Form::Key)
             return m_key.key == o.m_key.key && m_key.ch == o.m_key.ch;
         return true;

@@ -33,11 +33,11 @@ FsStatus FilePrinterPort::open_own_file() {
     if (FsStatus st = m_fs.name_kind(m_path, &kind); !st.is_ok())
         return st;
     if (kind == NameKind::Missing) {
-        // Made new (never through a link planted at the name), then readable
-        // as any file the user makes.
+        // Made new (never through a link planted at the name) and, as the
+        // ideas printed into it are, its owner's alone.
         FsStatus st = m_fs.open(m_path, OpenMode::CreateNew, Access::ReadWrite, &m_file);
         if (st.is_ok())
-            st = m_file->set_attributes(FileAttributes{});
+            st = m_file->set_attributes(private_file_attributes());
         return st;
     }
     if (kind != NameKind::RegularFile)

@@ -18,22 +18,23 @@ int cmd_check(const std::string& path) {
     }
     const CardFileImage& im = opened->image;
     StandardOutput& out = standard_output();
+    const std::string shown = shown_text(path);
     // What repair would make of a damaged or inconsistent file, after the
     // verdict; the file is not changed.
     const auto repair_line = [&] {
         if (const std::string repair = repair_sentence(path); !repair.empty()) {
-            out << path << ": " << repair << "\n";
+            out << shown << ": " << repair << "\n";
         }
     };
     if (im.status != OpenStatus::Success) {
-        out << path << ": damaged: " << shown_text(im.reason) << "\n";
+        out << shown << ": damaged: " << shown_text(im.reason) << "\n";
         if (im.status == OpenStatus::NotCardFile) {
             repair_line();
         }
         return kExitFailed;
     }
     if (im.left_open) {
-        out << path << ": left open; ";
+        out << shown << ": left open; ";
         if (im.work_index_problem.empty()) {
             out << "its work index file " << path_basename(im.work_index_path) << " is intact ("
                 << counted(im.index.size(), "card") << ")";
@@ -47,12 +48,12 @@ int cmd_check(const std::string& path) {
     const std::vector<std::string> faults = card_file_faults(*opened->file, im, nullptr);
     if (!faults.empty()) {
         for (const auto& f : faults) {
-            out << path << ": inconsistent: " << shown_text(f) << "\n";
+            out << shown << ": inconsistent: " << shown_text(f) << "\n";
         }
         repair_line();
         return kExitFailed;
     }
-    out << path << ": whole: " << counted(im.index.size(), "card") << ", " << im.dead_space
+    out << shown << ": whole: " << counted(im.index.size(), "card") << ", " << im.dead_space
         << " bytes of dead space\n";
     return kExitOk;
 }
@@ -68,10 +69,11 @@ int cmd_repair(const std::string& path) {
         return fail(path + ": " + why + "; the file is unchanged");
     }
     StandardOutput& out = standard_output();
+    const std::string shown = shown_text(path);
     if (!report.rewritten) {
-        out << path << ": nothing to repair: the file is whole\n";
+        out << shown << ": nothing to repair: the file is whole\n";
     } else {
-        out << path << ": " << shown_text(report.detail) << "\n";
+        out << shown << ": " << shown_text(report.detail) << "\n";
     }
     return kExitOk;
 }

@@ -13,13 +13,18 @@
 #include <cerrno>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
 #include "tools/crdtool/commands.h"
+
+// The build sets the version; this is the fallback of a build that does not.
+#ifndef NOTIONEX_VERSION
+#define NOTIONEX_VERSION "unknown"
+#endif
 
 namespace {
 
@@ -65,7 +70,10 @@ int main(int argc, char** argv) {
     // each is not mapped, faulted in and unmapped afresh.
     (void)mallopt(M_MMAP_THRESHOLD, 16 << 20);
     (void)mallopt(M_TRIM_THRESHOLD, 128 << 20);
-    CLI::App app{"Looks at, exports, imports, checks and repairs card files (.CRD)."};
+    CLI::App app{
+        "Looks at, exports, imports, checks, repairs and searches card files (.CRD), and brings deleted "
+        "ideas back from the trash."};
+    notionex::set_up_command_line(app, "crdtool", NOTIONEX_VERSION);
     app.require_subcommand(1);
     app.footer(
         "Exit status:\n"
@@ -92,8 +100,12 @@ int main(int argc, char** argv) {
     auto* find = app.add_subcommand(
         "find",
         "numbers of the idea cards that match any one criterion (parts of texts, any case), one a line");
-    // The trash of deleted ideas: TRASH.CRD in the data directory.
-    const std::string default_trash = notionex::path_join(notionex::default_data_directory(), "TRASH.CRD");
+    // The trash of deleted ideas: TRASH.CRD in the data directory (none when
+    // there is no home directory for it).
+    std::string no_data_directory;
+    const std::string data_directory = notionex::default_data_directory(&no_data_directory);
+    const std::string default_trash =
+        data_directory.empty() ? std::string() : notionex::path_join(data_directory, "TRASH.CRD");
     std::string trash_path = default_trash, restore_to;
     uint32_t restore_number = 0;
     auto* restore = app.add_subcommand(
@@ -102,9 +114,16 @@ int main(int argc, char** argv) {
     restore->add_option("N", restore_number, "the card's number in the trash (see list)")->required();
     restore->add_option("--to", restore_to, "the idea file to put it in (made when missing)");
     auto* empty = app.add_subcommand("empty-trash", "delete every idea in the trash for good");
-    empty->add_option("TRASH", trash_path, "the trash (default: " + default_trash + ")");
+    empty->add_option("TRASH", trash_path,
+                      "the trash (default: " +
+                          (default_trash.empty() ? std::string("TRASH.CRD in the data directory")
+                                                 : notionex::shown_text(default_trash)) +
+                          ")");
     for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
+    }
+    for (auto* sub : {info, list, exp, imp, check, repair, find, restore, empty}) {
+        sub->group("Commands");
     }
     // Criteria of find, under the JSON names of export.
     struct Criterion {
@@ -146,16 +165,12 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"json", "csv"}));
     imp->add_option("--layout", layout, "layout of a new file: ideas (default), quote or resource")
         ->check(CLI::IsMember({"ideas", "quote", "resource"}));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
+    if (const auto end = notionex::read_command_line(app, argc, argv)) {
         // Help and version requests end with 0, real mistakes with 2. The
         // help goes out through the standard output like any other text.
-        std::ostringstream help, mistakes;
-        const int code = app.exit(e, help, mistakes);
-        standard_output() << help.str();
-        std::cerr << mistakes.str();
-        return finish_run(code == 0 ? kExitOk : kExitUsage, kExitFailed);
+        standard_output() << end->out;
+        std::cerr << end->err;
+        return finish_run(end->status == 0 ? kExitOk : kExitUsage, kExitFailed);
     }
     const auto run = [&] {
         if (*info)
@@ -170,8 +185,11 @@ int main(int argc, char** argv) {
             return cmd_check(path);
         if (*restore)
             return cmd_restore(trash_path, restore_number, restore_to);
-        if (*empty)
+        if (*empty) {
+            if (trash_path.empty())
+                return fail(no_data_directory + "; or name the trash: crdtool empty-trash TRASH");
             return cmd_empty_trash(trash_path);
+        }
         if (*find) {
             nlohmann::ordered_json criteria = nlohmann::ordered_json::object();
             for (const auto& [key, option] : find_options) {

@@ -35,7 +35,9 @@ constexpr IdeaKey kIdeaKeys[] = {
 void say(const std::string& message) {
     // What was printed before goes first (a failed write is kept for the end).
     (void)standard_output().write();
-    std::cerr << "crdtool: " << message << "\n";
+    // A file name or a stored text in it never breaks the line or steers
+    // the terminal.
+    std::cerr << "crdtool: " << shown_text(message) << "\n";
 }
 
 int fail(const std::string& message) {
@@ -194,7 +196,7 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
         return std::nullopt;
     }
     if (opened->image.left_open) {
-        std::cerr << "crdtool: " << path << " was left open; showing the cards recovered from "
+        std::cerr << "crdtool: " << shown_text(path) << " was left open; showing the cards recovered from "
                   << (opened->image.index_source == IndexSource::WorkIndex ? "its work index file"
                                                                            : "its records")
                   << " (crdtool repair writes them back)\n";
@@ -219,42 +221,6 @@ std::unique_ptr<CardsToRead> open_cards(const std::string& path, std::string* er
     cards->fields = json_fields(cards->layout);
     cards->ideas = is_idea_layout(cards->layout);
     return cards;
-}
-
-std::string shown_text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<uint8_t>(text[i]);
-        char escape[8];
-        if (b == '\t' || b == '\n' || b == '\r') {
-            out += b == '\t' ? "\\t" : b == '\n' ? "\\n" : "\\r";
-        } else if (b < 0x20 || b == 0x7F) {
-            std::snprintf(escape, sizeof escape, "\\x%02X", b);
-            out += escape;
-        } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
-                   static_cast<uint8_t>(text[i + 1]) < 0xA0) {
-            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<uint8_t>(text[++i]));
-            out += escape;
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    return out;
-}
-
-std::string shown_dos(std::string_view dos) {
-    std::string out;
-    out.reserve(dos.size());
-    for (const char c : dos) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b < 0x20 || b == 0x7F) {
-            out += shown_text(std::string_view(&c, 1));
-        } else {
-            append_utf8(&out, unicode_from_dos(b));
-        }
-    }
-    return out;
 }
 
 std::string date_text(std::string date, std::string month, int day, int year) {

@@ -29,6 +29,7 @@
 #include "cards/side_by_side.h"
 #include "platform/file_problem.h"
 #include "platform/file_system.h"
+#include "platform/shown_text.h"
 
 namespace notionex::crdtool {
 
@@ -159,14 +160,9 @@ const FieldDef& idea_field(const JsonFields& fields, std::string_view key);
 // conversion, is taken as it is.
 std::string shown_field(std::span<const uint8_t> record, const FieldDef& f);
 
-// Stored or outside text as crdtool prints it in its own lines (list, info,
-// check, messages): every control character (C0, DEL, C1) is written as an
-// escape, \t, \n, \r or \xNN (\u0080 for a C1 character in UTF-8), so that
-// no stored byte can break a line or steer the terminal.
-std::string shown_text(std::string_view text);
-// The same for DOS text as a card file stores it (field texts, field and
-// layout names): a control code is escaped, any other code is its UTF-8 form.
-std::string shown_dos(std::string_view dos);
+// Stored or outside text in crdtool's own lines (list, info, check,
+// messages) and every file name it prints: shown_text and shown_dos
+// (platform/shown_text.h), with control codes escaped.
 
 // "Monday, January 6, 1992", leaving out the parts a card does not have.
 std::string date_text(std::string date, std::string month, int day, int year);

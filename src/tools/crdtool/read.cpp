@@ -39,7 +39,7 @@ int cmd_info(const std::string& path) {
     }
     const CardFileImage& im = opened->image;
     StandardOutput& out = standard_output();
-    out << "file:          " << path << "\n"
+    out << "file:          " << shown_text(path) << "\n"
         << "size:          " << im.file_size << " bytes\n";
     if (im.status != OpenStatus::Success && im.status != OpenStatus::PasswordRefused) {
         out << "damaged:       " << shown_text(im.reason) << "\n";

@@ -287,8 +287,9 @@ bool ImportTarget::open() {
         return false;
     }
     if (m_file.last_recovery().rewritten) {
-        std::cerr << "crdtool: " << m_path
-                  << " was left open and has been recovered: " << m_file.last_recovery().detail << "\n";
+        std::cerr << "crdtool: " << shown_text(m_path)
+                  << " was left open and has been recovered: " << shown_text(m_file.last_recovery().detail)
+                  << "\n";
     }
     m_made = !m_exists;
     if (m_made && !m_file.read_access().data->identity(&m_made_identity).is_ok()) {
@@ -339,7 +340,7 @@ int ImportTarget::commit(size_t count) {
             m_path +
             ": the index could not be written back; nothing imported (crdtool repair restores the file)");
     }
-    standard_output() << "imported " << counted(count, "card") << " into " << m_path << " ("
+    standard_output() << "imported " << counted(count, "card") << " into " << shown_text(m_path) << " ("
                       << counted(total, "card") << " now)\n";
     return kExitOk;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "files/file_test_support.h"
 #include "platform/display/dynamic_array.h"
 #include "platform/multi_line_text.h"
 #include "test_support.h"
@@ -337,6 +338,21 @@ TEST(ScreenLoop, TypingWrapsWordsAndReflowsTheParagraph) {
           press(Key::Delete)},
          {"bbb ccc"},
          false},
+        {"a line breaks only where the next one starts with a word",
+         4,
+         6,
+         4,
+         {{"ab cd  efgh"}},
+         {"ab ", "cd  ", "efgh"},
+         false},
+        {"a stored word broken at the edge runs on when the field is opened again",
+         4,
+         10,
+         4,
+         {press(Key::Home), press(Key::Delete)},
+         {"bcdefghijk", "lmn"},
+         false,
+         {"abcdefghij", "klmn"}},
         {"Enter in a wrapped paragraph starts a new one there",
          4,
          10,
@@ -446,6 +462,71 @@ class WaitFramesPresenter : public ShownFramesPresenter {
     const FrameBuffer* m_shown = nullptr;
 };
 
+// The note over the screen, as the loop shows it while it waits: a message
+// panel with the text of what the field left out; empty when it matches.
+std::string note_mismatch(const FrameBuffer& fb, const PixelRect& field, const LeftOut& left_out) {
+    const FieldNote note = field_note_for(field, left_out);
+    const PixelRect panel = note.cells.pixels();
+    return testing::text_mismatch(fb, {{panel.x1 + 2, panel.y1 + 2, panel.x2 - 2, panel.y2 - 2},
+                                       15,
+                                       note.font,
+                                       panel.x1 + note.x,
+                                       panel.y1 + note.y,
+                                       note.text});
+}
+
+// One field in a list, the description-like one (`lines` lines of 10) or a
+// text field (`width` wide, holding `chars`), run on inputs and Esc with the
+// screen kept at every wait and pause.
+struct OneField {
+    OneField(bool multi, int lines, int width, int chars) : multi(multi), field(16 + 4 * 11) {
+        list.name = "F";
+        list.set_origin(3, 3);
+        if (multi)
+            list.objects.push_back(
+                ScreenObject::multi_line("M", 0, 0, 10, lines, MultiLineBinding{field, lines, 10}));
+        else
+            list.objects.push_back(
+                ScreenObject::text_field("T", 0, 0, width, 1, TextBinding{form.bytes.data(), chars}));
+    }
+    void run_with(const std::vector<Input>& inputs, const char* clipboard = "") {
+        p.clipboard().set_text(clipboard);
+        push(p, inputs);
+        p.push(Key::Esc);
+        Display d(p);
+        p.attach(&d.frame_buffer());
+        d.fill(kScreenRect, ColourNumber{2});
+        EXPECT_TRUE(run(d, list).is_nothing());
+        last = d.frame_buffer();
+    }
+    std::vector<std::string> stored() const {
+        if (multi)
+            return MultiLineText::lines(field);
+        const std::string text = reinterpret_cast<const char*>(form.bytes.data());
+        return text.empty() ? std::vector<std::string>{} : std::vector<std::string>{text};
+    }
+    PixelRect rect() const { return list.absolute_pixels(list.objects[0]); }
+    // Whether the note showed while the loop waited for the last key (Esc),
+    // saying what it should.
+    void expect_note(const LeftOut& note) const {
+        const PixelRect at = field_note_for(rect(), {1, 0}).cells.pixels();
+        ASSERT_GE(p.at_wait.size(), 2u);
+        const FrameBuffer& before_esc = p.at_wait.back();
+        EXPECT_EQ(before_esc.at(at.x1 + 4, at.y1 + 4) == entry_of(Colour::White), note.any());
+        if (note.any()) {
+            EXPECT_EQ(note_mismatch(before_esc, rect(), note), "");
+        }
+        EXPECT_EQ(last.at(at.x1 + 4, at.y1 + 4), entry_of(Colour::Blue)) << "the note is gone after";
+    }
+
+    bool multi;
+    std::vector<uint8_t> field;
+    Form form;
+    ObjectList list;
+    WaitFramesPresenter p;
+    FrameBuffer last;
+};
+
 TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
     struct Case {
         const char* what;
@@ -455,13 +536,30 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
         const char* clipboard;  // before the keys
         std::vector<std::string> stored;
         const char* clipboard_after;
-        bool note;  // characters were left out
-        bool sign;  // no room for all of it
+        LeftOut note;  // what the note says was left out (nothing: no note)
+        bool sign;     // no room for all of it
     };
     const Input paste = ctrl('V');
     const Case cases[] = {
-        {"plain", false, 1, {paste}, "abc", {"abc"}, "abc", false, false},
-        {"too long for the field", false, 1, {paste}, "abcdefgh", {"abcde"}, "abcdefgh", false, true},
+        {"plain", false, 1, {paste}, "abc", {"abc"}, "abc", {}, false},
+        {"one word too long for the field: as much as fits",
+         false,
+         1,
+         {paste},
+         "abcdefgh",
+         {"abcde"},
+         "abcdefgh",
+         {0, 3},
+         true},
+        {"words too long for the field: up to the last whole word",
+         false,
+         1,
+         {paste},
+         "ab cdefg",
+         {"ab"},
+         nullptr,
+         {0, 6},
+         true},
         {"characters with no DOS form",
          false,
          1,
@@ -470,8 +568,17 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
          "b\xE2\x82\xAC",
          {"ab"},
          nullptr,
-         true,
+         {2, 0},
          false},
+        {"no DOS form and too long: both are said",
+         false,
+         1,
+         {paste},
+         "a\xF0\x9F\x98\x80 bc defgh",
+         {"a bc"},
+         nullptr,
+         {1, 6},
+         true},
         {"typographic quotes become plain",
          false,
          1,
@@ -479,9 +586,9 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
          "it\xE2\x80\x99s",
          {"it's"},
          nullptr,
-         false,
+         {},
          false},
-        {"lines into a one-line field", false, 1, {paste}, "ab\ncd", {"ab cd"}, nullptr, false, false},
+        {"lines into a one-line field", false, 1, {paste}, "ab\ncd", {"ab cd"}, nullptr, {}, false},
         {"several lines into the description",
          true,
          4,
@@ -489,7 +596,7 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
          "one two three\r\nfour",
          {"one two ", "three", "four"},
          nullptr,
-         false,
+         {},
          false},
         {"into the middle, the paragraph reflows",
          true,
@@ -498,16 +605,16 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
          "bbb ccc ",
          {"aaa bbb ", "ccc ddd"},
          nullptr,
-         false,
+         {},
          false},
-        {"more than the description holds",
+        {"more than the description holds: up to the last whole word",
          true,
          2,
          {paste},
          "aaaa bbbb cccc dddd eeee",
-         {"aaaa bbbb ", "cccc dddd "},
+         {"aaaa bbbb ", "cccc dddd"},
          nullptr,
-         false,
+         {0, 5},
          true},
         {"copy takes the whole description, paragraph by paragraph",
          true,
@@ -516,9 +623,9 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
          "old",
          {"one two ", "three", "x"},
          "one two three\nx",
-         false,
+         {},
          false},
-        {"cut empties the field", false, 1, {{"abc"}, ctrl('X')}, "old", {}, "abc", false, false},
+        {"cut empties the field", false, 1, {{"abc"}, ctrl('X')}, "old", {}, "abc", {}, false},
         {"Shift+Insert pastes, Insert still toggles overwrite",
          false,
          1,
@@ -526,47 +633,250 @@ TEST(ScreenLoop, ClipboardKeysPasteCopyAndCutTheFieldsText) {
          "ab",
          {"abz"},
          nullptr,
-         false,
+         {},
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> field(16 + 4 * 11);
-        Form form;
-        ObjectList l;
-        l.name = "F";
-        l.set_origin(3, 3);
-        if (c.multi)
-            l.objects.push_back(
-                ScreenObject::multi_line("M", 0, 0, 10, 4, MultiLineBinding{field, c.lines, 10}));
-        else
-            l.objects.push_back(ScreenObject::text_field("T", 0, 0, 6, 1, TextBinding{form.bytes.data(), 5}));
-        WaitFramesPresenter p;
-        p.clipboard().set_text(c.clipboard);
-        push(p, c.inputs);
+        OneField f(c.multi, c.lines, 6, 5);
+        f.run_with(c.inputs, c.clipboard);
+        EXPECT_EQ(f.stored(), c.stored);
+        EXPECT_EQ(f.p.clipboard().text(), c.clipboard_after ? c.clipboard_after : c.clipboard);
+        for (size_t row = 0; row < c.stored.size(); ++row)
+            EXPECT_TRUE(row_shows(f.last, f.rect(), static_cast<int>(row), c.multi ? 10 : 6, c.stored[row]));
+        EXPECT_EQ(flashed(f.p.shown, f.last, f.rect()), c.sign);
+        // The note: a panel under the field while the loop waits for the next key, gone after.
+        f.expect_note(c.note);
+    }
+}
+
+// Typing past the end of a full field: the word that ran past goes back to
+// its start, what did not fit is counted in the note until the next key, and
+// nothing typed after it lands in the room the word left.
+TEST(ScreenLoop, TypingPastAFullFieldEndsItAtAWordAndSaysHowMuchDidNotFit) {
+    const Input undo = ctrl('Z');
+    struct Case {
+        const char* what;
+        bool multi;  // the description-like field (2 lines of 10), else a text field of 10
+        std::vector<Input> inputs;
+        std::vector<std::string> stored;
+        LeftOut note;  // the note after the last key (nothing: none)
+    };
+    const Case cases[] = {
+        {"the word that runs past the edge goes back to its start",
+         false,
+         {{"tea for usa"}},
+         {"tea for "},
+         {0, 3}},
+        {"the rest of the sentence is counted, not typed",
+         false,
+         {{"tea for usage rules"}},
+         {"tea for "},
+         {0, 11}},
+        {"one word that fills the field stays as typed", false, {{"abcdefghijkl"}}, {"abcdefghij"}, {0, 2}},
+        {"a blank before the refused key: nothing goes back",
+         false,
+         {{"tea for u s"}},
+         {"tea for u "},
+         {0, 1}},
+        {"a blank refused after a whole word: the word stays",
+         false,
+         {{"tea for us go"}},
+         {"tea for us"},
+         {0, 3}},
+        {"another key ends the run and the note",
+         false,
+         {{"tea for usa"}, press(Key::Backspace), {"x"}},
+         {"tea forx"},
+         {}},
+        {"undo brings the word back", false, {{"tea for usa"}, undo}, {"tea for us"}, {}},
+        {"typed in the middle of a full field, only the key is refused",
+         false,
+         {{"tea for us"}, press(Key::Home), {"x"}},
+         {"tea for us"},
+         {0, 1}},
+        {"past the description's last line",
+         true,
+         {{"aaaa bbbb cccc dddd eeee"}},
+         {"aaaa bbbb ", "cccc dddd "},
+         {0, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OneField f(c.multi, 2, 10, 10);
+        f.run_with(c.inputs);
+        EXPECT_EQ(f.stored(), c.stored);
+        f.expect_note(c.note);
+    }
+}
+
+// A text field that counts its room shows how many characters are left under
+// its right end while it has the focus and fewer than its count are left.
+TEST(ScreenLoop, ANearlyFullFieldShowsTheRoomLeftUnderIt) {
+    Form form;
+    ObjectList l;
+    l.name = "F";
+    l.set_origin(3, 3);
+    l.objects.push_back(ScreenObject::text_field("T", 0, 0, 10, 1, TextBinding{form.bytes.data(), 10}));
+    l.objects[0].room_shown_below = 5;
+    l.objects.push_back(ScreenObject::button("OK", 0, 4, 6, 2, "OK"));
+    WaitFramesPresenter p;
+    p.push_text("abcdef");                           // 4 left
+    p.push(Key::Backspace), p.push(Key::Backspace);  // 6 left
+    p.push_text("ghijkl");                           // none left
+    p.push(Key::Tab);                                // the focus leaves
+    p.push(Key::BackTab);                            // and comes back
+    p.push(Key::Esc);
+    Display d(p);
+    p.attach(&d.frame_buffer());
+    d.fill(kScreenRect, ColourNumber{16});
+    const FrameBuffer ground = d.frame_buffer();
+    EXPECT_TRUE(run(d, l).is_nothing());
+    const PixelRect r = l.absolute_pixels(l.objects[0]);
+    const auto shows = [&](size_t wait, int left) {
+        const RoomLeft room = room_left_for(r, left);
+        return testing::text_mismatch(p.at_wait.at(wait),
+                                      {room.area, 15, room.font, room.x, room.y, room.text});
+    };
+    const auto shows_nothing = [&](size_t wait) {
+        const PixelRect area = room_left_for(r, 8).area;
+        for (int y = area.y1; y <= area.y2; ++y)
+            for (int x = area.x1 - 40; x <= area.x2; ++x)
+                if (p.at_wait.at(wait).at(x, y) != ground.at(x, y))
+                    return false;
+        return true;
+    };
+    EXPECT_TRUE(shows_nothing(5));  // 5 left: not fewer
+    EXPECT_EQ(shows(6, 4), "");
+    EXPECT_TRUE(shows_nothing(8));
+    EXPECT_EQ(shows(12, 2), "");
+    EXPECT_EQ(shows(14, 0), "");
+    EXPECT_TRUE(shows_nothing(15)) << "the focus is on OK";
+    EXPECT_EQ(shows(16, 0), "");
+    const PixelRect area = room_left_for(r, 0).area;
+    for (int y = area.y1; y <= area.y2; ++y)
+        for (int x = area.x1; x <= area.x2; ++x)
+            ASSERT_EQ(d.frame_buffer().at(x, y), ground.at(x, y))
+                << "the loop ended, the count stays at " << x << "," << y;
+}
+
+// A one-line field T (10 characters) over a description-like field M (4
+// lines of 10), for undo and redo. Typing "tea for us" there is undone as
+// "us", then "for ", then "tea ".
+struct UndoForm {
+    UndoForm() {
+        list.name = "U";
+        list.set_origin(3, 3);
+        list.objects.push_back(
+            ScreenObject::text_field("T", 0, 0, 10, 1, TextBinding{form.bytes.data(), 10}));
+        list.objects.push_back(ScreenObject::multi_line("M", 0, 2, 10, 4, MultiLineBinding{lines, 4, 10}));
+    }
+    std::string text() const { return reinterpret_cast<const char*>(form.bytes.data()); }
+    std::vector<std::string> description() const { return MultiLineText::lines(lines); }
+    // One screen loop on the form: the inputs, then Esc.
+    void run_with(const std::vector<Input>& inputs, const char* clipboard = "") {
+        QueuePresenter p;
+        p.clipboard().set_text(clipboard);
+        push(p, inputs);
         p.push(Key::Esc);
         Display d(p);
-        p.attach(&d.frame_buffer());
-        d.fill(kScreenRect, ColourNumber{2});
-        EXPECT_TRUE(run(d, l).is_nothing());
-        if (c.multi) {
-            EXPECT_EQ(MultiLineText::lines(field), c.stored);
-        } else {
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(form.bytes.data())),
-                      c.stored.empty() ? "" : c.stored[0]);
-        }
-        EXPECT_EQ(p.clipboard().text(), c.clipboard_after ? c.clipboard_after : c.clipboard);
-        const PixelRect r = l.absolute_pixels(l.objects[0]);
-        for (size_t row = 0; row < c.stored.size(); ++row)
+        EXPECT_TRUE(run(d, list).is_nothing());
+        // What the fields show is what they hold.
+        EXPECT_TRUE(row_shows(d.frame_buffer(), list.absolute_pixels(list.objects[0]), 0, 10, text()));
+        const std::vector<std::string> shown = description();
+        for (int row = 0; row < 4; ++row)
             EXPECT_TRUE(
-                row_shows(d.frame_buffer(), r, static_cast<int>(row), c.multi ? 10 : 6, c.stored[row]));
-        EXPECT_EQ(flashed(p.shown, d.frame_buffer(), r), c.sign);
-        // The note: a panel under the field while the loop waits for the next key, gone after.
-        const PixelRect note = field_note_for(r).cells.pixels();
-        ASSERT_GE(p.at_wait.size(), 2u);
-        const FrameBuffer& after_paste = p.at_wait.back();
-        EXPECT_EQ(after_paste.at(note.x1 + 4, note.y1 + 4) == entry_of(Colour::White), c.note);
-        EXPECT_EQ(d.frame_buffer().at(note.x1 + 4, note.y1 + 4), entry_of(Colour::Blue));
+                row_shows(d.frame_buffer(), list.absolute_pixels(list.objects[1]), row, 10,
+                          row < static_cast<int>(shown.size()) ? shown[static_cast<size_t>(row)] : ""));
+    }
+    Form form;
+    std::vector<uint8_t> lines = std::vector<uint8_t>(16 + 4 * 11);
+    ObjectList list;
+};
+
+// Ctrl+Z steps back through what was typed, pasted, cut, erased and wrapped,
+// field by field, and Ctrl+Y steps forward again.
+TEST(ScreenLoop, UndoAndRedoStepThroughEditsFieldByField) {
+    const Input undo = ctrl('Z'), redo = ctrl('Y'), paste = ctrl('V'), tab = press(Key::Tab);
+    struct Case {
+        const char* what;
+        std::vector<Input> inputs;
+        const char* text;                      // T afterwards
+        std::vector<std::string> description;  // M afterwards
+        const char* clipboard = "";
+    };
+    const Case cases[] = {
+        {"typing goes back a word at a time", {{"tea for us"}, undo}, "tea for ", {}},
+        {"and back to nothing", {{"tea for us"}, undo, undo, undo}, "", {}},
+        {"with nothing left to undo, nothing changes", {{"tea"}, undo, undo, undo}, "", {}},
+        {"redo steps forward again", {{"tea for us"}, undo, undo, undo, redo, redo}, "tea for ", {}},
+        {"redo to the end, and no further", {{"tea for us"}, undo, undo, redo, redo, redo}, "tea for us", {}},
+        {"a new edit after an undo drops what redo had", {{"ab cd"}, undo, {"x"}, redo}, "ab x", {}},
+        {"moving the cursor ends a step", {{"abc"}, press(Key::Left), {"x"}, undo}, "abc", {}},
+        {"Backspace erases a word a step",
+         {{"one two"}, press(Key::Backspace), press(Key::Backspace), press(Key::Backspace), undo},
+         "one two",
+         {}},
+        {"Delete comes back with the cursor where it was",
+         {{"abc"}, press(Key::Home), press(Key::Delete), undo, {"x"}},
+         "xabc",
+         {}},
+        {"a paste is one step", {{"ab "}, paste, undo}, "ab ", {}, "cd ef"},
+        {"a cut is one step, and comes back", {{"abc"}, ctrl('X'), undo}, "abc", {}},
+        {"the wrap is undone with the word that made it",
+         {tab, {"the quick brown"}, undo},
+         "",
+         {"the quick "}},
+        {"and the line the wrap made is gone again", {tab, {"the quick brown"}, undo, undo}, "", {"the "}},
+        {"typing in the middle that moved words along",
+         {tab, {"aaa bbb ccc ddd"}, press(Key::Up), press(Key::Home), {"xx "}, undo, {"y"}},
+         "",
+         {"yaaa bbb ", "ccc ddd"}},
+        {"a paste that wrapped, undone and redone",
+         {tab, {"ab "}, paste, undo, redo},
+         "",
+         {"ab one ", "two three ", "four"},
+         "one two three four"},
+        {"Enter and the paragraph after it", {tab, {"ab"}, press(Key::Enter), {"cd"}, undo}, "", {"ab"}},
+        {"each field undoes its own typing", {{"abc"}, tab, {"xyz"}, undo}, "abc", {}},
+        {"and keeps it while the focus is elsewhere",
+         {{"abc def"}, tab, {"xyz"}, press(Key::BackTab), undo},
+         "abc ",
+         {"xyz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UndoForm f;
+        f.run_with(c.inputs, c.clipboard);
+        EXPECT_EQ(f.text(), c.text);
+        EXPECT_EQ(f.description(), c.description);
+    }
+}
+
+// The steps stay with the field from one screen loop to the next (Esc starts
+// another pass on a card), unless the screen changed the field meanwhile or
+// dropped them.
+TEST(ScreenLoop, UndoStepsOutliveTheLoopButNotAChangeOfTheField) {
+    const Input undo = ctrl('Z');
+    {
+        UndoForm f;
+        f.run_with({{"tea for"}});
+        f.run_with({undo});
+        EXPECT_EQ(f.text(), "tea ");
+    }
+    {
+        UndoForm f;
+        f.run_with({{"tea for"}});
+        std::memcpy(f.form.bytes.data(), "new", 4);  // the screen set the field anew
+        f.run_with({undo});
+        EXPECT_EQ(f.text(), "new");
+    }
+    {
+        UndoForm f;
+        f.run_with({{"tea for"}});
+        f.list.forget_edits();
+        f.run_with({undo});
+        EXPECT_EQ(f.text(), "tea for");
     }
 }
 

@@ -56,6 +56,9 @@ std::vector<size_t> reading_order(const ObjectList& list) {
 }
 
 size_t initial_focus(const ObjectList& list, const std::vector<size_t>& order, const Choice& choice) {
+    if (choice.form() == Choice::Form::Resume && choice.list_name() == list.name && list.left_at.object &&
+        *list.left_at.object < list.objects.size())
+        return *list.left_at.object;
     if (choice.form() == Choice::Form::Object && choice.list_name() == list.name) {
         for (size_t i = 0; i < list.objects.size(); ++i)
             if (list.objects[i].name == choice.object_name())

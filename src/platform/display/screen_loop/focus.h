@@ -15,7 +15,8 @@ namespace notionex::screen_loop {
 std::vector<size_t> reading_order(const ObjectList& list);
 
 // The object the focus starts on: the one `choice` names when it is an object
-// of this list, else the first in reading order.
+// of this list, the one the last loop left (list.left_at) when it resumes this
+// list, else the first in reading order.
 size_t initial_focus(const ObjectList& list, const std::vector<size_t>& order, const Choice& choice);
 
 // The object `delta` steps from `focus` in reading order, wrapping around

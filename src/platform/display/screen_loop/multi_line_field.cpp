@@ -213,26 +213,28 @@ void multi_line_clear(const ScreenObject& o, MultiEdit& e) {
 }
 
 Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::string_view dos,
-                         size_t* left_out) {
-    bool refused = false;
-    for (const char c : dos) {
-        char take = c;
-        if (c != '\r') {
-            const auto ch = typed(o, make_key(Key::Character, static_cast<uint8_t>(c)));
-            if (!ch) {
-                ++*left_out;
-                continue;
-            }
-            take = static_cast<char>(*ch);
-        }
-        if (!multi_line_type(o, e, insert, take)) {
-            refused = true;
-            break;
-        }
-    }
+                         LeftOut* left_out) {
+    const std::string takes = taken_by(o, dos, '\r', &left_out->cannot_hold);
+    const size_t cut = type_whole_words(
+        e, takes, [&](MultiEdit& edit, char c) { return multi_line_type(o, edit, insert, c); });
+    left_out->did_not_fit += cut;
     store(o, e);
     keep_line_in_view(o, e);
-    return refused ? Outcome::refused() : Outcome::redraw();
+    return cut > 0 ? Outcome::refused() : Outcome::redraw();
+}
+
+FieldState multi_line_state(const MultiEdit& e) {
+    return {e.lines, e.soft, e.line, e.cursor};
+}
+
+void multi_line_restore(const ScreenObject& o, MultiEdit& e, const FieldState& s) {
+    e.lines = s.lines.empty() ? std::vector<std::string>{std::string()} : s.lines;
+    e.soft = s.soft;
+    e.soft.resize(e.lines.size(), false);
+    e.line = std::clamp(s.line, 0, static_cast<int>(e.lines.size()) - 1);
+    e.cursor = std::clamp(s.cursor, 0, static_cast<int>(e.lines[static_cast<size_t>(e.line)].size()));
+    store(o, e);
+    keep_line_in_view(o, e);
 }
 
 void scroll_multi_by(const ScreenObject& o, MultiEdit& e, int lines) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/edit_history.h"
+#include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
 
 namespace notionex::screen_loop {
@@ -95,12 +97,25 @@ Outcome line_field_click(const ScreenObject& o, LineEdit& e, const PixelRect& r,
 // The clipboard in one-line fields: the text a copy takes (of a field with a
 // fixed tail, only its editable part), emptying the field for a cut, and a
 // paste of DOS text at the cursor (a CR taken as a blank). A paste counts in
-// `left_out` the characters the field does not take; it stops where the field
-// is full (Outcome::refused).
+// `left_out` the characters the field cannot hold and those past its room;
+// one that does not fit stops at a word's end (Outcome::refused).
 std::string line_field_text(const ScreenObject& o, const LineEdit& e);
 void line_field_clear(const ScreenObject& o, LineEdit& e);
 Outcome line_field_paste(const ScreenObject& o, LineEdit& e, bool insert, std::string_view dos,
-                         size_t* left_out);
+                         LeftOut* left_out);
+// The character `refused`, typed at the end of a full text field, did not
+// fit: the start of the word it belonged to is taken back too, so that the
+// field ends where a word does. Returns how many characters went; none when
+// the refused character is a blank (the field ends with a whole word), the
+// cursor is not at the end, the text ends with a blank or is one word, or the
+// field is not a plain text field.
+size_t line_field_take_back_word(const ScreenObject& o, LineEdit& e, char refused);
+// The edit as a state of the field's history, and a state put back in the
+// field (and stored).
+FieldState line_field_state(const LineEdit& e);
+void line_field_restore(const ScreenObject& o, LineEdit& e, const FieldState& s);
+// The room a text field has left for characters, as typing at its end sees it.
+int line_field_room(const ScreenObject& o, const LineEdit& e);
 
 // --- What sets number fields apart (number_field.cpp)
 std::string number_text(const NumberBinding& b);
@@ -127,7 +142,9 @@ Outcome multi_line_key(const ScreenObject& o, MultiEdit& e, bool& insert, const 
 std::string multi_line_text(const MultiEdit& e);
 void multi_line_clear(const ScreenObject& o, MultiEdit& e);
 Outcome multi_line_paste(const ScreenObject& o, MultiEdit& e, bool insert, std::string_view dos,
-                         size_t* left_out);
+                         LeftOut* left_out);
+FieldState multi_line_state(const MultiEdit& e);
+void multi_line_restore(const ScreenObject& o, MultiEdit& e, const FieldState& s);
 Outcome multi_line_click(const ScreenObject& o, MultiEdit& e, const PixelRect& r, int x, int y);
 // Scrolls the box `lines` lines (negative: up) within the field's lines; the
 // cursor moves with the box when it would leave it.
@@ -147,6 +164,39 @@ WrappedText wrapped_text(const MultiEdit& e);
 [[nodiscard]] bool lay_out(const WrappedText& t, size_t width, size_t max_lines, MultiEdit& e);
 // Marks the breaks of `e.lines` that the wrap made (see runs_on).
 void find_soft_breaks(MultiEdit& e, size_t width);
+
+// --- Pasting (paste.cpp)
+// The characters of `dos` a field takes, each as it stores it, a CR as
+// `line_break` (a one-line field takes it as a blank, a multi-line field as
+// the CR of a new paragraph); the others are counted in `*cannot_hold`.
+std::string taken_by(const ScreenObject& o, std::string_view dos, char line_break, size_t* cannot_hold);
+// The end of the last word of `text` that ends within its first `fits`
+// characters (a word ends before a blank or a CR, or at the text's end);
+// `fits` when no word does.
+size_t end_of_last_whole_word(std::string_view text, size_t fits);
+
+// Types `text` into the edit `e` a character at a time with `type(e, c)`,
+// which is false when the field has no room. When the field cannot take all
+// of it, the paste stops at the end of the last whole word that fits (or
+// where the field is full, when no word does); returns how many characters
+// it left out.
+template <class Edit, class Type>
+size_t type_whole_words(Edit& e, std::string_view text, Type&& type) {
+    const Edit start = e;
+    size_t typed = 0;
+    while (typed < text.size() && type(e, text[typed]))
+        ++typed;
+    if (typed == text.size())
+        return 0;
+    const size_t keep = end_of_last_whole_word(text, typed);
+    if (keep < typed) {
+        // Typed again from the start, the same characters find the same room.
+        e = start;
+        for (size_t i = 0; i < keep; ++i)
+            (void)type(e, text[i]);
+    }
+    return text.size() - keep;
+}
 
 // --- Lists (list_field.cpp)
 void draw_list(Display& d, const ScreenObject& o, const PixelRect& r, const Font& f);

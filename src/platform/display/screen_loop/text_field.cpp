@@ -221,25 +221,55 @@ void line_field_clear(const ScreenObject& o, LineEdit& e) {
 }
 
 Outcome line_field_paste(const ScreenObject& o, LineEdit& e, bool insert, std::string_view dos,
-                         size_t* left_out) {
+                         LeftOut* left_out) {
     const int limit = has_fixed_tail(o) ? o.editable_chars : -1;
-    bool refused = false;
-    for (const char c : dos) {
-        // A one-line field takes a line break as a blank.
-        const KeyPress k = make_key(Key::Character, c == '\r' ? ' ' : static_cast<uint8_t>(c));
-        const auto ch = typed(o, k);
-        if (!ch) {
-            ++*left_out;
-            continue;
-        }
-        if (!type_into(o, e, insert, *ch, limit)) {
-            refused = true;
-            break;
-        }
-    }
+    const std::string takes = taken_by(o, dos, ' ', &left_out->cannot_hold);
+    const size_t cut = type_whole_words(e, takes, [&](LineEdit& edit, char c) {
+        return type_into(o, edit, insert, static_cast<uint8_t>(c), limit);
+    });
+    left_out->did_not_fit += cut;
     store(o, e.text);
     keep_cursor_in_view(o, e);
-    return refused ? Outcome::refused() : Outcome::redraw();
+    return cut > 0 ? Outcome::refused() : Outcome::redraw();
+}
+
+size_t line_field_take_back_word(const ScreenObject& o, LineEdit& e, char refused) {
+    if (refused == ' ' || o.kind != ObjectKind::TextField || has_fixed_tail(o) || o.read_only ||
+        e.cursor != static_cast<int>(e.text.size()) || e.text.empty() || e.text.back() == ' ')
+        return 0;
+    const size_t blank = e.text.rfind(' ');
+    if (blank == std::string::npos)
+        return 0;  // one word fills the field: it stays as typed
+    const size_t taken = e.text.size() - (blank + 1);
+    e.text.erase(blank + 1);
+    e.cursor = static_cast<int>(e.text.size());
+    store(o, e.text);
+    e.scroll = 0;  // all of it in view again when it fits
+    keep_cursor_in_view(o, e);
+    return taken;
+}
+
+FieldState line_field_state(const LineEdit& e) {
+    return {{e.text}, {}, 0, e.cursor};
+}
+
+void line_field_restore(const ScreenObject& o, LineEdit& e, const FieldState& s) {
+    e.text = s.lines.empty() ? std::string() : s.lines.front();
+    e.cursor = std::clamp(s.cursor, 0, static_cast<int>(e.text.size()));
+    store(o, e.text);
+    e.scroll = 0;
+    keep_cursor_in_view(o, e);
+}
+
+int line_field_room(const ScreenObject& o, const LineEdit& e) {
+    if (has_fixed_tail(o)) {
+        int used = o.editable_chars;
+        while (used > 0 && static_cast<int>(e.text.size()) >= used &&
+               e.text[static_cast<size_t>(used - 1)] == ' ')
+            --used;
+        return o.editable_chars - used;
+    }
+    return std::max(0, capacity(o) - static_cast<int>(e.text.size()));
 }
 
 }  // namespace notionex::screen_loop
