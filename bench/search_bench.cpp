@@ -7,8 +7,9 @@
 // child's own peak memory and the bytes it read. The window's text search
 // (Find Text, the word most cards hold typed into the description), in this
 // process as the headless runner runs it, with the bytes it read from the
-// Continue that starts it to the list of found ideas. And the search engine's
-// own cost per card.
+// Continue that starts it to the list of found ideas. The search engine's
+// own cost per card; and find on a file whose descriptions were typed as
+// paragraphs (soft breaks read across).
 //
 // Goals: find, whether few cards match or most, at most 1.5 x cat's time,
 // reading at most 1.2 x the file, in at most 16 MB; list at most 5 x cat, in
@@ -33,6 +34,7 @@
 #include "cards/search_engine.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/multi_line_text.h"
 #include "timed_session.h"
 
 namespace notionex {
@@ -225,17 +227,26 @@ void BM_Search_EngineWholeFile(benchmark::State& state) {
     (void)cards.close();
 }
 
-// The matching rule alone, on records already in memory.
-void BM_Search_MatchingRule(benchmark::State& state) {
-    const BigIdeaFile& file = BigIdeaFile::get();
+// The records of the big file, one after another, as read in one piece;
+// `*record_size` their size.
+std::vector<uint8_t> records_of(const BigIdeaFile& file, uint32_t* record_size) {
     std::unique_ptr<File> f;
     (void)FileSystem::real().open(file.path(), OpenMode::OpenExisting, Access::ReadOnly, &f);
     CardFileImage image =
         read_card_file_image(FileSystem::real(), *f, file.path(), nullptr, DamagedIndex::Refuse, nullptr);
-    const uint32_t r = image.record_size();
-    std::vector<uint8_t> records(size_t{r} * image.index.size());
+    *record_size = image.record_size();
+    std::vector<uint8_t> records(size_t{*record_size} * image.index.size());
     size_t got = 0;
     (void)f->read_at(image.record_area_start(), records, &got);
+    records.resize(got);
+    return records;
+}
+
+// The matching rule alone, on records already in memory.
+void BM_Search_MatchingRule(benchmark::State& state) {
+    uint32_t r = 0;
+    const std::vector<uint8_t> records = records_of(BigIdeaFile::get(), &r);
+    const size_t got = records.size();
     CardLayout ideas = CardLayout::ideas();
     (void)IdeaCard(ideas).set_description_lines({kWord});
     const SearchQuery query(ideas);
@@ -254,10 +265,89 @@ void BM_Search_MatchingRule(benchmark::State& state) {
     state.counters["matches"] = static_cast<double>(matches);
 }
 
+// The same file with its descriptions typed as paragraphs: every three lines
+// of a card one paragraph, stored as the field wraps it, so that most lines
+// end in a soft break that the matching reads across. crdtool find beside cat
+// on that file, and the matching rule's cost per card on both files.
+void BM_Search_Paragraphs(benchmark::State& state) {
+    const BigIdeaFile& file = BigIdeaFile::get();
+    uint32_t r = 0;
+    std::vector<uint8_t> lines = records_of(file, &r);
+    const size_t got = lines.size();
+    std::vector<uint8_t> paragraphs(lines);
+    size_t soft_cards = 0;
+    for (size_t i = 0; i + r <= got; i += r) {
+        IdeaCard card(std::span<uint8_t, IdeaCard::kSize>(paragraphs.data() + i, IdeaCard::kSize));
+        const std::vector<std::string> stored = card.description_lines();
+        std::vector<std::string> typed;
+        for (size_t k = 0; k < stored.size(); ++k) {
+            if (k % 3 == 0) {
+                typed.push_back(stored[k]);
+            } else {
+                typed.back() += " " + stored[k];
+            }
+        }
+        if (card.set_description_paragraphs(typed)) {
+            soft_cards += MultiLineText::soft_breaks(card.description_field()) != 0;
+        }
+    }
+    const std::string path = path_join(file.dir(), "PARAGRAPHS.CRD");
+    bench::write_idea_file(path, static_cast<uint32_t>(got / r), [&](uint32_t i, IdeaCard& card) {
+        std::copy_n(paragraphs.begin() + static_cast<ptrdiff_t>(size_t{i} * r), r, card.bytes().begin());
+    });
+
+    CardLayout ideas = CardLayout::ideas();
+    (void)IdeaCard(ideas).set_description_lines({kWord});
+    const SearchQuery query(ideas);
+    const auto ns_per_card = [&](const std::vector<uint8_t>& records, size_t* matches) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int run = 0; run < 10; ++run) {
+            *matches = 0;
+            for (size_t i = 0; i + r <= got; i += r) {
+                *matches += query.matches(std::span(records).subspan(i, r));
+            }
+            benchmark::DoNotOptimize(*matches);
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e9 /
+               (10.0 * static_cast<double>(got / r));
+    };
+    const std::string crdtool = NOTIONEX_CRDTOOL;
+    const std::vector<std::string> find = {crdtool, "find", path, "--description", kWord};
+    const std::vector<std::string> cat = {"cat", path};
+    (void)run_child(cat);
+    ChildRun t_find, t_cat;
+    double lines_ns = 0, paragraphs_ns = 0;
+    size_t lines_matches = 0, paragraph_matches = 0;
+    for (auto _ : state) {
+        lines_ns = ns_per_card(lines, &lines_matches);
+        paragraphs_ns = ns_per_card(paragraphs, &paragraph_matches);
+        // The records go before the commands run: they are not needed again.
+        std::vector<uint8_t>().swap(lines);
+        std::vector<uint8_t>().swap(paragraphs);
+        t_cat = typical(cat);
+        t_find = typical(find);
+    }
+    std::printf("\n%zu of %zu cards with soft breaks, %s; median of %d runs each\n", soft_cards, got / r,
+                path.c_str(), kRuns);
+    std::printf("  cat FILE > /dev/null          %7.1f ms\n", t_cat.seconds * 1e3);
+    std::printf("  crdtool find --description    %7.1f ms  peak %6.1f MB\n", t_find.seconds * 1e3,
+                t_find.peak_kb / 1024.0);
+    std::printf("  find / cat   %5.2f (goal <= 1.5)  %s\n", t_find.seconds / t_cat.seconds,
+                verdict(t_find.seconds <= 1.5 * t_cat.seconds));
+    std::printf(
+        "  matching     %5.0f ns a card of lines, %5.0f ns a card of paragraphs (%zu and %zu matches)\n\n",
+        lines_ns, paragraphs_ns, lines_matches, paragraph_matches);
+    state.counters["find_per_cat"] = t_find.seconds / t_cat.seconds;
+    state.counters["lines_ns_per_card"] = lines_ns;
+    state.counters["paragraphs_ns_per_card"] = paragraphs_ns;
+    (void)FileSystem::real().remove(path);
+}
+
 BENCHMARK(BM_Search_CommandLines)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search_WindowTextSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search_EngineWholeFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Search_MatchingRule)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Search_Paragraphs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace notionex

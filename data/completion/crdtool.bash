@@ -77,7 +77,7 @@ _crdtool() {
     if [[ $cur == -* ]]; then
         local options=""
         case $command in
-        export) options="--format" ;;
+        export) options="--format --lines" ;;
         import) options="--from --format --layout" ;;
         find) options="--weekday --month --title --category --description --day --year" ;;
         restore) options="--to" ;;

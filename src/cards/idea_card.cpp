@@ -54,6 +54,10 @@ std::vector<std::string> IdeaCard::description_lines() const {
     return MultiLineText::lines(field(kDescriptionOffset, kDescriptionSize), kDescriptionMaxLines);
 }
 
+std::vector<std::string> IdeaCard::description_paragraphs() const {
+    return MultiLineText::paragraphs(field(kDescriptionOffset, kDescriptionSize), kDescriptionMaxLines);
+}
+
 bool IdeaCard::set_day_name(std::string_view text) {
     return set_field_text(day_name_field(), text);
 }
@@ -75,6 +79,11 @@ bool IdeaCard::set_category(std::string_view text) {
 
 bool IdeaCard::set_description_lines(const std::vector<std::string>& lines) {
     return MultiLineText::set_lines(description_field(), lines, kDescriptionMaxLines, kDescriptionLineWidth);
+}
+
+bool IdeaCard::set_description_paragraphs(const std::vector<std::string>& paragraphs) {
+    return MultiLineText::set_paragraphs(description_field(), paragraphs, kDescriptionMaxLines,
+                                         kDescriptionLineWidth);
 }
 
 void IdeaCard::clear() {

@@ -64,6 +64,9 @@ class IdeaCard {
     std::string description_line(uint32_t n) const;
     // Lines 1 .. line count, at most 35 whatever the count says.
     std::vector<std::string> description_lines() const;
+    // The same lines as the paragraphs typed: the lines the wrap broke joined
+    // (see MultiLineText).
+    std::vector<std::string> description_paragraphs() const;
 
     // Setters return false, changing nothing, when the text does not fit its
     // field (it must leave room for the NUL) or holds a NUL.
@@ -73,8 +76,12 @@ class IdeaCard {
     void set_year(uint16_t year);
     [[nodiscard]] bool set_title(std::string_view text);
     [[nodiscard]] bool set_category(std::string_view text);
-    // At most 35 lines of at most 48 characters, no CR or NUL inside.
+    // At most 35 lines of at most 48 characters, no CR or NUL inside; every
+    // break between them hard.
     [[nodiscard]] bool set_description_lines(const std::vector<std::string>& lines);
+    // Paragraphs (no CR or NUL inside), wrapped as the description field wraps
+    // them, in at most 35 lines.
+    [[nodiscard]] bool set_description_paragraphs(const std::vector<std::string>& paragraphs);
 
     // The raw field bytes, for the text helpers.
     std::span<uint8_t> day_name_field() { return m_bytes.subspan(kDayNameOffset, kDayNameSize); }

@@ -99,20 +99,46 @@ size_t line_separators(const uint8_t* text, size_t n) {
     return count;
 }
 
-// The description's lines as IdeaCard::description_lines reads them (lines
-// 1 .. its line count, never more than 35 nor than the text can separate; a
-// line the text ends before is empty) joined by CR, the empty lines before
-// the first that holds text leaving no CR. The lines are the stored text's
-// own, CR between them, so the text is copied as it is stored, cut after the
-// last line counted, and the lines past the text's end add their CRs.
+// The description's lines as its paragraphs, line by line: lines 1 ..
+// `count` of the `size` bytes of `text`, a line the text ends before empty,
+// the line after each soft break in `soft` joined to the one before, and a CR
+// before every paragraph but those before the first that holds text.
+char* put_paragraphs(const uint8_t* text, size_t size, size_t count, uint64_t soft, char* out) {
+    char* const first = out;
+    size_t start = 0;
+    for (size_t line = 0; line < count; ++line) {
+        const void* cr =
+            start < size ? std::memchr(text + start, MultiLineText::kLineSeparator, size - start) : nullptr;
+        const size_t stop =
+            cr != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - text) : size;
+        const bool joined = line > 0 && line - 1 < 64 && (soft >> (line - 1) & 1) != 0;
+        if (!joined && out != first)
+            *out++ = static_cast<char>(MultiLineText::kLineSeparator);
+        std::memcpy(out, text + start, stop - start);
+        out += stop - start;
+        start = stop == size ? size : stop + 1;
+    }
+    return out;
+}
+
+// The description as IdeaCard::description_paragraphs reads it (lines 1 ..
+// its line count, never more than 35; a line the text ends before is empty;
+// the lines of each soft break joined, see MultiLineText), the paragraphs
+// joined by CR, the empty ones before the first that holds text leaving no
+// CR. Without soft breaks, as most descriptions are, the lines are the stored
+// text's own with a CR between them, so the text is copied as it is stored,
+// cut after the last line counted, and the lines past the text's end add
+// their CRs.
 char* put_description(CardBytes card, char* out) {
+    const std::span<const uint8_t> field =
+        card.subspan(IdeaCard::kDescriptionOffset, IdeaCard::kDescriptionSize);
     const uint8_t* text = card.data() + kDescriptionTextOffset;
     const size_t size = text_length(text, kDescriptionRoom);
-    const size_t count = std::min<size_t>(
-        MultiLineText::line_count(card.subspan(IdeaCard::kDescriptionOffset, IdeaCard::kDescriptionSize)),
-        IdeaCard::kDescriptionMaxLines);
+    const size_t count = std::min<size_t>(MultiLineText::line_count(field), IdeaCard::kDescriptionMaxLines);
     if (count == 0)
         return out;
+    if (const uint64_t soft = MultiLineText::soft_breaks(field); soft != 0)
+        return put_paragraphs(text, size, count, soft, out);
     size_t end = size;
     size_t stored = line_separators(text, size) + 1;  // the lines the text holds
     if (stored > count) {

@@ -35,7 +35,8 @@ uint8_t quick_fold(uint8_t dos);
 
 // The texts of a card the quick find searches and shows: its date as the
 // lists show it ("Saturday November 14, 2026"), category, title and
-// description (lines joined by CR), in the order of QuickField.
+// description (its paragraphs, the lines the wrap broke joined, one after
+// another with a CR between them), in the order of QuickField.
 std::array<std::string, 4> quick_find_texts(const IdeaCard& card);
 
 // The ideas of one idea file held in memory, read once, for a search as you

@@ -1,6 +1,7 @@
 #include "cards/search_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 
@@ -44,9 +45,16 @@ SearchQuery::SearchQuery(const CardLayout& query) : m_record_size(query.buffer_s
             continue;
         }
         c.kind = f.is_multi_line() ? Kind::MultiLineText : Kind::Text;
-        std::span<const uint8_t> text = c.kind == Kind::MultiLineText
-                                            ? data.subspan(std::min(data.size(), MultiLineText::kHeaderSize))
-                                            : data;
+        // A multi-line criterion is read as its paragraphs: a long one that
+        // the wrap broke is searched for whole.
+        std::vector<uint8_t> paragraphs;
+        std::span<const uint8_t> text = data;
+        if (c.kind == Kind::MultiLineText) {
+            paragraphs.resize(data.size());
+            paragraphs.resize(
+                MultiLineText::paragraph_text(data, MultiLineText::soft_breaks(data), paragraphs));
+            text = paragraphs;
+        }
         auto end = std::find_if(text.begin(), text.end(), [](uint8_t b) { return b <= kLastEndingControl; });
         if (end == text.begin()) {
             continue;
@@ -60,6 +68,27 @@ SearchQuery::SearchQuery(const CardLayout& query) : m_record_size(query.buffer_s
 
 bool SearchQuery::text_matches(const Criterion& c, const uint8_t* text, size_t size) const {
     return contains_folded(std::span(text, size), c.text);
+}
+
+bool SearchQuery::multi_line_matches(const Criterion& c, std::span<const uint8_t> field) const {
+    const uint64_t soft = MultiLineText::soft_breaks(field);
+    if (soft == 0) {
+        // Only hard breaks: the text as it is stored.
+        return text_matches(c, field.data() + MultiLineText::kHeaderSize,
+                            field.size() - MultiLineText::kHeaderSize);
+    }
+    // The paragraphs, the lines of each soft break joined, in a buffer of
+    // this call's own (one query serves several searches at once).
+    constexpr size_t kOnStack = 2048;
+    std::array<uint8_t, kOnStack> near;
+    std::vector<uint8_t> far;
+    std::span<uint8_t> out(near);
+    if (field.size() > kOnStack) {
+        far.resize(field.size());
+        out = far;
+    }
+    const size_t n = MultiLineText::paragraph_text(field, soft, out);
+    return text_matches(c, out.data(), n);
 }
 
 bool SearchQuery::matches(std::span<const uint8_t> record) const {
@@ -77,9 +106,7 @@ bool SearchQuery::matches(std::span<const uint8_t> record) const {
                 }
                 break;
             case Kind::MultiLineText:
-                if (MultiLineText::line_count(field) != 0 &&
-                    text_matches(c, field.data() + MultiLineText::kHeaderSize,
-                                 field.size() - MultiLineText::kHeaderSize)) {
+                if (MultiLineText::line_count(field) != 0 && multi_line_matches(c, field)) {
                     return true;
                 }
                 break;

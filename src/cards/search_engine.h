@@ -37,12 +37,15 @@ enum class SearchStart : uint8_t {
 //    field the first character of its text) is a control character with a code
 //    up to 13, NUL included, is empty, and so is an integer field holding 0;
 //  - a text criterion ends at its first such control character (a multi-line
-//    criterion is its first line).
+//    criterion is its first paragraph: the lines the wrap broke are one).
 // A card matches when any one criterion matches its field, tried in field
 // order: a text criterion when it occurs in the card's field text (up to its NUL,
 // never past the field's bytes), letters A-Z equal to a-z and every other byte
-// exactly; a multi-line field whose line count in the card is 0 never matches;
-// an integer criterion when the card's 16-bit value is equal.
+// exactly; a multi-line field is read as its paragraphs (a soft break, which
+// the wrap made, is no part of the text, so a criterion runs on across it; a
+// hard one ends a line, which no criterion spans: see MultiLineText), and
+// one whose line count in the card is 0 never matches; an integer criterion
+// when the card's 16-bit value is equal.
 class SearchQuery {
   public:
     explicit SearchQuery(const CardLayout& query);
@@ -63,6 +66,8 @@ class SearchQuery {
     };
     // Whether the criterion occurs in the text of `size` bytes (up to its NUL).
     bool text_matches(const Criterion& c, const uint8_t* text, size_t size) const;
+    // Whether the criterion occurs in the paragraphs of a multi-line field.
+    bool multi_line_matches(const Criterion& c, std::span<const uint8_t> field) const;
 
     size_t m_record_size = 0;
     std::vector<Criterion> m_criteria;

@@ -152,6 +152,18 @@ TEST_F(QuickFindIndexTest, TheDescriptionIsItsLinesJoinedAsTheCardReadsThem) {
         store_u16(field, MultiLineText::kLineCountOffset, c.lines);
         EXPECT_EQ(quick_find_texts(card)[static_cast<size_t>(QuickField::Description)], c.text);
     }
+    // Paragraphs that the wrap broke into lines are whole again; a hard
+    // break between them stays a CR, and so does an empty paragraph.
+    const std::string long_one =
+        "Caramelise the sugar with a blowtorch, then sprinkle flakes of smoked sea salt.";
+    const std::string longer = long_one + " " + long_one;
+    layout.clear_buffer();
+    IdeaCard card(layout);
+    ASSERT_TRUE(card.set_description_paragraphs({"", long_one, "", "short", longer}));
+    ASSERT_GT(card.description_line_count(), 5u);
+    ASSERT_NE(MultiLineText::soft_breaks(card.description_field()), 0u);
+    EXPECT_EQ(quick_find_texts(card)[static_cast<size_t>(QuickField::Description)],
+              long_one + "\r\rshort\r" + longer);
 }
 
 // A big file is read in parts side by side: every card is found at its

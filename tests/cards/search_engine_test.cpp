@@ -134,6 +134,43 @@ const RuleCase kRuleCases[] = {
     {"control characters above 13 are ordinary characters",
      [](IdeaCard& q) { put(q.title_field(), "a\x1B"); }, [](IdeaCard& c) { (void)c.set_title("xay"); },
      false},
+    // A description is read as its paragraphs: the lines of a break the wrap
+    // made are one line of the text; one typed with Enter (or a card stored
+    // before the wrap's breaks were recorded) keeps its line end.
+    {"a phrase the wrap broke after its blank is found",
+     [](IdeaCard& q) { (void)q.set_description_lines({"then sprinkle"}); },
+     [](IdeaCard& c) {
+         (void)c.set_description_paragraphs(
+             {"Caramelise the sugar with a blowtorch, then sprinkle flakes of smoked sea salt."});
+     },
+     true},
+    {"a word the wrap broke at the edge is found whole",
+     [](IdeaCard& q) { (void)q.set_description_lines({"xyzzy"}); },
+     [](IdeaCard& c) { (void)c.set_description_paragraphs({std::string(46, 'a') + "xyzzy"}); }, true},
+    {"a phrase across a break typed with Enter is not found",
+     [](IdeaCard& q) { (void)q.set_description_lines({"then sprinkle"}); },
+     [](IdeaCard& c) {
+         (void)c.set_description_paragraphs(
+             {"Caramelise the sugar with a blowtorch, then ", "sprinkle flakes."});
+     },
+     false},
+    {"nor across the same lines stored as lines",
+     [](IdeaCard& q) { (void)q.set_description_lines({"then sprinkle"}); },
+     [](IdeaCard& c) {
+         (void)c.set_description_lines({"Caramelise the sugar with a blowtorch, then ", "sprinkle flakes."});
+     },
+     false},
+    {"a criterion the wrap broke is looked for whole",
+     [](IdeaCard& q) {
+         (void)q.set_description_paragraphs({std::string(50, 'b') + " red", "blue"});
+     },
+     [](IdeaCard& c) { (void)c.set_description_paragraphs({"a " + std::string(50, 'b') + " red sky"}); },
+     true},
+    {"a criterion the wrap broke is not found by its first line alone",
+     [](IdeaCard& q) {
+         (void)q.set_description_paragraphs({std::string(50, 'b') + " red", "blue"});
+     },
+     [](IdeaCard& c) { (void)c.set_description_lines({std::string(48, 'b')}); }, false},
     {"the description text ends at its NUL, whatever lies behind it",
      [](IdeaCard& q) { (void)q.set_description_lines({"quokka"}); },
      [](IdeaCard& c) { put_description(c, std::string("one quokk\0a quokka", 18), 1); }, false},

@@ -159,6 +159,76 @@ TEST(FindText, NoMatchOffersAnotherSearchWithEmptyFieldsAndTheNewCriteria) {
         "");
 }
 
+// What was typed is found as it was typed. Two ideas hold the same two lines:
+// the first typed straight on (the wrap broke its line after "then "), the
+// second with Enter where the wrap broke the first. The quick find, the text
+// search and crdtool find each find "then sprinkle" in the first only: a
+// break the wrap made is no line end of the text, one typed with Enter is.
+TEST(FindText, APhraseTheWrapBrokeIsFoundButNotOneAcrossEnter) {
+    TempDir dir;
+    const auto add = [](const std::string& title, const std::string& description) {
+        return "choose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose Category\ntype Recipes\nchoose IDEA_TITLE\ntype " +
+               title + "\nchoose IDEA_DESCRIPTION\n" + description + "choose ADD IDEA\nchoose Continue\n";
+    };
+    const std::string script =
+        "key Enter\nchoose FILEr\nchoose NewFile\ntype CARAMEL\nkey Enter\nkey Enter\nchoose \"DONE  \"\n"
+        "key Enter\n" +
+        add("Typed straight on",
+            "type Caramelise the sugar with a blowtorch, then sprinkle flakes of smoked sea salt.\n") +
+        add("Enter where it wrapped",
+            "type Caramelise the sugar with a blowtorch, then \nkey Enter\n"
+            "type sprinkle flakes of smoked sea salt.\n") +
+        "key Ctrl+F\ntype then sprinkle\nshot quick\nkey Esc\n"
+        "choose SEARCH BY TITLE\nchoose Continue\nchoose IDEA_DESCRIPTION\ntype then sprinkle\n"
+        "choose Continue\nshot list\nchoose Return to Main Menu\n" +
+        kExit;
+    const auto r = run_headless(script, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string file = dir.file("CARAMEL.CRD");
+    // Both are stored as the same two lines.
+    const auto lines = testing::run_crdtool({"export", file, "--lines"});
+    ASSERT_EQ(lines.exit_code, 0) << lines.output;
+    const std::string stored =
+        "\"description\": \"Caramelise the sugar with a blowtorch, then \\nsprinkle flakes of smoked sea salt.\"";
+    const size_t first = lines.output.find(stored);
+    ASSERT_NE(first, std::string::npos) << lines.output;
+    EXPECT_NE(lines.output.find(stored, first + 1), std::string::npos) << lines.output;
+
+    // The quick find: one idea of two, the phrase marked in its paragraph.
+    constexpr int kQuickX = 3 * kCellSize, kQuickY = 2 * kCellSize;
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("quick.png")),
+                            {{kQuickX + 14, kQuickY + 40, kQuickX + 200, kQuickY + 52},
+                             3,
+                             FontId::HelvNarrow12,
+                             kQuickX + 16,
+                             kQuickY + 42,
+                             "1 of 2 ideas"}),
+              "");
+    // The text search: one match, the first idea's line alone.
+    const auto list = load_shot(dir.file("list.png"));
+    EXPECT_EQ(list_line(list, kMatchRow, kMatchCol, 1, line_of({"Recipes", "Typed straight on"}, 5), 68,
+                        Highlight::Yes),
+              "");
+    EXPECT_EQ(list_line(list, kMatchRow, kMatchCol, 2, ""), "");
+    EXPECT_EQ(
+        text_mismatch(
+            list, {{8 + 208, 8 + 245, 8 + 278, 8 + 257}, 15, FontId::HelvNarrow12, 8 + 208, 8 + 248, "01"}),
+        "");
+    // crdtool find: the same rule.
+    struct Find {
+        const char* description;
+        const char* found;
+    };
+    for (const Find& f :
+         {Find{"then sprinkle", "1\n"}, Find{"BLOWTORCH, THEN", "1\n2\n"},
+          Find{"then sprinkle flakes of smoked sea salt", "1\n"}, Find{"then  sprinkle", ""}}) {
+        SCOPED_TRACE(f.description);
+        const auto found = testing::run_crdtool({"find", file, "--description", f.description});
+        EXPECT_EQ(found.exit_code, *f.found ? 0 : 1);
+        EXPECT_EQ(found.output, f.found);
+    }
+}
+
 // One match: the list's CONTINUE shows the card once on the view screen, and
 // its Continue goes straight back to the main menu (the exit icon is there).
 TEST(FindText, OneMatchIsViewedOnceAndTheMainMenuReturns) {

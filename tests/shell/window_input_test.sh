@@ -143,8 +143,9 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
 "$crdtool" list "$work/IDEAS.CRD" | grep -q 'Business *Pasted café idea' ||
     fail "the pasted title was not saved: $("$crdtool" list "$work/IDEAS.CRD" | tail -n 2)"
-described=$("$crdtool" export "$work/IDEAS.CRD" | grep '"description"' | tail -n 1)
-[ "$described" = "$("$crdtool" export "$work/headless.CRD" | grep '"description"' | tail -n 1)" ] ||
+# The lines as stored (export --lines), which tell the wrap's breaks too.
+described=$("$crdtool" export --lines "$work/IDEAS.CRD" | grep '"description"' | tail -n 1)
+[ "$described" = "$("$crdtool" export --lines "$work/headless.CRD" | grep '"description"' | tail -n 1)" ] ||
     fail "the window saved another description than the headless runner: $described"
 # All 35 lines of the description filled (34 line breaks between them).
 [ "$(grep -o '\\n' <<<"$described" | wc -l)" -eq 34 ] || fail "the description was not filled: $described"

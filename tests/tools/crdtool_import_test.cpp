@@ -336,7 +336,10 @@ void fill_full_card(CardLayout& layout, uint32_t i) {
             line.push_back(static_cast<char>(code));
         }
     }
-    ASSERT_TRUE(MultiLineText::set_lines(layout.field_data(d), lines, d.max_lines, d.cell_width()));
+    // Stored as the program stores typing: each line a paragraph of its own
+    // (a card stored before soft breaks were recorded, whose lines read as
+    // wrapped, comes back with the record that says its breaks are hard).
+    ASSERT_TRUE(MultiLineText::set_paragraphs(layout.field_data(d), lines, d.max_lines, d.cell_width()));
 }
 
 // The biggest file, 65,535 cards with full descriptions (120 MB), exported

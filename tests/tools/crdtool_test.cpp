@@ -17,8 +17,10 @@
 #include "cards/card_file.h"
 #include "cards/card_text.h"
 #include "cards/trash.h"
+#include "platform/display/screen_loop.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
+#include "platform/multi_line_text.h"
 #include "test_support.h"
 #include "tools/crdtool/export_writer.h"
 
@@ -152,6 +154,7 @@ TEST_F(CrdtoolTest, ExportEscapesCodesAtEveryPlaceOfALongLine) {
 }
 
 TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
+    const std::string long_paragraph = R"({"description": "ok\n)" + std::string(35 * 48, 'x') + "\"}";
     struct Case {
         const char* card;
         const char* message;
@@ -175,8 +178,10 @@ TEST_F(CrdtoolTest, ImportRefusesWhatDoesNotFitAndWritesNothing) {
          "card 2: field description, line 2: character 2, U+000D CARRIAGE RETURN, ends a line"},
         {R"({"description": "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n19\n20\n21\n22\n23\n24\n25\n26\n27\n28\n29\n30\n31\n32\n33\n34\n35\n36"})",
          "card 2: field description: 36 lines, at most 35 fit"},
-        {R"({"description": "ok\n0123456789012345678901234567890123456789012345678"})",
-         "card 2: field description, line 2: 49 characters, at most 48 fit"},
+        // A paragraph longer than a line is wrapped, as typing wraps it, into
+        // lines that must fit too.
+        {long_paragraph.c_str(),
+         "card 2: field description: 36 lines once wrapped at 48 characters, at most 35 fit"},
         {R"("just text")", "card 2: is not a JSON object"},
     };
     for (const auto& c : cases) {
@@ -273,6 +278,131 @@ TEST_F(CrdtoolTest, ImportTakesBackEveryCardExportWrites) {
             std::remove(back.c_str());
         }
     }
+}
+
+// The description field as typing `typed` into it leaves it (a CR is Enter),
+// through the screen loop's editor, on a cleared card.
+std::vector<uint8_t> typed_description(const std::string& typed) {
+    CardLayout layout = CardLayout::ideas();
+    IdeaCard card(layout);
+    card.clear();
+    ObjectList l;
+    l.name = "F";
+    l.objects.push_back(
+        ScreenObject::multi_line("M", 0, 0, 48, 11, MultiLineBinding{card.description_field(), 35, 48}));
+    testing::QueuePresenter p;
+    for (const char c : typed) {
+        if (c == '\r') {
+            p.push(Key::Enter);
+        } else {
+            p.push(Key::Character, static_cast<uint8_t>(c));
+        }
+    }
+    p.push(Key::Esc);
+    Display d(p);
+    Choice choice = Choice::nothing();
+    run_screen_loop(d, l, choice, DrawFirst::Yes);
+    const auto field = card.description_field();
+    return {field.begin(), field.end()};
+}
+
+// Export writes a description as the paragraphs typed (the breaks the wrap
+// made joined, those typed with Enter kept), import wraps them again as the
+// field does, and the cards come back byte for byte; --lines writes the lines
+// as stored, which import takes back as those lines.
+TEST_F(CrdtoolTest, ParagraphsExportAndImportBackByteForByte) {
+    const std::string word48(48, 'w'), line47(47, 'e');
+    std::string words;  // more words than 35 lines hold: the field takes what fits
+    for (int i = 0; words.size() < 35 * 48 + 100; ++i) {
+        words += "word" + std::to_string(i % 10) + " ";
+    }
+    struct Case {
+        const char* what;
+        std::string typed;     // a CR is Enter
+        std::string exported;  // the description of the JSON export, in JSON
+    };
+    const Case cases[] = {
+        {"a phrase the wrap broke",
+         "Caramelise the sugar with a blowtorch, then sprinkle flakes of smoked sea salt.",
+         "Caramelise the sugar with a blowtorch, then sprinkle flakes of smoked sea salt."},
+        {"words longer than a line", std::string(100, 'x') + " and " + std::string(60, 'y'),
+         std::string(100, 'x') + " and " + std::string(60, 'y')},
+        {"blanks at the break", std::string(45, 'a') + "     bbb   ccc",
+         std::string(45, 'a') + "     bbb   ccc"},
+        {"Enter at the edge after a blank", line47 + " \rnext", line47 + " \\nnext"},
+        {"Enter at the edge after a word", word48 + "\rnext", word48 + "\\nnext"},
+        {"a word exactly the line's width", word48 + " more", word48 + " more"},
+        {"a wrapped full word, then Enter", "a " + word48 + "\rb", "a " + word48 + "\\nb"},
+        {"empty paragraphs", "\rfirst\r\r\rsecond " + word48 + "\r\r", "\\nfirst\\n\\n\\nsecond " + word48},
+        {"35 full lines", std::string(35 * 48, 'z'), std::string(35 * 48, 'z')},
+        {"35 lines of words, the rest refused", words, ""},
+    };
+    CardLayout layout = CardLayout::ideas();
+    std::vector<uint8_t> records;
+    std::vector<std::string> stored_lines;  // the --lines form of each description
+    for (const Case& c : cases) {
+        layout.clear_buffer();
+        IdeaCard card(layout);
+        ASSERT_TRUE(card.set_title(c.what));
+        ASSERT_TRUE(card.set_category("Paragraphs"));
+        const std::vector<uint8_t> typed = typed_description(c.typed);
+        std::copy(typed.begin(), typed.end(), card.description_field().begin());
+        std::string joined;
+        const std::vector<std::string> stored = card.description_lines();
+        for (size_t i = 0; i < stored.size(); ++i) {
+            joined += (i > 0 ? "\\n" : "") + stored[i];
+        }
+        stored_lines.push_back(joined);
+        records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+    }
+    write_cards("TYPED.CRD", layout, records);
+    const std::string original = read_file(at("TYPED.CRD"));
+    const size_t start = 26 + 3748;
+
+    RunResult exported = crdtool({"export", at("TYPED.CRD")});
+    ASSERT_EQ(exported.exit_code, 0);
+    for (size_t i = 0; i + 1 < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(contains(exported.output, "\"description\": \"" + cases[i].exported + "\"\n"));
+    }
+    // CSV and Markdown write the same paragraphs: a CSV cell's line breaks and
+    // Markdown's hard line breaks are the Enter typed, nothing else.
+    const std::string csv = crdtool({"export", at("TYPED.CRD"), "--format", "csv"}).output;
+    EXPECT_TRUE(contains(csv, ",Paragraphs,\"" + line47 + " \nnext\"\r\n")) << csv;
+    EXPECT_TRUE(
+        contains(csv, ",Paragraphs," + std::string(100, 'x') + " and " + std::string(60, 'y') + "\r\n"))
+        << csv;
+    const std::string md = crdtool({"export", at("TYPED.CRD"), "--format", "md"}).output;
+    EXPECT_TRUE(
+        contains(md, "\n\nCaramelise the sugar with a blowtorch, then sprinkle flakes of smoked sea salt.\n"))
+        << md;
+    EXPECT_TRUE(contains(md, "\n\n" + line47 + "&#32;  \nnext\n")) << md;
+    EXPECT_TRUE(contains(md, "\n\n\\\nfirst  \n\\\n\\\nsecond " + word48 + "\n")) << md;
+    for (const std::string format : {"json", "csv"}) {
+        SCOPED_TRACE(format);
+        RunResult out = crdtool({"export", at("TYPED.CRD"), "--format", format});
+        ASSERT_EQ(out.exit_code, 0);
+        write_file(at("typed." + format), out.output);
+        const std::string back = at("BACK_" + format + ".CRD");
+        RunResult in = crdtool({"import", back, "--from", at("typed." + format)});
+        ASSERT_EQ(in.exit_code, 0) << in.output;
+        const std::string got = read_file(back);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(original.compare(start + i * 1820, 1820, got, start + i * 1820, 1820), 0)
+                << cases[i].what << " differs";
+        }
+    }
+
+    // --lines: every stored line, and read back as those lines.
+    RunResult lines = crdtool({"export", at("TYPED.CRD"), "--lines"});
+    ASSERT_EQ(lines.exit_code, 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_TRUE(contains(lines.output, "\"description\": \"" + stored_lines[i] + "\"\n"));
+    }
+    write_file(at("lines.json"), lines.output);
+    ASSERT_EQ(crdtool({"import", at("LINES.CRD"), "--from", at("lines.json")}).exit_code, 0);
+    EXPECT_EQ(crdtool({"export", at("LINES.CRD"), "--lines"}).output, lines.output);
 }
 
 // A cell that a spreadsheet would run as a formula is written so that it

@@ -22,9 +22,11 @@ int cmd_repair(const std::string& path);
 // as in export) by the search engine's rule, in card order (find.cpp).
 int cmd_find(const std::string& path, const Json& criteria);
 
-// Export and import (export_import.cpp). `format` is json, csv or md;
-// `layout_name` (ideas, quote or resource) is the layout of a new file.
-int cmd_export(const std::string& path, const std::string& format);
+// Export and import (export_import.cpp). `format` is json, csv or md; with
+// `lines` a description is written as the lines it is stored in, not as its
+// paragraphs; `layout_name` (ideas, quote or resource) is the layout of a new
+// file.
+int cmd_export(const std::string& path, const std::string& format, bool lines);
 int cmd_import(const std::string& path, const std::string& from, const std::string& layout_name,
                ImportFormat format);
 

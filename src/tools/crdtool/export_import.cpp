@@ -15,7 +15,7 @@
 
 namespace notionex::crdtool {
 
-int cmd_export(const std::string& path, const std::string& format) {
+int cmd_export(const std::string& path, const std::string& format, bool lines) {
     std::string error;
     auto cards = open_cards(path, &error);
     if (!cards) {
@@ -29,7 +29,8 @@ int cmd_export(const std::string& path, const std::string& format) {
     if (!standard_output().write()) {
         return kExitFailed;
     }
-    const ExportResult done = export_cards(*cards, form, path_basename(path), STDOUT_FILENO);
+    const ExportResult done = export_cards(*cards, form, path_basename(path), STDOUT_FILENO, 0,
+                                           lines ? ExportBreaks::Lines : ExportBreaks::Paragraphs);
     if (!done.written) {
         standard_output().lost(done.write_error);
         return kExitFailed;

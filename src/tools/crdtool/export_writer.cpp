@@ -417,7 +417,8 @@ std::span<const uint8_t> text_of(std::span<const uint8_t> field) {
 // The text of a multi-line field and the number of its lines, as
 // MultiLineText::lines reads them: no more than the line count, the maximum
 // and the text allow.
-std::pair<std::span<const uint8_t>, size_t> lines_of(std::span<const uint8_t> data, const FieldDef& f) {
+std::pair<std::span<const uint8_t>, size_t> stored_lines_of(std::span<const uint8_t> data,
+                                                            const FieldDef& f) {
     const std::span<const uint8_t> text = data.size() <= MultiLineText::kHeaderSize
                                               ? std::span<const uint8_t>()
                                               : data.subspan(MultiLineText::kHeaderSize);
@@ -515,8 +516,9 @@ bool Output::flush() {
     return !failed_;
 }
 
-ExportWriter::ExportWriter(const CardsToRead& cards, ExportFormat format, std::string_view title, Output& out)
-    : cards_(cards), format_(format), title_(title), out_(out) {
+ExportWriter::ExportWriter(const CardsToRead& cards, ExportFormat format, std::string_view title, Output& out,
+                           ExportBreaks breaks)
+    : cards_(cards), format_(format), breaks_(breaks), title_(title), out_(out) {
     for (const auto& [key, f] : cards_.fields) {
         std::string k = "\"";
         append_json_utf8(k, key);
@@ -529,8 +531,23 @@ ExportWriter::ExportWriter(const CardsToRead& cards, ExportFormat format, std::s
     }
 }
 
+std::pair<std::span<const uint8_t>, size_t> ExportWriter::lines_of(std::span<const uint8_t> record,
+                                                                   const FieldDef& f) {
+    const auto data = record.subspan(f.data_offset, f.data_size);
+    const auto stored = stored_lines_of(data, f);
+    const uint64_t soft = breaks_ == ExportBreaks::Lines ? 0 : MultiLineText::soft_breaks(data);
+    if (soft == 0) {
+        return stored;
+    }
+    // The lines of each soft break joined: the paragraphs, fewer lines.
+    paragraphs_.resize(stored.first.size());
+    size_t joined = 0;
+    const size_t n = MultiLineText::paragraph_text(data, soft, paragraphs_, &joined);
+    return {std::span<const uint8_t>(paragraphs_).first(n), stored.second - joined};
+}
+
 void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record, bool* csv_quoted,
-                         LineStarts starts) const {
+                         LineStarts starts) {
     const auto data = record.subspan(f.data_offset, f.data_size);
     if (f.type == kFieldTypeInteger) {
         append_number(to, load_u16(data, 0));
@@ -545,7 +562,7 @@ void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t>
     }
     if (f.is_multi_line()) {
         // Lines of Markdown end in a hard line break.
-        const auto [text, count] = lines_of(data, f);
+        const auto [text, count] = lines_of(record, f);
         append_text(to, text, form, Within::Line,
                     quoted                   ? "\\n"
                     : form == Form::Markdown ? "  \n"
@@ -710,7 +727,7 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
     // empty lines after its last text are left out, and a description of no
     // text is not written at all.
     const FieldDef& d = *idea_[6];
-    const auto [text, count] = lines_of(record.subspan(d.data_offset, d.data_size), d);
+    const auto [text, count] = lines_of(record, d);
     const size_t before = out.size();
     out += '\n';
     append_text(out, text, Form::Markdown, Within::Line, "  \n", count, LineStarts::Escaped);
@@ -727,8 +744,9 @@ namespace {
 // of its own and written to the descriptor when its turn comes.
 class ExportSink {
   public:
-    ExportSink(const CardsToRead& cards, ExportFormat format, std::string_view title, int fd)
-        : out_(fd), writer_(cards, format, title, out_) {}
+    ExportSink(const CardsToRead& cards, ExportFormat format, std::string_view title, int fd,
+               ExportBreaks breaks)
+        : out_(fd), writer_(cards, format, title, out_, breaks) {}
     void card(size_t number, std::span<const uint8_t> record) { writer_.card(number, record); }
     bool put_out() {
         const bool written = out_.flush();
@@ -746,16 +764,17 @@ class ExportSink {
 }  // namespace
 
 ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_view title, int fd,
-                          unsigned writers) {
+                          unsigned writers, ExportBreaks breaks) {
     const size_t count = cards.opened.image.index.size();
     Output out(fd);
-    ExportWriter writer(cards, format, title, out);
+    ExportWriter writer(cards, format, title, out, breaks);
     writer.begin();
     if (!out.flush()) {
         return {true, false, {}, out.error()};
     }
-    WalkResult walked = walk_cards(cards.opened, writers == 0 ? side_by_side_parts(count) : writers,
-                                   [&] { return std::make_unique<ExportSink>(cards, format, title, fd); });
+    WalkResult walked = walk_cards(cards.opened, writers == 0 ? side_by_side_parts(count) : writers, [&] {
+        return std::make_unique<ExportSink>(cards, format, title, fd, breaks);
+    });
     ExportResult result = std::move(walked);
     if (result.read_all && result.written) {
         writer.end(count);

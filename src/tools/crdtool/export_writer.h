@@ -20,6 +20,11 @@ namespace notionex::crdtool {
 
 enum class ExportFormat { Json, Csv, Markdown };
 
+// What a multi-line text is written as: its paragraphs (the lines of each soft
+// break, which the wrap made, joined; see MultiLineText), or the lines the
+// field stores, every break kept (export --lines).
+enum class ExportBreaks { Paragraphs, Lines };
+
 // Whether a Markdown text stands at the start of a line (a description, a
 // field of its own paragraph), where Markdown reads more marks than inside
 // a line.
@@ -105,7 +110,8 @@ class Output {
 class ExportWriter {
   public:
     // `title` is the heading of a Markdown export (the file's name).
-    ExportWriter(const CardsToRead& cards, ExportFormat format, std::string_view title, Output& out);
+    ExportWriter(const CardsToRead& cards, ExportFormat format, std::string_view title, Output& out,
+                 ExportBreaks breaks = ExportBreaks::Paragraphs);
 
     // What comes before the first card and after the last.
     void begin();
@@ -121,10 +127,15 @@ class ExportWriter {
     // Markdown, with LineStarts::Escaped its lines stand at the start of a
     // line (a paragraph of their own).
     void value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record, bool* csv_quoted = nullptr,
-               LineStarts starts = LineStarts::AsTheyAre) const;
+               LineStarts starts = LineStarts::AsTheyAre);
+    // The text of the multi-line field `f` in `record` as it is written, and
+    // the number of its lines (paragraphs, unless the export is of lines).
+    std::pair<std::span<const uint8_t>, size_t> lines_of(std::span<const uint8_t> record, const FieldDef& f);
 
     const CardsToRead& cards_;
     ExportFormat format_;
+    ExportBreaks breaks_;
+    std::vector<uint8_t> paragraphs_;  // the paragraphs of the text being written
     std::string title_;
     Output& out_;
     std::vector<std::string> keys_;  // the JSON keys as written: quoted and escaped
@@ -141,6 +152,6 @@ using ExportResult = WalkResult;
 // before it are written, so the output is the same, byte for byte, as one
 // writer's, and what is held at once stays a few runs.
 ExportResult export_cards(CardsToRead& cards, ExportFormat format, std::string_view title, int fd,
-                          unsigned writers = 0);
+                          unsigned writers = 0, ExportBreaks breaks = ExportBreaks::Paragraphs);
 
 }  // namespace notionex::crdtool

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         {"month", "part of the month's name"},
         {"title", "part of the title"},
         {"category", "part of the category"},
-        {"description", "part of a line of the description (the first line of TEXT is used)"},
+        {"description", "part of a paragraph of the description (the first line of TEXT is used)"},
     };
     const Criterion number_criteria[] = {{"day", "the day of the month"}, {"year", "the year"}};
     std::map<std::string, std::string> find_texts;
@@ -154,6 +154,10 @@ int main(int argc, char** argv) {
            "json (default), csv or md; in CSV a cell that begins like a formula (=, +, -, @, tab, CR) "
            "is written as text behind an apostrophe")
         ->check(CLI::IsMember({"json", "csv", "md"}));
+    bool export_lines = false;
+    exp->add_flag("--lines", export_lines,
+                  "a description as the lines it is stored in (each line the wrap made too), not as the "
+                  "paragraphs typed");
     imp->add_option("--from", from,
                     "cards as export writes them (at most 65,535 cards), - for standard input; the cards "
                     "are added together or, if one is refused or a write fails, not at all")
@@ -178,7 +182,7 @@ int main(int argc, char** argv) {
         if (*list)
             return cmd_list(path);
         if (*exp)
-            return cmd_export(path, format);
+            return cmd_export(path, format, export_lines);
         if (*imp)
             return cmd_import(path, from, layout, import_format_of(from, import_format));
         if (*check)

@@ -120,11 +120,12 @@ std::string where(std::string_view key) {
     return "field " + shown_text(key);
 }
 
-// Stores the lines of `text` (separated by a line feed, or a carriage return
-// and a line feed) in the multi-line field `f`; returns the fault or nothing.
-std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, std::string_view key,
-                                       std::string_view text, Purpose purpose) {
-    std::vector<std::string> lines;
+// Stores the paragraphs of `text` (separated by a line feed, or a carriage
+// return and a line feed), each wrapped as the field wraps it, in the
+// multi-line field `f`; returns the fault or nothing.
+std::optional<std::string> store_paragraphs(CardLayout& layout, const FieldDef& f, std::string_view key,
+                                            std::string_view text, Purpose purpose) {
+    std::vector<std::string> paragraphs;
     size_t start = 0;
     while (!text.empty() && start <= text.size()) {
         const size_t nl = text.find('\n', start);
@@ -132,7 +133,9 @@ std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, st
         if (nl != std::string::npos && end > start && text[end - 1] == '\r') {
             --end;
         }
-        const auto line_no = [&] { return where(key) + ", line " + std::to_string(lines.size() + 1) + ": "; };
+        const auto line_no = [&] {
+            return where(key) + ", line " + std::to_string(paragraphs.size() + 1) + ": ";
+        };
         std::string dos, why;
         if (!to_dos(text.substr(start, end - start), &dos, &why, purpose)) {
             return line_no() + why;
@@ -141,23 +144,30 @@ std::optional<std::string> store_lines(CardLayout& layout, const FieldDef& f, st
             return line_no() + "character " + std::to_string(cr + 1) +
                    ", U+000D CARRIAGE RETURN, ends a line and cannot be stored inside one";
         }
-        if (dos.size() > f.cell_width()) {
-            return line_no() + std::to_string(dos.size()) + " characters, at most " +
-                   std::to_string(f.cell_width()) + " fit";
-        }
-        lines.push_back(std::move(dos));
+        paragraphs.push_back(std::move(dos));
         if (nl == std::string::npos) {
             break;
         }
         start = nl + 1;
     }
-    if (lines.size() > f.max_lines) {
-        return where(key) + ": " + std::to_string(lines.size()) + " lines, at most " +
-               std::to_string(f.max_lines) + " fit";
+    std::vector<std::string_view> lines;
+    uint64_t soft = 0;
+    for (const std::string& p : paragraphs) {
+        MultiLineText::wrap(p, f.cell_width(), &lines, &soft);
     }
-    if (!MultiLineText::set_lines(layout.field_data(f), lines, f.max_lines, f.cell_width())) {
+    if (lines.size() > f.max_lines) {
+        return where(key) + ": " + std::to_string(lines.size()) + " lines" +
+               (lines.size() > paragraphs.size()
+                    ? " once wrapped at " + std::to_string(f.cell_width()) + " characters"
+                    : "") +
+               ", at most " + std::to_string(f.max_lines) + " fit";
+    }
+    const auto data = layout.field_data(f);
+    if (!MultiLineText::set_lines(data, std::span<const std::string_view>(lines), f.max_lines,
+                                  f.cell_width())) {
         return where(key) + ": does not fit";
     }
+    MultiLineText::mark_breaks(data, soft, f.cell_width(), lines);
     return std::nullopt;
 }
 
@@ -207,25 +217,28 @@ std::optional<std::string> FieldFiller::fill(CardLayout& layout, const FieldDef&
         }
         return std::nullopt;
     }
+    // Each line of the text is a paragraph, wrapped as the field wraps it.
     const std::string_view text = value.text;
     m_line_ends.clear();
-    bool simple =
-        append_dos(text, &m_dos, purpose, &m_line_ends) == kAllTaken && m_line_ends.size() <= f.max_lines;
-    for (size_t i = 0; simple && i < m_line_ends.size(); ++i) {
-        simple = m_line_ends[i] - (i == 0 ? 0 : m_line_ends[i - 1]) <= f.cell_width();
-    }
-    if (simple) {
+    if (append_dos(text, &m_dos, purpose, &m_line_ends) == kAllTaken && m_line_ends.size() <= f.max_lines) {
         m_lines.clear();
+        uint64_t soft = 0;
         size_t from = 0;
         for (const size_t to : m_line_ends) {
-            m_lines.push_back(std::string_view(m_dos).substr(from, to - from));
+            const std::string_view p = std::string_view(m_dos).substr(from, to - from);
+            if (p.size() <= f.cell_width()) {
+                m_lines.push_back(p);
+            } else {
+                MultiLineText::wrap(p, f.cell_width(), &m_lines, &soft);
+            }
             from = to;
         }
         if (MultiLineText::set_lines(data, m_lines, f.max_lines, f.cell_width())) {
+            MultiLineText::mark_breaks(data, soft, f.cell_width(), m_lines);
             return std::nullopt;
         }
     }
-    return store_lines(layout, f, key, text, purpose);
+    return store_paragraphs(layout, f, key, text, purpose);
 }
 
 std::vector<std::string> fill_card(CardLayout& layout, const Json& card, Purpose purpose) {

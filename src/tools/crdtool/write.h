@@ -42,14 +42,15 @@ class FieldFiller {
   public:
     // Stores `value` in the field `f` (whose JSON name is `key`) of the card
     // buffer of `layout`; returns the fault, if any. In a multi-line field the
-    // lines are separated by LF or CR LF; a CR of its own cannot be stored in
-    // a line.
+    // text's lines, separated by LF or CR LF, are its paragraphs, each wrapped
+    // as the field wraps typing (MultiLineText); a CR of its own cannot be
+    // stored in a line.
     std::optional<std::string> fill(CardLayout& layout, const FieldDef& f, std::string_view key,
                                     const FieldValue& value, Purpose purpose);
 
   private:
     std::string m_dos;                // the DOS text of the value
-    std::vector<size_t> m_line_ends;  // where each of its lines ends
+    std::vector<size_t> m_line_ends;  // where each of its paragraphs ends
     std::vector<std::string_view> m_lines;
 };
 

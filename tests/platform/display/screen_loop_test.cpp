@@ -416,6 +416,71 @@ TEST(ScreenLoop, TypingWrapsWordsAndReflowsTheParagraph) {
     EXPECT_EQ(long_text.substr(0, joined.size()), joined);
 }
 
+// What the field stores tells its soft breaks from the hard ones, and a
+// field opened again reflows as it was typed: a break the wrap made runs on
+// into the next line, one typed with Enter stays. A field stored before the
+// record was kept is read as the wrap of those versions made it.
+TEST(ScreenLoop, AStoredFieldIsReopenedWithItsSoftAndHardBreaks) {
+    enum class Stored { Paragraphs, Lines };
+    struct Case {
+        const char* what;
+        Stored as;
+        std::vector<std::string> before;  // the paragraphs, or the lines
+        std::vector<Input> inputs;
+        std::vector<std::string> lines;
+        uint64_t soft;  // the record's bits after
+    };
+    const Case cases[] = {
+        {"a word broken at the edge, typed before it",
+         Stored::Paragraphs,
+         {"abcdefghijklmn"},
+         {press(Key::Home), {"x"}},
+         {"xabcdefghi", "jklmn"},
+         0b1},
+        {"Enter typed at the edge stays a paragraph's end",
+         Stored::Paragraphs,
+         {"abcdefghij", "klmn"},
+         {press(Key::Home), {"x"}},
+         {"xabcdefghi", "j", "klmn"},
+         0b01},
+        {"a wrapped line takes the next line's word back",
+         Stored::Paragraphs,
+         {"the quick brown fox"},
+         {press(Key::End), press(Key::Backspace), press(Key::Backspace), press(Key::Backspace),
+          press(Key::Backspace), press(Key::Backspace), press(Key::Backspace)},
+         {"the brown ", "fox"},
+         0b1},
+        {"stored as lines: a word broken at the edge is read as the wrap made it",
+         Stored::Lines,
+         {"abcdefghij", "klmn"},
+         {press(Key::Home), {"x"}},
+         {"xabcdefghi", "jklmn"},
+         0b1},
+        {"stored as lines: a short line ends its paragraph",
+         Stored::Lines,
+         {"abcdefghi", "jklmn"},
+         {press(Key::Home), {"x"}},
+         {"xabcdefghi", "jklmn"},
+         0b0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<uint8_t, 16 + 4 * 11> field{};
+        ASSERT_TRUE(c.as == Stored::Paragraphs ? MultiLineText::set_paragraphs(field, c.before, 4, 10)
+                                               : MultiLineText::set_lines(field, c.before, 4, 10));
+        ObjectList l;
+        l.name = "F";
+        l.objects.push_back(ScreenObject::multi_line("M", 0, 0, 10, 4, MultiLineBinding{field, 4, 10}));
+        QueuePresenter p;
+        push(p, c.inputs);
+        p.push(Key::Esc);
+        Display d(p);
+        EXPECT_TRUE(run(d, l).is_nothing());
+        EXPECT_EQ(MultiLineText::lines(field), c.lines);
+        EXPECT_EQ(MultiLineText::soft_breaks(field), c.soft);
+    }
+}
+
 TEST(ScreenLoop, AFullOneLineFieldRefusesTheKeyWithASign) {
     Form form;
     ObjectList l;

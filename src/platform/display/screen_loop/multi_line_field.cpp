@@ -26,6 +26,7 @@ std::vector<std::string> stored_lines(const ScreenObject& o) {
 
 void store(const ScreenObject& o, const MultiEdit& e) {
     MultiLineText::fit_lines(o.multi.field, e.lines, max_lines(o), line_width(o));
+    MultiLineText::mark_breaks(o.multi.field, soft_break_bits(e), line_width(o));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ MultiEdit start_multi_edit(const ScreenObject& o) {
     e.lines = stored_lines(o);
     if (e.lines.empty())
         e.lines.emplace_back();
-    find_soft_breaks(e, line_width(o));
+    find_soft_breaks(e, o.multi.field, line_width(o));
     e.cursor = static_cast<int>(e.lines[0].size());
     keep_line_in_view(o, e);
     return e;

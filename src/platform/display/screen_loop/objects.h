@@ -151,19 +151,16 @@ Outcome multi_line_click(const ScreenObject& o, MultiEdit& e, const PixelRect& r
 void scroll_multi_by(const ScreenObject& o, MultiEdit& e, int lines);
 
 // --- Word wrap (word_wrap.cpp)
-// A paragraph in lines of at most `width` characters: each breaks after its
-// last blank that leaves the next line starting with a word, or at the edge
-// inside a word longer than a line. The lines joined give back `text`.
-std::vector<std::string> wrap_paragraph(std::string_view text, size_t width);
-// True when `next` reads as the rest of a paragraph that the wrap broke after
-// `line` (so a stored field's wrapped lines reflow together again).
-bool runs_on(const std::string& line, const std::string& next, size_t width);
 WrappedText wrapped_text(const MultiEdit& e);
 // Lays the paragraphs out in `e` (lines, soft breaks, cursor); false, and `e`
 // unchanged, when they take more than `max_lines` lines.
 [[nodiscard]] bool lay_out(const WrappedText& t, size_t width, size_t max_lines, MultiEdit& e);
-// Marks the breaks of `e.lines` that the wrap made (see runs_on).
-void find_soft_breaks(MultiEdit& e, size_t width);
+// Marks the breaks of `e.lines`, read from `field`, that the wrap made: as the
+// field's soft-break record tells, or without one as MultiLineText::runs_on
+// recognises them.
+void find_soft_breaks(MultiEdit& e, std::span<const uint8_t> field, size_t width);
+// The soft breaks of `e` as the record stores them (bit i: after line i).
+uint64_t soft_break_bits(const MultiEdit& e);
 
 // --- Pasting (paste.cpp)
 // The characters of `dos` a field takes, each as it stores it, a CR as

@@ -1,45 +1,14 @@
 // Word wrap for multi-line fields. The field's text is a list of paragraphs;
-// each is laid out in lines of the field's width, breaking after the last blank
-// that lets the next line start with a word, or at the edge inside a word that
-// is longer than a line. Blanks stay where they were typed, so joining the
-// lines of a paragraph gives back its text, character for character.
+// each is laid out in lines of the field's width by the card text's own wrap
+// (MultiLineText::wrap), which keeps blanks where they were typed, so joining
+// the lines of a paragraph gives back its text, character for character. The
+// breaks it makes are soft, those typed with Enter hard.
 #include <algorithm>
 
 #include "platform/display/screen_loop/objects.h"
+#include "platform/multi_line_text.h"
 
 namespace notionex::screen_loop {
-namespace {
-
-// Where the first line of `text` ends when it is longer than `width`.
-size_t break_point(std::string_view text, size_t width) {
-    for (size_t p = width; p >= 1; --p)
-        if (text[p - 1] == ' ' && text[p] != ' ')
-            return p;
-    return width;  // one word fills the line: it breaks at the edge
-}
-
-}  // namespace
-
-std::vector<std::string> wrap_paragraph(std::string_view text, size_t width) {
-    std::vector<std::string> lines;
-    width = std::max<size_t>(width, 1);
-    while (text.size() > width) {
-        const size_t p = break_point(text, width);
-        lines.emplace_back(text.substr(0, p));
-        text.remove_prefix(p);
-    }
-    lines.emplace_back(text);
-    return lines;
-}
-
-bool runs_on(const std::string& line, const std::string& next, size_t width) {
-    if (line.empty() || next.empty() || next.front() == ' ')
-        return false;
-    if (line.back() != ' ' && line.size() < width)
-        return false;  // a wrapped line ends with a blank or fills the width
-    const std::vector<std::string> again = wrap_paragraph(line + next, width);
-    return again.size() > 1 && again.front() == line;
-}
 
 WrappedText wrapped_text(const MultiEdit& e) {
     WrappedText t;
@@ -64,7 +33,7 @@ bool lay_out(const WrappedText& t, size_t width, size_t max_lines, MultiEdit& e)
     int cursor_line = 0;
     int cursor_col = 0;
     for (size_t p = 0; p < t.paragraphs.size(); ++p) {
-        const std::vector<std::string> wrapped = wrap_paragraph(t.paragraphs[p], width);
+        const std::vector<std::string> wrapped = MultiLineText::wrap(t.paragraphs[p], width);
         size_t start = 0;
         for (size_t j = 0; j < wrapped.size(); ++j) {
             // The cursor belongs to the last line that starts at or before it,
@@ -87,10 +56,20 @@ bool lay_out(const WrappedText& t, size_t width, size_t max_lines, MultiEdit& e)
     return true;
 }
 
-void find_soft_breaks(MultiEdit& e, size_t width) {
+void find_soft_breaks(MultiEdit& e, std::span<const uint8_t> field, size_t width) {
     e.soft.assign(e.lines.size(), false);
+    const bool recorded = MultiLineText::has_break_record(field);
+    const uint64_t soft = MultiLineText::soft_breaks(field);
     for (size_t i = 0; i + 1 < e.lines.size(); ++i)
-        e.soft[i] = runs_on(e.lines[i], e.lines[i + 1], width);
+        e.soft[i] = recorded ? i < 64 && (soft >> i & 1) != 0
+                             : MultiLineText::runs_on(e.lines[i], e.lines[i + 1], width);
+}
+
+uint64_t soft_break_bits(const MultiEdit& e) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < e.soft.size() && i < 64; ++i)
+        bits |= uint64_t{e.soft[i]} << i;
+    return bits;
 }
 
 }  // namespace notionex::screen_loop
