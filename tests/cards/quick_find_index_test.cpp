@@ -130,8 +130,11 @@ TEST_F(QuickFindIndexTest, TheDescriptionIsItsLinesJoinedAsTheCardReadsThem) {
         std::string text;
     };
     std::string many;
-    for (int i = 1; i <= 36; ++i)
-        many += (i > 1 ? "\r" : "") + std::to_string(i);
+    for (int i = 1; i <= 36; ++i) {
+        if (i > 1)
+            many += '\r';
+        many += std::to_string(i);
+    }
     const Case cases[] = {
         {"two lines", "Tram\rcastle", 2, "Tram\rcastle"},
         {"a count of 0", "Tram\rcastle", 0, ""},

@@ -361,8 +361,11 @@ struct OutOfOrderFile {
     static constexpr uint32_t kCards = 700;
     static constexpr uint32_t kReplaced[] = {5, 6, 300, 699};
     static std::string title_of(uint32_t i) {
-        const char* mark = i % 10 == 9 ? "~" : "#";
-        return mark + std::to_string(i) + mark;
+        const char mark = i % 10 == 9 ? '~' : '#';
+        std::string title(1, mark);
+        title += std::to_string(i);
+        title += mark;
+        return title;
     }
 
     OutOfOrderFile() {
