@@ -15,6 +15,7 @@
 #include "platform/byte_runs.h"
 #include "platform/little_endian.h"
 #include "platform/multi_line_text.h"
+#include "platform/text_scan.h"
 
 namespace notionex {
 namespace {
@@ -391,7 +392,8 @@ std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
         for (const QuickFindHit& h : *among) {
             const Card& c = m_cards[h.card - 1];
             const uint64_t from = c.at(h.field) + h.offset;
-            const size_t at = std::string_view(m_text.data() + from, c.start + c.end - from).find(folded);
+            const size_t at =
+                find_exact(std::string_view(m_text.data() + from, c.start + c.end - from), folded);
             if (at != std::string_view::npos)
                 hits.push_back(hit_at(h.card, from + at));
         }
@@ -406,7 +408,7 @@ std::vector<QuickFindHit> QuickFindIndex::search(std::string_view query,
     for (const Run& run : m_runs) {
         const std::string_view all(m_text.data() + run.begin, run.end - run.begin);
         for (size_t from = 0; from < all.size();) {
-            const size_t found = all.find(folded, from);
+            const size_t found = find_exact(all, folded, from);
             if (found == std::string_view::npos)
                 break;
             const uint64_t at = run.begin + found;
