@@ -9,8 +9,9 @@
 // Beside it, `crdtool list` of the same file, run between the sessions (the
 // report gives the medians of both), and the peak memory of
 // notionex-headless running the same script against the text the quick find
-// searches (and against the peak of the same program never opening it). The
-// index's load and the searches of the typed keys are measured alone too.
+// searches (and against the peak of the same program never opening it); and
+// the open of the file alone, which every flow makes. The index's load and
+// the searches of the typed keys are measured alone too.
 //
 // Goals: the first open at most 2 x crdtool list's time, a later open (the
 // file unchanged) at most 5 ms, a key at most 10 ms to the redrawn list, the
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -152,6 +154,23 @@ void BM_QuickFind_OpensAndKeys(benchmark::State& state) {
     const double later_worst = *std::max_element(later.begin(), later.end());
     const double key_worst_all = *std::max_element(key_worst.begin(), key_worst.end());
     const double list = median(list_ms);
+    // What every flow's open of the active file takes, the quick find's
+    // included: the file opened as open_active_file opens it (its index read,
+    // its work index written and synced) and closed, in turn with the above.
+    std::vector<double> open_ms;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        CardLayout layout = CardLayout::ideas();
+        CardFile cards(FileSystem::real(), Clock::system());
+        const auto start = std::chrono::steady_clock::now();
+        if (cards.open(CardOpenMode::OpenOrCreate, file.path(), layout) != OpenStatus::Success) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        open_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        (void)cards.close();
+    }
+    const double file_open = median(open_ms);
     // The runner's own peak for the same script, and for one that never opens
     // the quick find.
     const std::string script_path = path_join(dir, "quick-find-script.txt");
@@ -175,6 +194,7 @@ void BM_QuickFind_OpensAndKeys(benchmark::State& state) {
     std::printf("  first open of a file from elsewhere (every card checked) %.1f ms\n", elsewhere.first_ms);
     std::printf("  a later open, the file unchanged  %7.1f ms (goal <= 5 ms) %s; %.1f ms at worst\n",
                 typical.later_ms, verdict(typical.later_ms <= 5), later_worst);
+    std::printf("    (the file's own open, as every flow opens the active file: %.1f ms)\n", file_open);
     std::printf(
         "  a key to the redrawn list         %7.1f ms on the average, %.1f ms the slowest (goal <= 10 ms) %s; %.1f "
         "ms at worst\n",
