@@ -283,6 +283,13 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
                 std::span<const uint8_t> record;
                 uint32_t n = 0;
                 p.step = walk.next(&record, &n);
+                if (p.step == RecordWalk::Step::End) {
+                    // The part's room that its cards did not take goes back
+                    // at once (in part on pages they wrote, which the system
+                    // may have made large), not once every part is done.
+                    const size_t next_part = size_t{p.end} * kMostPerCard;
+                    m_text.give_back(static_cast<size_t>(p.out - m_text.data()), next_part);
+                }
                 if (p.step != RecordWalk::Step::Card)
                     return;
                 if (record.size() != IdeaCard::kSize) {
@@ -332,10 +339,10 @@ CardStatus QuickFindIndex::load(const CardFile& file) {
                 break;
             }
         }
-        // The room after each run that its cards did not take (in part on
-        // pages they wrote) goes back.
-        for (size_t k = 0; k < m_runs.size(); ++k)
-            m_text.give_back(m_runs[k].end, k + 1 < m_runs.size() ? m_runs[k + 1].begin : m_text.size());
+        // After a card that could not be read, the room after the last run
+        // goes back, the texts of the parts after it with it.
+        if (status != CardStatus::Success)
+            m_text.give_back(m_runs.back().end, m_text.size());
         if (status != CardStatus::Success)
             return status;
         if (known)
