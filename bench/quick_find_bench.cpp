@@ -126,10 +126,13 @@ void BM_QuickFind_OpensAndKeys(benchmark::State& state) {
         state.SkipWithError("the script did not reach the quick find");
         return;
     }
-    // Sessions and runs of crdtool list in turn, so that both see the same
-    // load of a shared machine.
+    // Sessions, runs of crdtool list and opens of the file alone in turn, so
+    // that all see the same load of a shared machine. The open alone is the
+    // file opened as every flow opens the active file, the quick find's
+    // included (its index read, its work index written and synced), and
+    // closed.
     std::vector<Opens> sessions;
-    std::vector<double> list_ms;
+    std::vector<double> list_ms, open_ms;
     for (auto _ : state) {
         list_ms.push_back(bench::run_child({NOTIONEX_CRDTOOL, "list", file.path()}).seconds * 1e3);
         Opens o;
@@ -138,6 +141,16 @@ void BM_QuickFind_OpensAndKeys(benchmark::State& state) {
             return;
         }
         sessions.push_back(o);
+        CardLayout layout = CardLayout::ideas();
+        CardFile cards(FileSystem::real(), Clock::system());
+        const auto start = std::chrono::steady_clock::now();
+        if (cards.open(CardOpenMode::OpenOrCreate, file.path(), layout) != OpenStatus::Success) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        open_ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        (void)cards.close();
     }
     const auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
@@ -154,22 +167,6 @@ void BM_QuickFind_OpensAndKeys(benchmark::State& state) {
     const double later_worst = *std::max_element(later.begin(), later.end());
     const double key_worst_all = *std::max_element(key_worst.begin(), key_worst.end());
     const double list = median(list_ms);
-    // What every flow's open of the active file takes, the quick find's
-    // included: the file opened as open_active_file opens it (its index read,
-    // its work index written and synced) and closed, in turn with the above.
-    std::vector<double> open_ms;
-    for (size_t i = 0; i < sessions.size(); ++i) {
-        CardLayout layout = CardLayout::ideas();
-        CardFile cards(FileSystem::real(), Clock::system());
-        const auto start = std::chrono::steady_clock::now();
-        if (cards.open(CardOpenMode::OpenOrCreate, file.path(), layout) != OpenStatus::Success) {
-            state.SkipWithError("cannot open the file");
-            return;
-        }
-        open_ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        (void)cards.close();
-    }
     const double file_open = median(open_ms);
     // The runner's own peak for the same script, and for one that never opens
     // the quick find.
