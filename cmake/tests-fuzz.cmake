@@ -54,7 +54,8 @@ if(NOTIONEX_CLANGXX)
     endfunction()
 
     notionex_fuzz(draft_fuzz tests/common/fuzz/draft_fuzz.cpp ${CMAKE_SOURCE_DIR}/tests/common/fuzz/seeds 2500000
-                  ${CMAKE_SOURCE_DIR}/src/common/draft.cpp ${CMAKE_SOURCE_DIR}/src/common/active_file.cpp
+                  ${CMAKE_SOURCE_DIR}/src/common/draft.cpp ${CMAKE_SOURCE_DIR}/src/common/draft_slot.cpp
+                  ${CMAKE_SOURCE_DIR}/src/common/active_file.cpp
                   ${CMAKE_SOURCE_DIR}/src/platform/display/name_fit.cpp)
     notionex_fuzz(shipped_files_fuzz tests/extras/fuzz/shipped_files_fuzz.cpp ${NOTIONEX_SHARE_DIR} 1500000
                   ${CMAKE_SOURCE_DIR}/src/platform/display/screen_file.cpp)

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "platform/png_writer.h"
@@ -33,9 +35,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-    RunResult result;
-    // This process's environment less the variables `environment` sets, then those.
+std::vector<char*> environment_with(const std::vector<std::string>& environment) {
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
@@ -47,6 +47,12 @@ RunResult run_program(const std::vector<std::string>& argv, const std::vector<st
     for (const auto& set : environment)
         env.push_back(const_cast<char*>(set.c_str()));
     env.push_back(nullptr);
+    return env;
+}
+
+RunResult run_program(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+    RunResult result;
+    std::vector<char*> env = environment_with(environment);
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
         return result;
@@ -86,6 +92,45 @@ RunResult run_crdtool(const std::vector<std::string>& args) {
     return run_program(argv);
 }
 
+namespace {
+
+// Nothing a test starts keeps its settings or drafts in the real home: the
+// test process's own XDG_CONFIG_HOME and XDG_STATE_HOME are a fresh folder,
+// set before the first test runs and removed at its end.
+struct OwnBaseDirectories {
+    OwnBaseDirectories() {
+        setenv("XDG_CONFIG_HOME", (folder.path() + "/config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (folder.path() + "/state").c_str(), 1);
+    }
+    TempDir folder;
+};
+const OwnBaseDirectories kOwnBaseDirectories;
+
+// The base directories run_headless gives the runner on each data directory.
+const std::string& base_root_for(const std::string& dir) {
+    static TempDir root;
+    static std::map<std::string, std::string> folders;
+    const auto [at, made] = folders.try_emplace(dir, root.path() + "/" + std::to_string(folders.size() + 1));
+    if (made)
+        std::filesystem::create_directories(at->second);
+    return at->second;
+}
+
+}  // namespace
+
+std::string headless_config_dir(const std::string& dir) {
+    return base_root_for(dir) + "/config/notionex";
+}
+
+std::string headless_drafts_dir(const std::string& dir) {
+    return base_root_for(dir) + "/state/notionex";
+}
+
+std::vector<std::string> headless_environment(const std::string& dir) {
+    return {"XDG_CONFIG_HOME=" + base_root_for(dir) + "/config",
+            "XDG_STATE_HOME=" + base_root_for(dir) + "/state"};
+}
+
 RunResult run_headless(const std::string& script, const std::string& dir, const std::string& clock,
                        const std::vector<std::string>& extra_args) {
     const std::string script_path = dir + "/.script-" + std::to_string(getpid()) + ".txt";
@@ -93,7 +138,7 @@ RunResult run_headless(const std::string& script, const std::string& dir, const 
     std::vector<std::string> argv = {headless_binary(), "--dir", dir, "--clock", clock};
     argv.insert(argv.end(), extra_args.begin(), extra_args.end());
     argv.push_back(script_path);
-    RunResult r = run_program(argv);
+    RunResult r = run_program(argv, headless_environment(dir));
     std::remove(script_path.c_str());
     return r;
 }

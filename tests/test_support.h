@@ -90,6 +90,11 @@ struct RunResult {
     std::string output;  // standard output and standard error together
 };
 
+// This process's environment less the variables that the "NAME=VALUE" entries
+// of `environment` set, then those, ended by a null pointer, as posix_spawn
+// takes it (the entries point into `environment` and this process's own).
+std::vector<char*> environment_with(const std::vector<std::string>& environment);
+
 // Runs a program (argument vector, no shell) and waits for it. Each
 // "NAME=VALUE" of `environment` sets that variable for the program alone, in
 // place of this process's value.
@@ -102,10 +107,21 @@ inline bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
-// Runs notionex-headless on a script text in `dir` with a fixed clock.
+// Runs notionex-headless on a script text in `dir` with a fixed clock, with
+// settings and drafts folders of that data directory's own
+// (headless_environment), kept from one run on it to the next.
 RunResult run_headless(const std::string& script, const std::string& dir,
                        const std::string& clock = "2026-12-22 10:30:00",
                        const std::vector<std::string>& extra_args = {});
+
+// The settings folder ($XDG_CONFIG_HOME/notionex) and the drafts folder
+// ($XDG_STATE_HOME/notionex) of the runs of run_headless on the data directory
+// `dir`: fresh folders made at the first use for `dir` and removed at the end
+// of the test process, never the real home's. headless_environment sets
+// them for another run of a program.
+std::string headless_config_dir(const std::string& dir);
+std::string headless_drafts_dir(const std::string& dir);
+std::vector<std::string> headless_environment(const std::string& dir);
 
 // Reads a PNG screenshot; fails the current test when it cannot.
 struct Shot {

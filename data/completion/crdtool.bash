@@ -14,7 +14,7 @@ _crdtool() {
         cword=$COMP_CWORD
     fi
 
-    local commands="info list export import check repair find restore empty-trash"
+    local commands="info list export import check repair find restore empty-trash restore-file"
     # The command: the first word after crdtool that is no option.
     local command="" i
     for ((i = 1; i < cword; i++)); do
@@ -68,7 +68,7 @@ _crdtool() {
     find:--title | find:--category | find:--description | find:--day | find:--year)
         return
         ;;
-    import:--from | restore:--to)
+    import:--from | restore:--to | restore-file:--to | restore-file:--trash)
         _crdtool_files
         return
         ;;
@@ -81,6 +81,7 @@ _crdtool() {
         import) options="--from --format --layout" ;;
         find) options="--weekday --month --title --category --description --day --year" ;;
         restore) options="--to" ;;
+        restore-file) options="--to --trash --list" ;;
         esac
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
         return

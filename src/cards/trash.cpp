@@ -330,11 +330,21 @@ TrashResult put_in_trash(FileSystem& fs, Clock& clock, const std::string& trash_
 }
 
 TrashResult restore_from_trash(FileSystem& fs, Clock& clock, const std::string& trash_path, uint32_t number,
-                               const std::string& to) {
+                               const std::string& to, const CardStamp* expected) {
     CardLayout layout = CardLayout::ideas();
     CardFile trash(fs, clock);
     if (TrashResult r = open_trash(fs, clock, trash, CardOpenMode::OpenExisting, trash_path, layout); !r.ok())
         return r;
+    if (expected) {
+        const uint32_t count = trash.count_and_position().count;
+        number = 0;
+        (void)trash.move(MoveMode::First);
+        for (uint32_t n = 1; n <= count && number == 0; ++n, (void)trash.move(MoveMode::Next)) {
+            CardStamp s;
+            if (trash.read_stamp(&s) == CardStatus::Success && s == *expected)
+                number = n;
+        }
+    }
     if (number == 0 || number > trash.count_and_position().count)
         return failed(TrashStatus::NoSuchCard);
     (void)trash.move(MoveMode::ToNumber, number);

@@ -106,8 +106,13 @@ struct TrashResult {
 // failure or a crash leaves it in one place or both. A card its file holds
 // already (the same stamp and bytes, left by a restore or a delete that was
 // cut short) is not appended again, only taken out of the trash.
+// With `expected` (the stamp the card had in the trash when it was read), the
+// card is the one of the trash that has that stamp, wherever it stands now
+// (another program may have changed the trash since): NoSuchCard when the
+// trash no longer holds it.
 [[nodiscard]] TrashResult restore_from_trash(FileSystem& fs, Clock& clock, const std::string& trash_path,
-                                             uint32_t number, const std::string& to);
+                                             uint32_t number, const std::string& to,
+                                             const CardStamp* expected = nullptr);
 
 // Leaves the trash empty (an idea file without cards) and its origins with
 // it. A trash that is not an idea file is refused and left as it is.

@@ -31,14 +31,6 @@ uint32_t draft_checksum(std::span<const uint8_t> bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-namespace {
-
-std::string in_dir(const std::string& dir, std::string_view name) {
-    return path_join(dir, std::string(name));
-}
-
-}  // namespace
-
 bool Draft::operator==(const Draft& o) const {
     const auto moment = [](const DateTime& t) {
         return std::array<int, 6>{t.year, t.month, t.day, t.hour, t.minute, t.second};
@@ -144,9 +136,15 @@ DraftDecode decode_draft(std::span<const uint8_t> in, size_t card_size, Draft* o
     return DraftDecode::Ok;
 }
 
-FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft) {
-    const std::string temporary = in_dir(dir, kDraftTemporaryName);
-    const std::vector<uint8_t> bytes = encode_draft(draft);
+namespace {
+
+std::string temporary_of(const std::string& path) {
+    return path + std::string(kDraftTemporarySuffix);
+}
+
+// Puts `bytes` in place at `path` as write_draft describes.
+FsStatus write_draft_bytes(FileSystem& fs, const std::string& path, std::span<const uint8_t> bytes) {
+    const std::string temporary = temporary_of(path);
     {
         // Made anew each time, never opened through what stands under the
         // name: a leftover, or a link planted there, is removed as a name
@@ -164,37 +162,47 @@ FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft)
             return s;
         }
     }
-    FsStatus s = fs.replace(temporary, in_dir(dir, kDraftFileName));
+    FsStatus s = fs.replace(temporary, path);
     if (!s.is_ok())
         (void)fs.remove(temporary);
     return s;
 }
 
-FsStatus sync_draft(FileSystem& fs, const std::string& dir) {
+}  // namespace
+
+FsStatus write_draft(FileSystem& fs, const std::string& path, const Draft& draft) {
+    return write_draft_bytes(fs, path, encode_draft(draft));
+}
+
+FsStatus sync_draft(FileSystem& fs, const std::string& path) {
     std::unique_ptr<File> file;
-    if (FsStatus s = fs.open(in_dir(dir, kDraftFileName), OpenMode::OpenExisting, Access::ReadOnly, &file);
-        !s.is_ok())
+    if (FsStatus s = fs.open_no_follow(path, OpenMode::OpenExisting, Access::ReadOnly, &file); !s.is_ok())
         return s;
     if (FsStatus s = file->sync(); !s.is_ok())
         return s;
-    return fs.sync_directory(dir);
+    return fs.sync_directory(path_dirname(path));
 }
 
-FsStatus remove_draft(FileSystem& fs, const std::string& dir) {
-    const std::string path = in_dir(dir, kDraftFileName);
+FsStatus remove_draft(FileSystem& fs, const std::string& path) {
+    NameKind kind = NameKind::Missing;
+    if (fs.name_kind(temporary_of(path), &kind).is_ok() && kind == NameKind::RegularFile)
+        (void)fs.remove(temporary_of(path));
     if (!fs.file_exists(path))
         return FsStatus::ok();
     if (FsStatus s = fs.remove(path); !s.is_ok())
         return s;
-    return fs.sync_directory(dir);
+    return fs.sync_directory(path_dirname(path));
 }
 
-DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::string* why) {
-    const std::string path = in_dir(dir, kDraftFileName);
-    if (!fs.file_exists(path))
+DraftFound find_draft(FileSystem& fs, const std::string& path, Draft* out, std::string* why) {
+    // Only a file (or a link planted in its place) is looked at: a folder,
+    // FIFO or device under the name is left alone.
+    NameKind kind = NameKind::Missing;
+    if (!fs.name_kind(path, &kind).is_ok() || (kind != NameKind::RegularFile && kind != NameKind::Link))
         return DraftFound::None;
     std::vector<uint8_t> bytes;
-    const FsStatus read = fs.read_whole_file(path, &bytes);
+    // A link at the name is no draft the program wrote: it is never followed.
+    const FsStatus read = fs.read_whole_file(path, &bytes, FileSystem::kWholeFileLimit, AtName::RefuseLink);
     DraftDecode decoded = DraftDecode::TooShort;
     if (read.is_ok()) {
         decoded = decode_draft(bytes, CardLayout::ideas().buffer_size(), out);
@@ -202,9 +210,75 @@ DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::s
             return DraftFound::Found;
     }
     *why = read.is_ok() ? std::string(to_string(decoded)) : std::string(kUnreadableDraft);
-    if (!fs.replace(path, in_dir(dir, kDamagedDraftName)).is_ok())
+    if (!fs.replace(path, set_aside_path_of(path)).is_ok())
         (void)fs.remove(path);  // never offered again either way
     return DraftFound::SetAside;
+}
+
+namespace {
+
+// The bytes of a file that is no link, through an open file of it.
+FsStatus read_open_file(File& file, std::vector<uint8_t>* out) {
+    uint64_t size = 0;
+    if (FsStatus s = file.size(&size); !s.is_ok())
+        return s;
+    if (size > FileSystem::kWholeFileLimit)
+        return FsStatus(FsCode::Other, 0, "file too large");
+    out->resize(static_cast<size_t>(size));
+    size_t got = 0;
+    if (FsStatus s = file.read_at(0, *out, &got); !s.is_ok())
+        return s;
+    out->resize(got);
+    return FsStatus::ok();
+}
+
+// True when a slot of `dir` keeps exactly these bytes already.
+bool kept_already(FileSystem& fs, const std::string& dir, const std::vector<uint8_t>& bytes) {
+    for (const unsigned n : kept_draft_numbers(fs, dir)) {
+        std::vector<uint8_t> kept;
+        if (fs.read_whole_file(draft_path_in(dir, n), &kept, FileSystem::kWholeFileLimit, AtName::RefuseLink)
+                .is_ok() &&
+            kept == bytes)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FsStatus move_old_draft(FileSystem& fs, const std::string& data_dir, const std::string& drafts_dir) {
+    const std::string old = path_join(data_dir, std::string(kOldDraftFileName));
+    NameKind kind = NameKind::Missing;
+    if (FsStatus s = fs.name_kind(old, &kind); !s.is_ok() || kind == NameKind::Missing)
+        return s;
+    if (kind == NameKind::Link) {
+        if (FsStatus s = fs.remove(old); !s.is_ok())
+            return s;
+        return fs.sync_directory(data_dir);
+    }
+    if (kind != NameKind::RegularFile)
+        return FsStatus::ok();
+    std::unique_ptr<File> held;
+    if (FsStatus s = fs.open_locked(old, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &held,
+                                    AtName::RefuseLink);
+        !s.is_ok())
+        return s.code() == FsCode::NotFound ? FsStatus::ok() : s;
+    std::vector<uint8_t> bytes;
+    if (FsStatus s = read_open_file(*held, &bytes); !s.is_ok())
+        return s;
+    if (!kept_already(fs, drafts_dir, bytes)) {
+        DraftSlot slot;
+        if (FsStatus s = claim_free_draft_slot(fs, drafts_dir, &slot); !s.is_ok())
+            return s;
+        if (FsStatus s = write_draft_bytes(fs, slot.draft_path(), bytes); !s.is_ok())
+            return s;
+        if (FsStatus s = sync_draft(fs, slot.draft_path()); !s.is_ok())
+            return s;
+        // The slot is let go with its draft in it, to be offered.
+    }
+    if (FsStatus s = fs.remove(old); !s.is_ok())
+        return s;
+    return fs.sync_directory(data_dir);
 }
 
 DraftKeeper::DraftKeeper(Program& p, DraftScreen screen, DraftOnDisk on_disk)
@@ -238,7 +312,8 @@ void DraftKeeper::drop() {
     m_on_disk = false;
     // A draft that cannot be removed is offered at the next start, where it
     // can be discarded; it never changes an idea file by itself.
-    (void)remove_draft(m_p.fs, m_p.work_dir);
+    if (m_p.draft_slot.held())
+        (void)remove_draft(m_p.fs, m_p.draft_slot.draft_path());
 }
 
 void DraftKeeper::before_save() {
@@ -299,7 +374,9 @@ void DraftKeeper::write_now() {
             m_stamp,  m_p.clock.now(), {buffer.begin(), buffer.end()}};
     // Keeping a draft is a safeguard: a failure to write it never stops the
     // typing; the next input, or the next pause, tries again.
-    if (write_draft(m_p.fs, m_p.work_dir, d).is_ok()) {
+    DraftSlot& slot = m_p.draft_slot;
+    const bool have_slot = slot.held() || claim_free_draft_slot(m_p.fs, m_p.drafts_dir, &slot).is_ok();
+    if (have_slot && write_draft(m_p.fs, slot.draft_path(), d).is_ok()) {
         m_last = std::move(d.card);
         m_on_disk = true;
     } else {
@@ -311,8 +388,8 @@ void DraftKeeper::sync() {
     if (m_write_due)
         write_now();
     m_sync_due.reset();
-    if (m_on_disk)
-        (void)sync_draft(m_p.fs, m_p.work_dir);
+    if (m_on_disk && m_p.draft_slot.held())
+        (void)sync_draft(m_p.fs, m_p.draft_slot.draft_path());
 }
 
 }  // namespace notionex

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cards/card_file_format.h"
+#include "common/draft_slot.h"
 #include "common/program.h"
 #include "platform/clock.h"
 #include "platform/display/screen_loop.h"
@@ -15,8 +16,9 @@
 
 namespace notionex {
 
-// What was typed on the Add or the Edit screen and not saved, kept in the data
-// directory so that a killed program or a power cut does not lose it.
+// What was typed on the Add or the Edit screen and not saved, kept in the
+// drafts folder (the program's state folder, common/draft_slot.h: one draft a
+// running program) so that a killed program or a power cut does not lose it.
 
 enum class DraftScreen : uint8_t { Add = 1, Edit = 2 };
 
@@ -50,11 +52,10 @@ struct Draft {
 //   .   u32 CRC-32 of every byte before it
 inline constexpr std::string_view kDraftSignature = "NXDF";
 inline constexpr uint16_t kDraftVersion = 2;
-inline constexpr std::string_view kDraftFileName = "DRAFT.NXD";
-// Written beside the draft and renamed over it; a leftover is removed at the next start.
-inline constexpr std::string_view kDraftTemporaryName = "DRAFT.NXD.~NX";
-// Where a draft that cannot be read is set aside (an older one is replaced).
-inline constexpr std::string_view kDamagedDraftName = "DRAFT.BAD";
+// Where an earlier version kept its one draft: in the data directory.
+inline constexpr std::string_view kOldDraftFileName = "DRAFT.NXD";
+// What a draft's temporary name adds to its name (DRAFT-1.NXD.~NX).
+inline constexpr std::string_view kDraftTemporarySuffix = ".~NX";
 
 std::vector<uint8_t> encode_draft(const Draft& draft);
 // The CRC-32 (the zip and PNG one) a draft file ends with.
@@ -69,21 +70,37 @@ inline constexpr std::string_view kUnreadableDraft = "unreadable";
 // `card_size` is BadCard. On failure `*out` is unchanged.
 [[nodiscard]] DraftDecode decode_draft(std::span<const uint8_t> bytes, size_t card_size, Draft* out);
 
-// Writes the draft beside its place (kDraftTemporaryName, made exclusively,
-// readable by its owner only) and renames it over, without syncing: a killed
-// process finds either the old or the new draft whole.
-[[nodiscard]] FsStatus write_draft(FileSystem& fs, const std::string& dir, const Draft& draft);
-// Syncs the draft file and the directory, so it survives a power cut.
-[[nodiscard]] FsStatus sync_draft(FileSystem& fs, const std::string& dir);
-// Removes the draft (none there is no failure).
-[[nodiscard]] FsStatus remove_draft(FileSystem& fs, const std::string& dir);
+// The draft file at `path` (a slot's draft_path()). Writes the draft beside
+// it (the path with kDraftTemporarySuffix, made exclusively, readable by its
+// owner only) and renames it over, without syncing: a killed process finds
+// either the old or the new draft whole.
+[[nodiscard]] FsStatus write_draft(FileSystem& fs, const std::string& path, const Draft& draft);
+// Syncs the draft file and its folder, so it survives a power cut.
+[[nodiscard]] FsStatus sync_draft(FileSystem& fs, const std::string& path);
+// Removes the draft (none there is no failure), with a temporary file a
+// write cut short left beside it.
+[[nodiscard]] FsStatus remove_draft(FileSystem& fs, const std::string& path);
 
 enum class DraftFound : uint8_t { None, Found, SetAside };
 
-// Reads the draft of the data directory. One that cannot be decoded is renamed
-// to kDamagedDraftName and SetAside is returned with the reason in `*why`;
-// it never changes anything else.
-[[nodiscard]] DraftFound find_draft(FileSystem& fs, const std::string& dir, Draft* out, std::string* why);
+// Reads the draft at `path`. One that cannot be decoded is renamed to
+// set_aside_path_of(path) (an older one there is replaced) and SetAside is
+// returned with the reason in `*why`; it never changes anything else. The
+// caller holds the draft's slot.
+[[nodiscard]] DraftFound find_draft(FileSystem& fs, const std::string& path, Draft* out, std::string* why);
+
+// A draft that an earlier version kept in the data directory
+// (kOldDraftFileName) is moved, once, into a free slot of the drafts folder,
+// where it is offered like any other. Its bytes are written and synced in the
+// slot before the old file is removed, and a slot that holds the same bytes
+// already (a move cut short) takes its place without a second copy, so a kill
+// at any moment loses nothing and the draft is offered once. A link at the
+// old name is removed as a name, never followed; a folder, FIFO or device
+// there is left alone. The old file is held locked while it is moved: another
+// program starting at that moment leaves it to this one. Nothing to move is
+// no failure.
+[[nodiscard]] FsStatus move_old_draft(FileSystem& fs, const std::string& data_dir,
+                                      const std::string& drafts_dir);
 
 // Keeps the draft of one Add or Edit screen while its loops run: a change of
 // the card buffer is written at once when the last write is kDraftWriteMs old,
@@ -92,7 +109,8 @@ enum class DraftFound : uint8_t { None, Found, SetAside };
 // among them) writes what is pending at once. The draft is synced within
 // kDraftSyncMs of the first change not yet synced, what is pending written
 // first, and when the keeper ends (the screen is left, the program quits or
-// its window is closed).
+// its window is closed). The draft is that of the program's own slot
+// (Program::draft_slot), taken in the drafts folder at the first write.
 inline constexpr int kDraftSyncMs = 2000;
 inline constexpr int kDraftWriteMs = 100;
 

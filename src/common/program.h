@@ -9,6 +9,8 @@
 #include "cards/query_snapshot.h"
 #include "cards/quick_find_index.h"
 #include "cards/search_engine.h"
+#include "common/draft_slot.h"
+#include "common/settings.h"
 #include "platform/clock.h"
 #include "platform/display/display.h"
 #include "platform/display/dynamic_array.h"
@@ -28,8 +30,10 @@ struct Program;
 struct FindSession;
 
 // What a view screen reports to the list that showed it: the idea was only
-// viewed, or "Print It!" accepted it for printing.
-enum class ViewEnd : uint8_t { Viewed, PrintIt };
+// viewed, "Print It!" accepted it for printing, or the screen closed the
+// active file (Restore on an idea of the trash, whether the idea went back or
+// not), which the list then opens again and lists anew.
+enum class ViewEnd : uint8_t { Viewed, PrintIt, FileClosed };
 // What the edit screen reports to the list that showed it: the find is over,
 // or "More Edits?" was answered YES and the list is to be built again.
 enum class EditEnd : uint8_t { Done, MoreEdits };
@@ -56,13 +60,27 @@ inline constexpr size_t kMatchListSize = 500;
 // FindSession (common/find_session.h), which its flows hand on.
 struct Program {
     Program(Display& display, FileSystem& fs, Clock& clock, std::string work_dir)
-        : display(display), fs(fs), clock(clock), work_dir(std::move(work_dir)), active_card(fs, clock) {}
+        : display(display),
+          fs(fs),
+          clock(clock),
+          work_dir(std::move(work_dir)),
+          drafts_dir(this->work_dir),
+          active_card(fs, clock) {}
 
     Display& display;
     FileSystem& fs;
     Clock& clock;
     // The data directory: the program's own files and the user's idea files.
     std::string work_dir;
+    // Where the drafts of what is typed are kept (common/draft_slot.h): the
+    // program's state folder, or the data directory when none is given.
+    std::string drafts_dir;
+    // The folder of the settings file; empty: no settings are read or kept.
+    std::string config_dir;
+    // The settings as the program started with them (common/settings.h).
+    Settings settings;
+    // This program's own draft slot, taken at its first draft.
+    DraftSlot draft_slot;
 
     // What the last screen loop reported.
     Choice choice;

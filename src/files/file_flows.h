@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "cards/file_trash.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 #include "files/pick_file.h"
@@ -41,5 +42,16 @@ std::span<const NamedPanel> filing_help_panels();
 MessagePanel delete_question(std::string_view delete_name, std::array<PanelText, 2>& texts);
 // The same question when the picked file is the trash.
 MessagePanel trash_delete_question(std::string_view delete_name, std::array<PanelText, 2>& texts);
+// The same question when the picked file lies in the trash folder.
+MessagePanel trashed_file_delete_question(std::string_view delete_name, std::array<PanelText, 2>& texts);
+// SELECT's question when the picked file lies in the trash folder: it names
+// the file's place, when it was deleted and from where, and asks to put it
+// back; `texts` holds its texts and must outlive the panel.
+struct RestoreQuestionTexts {
+    std::string text;
+    std::array<PanelText, 2> texts;
+};
+MessagePanel restore_file_question(std::string_view picked, const TrashedFile& file,
+                                   RestoreQuestionTexts& texts);
 
 }  // namespace notionex

@@ -8,6 +8,7 @@
 #include "cards/trash.h"
 #include "common/active_file.h"
 #include "common/message_panel.h"
+#include "common/trash_places.h"
 #include "files/file_screens.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
@@ -31,6 +32,7 @@ constexpr FailureText kFailures[] = {
      "No file was made.  The active file is the\rsame as before.", "(Press Esc to return to File Mgr Menu)"},
     {"Sorry!  The file could not be renamed:", "Nothing was renamed.", {}},
     {"Sorry!  The file could not be deleted:", "Nothing was deleted.", {}},
+    {"Sorry!  The file could not be put back:", "It is still in the trash folder.", {}},
 };
 constexpr FontId kHintFont = FontId::HelvNarrow8pt;
 constexpr int kHintY = 130;
@@ -87,23 +89,16 @@ FsStatus rename_file(Program& program, const std::string& from_host, std::string
     return st;
 }
 
-FsStatus delete_file(Program& program, const std::string& path) {
-    FsStatus st = program.fs.remove_unheld(path);
-    if (st.is_ok())
-        (void)program.fs.sync_directory(path_dirname(path));
-    return st;
+FileTrashResult delete_file(Program& program, const std::string& path) {
+    return move_to_file_trash(program.fs, program.clock, file_trash_of(program), path, program.device_errors);
 }
 
-bool is_the_trash(Program& program, const std::string& host) {
-    const std::string trash = program.path(kTrashFileName);
-    FileIdentity picked, the_trash;
-    if (program.fs.identity(host, &picked).is_ok() && program.fs.identity(trash, &the_trash).is_ok())
-        return picked == the_trash;
-    return host == trash;
+FileTrashResult delete_from_file_trash(Program& program, const std::string& path) {
+    return remove_trashed_file(program.fs, program.clock, file_trash_of(program), path_basename(path));
 }
 
-bool names_the_trash(Program& program, std::string_view name) {
-    return is_the_trash(program, host(program, name));
+FileTrashResult restore_from_file_trash(Program& program, const std::string& path) {
+    return restore_trashed_file(program.fs, program.clock, file_trash_of(program), path_basename(path));
 }
 
 FsStatus delete_trash(Program& program, const std::string& trash) {
@@ -136,11 +131,30 @@ std::string failure_reason(const FsStatus& status) {
     return reason + ".";
 }
 
+std::string failure_reason(const FileTrashResult& result) {
+    const bool the_file_system_says =
+        (result.status == FileTrashStatus::CannotMove || result.status == FileTrashStatus::CannotRestore) &&
+        !result.fs.is_ok() && result.fs.code() != FsCode::NotFound;
+    if (the_file_system_says)
+        return failure_reason(result.fs);
+    // The system's reason without the path it names, which the panel shows.
+    if (result.status == FileTrashStatus::NoFolder && result.folder_kind == NameKind::Directory &&
+        !result.fs.is_ok())
+        return "The trash folder cannot be made or used:\r" + failure_reason(result.fs);
+    if (result.status == FileTrashStatus::TargetTaken)
+        return "A file of that name is there already, and it is never replaced: RENAME that file first.";
+    std::string text = file_trash_problem_text(result);
+    if (!text.empty())
+        text.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.front())));
+    return text + ".";
+}
+
 MessagePanel file_failure_panel(FileAction action, std::string_view name, std::string_view reason,
                                 FileFailureTexts& texts) {
     const FailureText& t = kFailures[static_cast<size_t>(action)];
     texts.text = std::string(t.headline) + "\r\r" + end_in_columns(name, kFailureColumns) + "\r\r" +
-                 std::string(reason) + "\r\r" + std::string(t.outcome) + "\r";
+                 wrapped_to_fit(font(kFieldFont), reason, kFailureColumns * kCellSize) + "\r\r" +
+                 std::string(t.outcome) + "\r";
     texts.texts[0] = PanelText::in_cells(kFailureText, texts.text);
     // The hint is centred under the button.
     const int hint_x = (kFailurePanel.cols() * kCellSize - text_width(font(kHintFont), t.hint)) / 2;

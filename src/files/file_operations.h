@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cards/file_trash.h"
 #include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/file_system.h"
@@ -26,18 +27,22 @@ bool name_taken(Program& program, std::string_view name);
 // why.
 [[nodiscard]] FsStatus rename_file(Program& program, const std::string& from_host, std::string_view to);
 
-// Deletes the host file `host`; the change is made durable. A file that
-// another program has open is refused with InUse (it would lose what that
-// program saves next). On failure the file is still there.
-[[nodiscard]] FsStatus delete_file(Program& program, const std::string& host);
+// Deletes the host file `host` by moving it into the data directory's trash
+// folder (which keeps the last 20 files deleted, cards/file_trash.h); the
+// change is made durable. A file that another program has open is refused
+// (CannotMove, fs InUse: it would lose what that program saves next). On
+// failure the file is where it was.
+[[nodiscard]] FileTrashResult delete_file(Program& program, const std::string& host);
 
-// True when the host file `host` is the data directory's trash (TRASH.CRD),
-// which keeps the ideas deleted from every file.
-bool is_the_trash(Program& program, const std::string& host);
+// Deletes the host file `host` of the trash folder for good.
+[[nodiscard]] FileTrashResult delete_from_file_trash(Program& program, const std::string& host);
 
-// True when the typed name `name` names the trash (TRASH.CRD in the data
-// directory).
-bool names_the_trash(Program& program, std::string_view name);
+// Puts the host file `host` of the trash folder back where it was deleted
+// from, never over a file there; `target` of the result says where.
+[[nodiscard]] FileTrashResult restore_from_file_trash(Program& program, const std::string& host);
+
+// Why a request of the trash folder failed, as a short sentence for a panel.
+std::string failure_reason(const FileTrashResult& result);
 
 // Deletes the trash `host` and the notes beside it of where its ideas came
 // from (TRASH.NXT), only when no program holds the trash, and under its lock.
@@ -46,7 +51,7 @@ bool names_the_trash(Program& program, std::string_view name);
 // The reason a file operation failed, as a short sentence for a panel.
 std::string failure_reason(const FsStatus& status);
 
-enum class FileAction : uint8_t { Create, Rename, Delete };
+enum class FileAction : uint8_t { Create, Rename, Delete, Restore };
 
 // The texts of a failure panel, which must outlive it.
 struct FileFailureTexts {

@@ -23,7 +23,9 @@ constexpr std::string_view kText =
     "you have already created.\r"
     "\r"
     "This is also the place to give a file a new name (RENAME) or to\r"
-    "remove a file you no longer need (DELETE).";
+    "remove a file you no longer need (DELETE).  A deleted file is\r"
+    "kept in the folder TRASH of the data directory, with the last 20\r"
+    "you deleted: SELECT it there to bring it back.";
 constexpr int kContinueRow = 32, kContinueCol = 54;
 constexpr PanelText kTexts[] = {{FontId::HelvNarrow12, kTextX, kTextY, kText}};
 constexpr PanelFace kFaces[] = {{{428, 255, 515, 272}, ColourNumber{11}}};

@@ -3,6 +3,7 @@
 // trash (TRASH.CRD) keeps its name, and no file takes it.
 #include "common/active_file.h"
 #include "common/message_panel.h"
+#include "common/trash_places.h"
 #include "files/file_flows.h"
 #include "files/file_name_field.h"
 #include "files/file_operations.h"

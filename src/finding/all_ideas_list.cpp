@@ -72,10 +72,18 @@ void run_list_of_all_ideas(Program& p, FindSession& f) {
                         ? yes()
                         : Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
             if (f.chosen_item != 0 && f.edit_mode == OnOff::Off) {
+                const ViewEnd end = view(p, f);
                 // A card accepted for printing ends the list after it.
-                if (view(p, f) == ViewEnd::PrintIt) {
+                if (end == ViewEnd::PrintIt) {
                     f.print_chosen = OnOff::On;
                     f.leave_list = OnOff::On;
+                }
+                // The file was closed to change it (an idea of the trash put
+                // back): the list is built again from it.
+                if (end == ViewEnd::FileClosed) {
+                    f.leave_list = OnOff::On;
+                    f.chosen_item = 0;
+                    p.choice = yes();
                 }
             } else {
                 f.leave_list = OnOff::On;

@@ -38,7 +38,8 @@ ChosenIdea run_search_method_chooser(Program& program, FindPurpose purpose);
 // file (opened and left open; the caller closes it). Enter shows an idea on the
 // view-only screen, which may take it for printing: then that card is handed
 // back (print_chosen on, the card in the `IDEAS` card buffer) and the window
-// closes; Esc closes it with nothing chosen.
+// closes; Ctrl+E opens it on the edit screen, after which the quick find comes
+// back on the file as the edit left it; Esc closes it with nothing chosen.
 ChosenIdea run_quick_find(Program& program);
 
 // " VIEWing idea files ": how viewing finds ideas, until Continue or Esc.

@@ -27,9 +27,17 @@ void run_match_list(Program& p, FindSession& f) {
     do {
         run_match_list_screen(p, f);
         if (f.edit_mode == OnOff::Off) {
-            if (f.chosen_item != 0 && view(p, f) == ViewEnd::PrintIt) {
+            const ViewEnd end = f.chosen_item != 0 ? view(p, f) : ViewEnd::Viewed;
+            if (end == ViewEnd::PrintIt) {
                 // A card accepted for printing ends the match list and the search.
                 f.print_chosen = OnOff::On;
+                p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+                f.search_again = OnOff::Off;
+            }
+            // The file was closed to change it (an idea of the trash put back):
+            // the matches no longer name its cards, and the search ends.
+            if (end == ViewEnd::FileClosed) {
+                f.chosen_item = 0;
                 p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
                 f.search_again = OnOff::Off;
             }

@@ -1,8 +1,8 @@
 // " Quick Find ": a search as you type over the main screen. Each key narrows a
 // live list of the active file's ideas whose date, category, title or
 // description hold the typed text; the arrows, the page keys and the wheel
-// move in it, Enter shows the highlighted idea on the view-only screen, Esc
-// closes.
+// move in it, Enter shows the highlighted idea on the view-only screen, Ctrl+E
+// opens it on the edit screen, Esc closes.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -55,7 +55,7 @@ constexpr size_t kTitleWidth = 25, kCategoryWidth = 12, kContextWidth = 28, kGap
 constexpr PixelRect kHintGround{14, 299, 577, 312};
 constexpr PanelText kHint[] = {
     {FontId::HelvNarrow8pt, 16, 302,
-     "Type to narrow the list.   Up, Down, PgUp, PgDn: move.   Enter: view the idea.   Esc: close."}};
+     "Type to narrow the list.   Up, Down, PgUp, PgDn: move.   Enter: view.   Ctrl+E: edit.   Esc: close."}};
 constexpr std::string_view kNoIdeas = "No idea of this file holds this text.";
 
 // --- What a line shows -----------------------------------------------------
@@ -147,8 +147,8 @@ Line line_of(const std::array<std::string, 4>& texts, const QuickFindHit& hit, s
 struct QuickFind {
     explicit QuickFind(Program& p) : program(p), index(p.quick_find_index) {}
     Program& program;
-    const QuickFindIndex& index;
-    uint32_t unread = 0;  // the cards after those in the index, which could not be read
+    QuickFindIndex& index;  // the program's, kept from one quick find to the next
+    uint32_t unread = 0;    // the cards after those in the index, which could not be read
     std::string query;
     std::vector<QuickFindHit> hits;
     int highlighted = 0;  // 0-based line of `hits`
@@ -168,6 +168,28 @@ struct QuickFind {
         if (program.active_card.read() != CardStatus::Success)
             return {};
         return quick_find_texts(IdeaCard(program.ideas));
+    }
+    // Reads the active file's ideas into the index (the file is open). The
+    // index of the quick find before is taken up again while the file is as
+    // it was then; else the file is read anew. A card that cannot be read
+    // ends the list there, and the count says how many were left out (the
+    // next quick find reads the file again).
+    void load() {
+        unread = 0;
+        if (!index.holds(program.active_card) && index.load(program.active_card) != CardStatus::Success)
+            unread = program.active_card.count_and_position().count - index.card_count();
+    }
+    // Reads the active file again after it was closed, keeping the query and
+    // the highlight's line as far as the list still goes; false when the
+    // file cannot be opened (its panel said why).
+    bool reload() {
+        if (!open_active_file(program, FileUse::Read))
+            return false;
+        const int line = highlighted;
+        load();
+        hits = index.search(query);
+        move_to(line);
+        return true;
     }
     void move_to(int line) {
         const int last = static_cast<int>(hits.size()) - 1;
@@ -262,6 +284,39 @@ ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
     return end;
 }
 
+// Opens the idea of the highlighted line on the edit screen, and then the
+// quick find again over the screen it covered, its list made anew from what
+// the file holds now (the edit may have changed or deleted the idea), the
+// same line highlighted. The file is opened again to be changed: one that can
+// only be read, or that another program is changing, says why in its panel
+// and nothing is edited. False when the file cannot be read again: the quick
+// find is then closed, and the active file with it.
+bool edit(Program& p, QuickFind& q) {
+    Display& d = p.display;
+    const uint32_t card = q.hits[static_cast<size_t>(q.highlighted)].card;
+    d.close_window(kWindow);
+    const PixelRect screen{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+    const std::vector<uint8_t> under = d.save_pixels(screen);
+    close_active_file(p);
+    if (open_active_file(p, FileUse::Change)) {
+        FindSession find(FindPurpose::Edit);
+        // Found by a search: no "More Edits?" follows, as after the text search.
+        find.found_via = FoundVia::Title;
+        find.card_count = p.active_card.count_and_position().count;
+        (void)p.active_card.move(MoveMode::ToNumber, card);
+        if (p.active_card.read() == CardStatus::Success && p.found_idea_screens.edit)
+            (void)p.found_idea_screens.edit(p, find);
+        close_active_file(p);
+    }
+    d.restore_pixels(screen, under);
+    d.flush();
+    if (!q.reload())
+        return false;
+    d.open_window(kWindow, kWindowTitle);
+    draw_frame(d);
+    return true;
+}
+
 }  // namespace
 
 std::string quick_find_count_text(size_t shown, uint32_t cards, uint32_t unread) {
@@ -289,17 +344,11 @@ ChosenIdea run_quick_find(Program& p) {
         return {};
     Display& d = p.display;
     QuickFind q(p);
-    // The index of the quick find before is taken up again while the file is
-    // as it was then; else the file is read anew. A card that cannot be read
-    // ends the list there, and the count says how many were left out (the
-    // next quick find reads the file again).
-    QuickFindIndex& index = p.quick_find_index;
-    if (!index.holds(p.active_card) && index.load(p.active_card) != CardStatus::Success)
-        q.unread = p.active_card.count_and_position().count - index.card_count();
+    q.load();
     q.hits = q.index.search(q.query);
 
     // The view screen offers to print the idea, as after a find for Print
-    // Selected; the edit screen is not what Enter opens here.
+    // Selected; the edit screen is Ctrl+E's.
     const FindSession find(FindPurpose::PrintSelected);
     ChosenIdea chosen{FoundVia::List, 0, OnOff::Off};
 
@@ -363,15 +412,24 @@ ChosenIdea run_quick_find(Program& p) {
                 case Key::Enter:
                     open = true;
                     break;
+                case Key::Control:
+                    if (is_control_key(k, 'E') && !q.hits.empty() && !edit(p, q))
+                        return chosen;
+                    break;
                 default:
                     break;
             }
         }
-        if (open && !q.hits.empty() && view(p, q, find) == ViewEnd::PrintIt) {
+        const ViewEnd end = open && !q.hits.empty() ? view(p, q, find) : ViewEnd::Viewed;
+        if (end == ViewEnd::PrintIt) {
             chosen.card_no = q.hits[static_cast<size_t>(q.highlighted)].card;
             chosen.print_chosen = OnOff::On;
             break;
         }
+        // The file was closed to change it (an idea of the trash put back): it
+        // is read again, and the list shows what it holds now.
+        if (end == ViewEnd::FileClosed && !q.reload())
+            break;
     }
     d.close_window(kWindow);
     d.flush();

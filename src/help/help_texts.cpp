@@ -23,12 +23,13 @@ const std::string_view kOverviewIntro =
     "books and software on creativity, writing and thinking.\r"
     "Choose Continue to learn how to move around.";
 
-// Overview, second screen: keys, mouse, screen help, the sample files. The
-// 29 rows of its box are full.
+// Overview, second screen: keys, mouse, screen help, the sample files, the
+// file the start begins with and where the settings are made. The 29 rows of
+// its box are full.
 const std::string_view kOverviewMoving =
-    "You will be able to move around and select options in NOTIONEX \r"
-    "with the keyboard or with a mouse. Any mouse works: on today's\r"
-    "desktops there is no driver to load and nothing to set up.\r"
+    "You will be able to move around and select options in NOTIONEX\r"
+    "with the keyboard or with any mouse: click a button or an icon\r"
+    "to choose it, or click into a field to type there.\r"
     "\r"
     "The keys you need:\r"
     "   Tab         moves to the next object on the screen\r"
@@ -39,22 +40,22 @@ const std::string_view kOverviewMoving =
     "   Ctrl+F, /   quick find on the main menu; F11 full screen\r"
     "   Ctrl+V/C/X  paste, copy or cut; Ctrl+S saves the idea\r"
     "\r"
-    "With the mouse, click a button or an icon to choose it, or\r"
-    "click into a field to type there.\r"
-    "\r"
     "Most screens have help of their own: look for a Help button or\r"
     "a \"?\" icon, and for the hints at the bottom of the screen.\r"
     "\r"
     "NOTIONEX comes with sample idea files - SAMPLE01.CRD,\r"
-    "SAMPLE02.CRD and so on - so that you can try every feature\r"
-    "before you type in ideas of your own. When you want to start\r"
-    "afresh, delete all the \".CRD\" files with the FILE MANAGER and\r"
-    "create files of your own.\r"
+    "SAMPLE02.CRD and so on - to try every feature before you type\r"
+    "ideas of your own; delete them with the FILE MANAGER to start\r"
+    "afresh. The next start begins with the file you last selected.\r"
     "\r"
-    "NOTIONEX is meant to grow with the people who use it. If you\r"
-    "have a suggestion - a feature you miss, a screen that could be\r"
-    "simpler - write it down (as an idea in NOTIONEX, of course) and\r"
-    "tell us about it. Thank you, and enjoy your ideas!";
+    "Two settings, off at first, are made in a terminal:\r"
+    "notionex --set skip-clock=on leaves the clock out when you come\r"
+    "back to the menu; notionex --set quote-once-a-day=on shows the\r"
+    "quote of the day before the first ADD of a day only.\r"
+    "\r"
+    "NOTIONEX is meant to grow with the people who use it: write down\r"
+    "a feature you miss (as an idea in NOTIONEX, of course) and tell\r"
+    "us about it. Thank you, and enjoy your ideas!";
 
 // Extra Features: the quotation and resource databases; the images sit in the indented rows.
 const std::string_view kQuotesAndResources =
@@ -98,6 +99,9 @@ const std::string_view kIdeaFiles =
     "\r"
     "To create, SELECT, RENAME or DELETE an idea file, choose\r"
     "the File Mgr icon on the main menu: the FILE MANAGER.\r"
+    "A file you DELETE goes to the folder TRASH in the\r"
+    "data directory, which keeps the last 20: SELECT it\r"
+    "there to bring it back.\r"
     "\r"
     "There are two ways to organize what you keep:\r"
     " - one file for everything, with a CATEGORY on each\r"
@@ -159,7 +163,10 @@ const std::string_view kEditingIdeas =
     "\r"
     "The idea then appears just as you typed it. Change what you\r"
     "like and choose SAVE to keep the changes, or DELETE to remove\r"
-    "the idea from the file for good; NOTIONEX asks you first.";
+    "the idea from the file; NOTIONEX asks you first. A deleted idea\r"
+    "is kept in the trash, TRASH.CRD, with the last 1,000 others:\r"
+    "SELECT that file, find the idea and choose Restore on its view\r"
+    "screen, and it goes back to the end of the file it came from.";
 
 // Browse/Search: viewing ideas.
 const std::string_view kViewingIdeas =

@@ -59,12 +59,15 @@ constexpr PanelFace kDeleteFaces[] = {{{36, 103, 147, 120}, ColourNumber{11}},
 constexpr MessagePanel kDeleteQuestion{
     {11, 20, 27, 62}, PanelStyle::Message, kDeleteText, kDeleteFaces, {13, 5}};
 
-// A deleted idea goes to the trash first, and the panel says how it comes
-// back; an idea deleted from the trash itself is gone.
+// A deleted idea goes to the trash first, from which its view screen's
+// Restore brings it back (the panel stands long enough to read how); an idea
+// deleted from the trash itself is gone.
 constexpr PanelText kDeletedText[] = {
     {FontId::HelvNarrow18, 41, 29,
-     "As you requested, the\r\ridea has been deleted.\r\rIt is kept in TRASH.CRD,\rand crdtool restore\rbrings it back."}};
+     "As you requested, the\r\ridea has been deleted.\r\rIt is in the trash: to bring\rit back, SELECT "
+     "TRASH.CRD,\rfind it and choose Restore."}};
 constexpr MessagePanel kDeleted{{10, 21, 33, 56}, PanelStyle::Plain, kDeletedText, {}, {}};
+constexpr int kDeletedToTrashPause = 3000;
 constexpr PanelText kGoneText[] = {
     {FontId::HelvNarrow18, 41, 29, "As you requested, the\r\ridea has been deleted.\r\rIt is gone forever."}};
 constexpr MessagePanel kGone{{10, 21, 33, 56}, PanelStyle::Plain, kGoneText, {}, {}};
@@ -220,7 +223,8 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     const PackStatus packed = p.active_card.pack();
     p.ideas.clear_buffer();
     if (packed == PackStatus::Success)
-        show_timed_panel(p.display, from_trash ? kGone : kDeleted, kDeletedPause);
+        show_timed_panel(p.display, from_trash ? kGone : kDeleted,
+                         from_trash ? kDeletedPause : kDeletedToTrashPause);
     else
         show_failure(p, kNotPacked, {});
     // The idea is gone: the pass loop ends.

@@ -4,8 +4,11 @@
 
 #include <array>
 
+#include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/idea_form.h"
+#include "common/trash_places.h"
+#include "ideas/restore_idea.h"
 #include "ideas/view_idea.h"
 #include "platform/display/screen_loop.h"
 
@@ -24,6 +27,11 @@ constexpr PixelRect kNoteFrames[] = {
     {36, 245, 106, 257}, {31, 240, 263, 295}, {16, 24, 559, 305}, {0, 17, 575, 319}};
 // The note's cells, recoloured with the display's current colour pair.
 constexpr CellRect kRecoloured{30, 4, 36, 32};
+// On an idea of the trash, Restore stands over Continue and as wide, clear
+// of the pictures that the note's box hides (cells relative to the form's
+// origin).
+constexpr int kRestoreCol = 42, kRestoreRow = 27, kRestoreWidth = 12;
+constexpr std::string_view kRestoreCaption = " Restore";
 
 void draw_note(Display& d, const ViewCardScreen& screen) {
     d.solid_box(screen.note_box);
@@ -64,16 +72,33 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
     d.solid_box(kCardBox);
 
     ObjectList form = make_idea_form(p.ideas);
+    // An idea of the trash can go back to its file from here.
+    const bool offers_restore = is_the_trash(p, active_file_path(p));
+    if (offers_restore)
+        form.objects.push_back(ScreenObject::button(std::string(kRestoreIdea), kRestoreCol, kRestoreRow,
+                                                    kRestoreWidth, 2, std::string(kRestoreCaption)));
     p.choice = Choice::object(form.name, std::string(idea_form::kContinue));
     place_in_panel(d, form, kFormRow, kFormCol);
     draw_objects(d, form);
     draw_idea_form_labels(d, form);
     draw_note(d, screen);
-    // Whatever ends the loop, nothing is done with it: the card is only shown.
+    // Apart from Restore, whatever ends the loop, nothing is done with it: the
+    // card is only shown.
     run_screen_loop(d, form, p.choice, DrawFirst::No);
+    if (offers_restore && p.choice.is(form, kRestoreIdea)) {
+        restore_shown_idea(p);
+        d.close_window(kViewWindow);
+        d.clear_screen();
+        d.flush();
+        return ViewEnd::FileClosed;
+    }
 
     if (find.print_select_mode == OnOff::On) {
         d.fill(screen.before_printit.pixels(), ColourNumber{16});
+        // Restore no longer answers: only the print question's buttons stand.
+        if (offers_restore)
+            d.fill(form.objects.back().relative_pixels().offset(kFormCol * kCellSize, kFormRow * kCellSize),
+                   ColourNumber{16});
         ObjectList printit = make_printit_list();
         place_in_panel(d, printit, kPrintItCell.row, kPrintItCell.col);
         run_screen_loop(d, printit, p.choice, DrawFirst::Yes);

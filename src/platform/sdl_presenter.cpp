@@ -12,6 +12,7 @@
 #include "platform/dos_charset.h"
 #include "platform/picture_icon.h"
 #include "platform/sdl_x11_clipboard.h"
+#include "platform/sdl_xlib_window.h"
 #include "platform/window_layout.h"
 
 namespace notionex {
@@ -227,6 +228,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::create(std::string* error) {
     set_icon(p->m_window);
     SDL_SetWindowMinimumSize(p->m_window, std::min(start.w, kPictureUnit.w),
                              std::min(start.h, kPictureUnit.h));
+    map_x11_window(p->m_window);
     SDL_ShowWindow(p->m_window);
     p->m_usable = usable;
     p->m_opened = WindowSize{start.w, start.h};
@@ -236,8 +238,10 @@ std::unique_ptr<SdlPresenter> SdlPresenter::create(std::string* error) {
 }
 
 SdlPresenter::~SdlPresenter() {
-    if (m_window)
+    if (m_window) {
+        settle_x11_window(m_window);
         SDL_DestroyWindow(m_window);
+    }
     SDL_Quit();
 }
 

@@ -13,9 +13,11 @@
 #include "common/idea_form.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
+#include "platform/display/file_dialog.h"
 #include "platform/display/font.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
+#include "platform/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -38,9 +40,10 @@ constexpr std::string_view kAddScreen = "Add a New Idea";
 constexpr std::string_view kEditScreen = "Edit an Idea";
 
 constexpr std::string_view kSetAsideHeadline = "A kept draft could not be read: it is";
-constexpr std::string_view kSetAsideAdvice =
-    "It has been set aside as DRAFT.BAD.  No idea file\rwas changed.";
-constexpr PanelCell kSetAsideButton{15, 22};
+constexpr std::string_view kSetAsideAdvice = "It has been set aside as";
+constexpr std::string_view kNothingChanged = "No idea file was changed.";
+constexpr PanelCell kSetAsideButton{17, 22};
+constexpr int kSetAsideRoom = (kPanel.right - kPanel.left + 1) * kCellSize - 2 * kTextX;
 
 constexpr PixelRect face_of(PanelCell at, int col_in_list) {
     const int col = at.col + col_in_list;
@@ -172,13 +175,18 @@ MessagePanel draft_question(const Draft& d, DraftPanelTexts& h) {
     return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), n), h.faces, kButtons};
 }
 
-MessagePanel draft_set_aside(std::string_view why, DraftPanelTexts& h) {
+MessagePanel draft_set_aside(std::string_view why, const std::string& aside, DraftPanelTexts& h) {
     h.values[0] = std::string(why) + ".";
+    // The folder from "~" inside the home directory; a long one shows its end.
+    h.values[1] = std::string(
+        end_that_fits(&font(kFont), dos_shown(home_relative_path(aside, session_home())), kSetAsideRoom));
     h.texts[0] = {kFont, kTextX, kHeadlineY, kSetAsideHeadline};
     h.texts[1] = {kFont, kTextX, kHeadlineY + 20, h.values[0]};
     h.texts[2] = {kFont, kTextX, kHeadlineY + 48, kSetAsideAdvice};
+    h.texts[3] = {kFont, kTextX, kHeadlineY + 68, h.values[1]};
+    h.texts[4] = {kFont, kTextX, kHeadlineY + 88, kNothingChanged};
     h.faces[0] = {continue_face(kSetAsideButton.row, kSetAsideButton.col)};
-    return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), 3),
+    return {kPanel, PanelStyle::Message, std::span<const PanelText>(h.texts.data(), 5),
             std::span<const PanelFace>(h.faces.data(), 1), kSetAsideButton};
 }
 
@@ -208,7 +216,9 @@ std::span<const NamedPanel> draft_panels() {
         for (size_t i = 1; i < kRows; ++i) {
             const std::string_view why =
                 i <= std::size(kReasons) ? to_string(kReasons[i - 1]) : kUnreadableDraft;
-            panels[i] = draft_set_aside(why, holders[i]);
+            panels[i] = draft_set_aside(
+                why, "/home/someone/.local/state/notionex/a/very/deep/folder/of/drafts/DRAFT-999.BAD",
+                holders[i]);
             names[i] = "Start: draft set aside (" + std::string(why) + ")";
             rows[i] = {names[i], &panels[i]};
         }
@@ -218,22 +228,29 @@ std::span<const NamedPanel> draft_panels() {
     return rows;
 }
 
-void offer_draft(Program& p) {
+namespace {
+
+// Offers the draft of the slot just taken: as the panel that says it was set
+// aside, by removing it when its card is in its file already, or by the
+// question. Restore makes the slot the program's own, so that the restored
+// screen keeps its draft where it lay.
+void offer_slot(Program& p, DraftSlot slot) {
+    const std::string path = slot.draft_path();
     Draft draft;
     std::string why;
     DraftPanelTexts holder;
-    switch (find_draft(p.fs, p.work_dir, &draft, &why)) {
+    switch (find_draft(p.fs, path, &draft, &why)) {
         case DraftFound::None:
             return;
         case DraftFound::SetAside:
-            show_message_panel(p, draft_set_aside(why, holder));
+            show_message_panel(p, draft_set_aside(why, set_aside_path_of(path), holder));
             p.choice = Choice::nothing();
             return;
         case DraftFound::Found:
             break;
     }
     if (already_in_file(p, draft)) {
-        (void)remove_draft(p.fs, p.work_dir);
+        (void)remove_draft(p.fs, path);
         p.choice = Choice::nothing();
         return;
     }
@@ -252,11 +269,26 @@ void offer_draft(Program& p) {
     } while (p.choice.is_key());
     close_message_panel(p.display, panel);
     p.display.flush();
-    if (p.choice.is(question, kRestore))
+    if (p.choice.is(question, kRestore)) {
+        p.draft_slot = std::move(slot);
         restore(p, draft);
-    else if (p.choice.is(question, kDiscard))
-        (void)remove_draft(p.fs, p.work_dir);
+    } else if (p.choice.is(question, kDiscard)) {
+        (void)remove_draft(p.fs, path);
+    }
     p.choice = Choice::nothing();
+}
+
+}  // namespace
+
+void offer_draft(Program& p) {
+    (void)move_old_draft(p.fs, p.work_dir, p.drafts_dir);
+    // One slot after another; a slot whose program still runs (its lock is
+    // held) is not this program's to offer.
+    for (const unsigned number : kept_draft_numbers(p.fs, p.drafts_dir)) {
+        DraftSlot slot;
+        if (take_draft_slot(p.fs, p.drafts_dir, number, &slot).is_ok())
+            offer_slot(p, std::move(slot));
+    }
 }
 
 }  // namespace notionex

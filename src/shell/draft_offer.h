@@ -10,8 +10,10 @@
 
 namespace notionex {
 
-// At start-up: a draft kept by an Add or Edit screen that did not end (the
-// program was killed, the power went) is named in a panel that offers
+// At start-up: a draft that an earlier version kept in the data directory is
+// moved to the drafts folder (move_old_draft); then each draft kept there by
+// an Add or Edit screen of a program that did not end (killed, the power
+// gone), and whose program no longer runs, is named in turn in a panel that offers
 // "Restore" and "Discard". Restore opens the same screen on the same file with
 // every field as typed (an edit on the card of the same stamp; when that card
 // is gone, as a new idea on the Add screen); Discard removes the draft; Esc
@@ -29,7 +31,7 @@ struct DraftPanelTexts {
     std::array<PanelFace, 2> faces;
 };
 MessagePanel draft_question(const Draft& draft, DraftPanelTexts& holder);
-MessagePanel draft_set_aside(std::string_view why, DraftPanelTexts& holder);
+MessagePanel draft_set_aside(std::string_view why, const std::string& set_aside_as, DraftPanelTexts& holder);
 
 // Those panels with their widest contents (a long path, a title of wide
 // letters filling its field, each reason for setting a draft aside), as drawn.

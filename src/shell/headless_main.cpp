@@ -1,14 +1,16 @@
 // notionex-headless: the program on an in-memory display, driven by a key script.
 //
 //   notionex-headless [--dir DIR] [--clock "YYYY-MM-DD HH:MM:SS"] [--printer FILE|QUEUE|DEVICE|offline]
-//                     [--shots DIR] [--open FILE] [--] SCRIPT
+//                     [--shots DIR] [--open FILE] [--no-last] [--] SCRIPT
 //
 // The command line is read by the parser crdtool uses (platform/command_line.h):
 // --dir=DIR as well as --dir DIR; an option given twice takes the later value.
 //
 // --open FILE starts with the idea file FILE active, as `notionex FILE` does: a
 // FILE that is missing or not an idea file is refused with the reason on
-// standard error and the run starts with no active file.
+// standard error and the run starts with no active file. Without it the run
+// starts with the file last made active in the file manager, as notionex
+// does, unless --no-last is given; the settings and drafts are notionex's own.
 //
 // Exit status: 0 when the script reaches the exit icon, 3 when the script is
 // used up while the program waits for input, 2 for a bad command line, no data
@@ -124,6 +126,8 @@ int main(int argc, char** argv) {
     CLI::Option* open_option = app.add_option("--open", open_file, "start with the idea file FILE active")
                                    ->type_name("FILE")
                                    ->check(not_empty());
+    bool no_last = false;
+    app.add_flag("--no-last", no_last, "without --open, start with no active file instead of the last one");
     // An option given again takes the later value, as it always has here
     // (a test's own --dir after the one its helper gives).
     for (CLI::Option* option : app.get_options([](const CLI::Option* o) { return o->nonpositional(); }))
@@ -158,8 +162,10 @@ int main(int argc, char** argv) {
     options.printer = printer;
     if (shots.empty())
         shots = options.work_dir;
+    take_own_folders(fs, "notionex-headless", &options);
     if (open_given)
         take_start_file(fs, open_file, "notionex-headless", &options);
+    take_last_file(fs, no_last ? LastFile::No : LastFile::Yes, "notionex-headless", &options);
 
     VirtualClock clock(start);
     if (!prepare_data_directory(fs, clock, options, &error, &options.start_problems))

@@ -1,6 +1,7 @@
 #include "shell/main_menu.h"
 
 #include "common/active_file.h"
+#include "common/settings.h"
 #include "extras/quote_of_the_day.h"
 #include "extras/resource_browser.h"
 #include "files/file_manager.h"
@@ -10,6 +11,7 @@
 #include "ideas/edit_idea.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
+#include "platform/display/file_dialog.h"
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/main_screen.h"
@@ -68,13 +70,43 @@ void find_text(Program& program) {
     close_active_file(program);
 }
 
+// Whether the quote of the day greets this Add: always, unless the user chose
+// to meet it once a day (quote-once-a-day), when only the first Add of a day
+// shows it. The day it was shown is kept with the settings, so that another
+// window, or the next start, knows it too.
+bool quote_greets_this_add(Program& program) {
+    const std::string today = day_text(program.clock.now());
+    bool greets = true;
+    change_settings(program, [&](Settings& s) {
+        greets = !s.quote_once_a_day || s.quote_shown != today;
+        if (s.quote_once_a_day)
+            s.quote_shown = today;
+    });
+    return greets;
+}
+
 void add_idea(Program& program) {
-    quote_with_renaming(program);
+    if (quote_greets_this_add(program))
+        quote_with_renaming(program);
     run_add_idea(program);
 }
 
+// The idea file made active in the file manager (selected, created or
+// renamed) is the one the next start begins with; a file deleted there is
+// forgotten. The path is kept whole, so that a data directory given as a
+// relative path still names it from another folder.
+void remember_active_file(Program& program, const std::string& before) {
+    const std::string now = active_file_path(program);
+    if (now == before)
+        return;
+    const std::string last = now.empty() ? std::string() : normalised_path(now);
+    change_settings(program, [&](Settings& s) { s.last_file = last; });
+}
+
 void file_manager(Program& program) {
+    const std::string before = active_file_path(program);
     (void)run_file_manager(program);
+    remember_active_file(program, before);
     // However the file manager ended, the menu goes on with the Add New icon
     // named; the main screen then puts the focus where it belongs.
     program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
@@ -194,9 +226,13 @@ void run_with_renamed(Program& program, const char* stored, const char* working,
 void run_main_menu(Program& program) {
     ObjectList map_list = make_map_list();
     connect_found_idea_screens(program);
+    // The clock greets the first main menu; when the main menu comes back, it
+    // runs again unless the user chose to skip it (skip-clock).
+    ClockRun clock = ClockRun::UntilKey;
     while (!program.choice.is(map::kList, map::kExit)) {
         reset_for_main_menu(program);
-        const KeyPress stopped_by = show_main_screen_until_key(program);
+        const KeyPress stopped_by = show_main_screen_until_key(program, clock);
+        clock = program.settings.skip_clock ? ClockRun::Skip : ClockRun::UntilKey;
         draw_active_file_box(program);
         // The quick find's keys open it from the running clock as well; any
         // other key that stops the clock is used up.

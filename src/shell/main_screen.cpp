@@ -254,8 +254,9 @@ int ms_to_next_second(Clock& clock) {
 // Runs the clock until a key is pressed; the key is used up. The clock always
 // runs at least once. The time is drawn when its second changes; between
 // passes the loop waits for input until the next second, so the wait costs no
-// processor time.
-KeyPress run_clock(Program& program) {
+// processor time. ClockRun::Skip: one pass, which shows the time and takes no
+// key.
+KeyPress run_clock(Program& program, ClockRun run) {
     Display& d = program.display;
     std::optional<CapturedDate> shown;
     KeyPress stopped_by;
@@ -266,7 +267,7 @@ KeyPress run_clock(Program& program) {
             shown = now;
         }
 
-        const PollResult poll = d.poll_key(WithMouse::No);
+        const PollResult poll = run == ClockRun::Skip ? PollResult{} : d.poll_key(WithMouse::No);
 
         for (size_t side = 0; side < kReturnFrameSides.size(); ++side) {
             if (side > 0)
@@ -275,6 +276,8 @@ KeyPress run_clock(Program& program) {
             d.line(l.x1, l.y1, l.x2, l.y2, LineStyle::Two);
             d.flush();
         }
+        if (run == ClockRun::Skip)
+            break;
 
         key_pressed = poll.key.scan != 0;
         stopped_by = poll.key;
@@ -333,13 +336,13 @@ ObjectList make_map_list() {
     return list;
 }
 
-KeyPress show_main_screen_until_key(Program& program) {
+KeyPress show_main_screen_until_key(Program& program, ClockRun run) {
     Display& d = program.display;
     draw_background(d);
     draw_icon_boxes(d);
     draw_images_and_labels(d);
     draw_header(d);
-    const KeyPress stopped_by = run_clock(program);
+    const KeyPress stopped_by = run_clock(program, run);
     draw_footer(program);
     return stopped_by;
 }

@@ -335,6 +335,10 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
     // again. Made before the program, whose card files it must outlive.
     DeviceErrorPanel device_errors(display);
     Program program(display, fs, clock, options.work_dir);
+    if (!options.drafts_dir.empty())
+        program.drafts_dir = options.drafts_dir;
+    program.config_dir = options.config_dir;
+    program.settings = options.settings;
     program.printer = make_printer_port(fs, options.printer, options.work_dir);
     program.device_errors = &device_errors;
     program.active_card.set_device_error_handler(&device_errors);

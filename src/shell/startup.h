@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/message_panel.h"
+#include "common/settings.h"
 #include "common/start_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -15,7 +16,13 @@
 namespace notionex {
 
 struct StartOptions {
-    std::string work_dir;             // the data directory
+    std::string work_dir;  // the data directory
+    // The program's own folders (platform/base_directories.h): where its
+    // drafts are kept (empty: in the data directory) and its settings file
+    // (empty: no settings are kept), and the settings it starts with.
+    std::string drafts_dir;
+    std::string config_dir;
+    Settings settings;
     std::string share_dir;            // where the shipped files are
     std::string printer = "offline";  // the printer, as make_printer_port names it
     // The active file to start with, once the screen files have been shown

@@ -171,6 +171,29 @@ TEST(Trash, RestoreGivesBackTheCardAtTheEndOfItsFileOrOfAnother) {
     EXPECT_TRUE(titles_in(fs, kTrash).empty());
 }
 
+// A restore by the stamp a card had in the trash when it was shown takes that
+// card wherever it stands now (another program took one before it out
+// meanwhile), and none when it has left the trash.
+TEST(Trash, ARestoreByTheStampShownTakesThatCardWhereverItNowStands) {
+    MemoryFileSystem fs;
+    ASSERT_TRUE(fs.create_directories("/d").is_ok());
+    write_titles(fs, "/d/IDEAS.CRD", {"kept"});
+    for (uint16_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(put_in_trash(fs, Clock::system(), kTrash, card_bytes("card " + std::to_string(i)),
+                                 stamp_of(i), "/d/IDEAS.CRD")
+                        .ok());
+    const CardStamp shown = stamps_in(fs, kTrash).at(1);  // card 2, "card 1"
+    ASSERT_TRUE(restore_from_trash(fs, Clock::system(), kTrash, 1, "").ok());
+    ASSERT_EQ(titles_in(fs, kTrash), (std::vector<std::string>{"card 1", "card 2"}))
+        << "card 2 is another now";
+    const TrashResult r = restore_from_trash(fs, Clock::system(), kTrash, 2, "", &shown);
+    ASSERT_TRUE(r.ok()) << trash_problem_text(r);
+    EXPECT_EQ(titles_in(fs, "/d/IDEAS.CRD"), (std::vector<std::string>{"kept", "card 0", "card 1"}));
+    EXPECT_EQ(titles_in(fs, kTrash), std::vector<std::string>{"card 2"});
+    EXPECT_EQ(restore_from_trash(fs, Clock::system(), kTrash, 1, "", &shown).status, TrashStatus::NoSuchCard);
+    EXPECT_EQ(titles_in(fs, kTrash), std::vector<std::string>{"card 2"});
+}
+
 // A restore that cannot put the card in its file (the file renamed or
 // removed, its folder read-only, the disk full) says why, and the card stays
 // in the trash as it was.

@@ -1,5 +1,6 @@
 // The draft file: its encoding, each way a damaged one is refused, setting it
-// aside, and the keeper that writes it while a screen runs.
+// aside, the keeper that writes it while a screen runs, the slots of the
+// programs that run at once and the move of an earlier version's draft.
 #include "common/draft.h"
 
 #include <gtest/gtest.h>
@@ -150,34 +151,38 @@ TEST(DraftFile, EachDamageIsRefusedWithItsReason) {
     EXPECT_EQ(decode_draft(good, kCard + 2, &out), DraftDecode::BadCard) << "a card of another size";
 }
 
+// The first slot's draft in the folder /d, where a program that holds no
+// other slot keeps its first draft.
+const std::string kDraftPath = "/d/DRAFT-1.NXD";
+
 TEST(DraftFile, ADamagedDraftIsSetAsideAndAWholeOneFound) {
     MemoryFileSystem fs;
     ASSERT_TRUE(fs.create_directories("/d").is_ok());
     const Draft d = sample(DraftScreen::Add);
     Draft found;
     std::string why;
-    EXPECT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::None);
+    EXPECT_EQ(find_draft(fs, kDraftPath, &found, &why), DraftFound::None);
 
-    ASSERT_TRUE(write_draft(fs, "/d", d).is_ok());
-    EXPECT_FALSE(fs.file_exists("/d/DRAFT.NXD.~NX"));
-    ASSERT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::Found);
+    ASSERT_TRUE(write_draft(fs, kDraftPath, d).is_ok());
+    EXPECT_FALSE(fs.file_exists(kDraftPath + ".~NX"));
+    ASSERT_EQ(find_draft(fs, kDraftPath, &found, &why), DraftFound::Found);
     EXPECT_EQ(found, d);
 
     std::vector<uint8_t> bytes = encode_draft(d);
     bytes[100] ^= 1;
-    put_file(fs, "/d/DRAFT.NXD", bytes);
-    EXPECT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::SetAside);
+    put_file(fs, kDraftPath, bytes);
+    EXPECT_EQ(find_draft(fs, kDraftPath, &found, &why), DraftFound::SetAside);
     EXPECT_EQ(why, "damaged");
-    EXPECT_FALSE(fs.file_exists("/d/DRAFT.NXD"));
+    EXPECT_FALSE(fs.file_exists(kDraftPath));
     std::vector<uint8_t> aside;
-    ASSERT_TRUE(fs.read_whole_file("/d/DRAFT.BAD", &aside).is_ok());
+    ASSERT_TRUE(fs.read_whole_file("/d/DRAFT-1.BAD", &aside).is_ok());
     EXPECT_EQ(aside, bytes);
-    EXPECT_EQ(find_draft(fs, "/d", &found, &why), DraftFound::None) << "offered once";
+    EXPECT_EQ(find_draft(fs, kDraftPath, &found, &why), DraftFound::None) << "offered once";
 }
 
 struct KeeperFixture {
     KeeperFixture() { (void)mem.create_directories("/d"); }
-    bool has_draft() { return mem.file_exists("/d/DRAFT.NXD"); }
+    bool has_draft() { return mem.file_exists(kDraftPath); }
     void type_title(const std::string& title) { EXPECT_TRUE(IdeaCard(program.ideas).set_title(title)); }
 
     MemoryFileSystem mem;
@@ -224,7 +229,7 @@ TEST(DraftKeeper, WritesEachChangeAndSyncsWithinTwoSecondsOfTheFirstUnsynced) {
     EXPECT_EQ(f.fs.calls(FsOp::Sync), 2u);
     Draft d;
     std::string why;
-    ASSERT_EQ(find_draft(f.mem, "/d", &d, &why), DraftFound::Found);
+    ASSERT_EQ(find_draft(f.mem, kDraftPath, &d, &why), DraftFound::Found);
     EXPECT_EQ(d.file, "QUILL   .CRD");
     EXPECT_FALSE(d.stamp.has_value());
     EXPECT_EQ(std::vector<uint8_t>(f.program.ideas.buffer().begin(), f.program.ideas.buffer().end()), d.card);
@@ -246,7 +251,7 @@ TEST(DraftKeeper, AnInputThatChangesNothingAndASaveWriteWhatWaits) {
     const auto draft_card = [&] {
         Draft d;
         std::string why;
-        EXPECT_EQ(find_draft(f.mem, "/d", &d, &why), DraftFound::Found) << why;
+        EXPECT_EQ(find_draft(f.mem, kDraftPath, &d, &why), DraftFound::Found) << why;
         return d.card;
     };
     const auto buffer = [&] {
@@ -274,7 +279,7 @@ TEST(DraftKeeper, AFailedWriteNeverStopsTheScreenAndTheNextChangeTriesAgain) {
     f.type_title("B");
     keeper.after_input();
     EXPECT_FALSE(f.has_draft());
-    EXPECT_FALSE(f.mem.file_exists("/d/DRAFT.NXD.~NX")) << "nothing half written is left";
+    EXPECT_FALSE(f.mem.file_exists(kDraftPath + ".~NX")) << "nothing half written is left";
     EXPECT_EQ(keeper.idle_after_ms(), kDraftWriteMs) << "a pause tries again";
     f.fs.clear();
     f.clock.sleep_ms(kDraftWriteMs);
@@ -345,15 +350,16 @@ TEST(DraftKeeper, WritesAtMostTenTimesASecondAndAlwaysBeforeTheSyncAndTheEnd) {
         after->drop_unsynced_data();
         Draft d;
         std::string why;
-        ASSERT_EQ(find_draft(*after, "/d", &d, &why), DraftFound::Found) << why;
+        ASSERT_EQ(find_draft(*after, kDraftPath, &d, &why), DraftFound::Found) << why;
         EXPECT_EQ(std::vector<uint8_t>(f.program.ideas.buffer().begin(), f.program.ideas.buffer().end()),
                   d.card);
     }
 }
 
-// On the host's disk, something planted at the draft's names after start-up
-// (a link to a file of the user's, a FIFO): the next key writes the draft all
-// the same, and what a link points to is left byte for byte as it was.
+// On the host's disk, something planted at the draft's names after its first
+// write (a link to a file of the user's, a FIFO): the next key writes the
+// draft all the same, and what a link points to is left byte for byte as it
+// was.
 TEST(DraftKeeper, WhatIsPlantedAtTheDraftsNamesIsNeverWrittenThrough) {
     struct Case {
         const char* what;
@@ -361,9 +367,9 @@ TEST(DraftKeeper, WhatIsPlantedAtTheDraftsNamesIsNeverWrittenThrough) {
         bool fifo;
     };
     const Case cases[] = {
-        {"a link at the temporary name", "DRAFT.NXD.~NX", false},
-        {"a link at the draft's name", "DRAFT.NXD", false},
-        {"a FIFO at the temporary name", "DRAFT.NXD.~NX", true},
+        {"a link at the temporary name", "DRAFT-1.NXD.~NX", false},
+        {"a link at the draft's name", "DRAFT-1.NXD", false},
+        {"a FIFO at the temporary name", "DRAFT-1.NXD.~NX", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,19 +385,106 @@ TEST(DraftKeeper, WhatIsPlantedAtTheDraftsNamesIsNeverWrittenThrough) {
         program.active_file = "QUILL   .CRD";
         DraftKeeper keeper(program, DraftScreen::Add);
         keeper.start_pass();
-        const std::string planted = dir + "/" + c.name;
-        ASSERT_EQ(c.fifo ? ::mkfifo(planted.c_str(), 0600) : ::symlink(victim.c_str(), planted.c_str()), 0);
-
         ASSERT_TRUE(IdeaCard(program.ideas).set_title("B"));
+        keeper.after_input();
+        ASSERT_EQ(program.draft_slot.draft_path(), dir + "/DRAFT-1.NXD");
+
+        const std::string planted = dir + "/" + c.name;
+        (void)::unlink(planted.c_str());
+        ASSERT_EQ(c.fifo ? ::mkfifo(planted.c_str(), 0600) : ::symlink(victim.c_str(), planted.c_str()), 0);
+        clock.sleep_ms(kDraftWriteMs);
+        ASSERT_TRUE(IdeaCard(program.ideas).set_title("Bi"));
         keeper.after_input();
         EXPECT_EQ(testing::read_file(victim), "the user's own file");
         Draft d;
         std::string why;
-        ASSERT_EQ(find_draft(FileSystem::real(), dir, &d, &why), DraftFound::Found) << why;
+        ASSERT_EQ(find_draft(FileSystem::real(), dir + "/DRAFT-1.NXD", &d, &why), DraftFound::Found) << why;
         EXPECT_EQ(std::vector<uint8_t>(program.ideas.buffer().begin(), program.ideas.buffer().end()), d.card);
-        EXPECT_FALSE(FileSystem::real().file_exists(dir + "/DRAFT.NXD.~NX"));
+        EXPECT_FALSE(FileSystem::real().file_exists(dir + "/DRAFT-1.NXD.~NX"));
         keeper.drop();
     }
+}
+
+// Each running program holds a slot of its own: a slot held is refused to
+// another (its draft is its program's), a free slot with a draft in it is not
+// taken for a new draft (that one waits for its offer), and a slot let go is
+// free again, its lock file gone.
+TEST(DraftSlots, AHeldSlotIsNoOneElsesAndAKeptDraftWaitsForItsOffer) {
+    MemoryFileSystem fs;
+    DraftSlot first, second;
+    ASSERT_TRUE(claim_free_draft_slot(fs, "/state", &first).is_ok()) << "the folder is made";
+    EXPECT_EQ(first.number(), 1u);
+    ASSERT_TRUE(claim_free_draft_slot(fs, "/state", &second).is_ok());
+    EXPECT_EQ(second.number(), 2u);
+    DraftSlot taken;
+    EXPECT_EQ(take_draft_slot(fs, "/state", 1, &taken).code(), FsCode::InUse);
+    EXPECT_FALSE(taken.held());
+
+    ASSERT_TRUE(write_draft(fs, first.draft_path(), sample(DraftScreen::Add)).is_ok());
+    first.release();
+    EXPECT_FALSE(fs.file_exists("/state/DRAFT-1.LCK"));
+    EXPECT_EQ(kept_draft_numbers(fs, "/state"), std::vector<unsigned>{1});
+    DraftSlot third;
+    ASSERT_TRUE(claim_free_draft_slot(fs, "/state", &third).is_ok());
+    EXPECT_EQ(third.number(), 3u) << "slot 1 keeps a draft to be offered";
+    ASSERT_TRUE(take_draft_slot(fs, "/state", 1, &taken).is_ok()) << "its program is gone";
+    EXPECT_EQ(taken.draft_path(), "/state/DRAFT-1.NXD");
+}
+
+// A draft of an earlier version, in the data directory, moved into the drafts
+// folder while the move is stopped at each of its file calls in turn (what was
+// not synced lost, no locks kept): once a second start has moved it, it is in
+// exactly one slot, byte for byte, and the old file is gone.
+TEST(DraftSlots, AnOldDraftMovedWithAStopAtAnyFileCallIsKeptOnce) {
+    const std::vector<uint8_t> old = encode_draft(sample(DraftScreen::Edit));
+    for (uint64_t n = 0;; ++n) {
+        SCOPED_TRACE("stopped at file call " + std::to_string(n));
+        MemoryFileSystem mem;
+        (void)mem.create_directories("/data");
+        mem.set_contents("/data/DRAFT.NXD", old);
+        FaultInjectingFileSystem fs(mem);
+        fs.fail_all_after(n);
+        const FsStatus moved = move_old_draft(fs, "/data", "/state");
+        const bool stopped = fs.injected_failures() > 0;
+        const std::unique_ptr<MemoryFileSystem> after = mem.snapshot();
+        after->drop_unsynced_data();
+        ASSERT_TRUE(move_old_draft(*after, "/data", "/state").is_ok());
+        EXPECT_FALSE(after->file_exists("/data/DRAFT.NXD"));
+        const std::vector<unsigned> kept = kept_draft_numbers(*after, "/state");
+        ASSERT_EQ(kept.size(), 1u);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(after->read_whole_file(draft_path_in("/state", kept[0]), &bytes).is_ok());
+        EXPECT_EQ(bytes, old);
+        if (!stopped) {
+            EXPECT_TRUE(moved.is_ok()) << moved.message();
+            break;
+        }
+        ASSERT_LT(n, 500u) << "the move never ends";
+    }
+}
+
+// On the host's disk: a link at the old draft's name is removed as a name and
+// what it points to is neither read as a draft nor changed; a folder there is
+// left alone.
+TEST(DraftSlots, WhatStandsAtTheOldDraftsNameIsNeverFollowed) {
+    testing::TempDir top;
+    FileSystem& fs = FileSystem::real();
+    const std::string data = top.file("data"), state = top.file("state");
+    ASSERT_TRUE(fs.create_directories(data).is_ok());
+    const std::string victim = top.file("victim");
+    const std::vector<uint8_t> bytes = encode_draft(sample(DraftScreen::Add));
+    testing::write_file(victim, std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(::symlink(victim.c_str(), (data + "/DRAFT.NXD").c_str()), 0);
+    ASSERT_TRUE(move_old_draft(fs, data, state).is_ok());
+    NameKind kind = NameKind::Other;
+    ASSERT_TRUE(fs.name_kind(data + "/DRAFT.NXD", &kind).is_ok());
+    EXPECT_EQ(kind, NameKind::Missing);
+    EXPECT_TRUE(kept_draft_numbers(fs, state).empty());
+    EXPECT_EQ(testing::read_file(victim), std::string(bytes.begin(), bytes.end()));
+
+    ASSERT_EQ(::mkdir((data + "/DRAFT.NXD").c_str(), 0700), 0);
+    ASSERT_TRUE(move_old_draft(fs, data, state).is_ok());
+    EXPECT_TRUE(fs.directory_exists(data + "/DRAFT.NXD"));
 }
 
 }  // namespace

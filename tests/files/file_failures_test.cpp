@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "cards/file_trash.h"
 #include "files/file_manager.h"
 #include "files/file_test_support.h"
 #include "platform/fault_injecting_file_system.h"
@@ -133,8 +134,11 @@ TEST(FileFailures, DeleteThatFailsSaysSoAndKeepsTheFile) {
     };
     for (const Case& c : {Case{"refused", false}, Case{"vanished", true}}) {
         FileManagerRun t;
-        if (!c.vanish)
-            t.fs.fail(FsOp::Remove, FsCode::AccessDenied);
+        // The file would be moved into the trash folder.
+        if (!c.vanish) {
+            t.fs.set_path_filter([](const std::string& p) { return p.find("/TRASH/QUILL ") != p.npos; });
+            t.fs.fail(FsOp::Rename, FsCode::AccessDenied);
+        }
         t.program.active_file = "QUILL   .CRD";
         t.presenter.choose("DeleteFile");
         t.presenter.text("q");
@@ -151,6 +155,8 @@ TEST(FileFailures, DeleteThatFailsSaysSoAndKeepsTheFile) {
         if (!c.vanish) {
             EXPECT_EQ(read_file(t.data.file("QUILL.CRD")), "quill");
         }
+        EXPECT_EQ(trashed_files(FileSystem::real(), file_trash_folder(t.data.path())).size(), 0u)
+            << "nothing went to the trash folder";
     }
 }
 

@@ -216,9 +216,9 @@ TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
                                         c.answer + "shot after\n" + kFinishAndExit,
                                     dir.path());
         EXPECT_EQ(r.exit_code, 0) << r.output;
-        // The question names the picked file (panel rows 5-23, columns 10-74).
+        // The question names the picked file (panel rows 5-24, columns 10-74).
         EXPECT_EQ(text_mismatch(load_shot(dir.file("question.png")),
-                                {{138, 108, 590, 119}, 15, FontId::HelvNarrow12, 138, 108, picked}),
+                                {{138, 86, 590, 97}, 15, FontId::HelvNarrow12, 138, 86, picked}),
                   "");
         EXPECT_EQ(text_mismatch(load_shot(dir.file("after.png")), bar_value("")), "") << "no file is active";
         EXPECT_EQ(exists(dir.file("QUILL.CRD")), c.kept) << c.answer;
@@ -228,11 +228,100 @@ TEST(FileManager, DeleteAsksFirstAndLeavesNoActiveFileWhateverTheAnswer) {
     }
 }
 
+// DELETE moves the file into the trash folder (the question says so); SELECT
+// of it there asks to put it back: NO leaves it there, YES puts it back byte
+// for byte and makes it the active file. A file of the trash folder is
+// deleted for good only on YES, which the focus does not start on.
+TEST(FileManager, DeleteMovesTheFileToTheTrashFolderFromWhichSelectBringsItBack) {
+    TempDir dir;
+    write_file(dir.file("QUILL.CRD"), "quill");
+    const std::string in_trash = std::string(kSelect) + "key T\nkey Enter\nkey Q\nkey Enter\n";
+    auto r = run_headless(std::string(kToFileManager) + kDelete + "key Q\nkey Enter\nkey Enter\n" + in_trash +
+                              "shot question\nkey Right\nkey Enter\nshot declined\n" + in_trash +
+                              "key Enter\nkey Enter\nchoose FILEr\nshot back\n" + kFinishAndExit,
+                          dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const testing::Shot question = load_shot(dir.file("question.png"));
+    const int h = font(FontId::HelvNarrow12).height;
+    // The panel (rows 5-24, columns 10-74) names where the file came from.
+    EXPECT_EQ(text_mismatch(question, {{117, 70, 590, 70 + h - 1},
+                                       15,
+                                       FontId::HelvNarrow12,
+                                       117,
+                                       70,
+                                       "This file is in the trash folder:"}),
+              "");
+    EXPECT_EQ(text_mismatch(question, {{117, 70 + 6 * h, 590, 70 + 7 * h - 1},
+                                       15,
+                                       FontId::HelvNarrow12,
+                                       117,
+                                       70 + 6 * h,
+                                       dir.file("QUILL.CRD") + "   "}),
+              "");
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("declined.png")), bar_value("")), "") << "nothing selected";
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("back.png")), bar_value(dir.file("QUILL.CRD") + "   ")), "");
+    EXPECT_EQ(read_file(dir.file("QUILL.CRD")), "quill");
+    std::vector<DirEntry> left;
+    ASSERT_TRUE(FileSystem::real().list_directory(dir.file("TRASH"), &left).is_ok());
+    EXPECT_EQ(left.size(), 2u) << "only the folder's own .NOTES and .LOCK";
+
+    // Deleted again, then deleted from the trash folder: Enter keeps it, YES
+    // throws it away.
+    const std::string delete_in_trash = std::string(kDelete) + "key T\nkey Enter\nkey Q\nkey Enter\n";
+    r = run_headless(std::string(kToFileManager) + kDelete + "key Q\nkey Enter\nkey Enter\n" +
+                         delete_in_trash + "shot for_good\nkey Enter\nshot kept\n" + delete_in_trash +
+                         "key Left\nkey Enter\n" + kFinishAndExit,
+                     dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("for_good.png")),
+                            {{117, 70, 590, 70 + h - 1},
+                             15,
+                             FontId::HelvNarrow12,
+                             117,
+                             70,
+                             "You are about to delete from the trash folder:"}),
+              "");
+    EXPECT_FALSE(exists(dir.file("QUILL.CRD")));
+    ASSERT_TRUE(FileSystem::real().list_directory(dir.file("TRASH"), &left).is_ok());
+    EXPECT_EQ(left.size(), 2u) << "gone for good";
+    std::vector<DirEntry> notes;
+    ASSERT_TRUE(FileSystem::real().list_directory(dir.file("TRASH/.NOTES"), &notes).is_ok());
+    EXPECT_TRUE(notes.empty());
+}
+
 // The headline and the reason of the file manager's failure panel (rows
 // 10-27, columns 14-65; text from row 3, column 3 of the panel).
 std::string failure_mismatch(const testing::Shot& shot, std::string_view headline, std::string_view reason) {
     const std::string first = text_mismatch(shot, cell_text({13, 17, 13, 62}, headline));
     return first.empty() ? text_mismatch(shot, cell_text({17, 17, 17, 62}, reason)) : first;
+}
+
+// A file of the trash folder never goes back over a file that took its name
+// since: SELECT says so, and both stay as they are.
+TEST(FileManager, SelectNeverPutsAFileOfTheTrashFolderBackOverAnother) {
+    TempDir dir;
+    write_file(dir.file("QUILL.CRD"), "old quill");
+    auto r = run_headless(
+        std::string(kToFileManager) + kDelete + "key Q\nkey Enter\nkey Enter\n" + kFinishAndExit, dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    write_file(dir.file("QUILL.CRD"), "new quill");
+    r = run_headless(std::string(kToFileManager) + kSelect +
+                         "key T\nkey Enter\nkey Q\nkey Enter\nkey Enter\n" +
+                         "shot refused\nkey Enter\nshot after\n" + kFinishAndExit,
+                     dir.path());
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(failure_mismatch(load_shot(dir.file("refused.png")), "Sorry!  The file could not be put back:",
+                               "A file of that name is there already, and it"),
+              "");
+    EXPECT_EQ(text_mismatch(load_shot(dir.file("after.png")), bar_value("")), "") << "nothing selected";
+    EXPECT_EQ(read_file(dir.file("QUILL.CRD")), "new quill");
+    std::vector<DirEntry> kept;
+    ASSERT_TRUE(FileSystem::real().list_directory(dir.file("TRASH"), &kept).is_ok());
+    ASSERT_EQ(kept.size(), 3u);
+    for (const DirEntry& e : kept)
+        if (e.name.starts_with("QUILL ")) {
+            EXPECT_EQ(read_file(dir.file("TRASH/" + e.name)), "old quill");
+        }
 }
 
 // Two programs: while another one has an idea file open (here the test

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "../cards/card_test_support.h"
+#include "common/active_file.h"
 #include "common/program.h"
 #include "files/file_test_support.h"
 #include "finding/find_flows.h"
 #include "finding/idea_files.h"
 #include "platform/display/screen_loop.h"
 #include "platform/fault_injecting_file_system.h"
+#include "read_only_file_system.h"
 
 namespace notionex {
 namespace {
@@ -61,13 +63,28 @@ std::string title_mismatch(const testing::Shot& shot, int i, const ShownLine& li
     return {};
 }
 
+// The quick find's count line showing `count`.
+ExpectedText count_line(std::string_view count) {
+    return {{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
+            3,
+            FontId::HelvNarrow12,
+            kWindowX + 16,
+            kWindowY + 42,
+            count};
+}
+
 std::string count_mismatch(const testing::Shot& shot, std::string_view count) {
-    return text_mismatch(shot, ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 200, kWindowY + 52},
-                                            3,
-                                            FontId::HelvNarrow12,
-                                            kWindowX + 16,
-                                            kWindowY + 42,
-                                            count});
+    return text_mismatch(shot, count_line(count));
+}
+
+// The idea file /d/IDEAS.CRD on `mem`, of cards with these titles.
+void write_titled_ideas(MemoryFileSystem& mem, Clock& clock, const std::vector<std::string>& titles) {
+    ASSERT_TRUE(mem.create_directories("/d").is_ok());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(mem, clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+    testing::append_titles(file, layout, titles);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
 }
 
 TEST(QuickFind, EachKeyNarrowsTheListAndMarksWhatMatched) {
@@ -152,33 +169,53 @@ TEST(QuickFind, EnterShowsTheHighlightedIdeaAndPrintItPrintsIt) {
     EXPECT_EQ(testing::read_file(path), before);
 }
 
+// How many pixels of two main screens differ below the clock's strip.
+int pixels_differing(const testing::Shot& a, const testing::Shot& b) {
+    int differ = 0;
+    for (int y = 48; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            differ += a.entry(x, y) != b.entry(x, y);
+    return differ;
+}
+
+// Ctrl+E opens the highlighted idea on the edit screen; after the revision is
+// saved the quick find comes back with the same query, its list made from the
+// file as it is now, and the main screen under it is as it was.
+TEST(QuickFind, CtrlEEditsTheHighlightedIdeaAndTheQuickFindComesBack) {
+    TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    testing::write_ideas(FileSystem::real(), path, kIdeas);
+    const auto r = run_headless(
+        "key Enter\nshot before\nkey Ctrl+F\ntype ro\nkey Down\nkey Ctrl+E\n"
+        "choose IDEA_TITLE\nkey End\nkey Backspace 5\ntype Tulips\nchoose ADD IDEA\nshot back\nkey Esc\n"
+        "key Enter\nshot after\n",
+        dir.path(), "2026-12-22 10:30:00", {"--open", path});
+    ASSERT_EQ(r.exit_code, 3) << r.output;
+    // The highlighted idea, Roses, was the one edited.
+    EXPECT_EQ(
+        testing::titles_in(FileSystem::real(), path),
+        (std::vector<std::string>{"Notes on na\x8Bve art", "Tulips", "Repair caf\x82", "Lisbon", "Soup"}));
+    // Back: "ro" now finds only the idea whose description holds ROSES.
+    const auto back = load_shot(dir.file("back.png"));
+    EXPECT_EQ(count_mismatch(back, "1 of 5 ideas"), "");
+    EXPECT_EQ(title_mismatch(back, 0, {"Notes on na\x8Bve art"}), "");
+    EXPECT_EQ(pixels_differing(load_shot(dir.file("after.png")), load_shot(dir.file("before.png"))), 0);
+}
+
 TEST(QuickFind, EscClosesItAndTheMainScreenIsAsItWas) {
     TempDir dir;
     const std::string path = dir.file("QUILL.CRD");
     testing::write_ideas(FileSystem::real(), path, kIdeas);
     const auto r = run_headless(
-        "key Enter\nkey Enter\nshot before\nkey Ctrl+F\ntype ro\nshot open\nkey Esc\n"
-        "shot after\n",
+        "key Enter\nshot before\nkey Ctrl+F\ntype ro\nshot open\nkey Esc\n"
+        "key Enter\nshot after\n",
         dir.path(), "2026-12-22 10:30:00", {"--open", path});
     ASSERT_EQ(r.exit_code, 3) << r.output;
     const auto before = load_shot(dir.file("before.png")), open = load_shot(dir.file("open.png")),
                after = load_shot(dir.file("after.png"));
-    int differ_open = 0, differ_after = 0;
-    // Below the clock's strip.
-    for (int y = 48; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) {
-            differ_open += open.entry(x, y) != before.entry(x, y);
-            differ_after += after.entry(x, y) != before.entry(x, y);
-        }
-    EXPECT_GT(differ_open, 10000);
-    EXPECT_EQ(differ_after, 0);
+    EXPECT_GT(pixels_differing(open, before), 10000);
+    EXPECT_EQ(pixels_differing(after, before), 0);
 }
-
-}  // namespace
-}  // namespace notionex
-
-namespace notionex {
-namespace {
 
 // A card on a sector that went bad after the file was last found whole (so
 // the open does not read the cards again): the quick find lists the ideas
@@ -186,15 +223,8 @@ namespace {
 // showing fewer as if that were all.
 TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     MemoryFileSystem mem;
-    ASSERT_TRUE(mem.create_directories("/d").is_ok());
     VirtualClock clock(testing::test_moment());
-    {
-        CardLayout layout = CardLayout::ideas();
-        CardFile file(mem, clock);
-        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/IDEAS.CRD", layout), OpenStatus::Success);
-        testing::append_titles(file, layout, {"one", "two", "three", "four", "five"});
-        ASSERT_EQ(file.close(), CloseStatus::Success);
-    }
+    write_titled_ideas(mem, clock, {"one", "two", "three", "four", "five"});
     FaultInjectingFileSystem fs(mem);
     fs.fail_reads_of_byte(26 + 3748 + 2 * 1820 + 100);  // inside card 3
     testing::ScriptedPresenter presenter;
@@ -204,15 +234,7 @@ TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     program.active_file = "IDEAS   .CRD";
     const std::string count = "2 of 2 ideas; 3 more could not be read";
     std::string shown = "not shown";
-    presenter.then([&] {
-        shown = text_mismatch(display.frame_buffer(),
-                              ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
-                                           3,
-                                           FontId::HelvNarrow12,
-                                           kWindowX + 16,
-                                           kWindowY + 42,
-                                           count});
-    });
+    presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line(count)); });
     presenter.key(Key::Esc);
     (void)run_quick_find(program);
     EXPECT_EQ(shown, "");
@@ -242,16 +264,8 @@ TEST(QuickFind, OpenedAgainItReadsOnlyAChangedFile) {
     // the main menu's reset closes the file.
     const auto quick_find = [&](const std::string& query, const std::string& count) {
         presenter.text(query);
-        presenter.then([&, count] {
-            shown.push_back(
-                text_mismatch(display.frame_buffer(),
-                              ExpectedText{{kWindowX + 14, kWindowY + 40, kWindowX + 400, kWindowY + 52},
-                                           3,
-                                           FontId::HelvNarrow12,
-                                           kWindowX + 16,
-                                           kWindowY + 42,
-                                           count}));
-        });
+        presenter.then(
+            [&, count] { shown.push_back(text_mismatch(display.frame_buffer(), count_line(count))); });
         presenter.key(Key::Esc);
         (void)run_quick_find(program);
         (void)program.active_card.close();
@@ -271,6 +285,49 @@ TEST(QuickFind, OpenedAgainItReadsOnlyAChangedFile) {
     }
     quick_find("zebra", "1 of 301 ideas");
     EXPECT_EQ(shown, std::vector<std::string>(4, ""));
+}
+
+// On a file that can only be read, Ctrl+E says so in a panel instead of
+// opening the edit screen, and the quick find is there again after it.
+TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
+    MemoryFileSystem mem;
+    VirtualClock clock(testing::test_moment());
+    write_titled_ideas(mem, clock, {"one", "two", "three"});
+    testing::ReadOnlyFileSystem fs(mem);
+    testing::ScriptedPresenter presenter;
+    Display display(presenter);
+    presenter.attach(&display.frame_buffer());
+    Program program(display, fs, clock, "/d");
+    program.active_file = "IDEAS   .CRD";
+    int edits = 0;
+    program.found_idea_screens.edit = [&](Program&, const FindSession&) {
+        ++edits;
+        return EditEnd::Done;
+    };
+    presenter.key(Key::Enter);  // the note that the file can only be read
+    presenter.ctrl('E');
+    std::string refused = "not shown";
+    presenter.then([&] {
+        // The panel's first line, at its place over the quick find.
+        refused = text_mismatch(display.frame_buffer(),
+                                ExpectedText{{16 * kCellSize + 20, 12 * kCellSize + 22, 16 * kCellSize + 330,
+                                              12 * kCellSize + 33},
+                                             15,
+                                             FontId::HelvNarrow12,
+                                             16 * kCellSize + 20,
+                                             12 * kCellSize + 22,
+                                             "Sorry!  The active file cannot be used for ideas:"});
+    });
+    presenter.key(Key::Enter);  // the panel that says why it cannot be edited
+    std::string shown = "not shown";
+    presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line("3 of 3 ideas")); });
+    presenter.key(Key::Esc);
+    const ChosenIdea chosen = run_quick_find(program);
+    EXPECT_FALSE(chosen.chosen());
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(refused, "");
+    EXPECT_EQ(shown, "");
+    close_active_file(program);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 //
 // Each tests/golden/*.script is run through notionex-headless with a fixed clock
 // on a fresh data directory (which starts with the shipped sample idea files),
-// ~/NOTIONEX in a home directory of its own, so the screens that show its path
-// (the file dialog, the DELETE question, the active file) show "~/NOTIONEX"
-// wherever the build folder lies;
+// ~/NOTIONEX in a home directory of its own (where the settings and drafts go
+// too, to ~/.config/notionex and ~/.local/state/notionex), so the screens
+// that show its path (the file dialog, the DELETE question, the active file)
+// show "~/NOTIONEX" wherever the build folder lies;
 // every `shot NAME` it takes is compared with the reference picture
 // tests/golden/SCRIPT/NAME.png and with the line `SCRIPT NAME HASH` of
 // tests/golden/hashes.txt (FNV-1a, 64 bits, over the palette entry of each of the
@@ -324,7 +325,9 @@ std::map<std::string, Picture> run_script(const std::string& name) {
         if (!run.printer.empty())
             argv.insert(argv.end(), {"--printer", home + "/" + run.printer});
         argv.push_back(run_path);
-        const auto r = testing::run_program(argv, {"HOME=" + home});
+        // The settings and drafts in the script's own home too (empty base
+        // directory variables count as unset), kept from run to run.
+        const auto r = testing::run_program(argv, {"HOME=" + home, "XDG_CONFIG_HOME=", "XDG_STATE_HOME="});
         // Only the last run must end while the program waits; the earlier ones
         // may end any way (a `crash`, the exit icon).
         if (i + 1 == scene.runs.size())

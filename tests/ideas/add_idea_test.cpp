@@ -332,7 +332,7 @@ TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
         }
         (void)f.program.active_card.close();
         EXPECT_EQ(cards_in(f.mem), c.stored);
-        EXPECT_EQ(f.mem.file_exists("/d/DRAFT.NXD"), c.draft_kept);
+        EXPECT_EQ(f.mem.file_exists("/d/DRAFT-1.NXD"), c.draft_kept);
     }
 }
 
@@ -728,7 +728,7 @@ TEST(AddIdea, EndToEndTypingWrapsAndContinueAsksFirst) {
         const auto r = testing::run_headless(typed + c.then + "choose \"EXIT  \"\n", dir.path(),
                                              "2026-12-22 10:30:00", {"--dir", data});
         ASSERT_EQ(r.exit_code, 0) << r.output;
-        EXPECT_FALSE(testing::exists(data + "/DRAFT.NXD"));
+        EXPECT_FALSE(testing::exists(testing::headless_drafts_dir(dir.path()) + "/DRAFT-1.NXD"));
         VirtualClock clock(kToday);
         CardLayout layout = CardLayout::ideas();
         CardFile file(FileSystem::real(), clock);

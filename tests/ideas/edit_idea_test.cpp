@@ -322,7 +322,7 @@ TEST(EditIdea, DeleteRemovesTheCardPacksTheFileAndKeepsTheOthersStamps) {
 
         expected.erase(expected.begin() + (c.line - 1));
         EXPECT_EQ(stored_cards(f.mem), expected);
-        EXPECT_EQ(f.presenter.paused_ms, 1000) << "the card-deleted panel";
+        EXPECT_EQ(f.presenter.paused_ms, 3000) << "the card-deleted panel, long enough to read the way back";
         VirtualClock clock(testing::test_moment());
         CardLayout layout = CardLayout::ideas();
         CardFile file(f.mem, clock);

@@ -31,19 +31,10 @@ need python3 python3
 need pdftotext poppler-utils
 need pdfinfo poppler-utils
 cupsd_bin=$(command -v cupsd)
-# Every wait is for what it needs, looked at five times a second, and bounded:
-# the bounds are far above what a machine loaded with three busy processes a
-# core takes, so only a fault reaches them.
-#   wait_for SECONDS COMMAND...   true as soon as COMMAND is; false when the
-#                                 time is up
-wait_for() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
-}
+# Every wait is for what it needs, looked at five times a second, and bounded
+# (wait_for SECONDS COMMAND...): the bounds are far above what a machine loaded
+# with three busy processes a core takes, so only a fault reaches them.
+source "$(dirname "$0")/../../scripts/wait_for.sh"
 
 work=$(mktemp -d)
 chmod 0755 "$work"

@@ -40,6 +40,7 @@
 #include "help/help_pages.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
+#include "ideas/restore_idea.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
 #include "platform/display/file_dialog.h"
@@ -211,9 +212,28 @@ const MessagePanel g_delete_question =
 std::array<PanelText, 2> g_trash_delete_texts;
 const MessagePanel g_trash_delete_question = trash_delete_question(
     "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/TRASH    .CRD", g_trash_delete_texts);
+std::array<PanelText, 2> g_trashed_delete_texts;
+const MessagePanel g_trashed_delete_question = trashed_file_delete_question(
+    "/home/someone/NOTIONEX/TRASH/RECIPES with a long name 2026-12-22 10.30.00 12.CRD",
+    g_trashed_delete_texts);
+// SELECT's question about a file of the trash folder: a long one deleted from
+// a long path, and one whose origin is not known.
+RestoreQuestionTexts g_restore_texts[2];
+const MessagePanel g_restore_questions[] = {
+    restore_file_question(
+        "/home/someone/NOTIONEX/TRASH/RECIPES with a long name 2026-12-22 10.30.00 12.CRD",
+        {"RECIPES 2026-12-22 10.30.00.CRD", "/home/someone/very/deep/folder/of/idea/files/RECIPES.CRD",
+         "2026-12-22 10:30:00", 1},
+        g_restore_texts[0]),
+    restore_file_question("~/NOTIONEX/TRASH/RECIPES 2026-12-22 10.30.00.CRD", {}, g_restore_texts[1]),
+};
 const NamedPanel kDeleteQuestion[] = {
     {"DELETE question", &g_delete_question, PanelButtons::YesNo},
-    {"DELETE question: the trash", &g_trash_delete_question, PanelButtons::YesNo}};
+    {"DELETE question: the trash", &g_trash_delete_question, PanelButtons::YesNo},
+    {"DELETE question: a file of the trash folder", &g_trashed_delete_question, PanelButtons::YesNo},
+    {"SELECT: put back a file of the trash folder", &g_restore_questions[0], PanelButtons::YesNo},
+    {"SELECT: put back a file of the trash folder, origin not known", &g_restore_questions[1],
+     PanelButtons::YesNo}};
 const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFilesHelp}};
 
 // The Add screen's panel for an active file that cannot hold ideas, once for
@@ -328,15 +348,32 @@ std::span<const NamedPanel> start_file_panels() {
 // The file manager's failure panels, with a name longer than the panel and the
 // longest reason a failed CREATE gives.
 constexpr std::string_view kLongName = "/home/someone/NOTIONEX/very/deep/folder/of/idea/files/RECIPES .CRD";
-std::array<FileFailureTexts, 3> g_failure_texts;
+std::array<FileFailureTexts, 5> g_failure_texts;
+FileTrashResult with_status(FileTrashStatus status, FsStatus fs = FsStatus::ok()) {
+    FileTrashResult r;
+    r.status = status;
+    r.fs = std::move(fs);
+    return r;
+}
 const MessagePanel g_failures[] = {
     file_failure_panel(FileAction::Create, kLongName,
                        "No file can be made in that folder (it may\rbe read-only).", g_failure_texts[0]),
     file_failure_panel(FileAction::Rename, kLongName, "Permission denied.", g_failure_texts[1]),
     file_failure_panel(FileAction::Delete, kLongName, "Permission denied.", g_failure_texts[2]),
+    // The longest reasons of the trash folder, which the panel breaks into lines.
+    file_failure_panel(FileAction::Delete, kLongName,
+                       failure_reason(with_status(
+                           FileTrashStatus::NoFolder,
+                           FsStatus::from_errno(EACCES, "create directory " + std::string(kLongName)))),
+                       g_failure_texts[3]),
+    file_failure_panel(FileAction::Restore, kLongName,
+                       failure_reason(with_status(FileTrashStatus::TargetTaken)), g_failure_texts[4]),
 };
-const NamedPanel kFailures[] = {
-    {"CREATE failed", &g_failures[0]}, {"RENAME failed", &g_failures[1]}, {"DELETE failed", &g_failures[2]}};
+const NamedPanel kFailures[] = {{"CREATE failed", &g_failures[0]},
+                                {"RENAME failed", &g_failures[1]},
+                                {"DELETE failed", &g_failures[2]},
+                                {"DELETE failed: the trash folder", &g_failures[3]},
+                                {"SELECT: the file could not be put back", &g_failures[4]}};
 
 const NamedPanel kResourceEndOfFile[] = {{"resource browser: end of file", &end_of_file_panel()}};
 
@@ -411,6 +448,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
         return std::span<const NamedPanel>(failures.named);
     },
     view_idea_panels,
+    restore_idea_panels,
     finding_panels,
     [] { return std::span<const NamedPanel>(kWorkingHelp); },
     [] { return std::span<const NamedPanel>(kFailures); },

@@ -30,8 +30,6 @@
 #include "shell/draft_offer.h"
 #include "test_support.h"
 
-extern char** environ;
-
 namespace notionex {
 namespace {
 
@@ -57,7 +55,7 @@ void queue_add(testing::QueuePresenter& presenter, std::string_view weekday = {}
 }
 
 // The next start on `fs`: a draft offered is restored and saved.
-void restart_and_restore(FileSystem& fs, const std::string& dir) {
+void restart_and_restore(FileSystem& fs, const std::string& dir, const std::string& drafts) {
     testing::QueuePresenter presenter;
     presenter.push_choose("Restore");
     presenter.push_choose("ADD IDEA");
@@ -65,6 +63,7 @@ void restart_and_restore(FileSystem& fs, const std::string& dir) {
     VirtualClock clock(testing::test_moment());
     Display display(presenter);
     Program program(display, fs, clock, dir);
+    program.drafts_dir = drafts;
     try {
         offer_draft(program);
     } catch (const QuitRequested&) {
@@ -72,12 +71,14 @@ void restart_and_restore(FileSystem& fs, const std::string& dir) {
     close_active_file(program);
 }
 
-// True when the draft in `dir` holds an idea that can be saved (a title and a
-// category typed, in part at least).
-bool saveable_draft_in(FileSystem& fs, const std::string& dir) {
+// True when the one draft in the drafts folder `drafts` holds an idea that can
+// be saved (a title and a category typed, in part at least).
+bool saveable_draft_in(FileSystem& fs, const std::string& drafts) {
+    const std::vector<unsigned> kept = kept_draft_numbers(fs, drafts);
+    EXPECT_LE(kept.size(), 1u) << "one program, one draft";
     Draft d;
     std::string why;
-    if (find_draft(fs, dir, &d, &why) != DraftFound::Found)
+    if (kept.empty() || find_draft(fs, draft_path_in(drafts, kept[0]), &d, &why) != DraftFound::Found)
         return false;
     CardLayout layout = CardLayout::ideas();
     std::copy(d.card.begin(), d.card.end(), layout.buffer().begin());
@@ -147,7 +148,7 @@ TEST(DraftKill, AnAddStoppedAtAnyFileCallLeavesTheIdeaOnceAtMost) {
             // What a restart finds: everything written before the stop, no locks.
             const std::unique_ptr<MemoryFileSystem> after = mem.snapshot();
             const bool draft_kept = saveable_draft_in(*after, "/d");
-            restart_and_restore(*after, "/d");
+            restart_and_restore(*after, "/d", "/d");
             const std::string loss = loss_in(*after, "/d/QUILL.CRD", draft_kept);
             if (!loss.empty()) {
                 ++losses;
@@ -211,7 +212,7 @@ TEST(DraftKill, ADraftWhoseCardIsInTheFileAlreadyIsNotOffered) {
         }
         if (c.changed)
             d.card[26] ^= 1;  // the title's second letter
-        ASSERT_TRUE(write_draft(fs, "/d", d).is_ok());
+        ASSERT_TRUE(write_draft(fs, "/d/DRAFT-1.NXD", d).is_ok());
 
         testing::QueuePresenter presenter;  // no answer: a question shown ends in a quit
         VirtualClock clock(testing::test_moment());
@@ -225,7 +226,7 @@ TEST(DraftKill, ADraftWhoseCardIsInTheFileAlreadyIsNotOffered) {
         }
         close_active_file(program);
         EXPECT_EQ(asked, c.offered);
-        EXPECT_EQ(fs.file_exists("/d/DRAFT.NXD"), c.offered) << "a draft not offered is removed";
+        EXPECT_EQ(fs.file_exists("/d/DRAFT-1.NXD"), c.offered) << "a draft not offered is removed";
         EXPECT_EQ(testing::titles_in(fs, "/d/QUILL.CRD"), (std::vector<std::string>{"Notes", "Roses"}));
     }
 }
@@ -235,8 +236,11 @@ int kills_wanted() {
     return n && *n ? std::atoi(n) : 12;
 }
 
-// Starts the headless program; its output goes to /dev/null.
-pid_t spawn(const std::vector<std::string>& argv) {
+// Starts the headless program on the data directory `data`, with its own
+// drafts folder; its output goes to /dev/null.
+pid_t spawn(const std::string& data, const std::vector<std::string>& argv) {
+    const std::vector<std::string> environment = testing::headless_environment(data);
+    std::vector<char*> env = testing::environment_with(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -247,7 +251,7 @@ pid_t spawn(const std::vector<std::string>& argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }
@@ -263,8 +267,8 @@ TEST(DraftKill, TheProgramKilledAtRandomDuringAnAddLeavesTheIdeaOnceAtMost) {
         const std::string path = data + "/QUILL.CRD";
         testing::write_ideas(FileSystem::real(), path, kIdeas);
         const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = spawn({testing::headless_binary(), "--dir", data, "--clock", "2026-12-22 10:30:00",
-                                 "--open", path, top.file("script.txt")});
+        const pid_t pid = spawn(data, {testing::headless_binary(), "--dir", data, "--clock",
+                                       "2026-12-22 10:30:00", "--open", path, top.file("script.txt")});
         EXPECT_GT(pid, 0);
         if (kill_after) {
             std::this_thread::sleep_for(*kill_after);
@@ -288,8 +292,9 @@ TEST(DraftKill, TheProgramKilledAtRandomDuringAnAddLeavesTheIdeaOnceAtMost) {
         const std::string data = top.file("run" + std::to_string(i));
         const std::chrono::microseconds after(when(random));
         (void)trial(data, after);
-        const bool draft_kept = saveable_draft_in(FileSystem::real(), data);
-        restart_and_restore(FileSystem::real(), data);
+        const std::string drafts = testing::headless_drafts_dir(data);
+        const bool draft_kept = saveable_draft_in(FileSystem::real(), drafts);
+        restart_and_restore(FileSystem::real(), data, drafts);
         const std::string loss = loss_in(FileSystem::real(), data + "/QUILL.CRD", draft_kept);
         if (!loss.empty()) {
             ++losses;

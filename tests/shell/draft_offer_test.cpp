@@ -9,7 +9,10 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
+#include "common/active_file.h"
+#include "files/file_test_support.h"
 #include "finding/idea_files.h"
+#include "ideas/add_idea.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -74,10 +77,27 @@ std::vector<StoredCard> cards_in(const std::string& path) {
     return out;
 }
 
+// The drafts the runs on the data directory `dir` keep, in their folder.
+std::vector<unsigned> drafts_of(const std::string& dir) {
+    return kept_draft_numbers(FileSystem::real(), testing::headless_drafts_dir(dir));
+}
+
+bool has_draft(const std::string& dir) {
+    return !drafts_of(dir).empty();
+}
+
+// The one draft the runs on `dir` keep.
 Draft draft_in(const std::string& dir) {
     Draft d;
     std::string why;
-    EXPECT_EQ(find_draft(FileSystem::real(), dir, &d, &why), DraftFound::Found) << why;
+    const std::vector<unsigned> kept = drafts_of(dir);
+    EXPECT_EQ(kept.size(), 1u);
+    if (kept.empty())
+        return d;
+    EXPECT_EQ(
+        find_draft(FileSystem::real(), draft_path_in(testing::headless_drafts_dir(dir), kept[0]), &d, &why),
+        DraftFound::Found)
+        << why;
     return d;
 }
 
@@ -128,7 +148,7 @@ TEST(Drafts, WhatWasTypedOnAddSurvivesACrashAndRestoreSavesItAsTyped) {
     const auto cards = cards_in(path);
     ASSERT_EQ(cards.size(), 6u);
     EXPECT_EQ(cards[5].bytes, draft.card);
-    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+    EXPECT_FALSE(has_draft(dir.path()));
 }
 
 // Keys that are not the question's buttons (such as those that passed the
@@ -177,7 +197,7 @@ TEST(Drafts, AnEditOfTheThirdCardIsRestoredOnThatCardAndSavedWithItsStamp) {
     EXPECT_EQ(after[2].stamp, before[2].stamp);
     for (const size_t other : {0u, 1u, 3u, 4u})
         EXPECT_EQ(after[other].bytes, before[other].bytes) << other;
-    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+    EXPECT_FALSE(has_draft(dir.path()));
 }
 
 TEST(Drafts, ADraftOfAGoneCardComesBackOnTheAddScreen) {
@@ -212,11 +232,11 @@ TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
         write_ideas(FileSystem::real(), path, kIdeas);
         auto r = testing::run_headless(first, dir.path());
         ASSERT_EQ(r.exit_code, 70) << r.output;
-        if (exists(dir.file("DRAFT.NXD"))) {
+        if (has_draft(dir.path())) {
             r = testing::run_headless(std::string("choose Discard\n") + kExit, dir.path());
             ASSERT_EQ(r.exit_code, 0) << r.output;
         }
-        EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+        EXPECT_FALSE(has_draft(dir.path()));
         EXPECT_EQ(cards_in(path).size(), 5u);
         // The next start offers nothing: the main menu takes the keys at once.
         r = testing::run_headless(kExit, dir.path());
@@ -224,8 +244,31 @@ TEST(Drafts, DiscardAndLeavingByContinueLeaveNoDraft) {
     }
 }
 
-TEST(Drafts, ADraftOfRandomBytesIsSetAsideAndTheProgramStarts) {
+// A draft an earlier version kept in the data directory is moved to the
+// drafts folder at the next start and offered from there, and one of random
+// bytes is set aside there.
+TEST(Drafts, AnOldDraftOfTheDataDirectoryIsOfferedFromTheDraftsFolder) {
     testing::TempDir dir;
+    const std::string path = dir.file("QUILL.CRD");
+    write_ideas(FileSystem::real(), path, kIdeas);
+    auto r = testing::run_headless(std::string(kSelectQuill) + kTypeOnAdd + kPauseAndCrash, dir.path());
+    ASSERT_EQ(r.exit_code, 70) << r.output;
+    const std::string kept =
+        draft_path_in(testing::headless_drafts_dir(dir.path()), drafts_of(dir.path())[0]);
+    const std::string bytes = testing::read_file(kept);
+    // Where an earlier version kept it.
+    ASSERT_EQ(std::rename(kept.c_str(), dir.file("DRAFT.NXD").c_str()), 0);
+
+    r = testing::run_headless(std::string("choose Restore\nchoose ADD IDEA\nchoose Continue\n") + kExit,
+                              dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
+    EXPECT_FALSE(has_draft(dir.path()));
+    const auto cards = cards_in(path);
+    ASSERT_EQ(cards.size(), 6u);
+    CardLayout layout = CardLayout::ideas();
+    EXPECT_EQ(card_of(layout, cards[5].bytes).title(), "Bicycle repair");
+
     std::string noise;
     uint32_t x = 12345;
     for (int i = 0; i < 3000; ++i) {
@@ -234,10 +277,84 @@ TEST(Drafts, ADraftOfRandomBytesIsSetAsideAndTheProgramStarts) {
     }
     testing::write_file(dir.file("DRAFT.NXD"), noise);
     // Continue closes the panel that reports it; then the main menu.
-    const auto r = testing::run_headless(std::string("choose Continue\n") + kExit, dir.path());
+    r = testing::run_headless(std::string("choose Continue\n") + kExit, dir.path());
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_FALSE(exists(dir.file("DRAFT.NXD")));
-    EXPECT_EQ(testing::read_file(dir.file("DRAFT.BAD")), noise);
+    EXPECT_FALSE(has_draft(dir.path()));
+    EXPECT_EQ(testing::read_file(testing::headless_drafts_dir(dir.path()) + "/DRAFT-1.BAD"), noise);
+}
+
+// The title of the draft in slot `number` of the runs on `dir`.
+std::string title_of_draft(const std::string& dir, unsigned number) {
+    Draft d;
+    std::string why;
+    if (find_draft(FileSystem::real(), draft_path_in(testing::headless_drafts_dir(dir), number), &d, &why) !=
+        DraftFound::Found)
+        return "(" + why + ")";
+    CardLayout layout = CardLayout::ideas();
+    return card_of(layout, d.card).title();
+}
+
+// Two programs typing at once, each on an idea file of its own: the one
+// started second is not offered the first one's live typing and keeps a
+// draft of its own beside it; once both have stopped (the second killed, the
+// first ended with its typing unsaved), the next start offers both, and
+// Restore puts each in its own file.
+TEST(Drafts, TwoProgramsTypingAtOnceKeepADraftEachAndBothAreOfferedOnceBothHaveStopped) {
+    testing::TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("QUILL.CRD"), kIdeas);
+    write_ideas(FileSystem::real(), dir.file("ROSES.CRD"), {kIdeas[1]});
+    {
+        // The first program, here in the test's process, types on Add.
+        testing::ScriptedPresenter presenter;
+        Display display(presenter);
+        presenter.attach(&display.frame_buffer());
+        VirtualClock clock(testing::test_moment());
+        Program first(display, FileSystem::real(), clock, dir.path());
+        first.drafts_dir = testing::headless_drafts_dir(dir.path());
+        first.active_file = "QUILL   .CRD";
+        presenter.choose("Category");
+        presenter.text("Business");
+        presenter.choose("IDEA_TITLE");
+        presenter.text("Window one");
+        // A move of the focus writes what was typed.
+        presenter.choose("IDEA_DESCRIPTION");
+        presenter.then([&] {
+            ASSERT_EQ(drafts_of(dir.path()), std::vector<unsigned>{1});
+            // The second program starts while the first types: its first keys
+            // go to the main menu (a question would take only its buttons, and
+            // the choose of Add New would fail with 2), and it is killed while
+            // it types on Add.
+            const auto r = testing::run_headless(
+                "key Enter\nchoose ADD A NEW IDEA\nkey Right\nkey Enter\nchoose Category\ntype Garden\n"
+                "choose IDEA_TITLE\ntype Window two\nwait 150\ncrash\n",
+                dir.path(), "2026-12-22 10:30:00", {"--open", dir.file("ROSES.CRD")});
+            EXPECT_EQ(r.exit_code, 70) << r.output;
+            EXPECT_EQ(drafts_of(dir.path()), (std::vector<unsigned>{1, 2}));
+            EXPECT_EQ(title_of_draft(dir.path(), 1), "Window one")
+                << "the first program's draft is untouched";
+            EXPECT_EQ(title_of_draft(dir.path(), 2), "Window two");
+        });
+        presenter.text("Lamps");
+        // The script runs out: the program ends with the typing unsaved.
+        try {
+            run_add_idea(first);
+        } catch (const QuitRequested&) {
+        }
+        close_active_file(first);
+    }
+    EXPECT_EQ(drafts_of(dir.path()), (std::vector<unsigned>{1, 2}));
+    const auto r = testing::run_headless(
+        std::string("choose Restore\nchoose ADD IDEA\nchoose Continue\nchoose Restore\nchoose ADD IDEA\n"
+                    "choose Continue\n") +
+            kExit,
+        dir.path());
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(has_draft(dir.path()));
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), dir.file("QUILL.CRD")),
+              (std::vector<std::string>{"Notes", "Roses", "Repair cafe", "Lisbon", "Soup", "Window one"}));
+    EXPECT_EQ(testing::titles_in(FileSystem::real(), dir.file("ROSES.CRD")),
+              (std::vector<std::string>{"Roses", "Window two"}));
 }
 
 }  // namespace

@@ -257,11 +257,18 @@ struct CommandLineCase {
 
 TEST(StartFile, WindowProgramAnswersInTheTerminal) {
     const CommandLineCase cases[] = {
-        {{"--help"}, 0, "usage: notionex [FILE]"},
-        {{"-h"}, 0, "usage: notionex [FILE]"},
+        {{"--help"}, 0, "usage: notionex [--no-last] [FILE]"},
+        {{"-h"}, 0, "usage: notionex [--no-last] [FILE]"},
         {{"--version"}, 0, "notionex 2.0.0\n"},
         {{"--bogus"}, 2, "notionex: unknown option --bogus"},
         {{"A.CRD", "B.CRD"}, 2, "notionex: only one FILE may be given"},
+        {{"--set"}, 2, "notionex: --set needs NAME=VALUE"},
+        {{"--set", "clock=on"},
+         2,
+         "notionex: there is no setting \"clock\"; the settings are skip-clock, "
+         "quote-once-a-day\n"},
+        {{"--set=skip-clock=yes"}, 2, "notionex: the value of skip-clock is on or off, not \"yes\""},
+        {{"--set", "skip-clock=on", "A.CRD"}, 2, "notionex: --set takes no FILE and no --no-last"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv = {kWindowProgram};
@@ -288,6 +295,140 @@ TEST(StartFile, HeadlessRunnerAnswersInTheTerminal) {
         const auto r = testing::run_program(argv);
         EXPECT_EQ(r.exit_code, c.exit_code) << c.args[0];
         EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args[0] << ": " << r.output;
+    }
+}
+
+}  // namespace
+}  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// What the main screen's active-file box shows for the idea file `path` named
+// by its full path (empty: no active file).
+testing::ExpectedText active_file_shown(const std::string& path) {
+    static std::string fit;
+    fit = path.empty() ? std::string()
+                       : std::string(end_that_fits(
+                             &font(FontId::HelvNarrow8pt),
+                             dialog_file_path(dos_shown(path_dirname(path)), dos_shown(path_basename(path))),
+                             kActiveFileBox.x2 - kActiveFileX));
+    return {kActiveFileBox, 15, FontId::HelvNarrow8pt, kActiveFileX, kActiveFileY, fit};
+}
+
+// The idea file last made active in the file manager is active at the next
+// start while it is there; --no-last starts with none (and forgets nothing),
+// a file named at start wins, and a last file that is gone is told and left
+// out. A start that selects nothing makes no settings file.
+TEST(StartFile, TheFileLastSelectedIsActiveAtTheNextStart) {
+    TempDir top;
+    const std::string data = top.file("data");
+    ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    const std::string quill = copy_of("SAMPLE01.CRD", data + "/QUILL.CRD");
+    const std::string roses = copy_of("SAMPLE02.CRD", data + "/ROSES.CRD");
+    const std::string settings = testing::headless_config_dir(data) + "/settings";
+    auto r = run_headless("key Enter\nchoose \"EXIT  \"\n", data);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(testing::exists(settings)) << "nothing was set or selected";
+    r = run_headless(
+        "key Enter\nchoose FILEr\nchoose Defaultfile\nkey Q\nkey Enter\nkey Enter\nchoose \"EXIT  \"\n",
+        data);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(read_file(settings).find("\nlast-file=" + quill + "\n"), std::string::npos)
+        << read_file(settings);
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string active;  // the file active at start; empty: none
+        const char* told;    // on standard error; nullptr: nothing
+        bool remove_last = false;
+    };
+    const Case cases[] = {
+        {"the last file", {}, quill, nullptr},
+        {"--no-last", {"--no-last"}, "", nullptr},
+        {"a file named at start", {"--open", roses}, roses, nullptr},
+        {"the last file again: neither forgot it", {}, quill, nullptr},
+        {"the last file gone", {}, "", "notionex-headless: the last active file ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.remove_last) {
+            ASSERT_EQ(std::rename(quill.c_str(), top.file("away.CRD").c_str()), 0);
+        }
+        r = run_headless("key Enter\nshot main\nchoose \"EXIT  \"\n", data, "2026-12-22 10:30:00", c.args);
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(testing::text_mismatch(load_shot(data + "/main.png"), active_file_shown(c.active)), "");
+        if (c.told) {
+            EXPECT_NE(r.output.find(std::string(c.told) + quill +
+                                    ": there is no such file; starting with no "
+                                    "active file"),
+                      std::string::npos)
+                << r.output;
+        } else {
+            EXPECT_EQ(r.output, "");
+        }
+    }
+}
+
+// The two settings are off until set: the clock runs whenever the main menu
+// comes back, and the quote of the day greets every Add. `notionex --set`
+// turns them on (and off again): skip-clock leaves the clock out when the
+// main menu comes back (the first main menu still shows it), and
+// quote-once-a-day shows the quote before the first Add of a day only. Each
+// script gets through only when the screens come as the settings say.
+TEST(StartFile, SkipClockAndQuoteOnceADayAreOffUntilSetAndThenDoWhatTheySay) {
+    TempDir top;
+    const std::string data = top.file("data");
+    ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    const std::string quill = copy_of("SAMPLE01.CRD", data + "/QUILL.CRD");
+    // Back from the quotes, Enter chooses Help at once only without the clock.
+    const std::string clock_skipped =
+        "key Enter\nchoose INSPIRATIONS\nchoose NO\nkey Enter\nchoose RETURN TO MAIN\nchoose \"EXIT  \"\n";
+    // The second Add of the day goes straight to the Add screen only when the
+    // quote greets once a day.
+    // (A choice of an icon stops a running clock and is taken by the main
+    // menu, so these scripts do not depend on skip-clock.)
+    const std::string quote_once =
+        "key Enter\nchoose ADD A NEW IDEA\nchoose NO\nchoose Continue\nchoose ADD A NEW IDEA\n"
+        "choose Continue\nchoose \"EXIT  \"\n";
+    // The first Add of a day meets the quote.
+    const std::string quote_first =
+        "key Enter\nchoose ADD A NEW IDEA\nchoose NO\nchoose Continue\nchoose \"EXIT  \"\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> set;
+        const std::string& script;
+        const char* clock;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"the clock, not set", {}, clock_skipped, "2026-12-22 10:30:00", 2},
+        {"the quote, not set", {}, quote_once, "2026-12-22 10:30:00", 2},
+        {"skip-clock on", {"skip-clock=on"}, clock_skipped, "2026-12-22 10:30:00", 0},
+        {"quote-once-a-day on", {"quote-once-a-day=on"}, quote_once, "2026-12-22 10:30:00", 0},
+        {"the quote greets the next day's first Add", {}, quote_first, "2026-12-23 09:00:00", 0},
+        {"skip-clock off again", {"skip-clock=off"}, clock_skipped, "2026-12-23 09:00:00", 2},
+        {"quote-once-a-day off again", {"--set=quote-once-a-day=off"}, quote_once, "2026-12-23 09:00:00", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.set.empty()) {
+            std::vector<std::string> argv = {kWindowProgram};
+            for (const std::string& s : c.set) {
+                if (!s.starts_with("--"))
+                    argv.push_back("--set");
+                argv.push_back(s);
+            }
+            const auto set = testing::run_program(argv, testing::headless_environment(data));
+            EXPECT_EQ(set.exit_code, 0) << set.output;
+            EXPECT_NE(set.output.find("skip-clock="), std::string::npos) << set.output;
+        } else if (c.exit_code == 2) {
+            EXPECT_FALSE(testing::exists(testing::headless_config_dir(data) + "/settings"))
+                << "no setting was changed";
+        }
+        const auto r = run_headless(c.script, data, c.clock, {"--open", quill});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
     }
 }
 

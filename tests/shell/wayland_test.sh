@@ -16,52 +16,36 @@
 #   wayland_test.sh NOTIONEX
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "wayland test: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../../scripts/xvfb_session.sh"
+test_session "wayland test" weston weston-info weston-screenshooter Xvfb convert
 skip() {
     echo "wayland test: skipped: $*"
     exit 77
 }
-source "$(dirname "$0")/../../scripts/require_tools.sh"
-require_tools weston weston-info weston-screenshooter Xvfb convert
 
 # The compositor's socket lives in a private runtime directory.
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# The graphics libraries' shader cache goes to this run's folder, not the
-# home directory.
-export XDG_CACHE_HOME=$work/cache
 export WAYLAND_DISPLAY=notionex-test-$$
 size=(--width=1280 --height=960)  # 4:3, so the full-screen window shows the picture without bars
 
 # Starts weston with these extra arguments (the kiosk shell shows the one window
-# full screen; --debug lets weston-screenshooter in); waits until a client can
-# talk to it. Its log is $work/weston.log.
+# full screen; --debug lets weston-screenshooter in) and waits until a client
+# can talk to it; returns 1 when weston ends at its start (the backend does
+# not work here). Its log is $work/weston.log. A weston that neither ends nor
+# answers within 60 s fails the test: it is there but stuck.
 start_weston() {
     weston --socket="$WAYLAND_DISPLAY" --shell=kiosk-shell.so --use-pixman --idle-time=0 --no-config --debug \
         "${size[@]}" "$@" >"$work/weston.log" 2>&1 &
     weston_pid=$!
     pids+=("$weston_pid")
-    for _ in $(seq 100); do
-        kill -0 "$weston_pid" 2>/dev/null || return 1
-        weston-info >"$work/globals.txt" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_for 60 eval 'weston-info >"$work/globals.txt" 2>/dev/null || ! kill -0 "$weston_pid" 2>/dev/null' ||
+        fail "weston did not answer within 60 s: $(tail -n 3 "$work/weston.log" | tr '\n' ' ')"
+    kill -0 "$weston_pid" 2>/dev/null
 }
 stop_weston() {
     kill "$weston_pid" 2>/dev/null || true
-    wait "$weston_pid" 2>/dev/null || true
+    reap "$weston_pid"
 }
 
 if ! start_weston --backend=headless-backend.so; then
@@ -73,12 +57,8 @@ else
     stop_weston
     echo "wayland test: weston's headless backend offers no seat, which SDL's wayland driver needs;" \
         "weston's X11 backend on a private Xvfb stands in"
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || skip "Xvfb does not start here: $(cat "$work/xvfb.log")"
-    DISPLAY=":$(head -n1 "$work/display")" start_weston --backend=x11-backend.so ||
+    start_xvfb 1600x1200 || skip "Xvfb does not start here: $(cat "$work/xvfb.log")"
+    start_weston --backend=x11-backend.so ||
         skip "weston's X11 backend does not start here: $(tail -n 3 "$work/weston.log" | tr '\n' ' ')"
     grep -q "interface: 'wl_seat'" "$work/globals.txt" || skip "no weston backend here offers a seat"
 fi
@@ -96,9 +76,11 @@ capture() {
 
 # What the first title screen shows at a few points of the 640 x 350 picture:
 # the blue ground in the corners and beside the box, the grey title band, the
-# white box.
-title_points=("2,2 srgb(0,0,170)" "637,347 srgb(0,0,170)" "40,200 srgb(0,0,170)" "320,100 srgb(85,85,85)"
-    "100,150 srgb(255,255,255)")
+# white box. The top left corner is left out: weston's pointer rests there,
+# and once the window has the pointer the screenshot shows its cursor over
+# that corner (7 x 7 pixels of the picture).
+title_points=("637,2 srgb(0,0,170)" "2,347 srgb(0,0,170)" "637,347 srgb(0,0,170)" "40,200 srgb(0,0,170)"
+    "320,100 srgb(85,85,85)" "100,150 srgb(255,255,255)")
 # Empty when $work/now.png shows the title screen, else the first point that differs.
 title_mismatch() {
     local point got
@@ -109,22 +91,14 @@ title_mismatch() {
 }
 
 # SDL gets the wayland driver only, and no X display to fall back to.
-env -u DISPLAY SDL_VIDEODRIVER=wayland NOTIONEX_HOME="$work/home" \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$program" >"$work/app.log" 2>&1 &
+env -u DISPLAY SDL_VIDEODRIVER=wayland NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
 mismatch="no screenshot taken"
-for _ in $(seq 120); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    if capture; then
-        mismatch=$(title_mismatch)
-        [ -z "$mismatch" ] && break
-    fi
-    sleep 0.25
-done
+title_shows() { capture && mismatch=$(title_mismatch) && [ -z "$mismatch" ]; }
+wait_for 90 eval 'title_shows || ! kill -0 "$app_pid" 2>/dev/null' || true
 if ! kill -0 "$app_pid" 2>/dev/null; then
-    status=0
-    wait "$app_pid" || status=$?
+    reap "$app_pid"
     fail "the program ended (status $status) before its window showed: $(head -c 2000 "$work/app.log")"
 fi
 [ -z "$mismatch" ] || fail "the output never showed the first title screen (pixel $mismatch)"
@@ -133,9 +107,7 @@ echo "wayland test: the output shows the window's first title screen"
 # SDL turns a termination request into the same quit event as the window's
 # close button.
 kill -TERM "$app_pid"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when asked to close"
-status=0
-wait "$app_pid" || status=$?
+wait_for 60 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end when asked to close"
+reap "$app_pid"
 [ "$status" -eq 0 ] || fail "exit status $status after the close: $(cat "$work/app.log")"
 echo "wayland test passed"

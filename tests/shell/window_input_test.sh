@@ -64,7 +64,7 @@ cp "$work/original.CRD" "$work/IDEAS.CRD"
 NOTIONEX_HOME="$home" "$program" "$work/IDEAS.CRD" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
+program_window "$app_pid" "$work/app.log"
 
 capture() {
     import -window "$window" "$work/raw.png" 2>/dev/null &&
@@ -75,13 +75,9 @@ capture() {
 wait_for_screen() {
     local shot=$work/shots/$1.png part=${2:-640x350+0+0} differing=unknown
     convert "$shot" -crop "$part" +repage "$work/want.png"
-    for _ in $(seq 120); do
-        capture && convert "$work/now.png" -crop "$part" +repage "$work/part.png" &&
-            differing=$(compare -metric AE "$work/part.png" "$work/want.png" null: 2>&1 || true)
-        [ "${differing%% *}" = "0" ] && return 0
-        sleep 0.25
-    done
-    fail "the window never showed the headless $1 screen ($differing pixels differ)"
+    wait_for 60 eval 'capture && convert "$work/now.png" -crop "$part" +repage "$work/part.png" &&
+        differing=$(compare -metric AE "$work/part.png" "$work/want.png" null: 2>&1 || true) &&
+        [ "${differing%% *}" = "0" ]' || fail "the window never showed the headless $1 screen ($differing pixels differ)"
 }
 # A click at a pixel of the 640 x 350 screen, wherever the window shows it.
 click_at() {
@@ -93,10 +89,9 @@ click_at() {
 pixel() {
     capture && convert "$work/now.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null
 }
-for _ in $(seq 120); do [ "$(pixel 40 200)" = "0,0,170" ] && break; sleep 0.25; done
+wait_for 60 eval '[ "$(pixel 40 200)" = "0,0,170" ]' || fail "the title screen never showed"
 xdotool key --window "$window" space
-for _ in $(seq 240); do [ "$(pixel 300 26)" = "255,255,255" ] && break; sleep 0.25; done
-[ "$(pixel 300 26)" = "255,255,255" ] || fail "the main screen's clock never showed"
+wait_for 90 eval '[ "$(pixel 300 26)" = "255,255,255" ]' || fail "the main screen's clock never showed"
 xdotool key --window "$window" Return
 
 click_at 300 140
@@ -107,7 +102,8 @@ wait_for_screen add
 click_at 380 140
 printf '%s' "$title" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 40); do [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$title" ] && break; sleep 0.1; done
+wait_for 60 eval '[ "$(xclip -o -selection clipboard 2>/dev/null)" = "$title" ]' ||
+    fail "xclip did not take the clipboard"
 xdotool key --window "$window" ctrl+v
 wait_for_screen pasted
 echo "the window pasted the X clipboard"
@@ -116,10 +112,8 @@ xdotool type --window "$window" Business
 click_at 300 200
 xclip -quiet -selection clipboard "$work/big.txt" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 40); do
-    [ "$(xclip -o -selection clipboard 2>/dev/null | head -c 12)" = "word1 word2 " ] && break
-    sleep 0.1
-done
+wait_for 60 eval '[ "$(xclip -o -selection clipboard 2>/dev/null | head -c 12)" = "word1 word2 " ]' ||
+    fail "xclip did not take the big text"
 xdotool key --window "$window" ctrl+v
 # The note under the description counts what did not fit, which differs (the
 # window reads the first 64 KB of the clipboard, the runner's paste is 10 KB):
@@ -139,9 +133,9 @@ echo "the wheel scrolled the list"
 
 # Closed as a window manager's close button does: nothing unsaved, so no question.
 "$close_window" "$window"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
-"$crdtool" list "$work/IDEAS.CRD" | grep -q 'Business *Pasted café idea' ||
+wait_for 60 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "the program did not end when its window was closed"
+reap "$app_pid"
+"$crdtool" list "$work/IDEAS.CRD" | grep 'Business *Pasted café idea' >/dev/null ||
     fail "the pasted title was not saved: $("$crdtool" list "$work/IDEAS.CRD" | tail -n 2)"
 # The lines as stored (export --lines), which tell the wrap's breaks too.
 described=$("$crdtool" export --lines "$work/IDEAS.CRD" | grep '"description"' | tail -n 1)

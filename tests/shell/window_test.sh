@@ -9,38 +9,13 @@ set -euo pipefail
 program=$1
 headless=$2
 close_window=$3
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "window test: $*" >&2; exit 1; }
-
-source "$(dirname "$0")/../../scripts/require_tools.sh"
-require_tools Xvfb xdotool import convert compare
-
-# A private X server on the first free display number.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-# The system's graphics and session-bus libraries that SDL loads keep memory for
-# the life of the process; under the sanitizers that would read as our leak. The
-# program's own code runs leak-checked in the headless tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-# The graphics libraries' shader cache and the window manager's log go to
-# this run's folder, not the home directory.
-export XDG_CACHE_HOME=$work/cache
+source "$(dirname "$0")/../../scripts/xvfb_session.sh"
+xvfb_session "window test" 1600x1200 xdotool import convert compare
 
 NOTIONEX_HOME="$work/home" "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared"
+pids+=("$app_pid")
+program_window "$app_pid" "$work/app.log"
 
 # The window as it is now, scaled back to 640 x 350 by taking the centre pixel of
 # each screen pixel's area (the window shows each screen pixel as a block of
@@ -54,15 +29,15 @@ differing_from() {
     capture || { echo unknown; return; }
     compare -metric AE "$work/now.png" "$1" null: 2>&1 || true
 }
-# Waits (at most $2 seconds) until the window shows exactly the screenshot $1.
+# Waits (at most 60 s) until the window shows exactly the screenshot $1.
 wait_for_screen() {
-    local shot=$1 seconds=$2 differing=unknown
-    for _ in $(seq $((seconds * 4))); do
-        differing=$(differing_from "$shot")
-        [ "${differing%% *}" = "0" ] && return 0
-        sleep 0.25
-    done
-    fail "the window never showed $(basename "$shot") exactly ($differing pixels differ)"
+    local shot=$1 differing=unknown
+    wait_for 60 eval 'differing=$(differing_from "$shot"); [ "${differing%% *}" = "0" ]' ||
+        fail "the window never showed $(basename "$shot") exactly ($differing pixels differ)"
+}
+# Waits (at most 60 s) until the program has ended; the reason is the failure.
+wait_for_end() {
+    wait_for 60 eval '! kill -0 "$app_pid" 2>/dev/null' || fail "$1"
 }
 
 # The states the window must reach, taken headless: the main menu after the key
@@ -79,44 +54,36 @@ shows_title() {
 }
 # The first title screen waits for the key it asks for; the second passes on its
 # own; then the main screen's clock runs: its box is white.
-for _ in $(seq 120); do shows_title && break; sleep 0.25; done
-shows_title || fail "the title screen never showed"
+wait_for 60 shows_title || fail "the title screen never showed"
 xdotool key --window "$window" space
 # The clock's time differs from the headless run's, so only the box is waited
 # for.
 pixel_is_white() {
     capture && [ "$(convert "$work/now.png" -format '%[fx:int(255*p{300,26}.r)],%[fx:int(255*p{300,26}.g)],%[fx:int(255*p{300,26}.b)]' info: 2>/dev/null)" = "255,255,255" ]
 }
-for _ in $(seq 240); do pixel_is_white && break; sleep 0.25; done
-pixel_is_white || fail "the main screen's clock never showed"
+wait_for 90 pixel_is_white || fail "the main screen's clock never showed"
 xdotool key --window "$window" Return  # ends the clock; the focus goes to File Mgr, which blinks
-wait_for_screen "$work/menu.png" 30
+wait_for_screen "$work/menu.png"
 echo "the window shows the headless screenshot exactly"
 
 # Left reaches the exit icon; Enter leaves through the closing screen.
 xdotool key --window "$window" Left
-wait_for_screen "$work/exit_focus.png" 30
+wait_for_screen "$work/exit_focus.png"
 xdotool key --window "$window" Return
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after the exit icon"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
+wait_for_end "the program did not end after the exit icon"
+reap "$app_pid"
 [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$work/app.log")"
 
 # Closing the window ends the program the way the exit path does, with status 0.
 NOTIONEX_HOME="$work/home" "$program" >"$work/app2.log" 2>&1 &
 app_pid=$!
-window=$(timeout 20 xdotool search --sync --name '^NOTIONEX$' | head -n1) || fail "no window appeared the second time"
-for _ in $(seq 120); do shows_title && break; sleep 0.25; done
-shows_title || fail "the second run never showed its title screen"
+pids+=("$app_pid")
+program_window "$app_pid" "$work/app2.log"
+wait_for 60 shows_title || fail "the second run never showed its title screen"
 # As a window manager's close button does:
 "$close_window" "$window"
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its window was closed"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
+wait_for_end "the program did not end when its window was closed"
+reap "$app_pid"
 [ "$status" -eq 0 ] || fail "exit status $status after closing the window"
 
 # Without a display the program says so in two lines and ends with 0.

@@ -16,6 +16,7 @@
 #include "../cards/card_test_support.h"
 #include "cards/card_file.h"
 #include "cards/card_text.h"
+#include "cards/file_trash.h"
 #include "cards/trash.h"
 #include "platform/display/screen_loop.h"
 #include "platform/dos_charset.h"
@@ -1180,6 +1181,59 @@ TEST_F(CrdtoolTest, RestoreSaysWhereTheCardWentOrWhyItCannot) {
                             " already (a restore or a delete was cut short): it is now out of the trash\n");
     EXPECT_EQ(testing::titles_in(FileSystem::real(), ideas), (std::vector<std::string>{"kept", "back"}));
     EXPECT_TRUE(testing::titles_in(FileSystem::real(), trash).empty());
+}
+
+// An idea file deleted in the file manager (into the trash folder) comes back
+// with restore-file by the name it had, byte for byte; never over a file that
+// took its name since (--to names another); --list says what the folder holds.
+TEST_F(CrdtoolTest, RestoreFileBringsBackADeletedIdeaFileNeverOverAnother) {
+    const std::string ideas = at("IDEAS.CRD"), folder = at("TRASH");
+    // Deletes IDEAS.CRD in the file manager; its name in the trash folder.
+    const auto delete_ideas = [&](const std::string& clock) {
+        const RunResult r = testing::run_headless(
+            "key Enter\nchoose FILEr\nchoose DeleteFile\nkey I\nkey Enter\nkey Enter\nchoose \"DONE  \"\n"
+            "key Enter\nchoose \"EXIT  \"\n",
+            dir.path(), clock);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_FALSE(FileSystem::real().file_exists(ideas));
+        const std::vector<TrashedFile> files = trashed_files(FileSystem::real(), folder);
+        return files.empty() ? std::string() : files.front().entry;
+    };
+    import("IDEAS.CRD", R"([{"title": "first", "category": "c"}])");
+    const std::string first = read_file(ideas);
+    const std::string entry = delete_ideas("2026-12-22 10:30:00");
+    ASSERT_TRUE(entry.starts_with("IDEAS 2026-12-22 10.30.")) << entry;
+    EXPECT_TRUE(read_file(folder + "/" + entry) == first);
+
+    RunResult r = crdtool({"restore-file", "IDEAS.CRD", "--trash", folder});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, folder + "/" + entry + " restored to " + ideas + "\n");
+    EXPECT_TRUE(read_file(ideas) == first) << "byte for byte";
+    r = crdtool({"restore-file", "IDEAS.CRD", "--trash", folder});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "crdtool: " + folder +
+                            " holds no file IDEAS.CRD (crdtool restore-file --list shows what it holds)\n");
+
+    // Deleted again, and a new IDEAS.CRD made in its place.
+    const std::string again = delete_ideas("2026-12-23 09:00:00");
+    import("IDEAS.CRD", R"([{"title": "second", "category": "c"}])");
+    const std::string second = read_file(ideas);
+    r = crdtool({"restore-file", "--list", "--trash", folder});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, again + "\t2026-12-23 09:00:" + again.substr(23, 2) + "\t" + ideas + "\n");
+    r = crdtool({"restore-file", ideas, "--trash", folder});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "crdtool: " + folder + "/" + again + ": " + ideas +
+                            " is there already and is never replaced: name another file with --to FILE\n");
+    EXPECT_TRUE(read_file(ideas) == second);
+    r = crdtool({"restore-file", again, "--to", at("OLD.CRD"), "--trash", folder});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(read_file(at("OLD.CRD")) == first);
+    EXPECT_TRUE(read_file(ideas) == second);
+
+    r = crdtool({"restore-file", "--trash", folder});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(contains(r.output, "restore-file: name the file to bring back")) << r.output;
 }
 
 // empty-trash says what stands at the trash's name when it is not a trash

@@ -35,4 +35,10 @@ int cmd_import(const std::string& path, const std::string& from, const std::stri
 int cmd_restore(const std::string& trash_path, uint32_t number, const std::string& to);
 int cmd_empty_trash(const std::string& trash_path);
 
+// The trash folder of deleted idea files (trash.cpp): the file `name` stands
+// for (its name in the folder, or the name or path it was deleted from) back
+// where it came from, or to `to`; with `list`, what the folder holds.
+int cmd_restore_file(const std::string& folder, const std::string& name, const std::string& to);
+int cmd_list_trashed_files(const std::string& folder);
+
 }  // namespace notionex::crdtool

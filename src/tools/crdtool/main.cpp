@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/file_trash.h"
 #include "platform/command_line.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
@@ -119,10 +120,30 @@ int main(int argc, char** argv) {
                           (default_trash.empty() ? std::string("TRASH.CRD in the data directory")
                                                  : notionex::shown_text(default_trash)) +
                           ")");
+    // The trash folder of deleted idea files: TRASH in the data directory.
+    std::string trash_folder =
+                    data_directory.empty() ? std::string() : notionex::file_trash_folder(data_directory),
+                restore_name;
+    bool list_trashed = false;
+    auto* restore_file = app.add_subcommand(
+        "restore-file",
+        "move a deleted idea file from the trash folder back where it came from (or --to FILE)");
+    restore_file->add_option(
+        "NAME", restore_name,
+        "its name in the trash folder, or the name or path it was deleted from (the newest)");
+    restore_file->add_option("--to", restore_to, "the file to put it back as (never replaced)");
+    restore_file->add_option("--trash", trash_folder,
+                             "the trash folder (default: " +
+                                 (trash_folder.empty() ? std::string("TRASH in the data directory")
+                                                       : notionex::shown_text(trash_folder)) +
+                                 ")");
+    restore_file->add_flag(
+        "--list", list_trashed,
+        "list the files of the trash folder, the newest first: name, when deleted, from where");
     for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
     }
-    for (auto* sub : {info, list, exp, imp, check, repair, find, restore, empty}) {
+    for (auto* sub : {info, list, exp, imp, check, repair, find, restore, empty, restore_file}) {
         sub->group("Commands");
     }
     // Criteria of find, under the JSON names of export.
@@ -193,6 +214,18 @@ int main(int argc, char** argv) {
             if (trash_path.empty())
                 return fail(no_data_directory + "; or name the trash: crdtool empty-trash TRASH");
             return cmd_empty_trash(trash_path);
+        }
+        if (*restore_file) {
+            if (trash_folder.empty())
+                return fail(no_data_directory +
+                            "; or name the trash folder: crdtool restore-file --trash FOLDER");
+            if (list_trashed)
+                return cmd_list_trashed_files(trash_folder);
+            if (restore_name.empty()) {
+                say("restore-file: name the file to bring back (crdtool restore-file --list shows them)");
+                return kExitUsage;
+            }
+            return cmd_restore_file(trash_folder, restore_name, restore_to);
         }
         if (*find) {
             nlohmann::ordered_json criteria = nlohmann::ordered_json::object();

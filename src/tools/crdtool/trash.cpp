@@ -1,6 +1,7 @@
-// The trash commands: restore a deleted idea into its file (or another), and
-// empty the trash.
+// The trash commands: restore a deleted idea into its file (or another),
+// empty the trash, and bring back a deleted idea file from the trash folder.
 #include "cards/trash.h"
+#include "cards/file_trash.h"
 
 #include "platform/clock.h"
 #include "tools/crdtool/commands.h"
@@ -39,6 +40,30 @@ int cmd_empty_trash(const std::string& trash_path) {
     if (!r.ok())
         return fail(shown_text(trash_path) + ": " + trash_problem_text(r) + ": nothing was emptied");
     standard_output() << shown_text(trash_path) << " is empty\n";
+    return kExitOk;
+}
+
+int cmd_restore_file(const std::string& folder, const std::string& name, const std::string& to) {
+    const FileTrashResult r = restore_trashed_file(FileSystem::real(), Clock::system(), folder, name, to);
+    const std::string what = shown_text(path_join(folder, r.file.entry.empty() ? name : r.file.entry));
+    if (r.status == FileTrashStatus::NoSuchFile)
+        return fail(shown_text(folder) + " holds no file " + shown_text(name) +
+                    " (crdtool restore-file --list shows what it holds)");
+    if (r.status == FileTrashStatus::NoTarget)
+        return fail(what + ": where it came from is not known: name a file with --to FILE");
+    if (r.status == FileTrashStatus::TargetTaken)
+        return fail(what + ": " + shown_text(r.target) +
+                    " is there already and is never replaced: name another file with --to FILE");
+    if (!r.ok())
+        return fail(what + ": " + file_trash_problem_text(r) + " (nothing has been changed)");
+    standard_output() << what << " restored to " << shown_text(r.target) << "\n";
+    return kExitOk;
+}
+
+int cmd_list_trashed_files(const std::string& folder) {
+    for (const TrashedFile& f : trashed_files(FileSystem::real(), folder))
+        standard_output() << shown_text(f.entry) << "\t" << (f.deleted.empty() ? "-" : shown_text(f.deleted))
+                          << "\t" << (f.from.empty() ? "-" : shown_text(f.from)) << "\n";
     return kExitOk;
 }
 

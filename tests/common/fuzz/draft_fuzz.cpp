@@ -23,17 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             "a draft read comes back the same through its own encoding");
     }
     MemoryFileSystem fs;
-    const std::string dir = "/data";
-    fs.set_contents(dir + "/" + std::string(kDraftFileName), data);
+    const std::string path = draft_path_in("/state", 1);
+    fs.set_contents(path, data);
     Draft found;
     std::string why;
-    switch (find_draft(fs, dir, &found, &why)) {
+    switch (find_draft(fs, path, &found, &why)) {
         case DraftFound::Found:
             fuzz_require(found.card.size() == card_size, "a draft found holds a whole card");
             break;
         case DraftFound::SetAside:
-            fuzz_require(fs.contents(dir + "/" + std::string(kDamagedDraftName)) == data &&
-                             !fs.file_exists(dir + "/" + std::string(kDraftFileName)),
+            fuzz_require(fs.contents(set_aside_path_of(path)) == data && !fs.file_exists(path),
                          "a damaged draft is set aside as it was");
             break;
         case DraftFound::None:
