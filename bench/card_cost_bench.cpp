@@ -14,6 +14,12 @@
 // here the whole session, open and close included, is counted). The report
 // says which are met; nothing fails.
 //
+// Beside it: n edits in one session (1 to 1,000), whose cost per edit must
+// not grow with n; deletes into a full trash, each of which must cost a small
+// part of packing the trash; and whole sessions of the program (run here, on
+// the file system counted), in which a file that is only read, and the
+// quotations, cost no sync at all.
+//
 //   build/notionex_bench --benchmark_filter=CardCost
 
 #include <benchmark/benchmark.h>
@@ -25,16 +31,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "big_idea_file.h"
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
+#include "cards/trash.h"
 #include "idea_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/forwarding_file_system.h"
+#include "platform/headless_presenter.h"
+#include "shell/startup.h"
 
 namespace notionex {
 namespace {
@@ -48,6 +58,7 @@ constexpr int kRuns = 9;
 struct Counts {
     uint64_t bytes = 0;
     uint64_t syncs = 0;
+    Counts operator-(const Counts& o) const { return {bytes - o.bytes, syncs - o.syncs}; }
 };
 
 class CountingFile : public File {
@@ -83,35 +94,41 @@ class CountingFile : public File {
     Counts& m_counts;
 };
 
+// Counts what goes through it, into `counts`; a file or folder for which
+// `apart` (when given) is true is counted in `apart_counts` instead.
 class CountingFileSystem : public ForwardingFileSystem {
   public:
-    explicit CountingFileSystem(FileSystem& base) : ForwardingFileSystem(base) {}
+    explicit CountingFileSystem(FileSystem& base, std::function<bool(const std::string&)> apart = nullptr)
+        : ForwardingFileSystem(base), m_apart(std::move(apart)) {}
     Counts counts;
+    Counts apart_counts;
 
     FsStatus open(const std::string& path, OpenMode mode, Access access,
                   std::unique_ptr<File>* out) override {
-        return wrap(base().open(path, mode, access, out), out);
+        return wrap(path, base().open(path, mode, access, out), out);
     }
     FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
                            std::unique_ptr<File>* out) override {
-        return wrap(base().open_any_kind(path, mode, access, out), out);
+        return wrap(path, base().open_any_kind(path, mode, access, out), out);
     }
     FsStatus open_no_follow(const std::string& path, OpenMode mode, Access access,
                             std::unique_ptr<File>* out) override {
-        return wrap(base().open_no_follow(path, mode, access, out), out);
+        return wrap(path, base().open_no_follow(path, mode, access, out), out);
     }
     FsStatus sync_directory(const std::string& dir) override {
-        ++counts.syncs;
+        ++counts_for(dir).syncs;
         return base().sync_directory(dir);
     }
 
   private:
-    FsStatus wrap(FsStatus st, std::unique_ptr<File>* out) {
+    Counts& counts_for(const std::string& path) { return m_apart && m_apart(path) ? apart_counts : counts; }
+    FsStatus wrap(const std::string& path, FsStatus st, std::unique_ptr<File>* out) {
         if (st.is_ok()) {
-            *out = std::make_unique<CountingFile>(std::move(*out), counts);
+            *out = std::make_unique<CountingFile>(std::move(*out), counts_for(path));
         }
         return st;
     }
+    std::function<bool(const std::string&)> m_apart;
 };
 
 void fill(uint32_t i, IdeaCard& card) {
@@ -134,6 +151,17 @@ std::string cards_json(uint32_t n) {
                 R"(", "category": "Import", "description": "first line\nsecond line"})";
     }
     return json + "]";
+}
+
+// Writes the JSON of `n` cards for crdtool import to `path` (replacing it).
+void write_cards_json(const std::string& path, uint32_t n) {
+    const std::string json = cards_json(n);
+    std::unique_ptr<File> out;
+    (void)FileSystem::real().remove(path);
+    if (!FileSystem::real().open(path, OpenMode::CreateNew, Access::ReadWrite, &out).is_ok() ||
+        !out->write_at(0, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size())).is_ok()) {
+        std::exit(1);
+    }
 }
 
 // Copies in 1 MB pieces, so that this process stays small: its children
@@ -216,15 +244,8 @@ Measured counted(const std::string& original, const std::string& work, const std
 void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
     const std::string json1 = path_join(bench::scratch_dir(), "one.json");
     const std::string json1000 = path_join(bench::scratch_dir(), "thousand.json");
-    std::unique_ptr<File> out;
-    for (const auto& [path, n] : {std::pair{json1, 1u}, std::pair{json1000, 1000u}}) {
-        const std::string json = cards_json(n);
-        if (!FileSystem::real().open(path, OpenMode::CreateNew, Access::ReadWrite, &out).is_ok() ||
-            !out->write_at(0, std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()))
-                 .is_ok()) {
-            std::exit(1);
-        }
-    }
+    write_cards_json(json1, 1);
+    write_cards_json(json1000, 1000);
     // The import's records, as crdtool makes them from the JSON.
     CardLayout ideas = CardLayout::ideas();
     std::vector<uint8_t> records1000;
@@ -313,6 +334,234 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CardCost_ChangesBesideCat)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// n edits in one session, each of a card spread through the file (open, n
+// times read, change the title and save, close), counted through the file
+// system. Before, the journal was written whole at each change: change k
+// wrote 72 + 24 k bytes of it, n changes 72 n + 12 n (n + 1). Goals: each
+// edit past the first writes at most 1.1 x its record, the header and its
+// journal entry, and makes at most 2.1 syncs on average, whatever n.
+void BM_CardCost_ManyChangesInOneSession(benchmark::State& state) {
+    const std::string json1 = path_join(bench::scratch_dir(), "one.json");
+    write_cards_json(json1, 1);
+    const double r = CardLayout::ideas().buffer_size();
+    // The record, the header written behind each change, an edit's entry.
+    const double one_change = r + 26 + 28;
+    bool bytes_goal = true, syncs_goal = true;
+    for (auto _ : state) {
+        for (uint32_t cards : kSizes) {
+            const std::string original = path_join(bench::scratch_dir(), "ORIGINAL.CRD");
+            const std::string work = path_join(bench::scratch_dir(), "WORK.CRD");
+            bench::write_idea_file(original, cards, fill);
+            std::printf("\n%u idea cards (index %.0f KB): n edits in one session\n", cards,
+                        (12.0 * cards + 72) / 1e3);
+            Measured first;
+            for (const uint32_t n : {1u, 10u, 100u, 1000u}) {
+                const Measured m = counted(original, work, json1, [&](CardFile& f, CardLayout& layout) {
+                    for (uint32_t k = 0; k < n; ++k) {
+                        f.move(MoveMode::ToNumber,
+                               1 + static_cast<uint32_t>((uint64_t{k} * 7919) % (cards + 1)));
+                        if (f.read() != CardStatus::Success) {
+                            return false;
+                        }
+                        (void)IdeaCard(layout).set_title("edited " + std::to_string(k));
+                        if (f.replace() != CardStatus::Success) {
+                            return false;
+                        }
+                    }
+                    return true;
+                });
+                if (n == 1) {
+                    first = m;
+                }
+                const double before_journal = 72.0 * n + 12.0 * n * (n + 1);
+                std::printf("  %4u edits: %8.1f ms (%6.2f ms each); %9.0f KB written, %5llu syncs", n,
+                            m.seconds * 1e3, m.seconds * 1e3 / n, m.counts.bytes / 1e3,
+                            static_cast<unsigned long long>(m.counts.syncs));
+                if (n > 1) {
+                    const Counts past = m.counts - first.counts;
+                    const double bytes_each = double(past.bytes) / (n - 1),
+                                 syncs_each = double(past.syncs) / (n - 1);
+                    std::printf(
+                        "; each past the first %6.0f bytes (%.2f x record, header, entry), %.2f syncs",
+                        bytes_each, bytes_each / one_change, syncs_each);
+                    bytes_goal = bytes_goal && bytes_each <= 1.1 * one_change;
+                    syncs_goal = syncs_goal && syncs_each <= 2.1;
+                }
+                std::printf(
+                    "\n              (the journal written whole at each change: %.0f KB of journal alone)\n",
+                    before_journal / 1e3);
+            }
+            (void)FileSystem::real().remove(work);
+            (void)FileSystem::real().remove(original);
+        }
+    }
+    std::printf("\n  an edit past the first <= 1.1 x (record + header + entry): %s; <= 2.1 syncs: %s\n",
+                bytes_goal ? "met" : "NOT MET", syncs_goal ? "met" : "NOT MET");
+}
+
+BENCHMARK(BM_CardCost_ManyChangesInOneSession)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Deletes into a full trash (TRASH.CRD holding its limit, then twice a batch
+// and one more deleted into it), counted through the file system: what the
+// trash file and its work files take, what TRASH.NXT (rewritten whole at each
+// delete) takes, the syncs and the time, on average and for the worst delete.
+// Before, a full trash was packed at every delete: its 1,000 records written
+// anew each time. Goal: the trash file and its work files take at most a
+// tenth of that per delete on average.
+void BM_CardCost_DeletesIntoAFullTrash(benchmark::State& state) {
+    const std::string trash = path_join(bench::scratch_dir(), kTrashFileName);
+    CardLayout layout = CardLayout::ideas();
+    const double r = layout.buffer_size();
+    const double pack_before = 3846 + kTrashLimit * (r + 12);
+    constexpr uint32_t kDeletes = 2 * (kTrashDropBatch + 1);
+    bool goal = true;
+    for (auto _ : state) {
+        (void)FileSystem::real().remove(trash_origins_path(trash));
+        bench::write_idea_file(trash, kTrashLimit, fill);
+        CountingFileSystem fs(FileSystem::real(),
+                              [](const std::string& path) { return path.find(".NXT") != std::string::npos; });
+        VirtualClock clock(DateTime{2026, 12, 25, 5, 14, 0, 0, 0});
+        Counts worst;
+        double worst_ms = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (uint32_t i = 0; i < kDeletes; ++i) {
+            layout.clear_buffer();
+            IdeaCard card(layout);
+            fill(i, card);
+            CardStamp stamp;
+            stamp.set_word(1, static_cast<uint16_t>(i));
+            const Counts before = fs.counts;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!put_in_trash(fs, clock, trash, layout.buffer(), stamp, "/home/user/NOTIONEX/IDEAS.CRD")
+                     .ok()) {
+                std::fprintf(stderr, "a delete into the trash failed\n");
+                std::exit(1);
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const Counts took = fs.counts - before;
+            if (took.bytes > worst.bytes) {
+                worst = took;
+            }
+            worst_ms = std::max(worst_ms, ms);
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double bytes_each = double(fs.counts.bytes) / kDeletes;
+        std::printf("\n%u deletes into a trash of %u cards (up to %u, then the oldest %u go together):\n",
+                    kDeletes, kTrashLimit, kTrashLimit + kTrashDropBatch, kTrashDropBatch + 1);
+        std::printf(
+            "  each on average %.2f ms; TRASH.CRD and its work files %.1f KB (%.1f records), %.1f syncs;\n",
+            seconds * 1e3 / kDeletes, bytes_each / 1e3, bytes_each / r, double(fs.counts.syncs) / kDeletes);
+        std::printf("  TRASH.NXT %.1f KB, %.1f syncs\n", double(fs.apart_counts.bytes) / kDeletes / 1e3,
+                    double(fs.apart_counts.syncs) / kDeletes);
+        std::printf(
+            "  the worst delete (the batch dropped, the trash packed): %.1f ms, %.0f KB, %llu syncs\n",
+            worst_ms, worst.bytes / 1e3, static_cast<unsigned long long>(worst.syncs));
+        std::printf("  before, a pack of the full trash at every delete: %.0f KB each\n", pack_before / 1e3);
+        goal = goal && bytes_each <= pack_before / 10;
+    }
+    std::printf("\n  a delete into a full trash <= 1/10 of a pack of it: %s\n", goal ? "met" : "NOT MET");
+}
+
+BENCHMARK(BM_CardCost_DeletesIntoAFullTrash)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Whole sessions of the program on a data directory prepared before (the
+// shipped files in place) with an idea file of 1,000 cards active, from start
+// to exit, run here on the file system counted: the syncs and bytes of the
+// idea file and its work files, and the rest (the draft, the quotations and
+// resources, the data directory, a report printed to a file). Goals: a session that only reads, or shows
+// a quote of the day, makes no sync and writes nothing of card files; one Add
+// makes at most 8 syncs in all.
+void BM_CardCost_ProgramSessions(benchmark::State& state) {
+    const std::string data = path_join(bench::scratch_dir(), "data");
+    const std::string ideas = path_join(data, "IDEAS.CRD");
+    constexpr const char* kExit = "key Enter\nchoose \"EXIT  \"\n";
+    struct Session {
+        const char* what;
+        std::string script;
+        bool only_reads;
+    };
+    const Session sessions[] = {
+        {"start and exit", kExit, true},
+        {"a quote of the day", std::string("key Enter\nchoose INSPIRATIONS\nchoose NO\n") + kExit, true},
+        {"View List",
+         std::string("key Enter\nchoose SEARCH LIST\nchoose Continue\nchoose Return to Main Menu\n") + kExit,
+         true},
+        {"Find Text",
+         std::string("key Enter\nchoose SEARCH BY TITLE\nchoose Continue\nchoose IDEA_TITLE\ntype number 7\n"
+                     "choose Continue\nchoose Return to Main Menu\n") +
+             kExit,
+         true},
+        {"Print Titles Only (to a file)",
+         std::string("key Enter\nchoose PRINT TITLES ONLY\nkey Enter\nchoose NO\n") + kExit, true},
+        {"one Add (with a quote of the day)",
+         std::string("key Enter\nchoose ADD A NEW IDEA\nchoose NO\nchoose Category\ntype Business\n"
+                     "choose IDEA_TITLE\ntype Repair cafe\nchoose IDEA_DESCRIPTION\ntype Lamps and toasters\n"
+                     "choose ADD IDEA\nchoose Continue\n") +
+             kExit,
+         false},
+    };
+    const auto is_card_file = [](const std::string& path) {
+        const std::string name = path_basename(path);
+        return name.ends_with(".CRD") || name.starts_with("~LW~") || name.starts_with("~LC~");
+    };
+    bool reads_goal = true, add_goal = true;
+    for (auto _ : state) {
+        (void)FileSystem::real().create_directories(data);
+        StartOptions options;
+        options.work_dir = data;
+        options.share_dir = NOTIONEX_SHARE_DIR;
+        options.printer = path_join(bench::scratch_dir(), "printout.txt");
+        {
+            VirtualClock clock(DateTime{2026, 12, 22, 2, 10, 30, 0, 0});
+            std::string error;
+            if (!prepare_data_directory(FileSystem::real(), clock, options, &error,
+                                        &options.start_problems)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(1);
+            }
+        }
+        bench::write_idea_file(ideas, 1000, fill);
+        options.active_file = ideas;
+        std::printf(
+            "\nSessions of the program, from start to exit, with an idea file of 1,000 cards active:\n");
+        for (const Session& s : sessions) {
+            std::vector<ScriptStep> steps;
+            std::string error;
+            if (!parse_script(s.script, &steps, &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::exit(1);
+            }
+            // The card files apart, the rest (draft, shipped files, folder) in counts.
+            CountingFileSystem fs(FileSystem::real(), is_card_file);
+            VirtualClock clock(DateTime{2026, 12, 22, 2, 10, 30, 0, 0});
+            HeadlessPresenter presenter(std::move(steps), clock, bench::scratch_dir());
+            if (run_notionex(presenter, fs, clock, options) != RunEnd::Exited ||
+                !presenter.script_error().empty()) {
+                std::fprintf(stderr, "the session \"%s\" did not reach the exit: %s\n", s.what,
+                             presenter.script_error().c_str());
+                std::exit(1);
+            }
+            const Counts& cards = fs.apart_counts;
+            std::printf(
+                "  %-34s idea file and work files: %2llu syncs, %7.1f KB; the rest: %llu syncs, %.1f KB\n",
+                s.what, static_cast<unsigned long long>(cards.syncs), cards.bytes / 1e3,
+                static_cast<unsigned long long>(fs.counts.syncs), fs.counts.bytes / 1e3);
+            if (s.only_reads) {
+                reads_goal = reads_goal && cards.syncs == 0 && cards.bytes == 0;
+            } else {
+                add_goal = add_goal && cards.syncs + fs.counts.syncs <= 8;
+            }
+        }
+    }
+    std::printf(
+        "\n  a session that only reads: no sync, nothing written of card files: %s; one Add <= 8 syncs: %s\n",
+        reads_goal ? "met" : "NOT MET", add_goal ? "met" : "NOT MET");
+}
+
+BENCHMARK(BM_CardCost_ProgramSessions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace notionex

@@ -53,11 +53,9 @@ CardFile::~CardFile() {
 
 void CardFile::reset() {
     // The work index first: the card file's lock is the last to go.
-    m_work.reset();
+    m_work = WorkFiles{};
     m_data.reset();
     m_path.clear();
-    m_work_path.clear();
-    m_work_number = 0;
     m_layout = nullptr;
     m_layout_block.clear();
     m_header = CardFileHeader{};
@@ -68,7 +66,6 @@ void CardFile::reset() {
     m_read_only = false;
     m_marked_open = false;
     m_needs_write_back = false;
-    m_journal.clear();
     m_cards_whole = false;
     m_left_to_close_from = kNoneLeftToClose;
     m_lost_writes = FsStatus::ok();
@@ -266,10 +263,6 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     m_record_start = image.record_area_start();
     m_record_size = image.record_size();
     m_index = std::move(image.index);
-    OpenStatus st = m_read_only ? OpenStatus::Success : make_work_index();
-    if (st != OpenStatus::Success) {
-        return st;
-    }
     if (use_file_layout) {
         layout = std::move(image.layout);
     }
@@ -278,33 +271,63 @@ OpenStatus CardFile::take_up(const std::string& path, std::unique_ptr<File> data
     return OpenStatus::Success;
 }
 
-OpenStatus CardFile::make_work_index() {
+FsStatus CardFile::prepare_changes() {
+    if (!is_open()) {
+        return FsStatus(FsCode::Other, 0, "the card file is not open");
+    }
+    if (m_read_only) {
+        return FsStatus(FsCode::ReadOnlyFs, 0, m_path + ": opened to be read only");
+    }
+    m_problem = FileProblem::None;
+    return m_work.index ? FsStatus::ok() : make_work_index();
+}
+
+FsStatus CardFile::make_work_index() {
     const std::string dir = path_dirname(m_path);
     // The index is as private as the card file it belongs to.
     FileAttributes attributes;
     const bool has_attributes = m_fs.attributes(m_path, &attributes).is_ok();
     const auto owner = work_index_owner(path_basename(m_path));
+    // Cards appended for close to commit are not in it: their records are
+    // not durable yet, and the change that journals them names them.
+    const std::span<const IndexEntry> index = std::span(m_index).first(
+        m_left_to_close_from == kNoneLeftToClose ? m_index.size() : m_left_to_close_from);
     for (unsigned n = 1; n <= kCardFlagWorkFileMask;) {
-        std::string name = path_join(dir, work_index_name(n));
-        // A number whose journal, or the journal's next version, has its name
-        // taken is not this file's: a journal kept for a file left open whose
-        // work index is lost (looked at first, so nothing is made under it),
-        // or a folder, FIFO or link there. (The leftovers were removed on open.)
-        if (name_taken(m_fs, name + std::string(kWorkJournalSuffix)) ||
-            name_taken(m_fs, name + std::string(kWorkJournalSuffix) + std::string(kWorkIndexUpdateSuffix))) {
+        WorkFiles made;
+        made.path = path_join(dir, work_index_name(n));
+        made.number = static_cast<uint8_t>(n);
+        made.cards = index.size();
+        made.index_size = index_area_size(index.size(), 0, 0) + owner.size();
+        const std::string journal_path = made.journal_path();
+        // A number whose journal has its name taken is not this file's: a
+        // journal kept for a file left open whose work index is lost (looked
+        // at first, so nothing is made under it), or a folder, FIFO or link
+        // there. (The leftovers were removed on open.)
+        if (name_taken(m_fs, journal_path)) {
             ++n;
             continue;
         }
-        std::unique_ptr<File> work;
-        FsStatus st = run_with_retry(m_errors.get(), [&] {
-            return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive, &work,
-                                    AtName::RefuseLink);
-        });
+        const auto make = [&](const std::string& name, std::unique_ptr<File>* out) {
+            return run_with_retry(m_errors.get(), [&] {
+                return m_fs.open_locked(name, OpenMode::CreateNew, Access::ReadWrite, LockKind::Exclusive,
+                                        out, AtName::RefuseLink);
+            });
+        };
+        FsStatus st = make(made.path, &made.index);
         // Taken by another program's work index, kept for a file left open,
         // or not a file: the next number.
         if (name_not_free(st)) {
             ++n;
             continue;
+        }
+        if (st.is_ok()) {
+            st = make(journal_path, &made.journal);
+            if (name_not_free(st)) {
+                made.index.reset();
+                (void)m_fs.remove(made.path);
+                ++n;
+                continue;
+            }
         }
         bool attributes_set = false;
         if (st.is_ok()) {
@@ -314,124 +337,151 @@ OpenStatus CardFile::make_work_index() {
                     FsStatus written = write_index_area(
                         [&](uint64_t offset, std::span<const uint8_t> bytes) {
                             return run_with_retry(m_errors.get(),
-                                                  [&] { return work->write_at(offset, bytes); });
+                                                  [&] { return made.index->write_at(offset, bytes); });
                         },
-                        0, m_index, owner);
+                        0, index, owner);
                     if (written.is_ok() && has_attributes && !attributes_set) {
-                        (void)work->set_attributes(attributes);
+                        (void)made.index->set_attributes(attributes);
+                        (void)made.journal->set_attributes(attributes);
                         attributes_set = true;
                     }
                     return written;
                 },
-                [&] { return work->sync(); });
+                [&] { return made.index->sync(); });
         }
+        if (st.is_ok()) {
+            st = made.journal->identity(&made.journal_identity);
+        }
+        const auto remove_made = [&] {
+            if (made.index)
+                (void)m_fs.remove(made.path);
+            if (made.journal)
+                (void)m_fs.remove(journal_path);
+        };
         if (!st.is_ok()) {
-            if (work)
-                (void)m_fs.remove(name);
+            remove_made();
             m_problem = problem_of(st, FileRequest::MakeFile);
-            return OpenStatus::NotCardFile;
+            return st;
         }
-        // The header will name this file: its name must be durable first. A
-        // folder sync that fails is not made again by itself: the file is
-        // made anew under its number, and the folder synced after that.
+        // The header will name these files: their names must be durable
+        // first. A folder sync that fails is not made again by itself: the
+        // files are made anew under their number, and the folder synced after
+        // that.
         st = m_fs.sync_directory(dir);
         if (!st.is_ok()) {
-            (void)m_fs.remove(name);
+            remove_made();
             if (try_again(m_errors.get(), st))
                 continue;
             m_problem = problem_of(st, FileRequest::MakeFile);
-            return OpenStatus::NotCardFile;
+            return st;
         }
-        m_work = std::move(work);
-        m_work_path = std::move(name);
-        m_work_number = static_cast<uint8_t>(n);
-        m_snapshot_count = m_index.size();
-        return OpenStatus::Success;
+        m_work = std::move(made);
+        return FsStatus::ok();
     }
     m_problem = FileProblem::Other;
-    return OpenStatus::NotCardFile;
+    return FsStatus(FsCode::Other, 0, m_path + ": no work index file can be made");
 }
 
-FsStatus CardFile::commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries) {
-    ReplaceResult replaced = journal_change(kind, position, entries);
-    // Something else has come to stand under the journal's name or its next
-    // version's since the open (a folder, a FIFO): as at the open, the work
-    // files take the next free number, and the change goes to its journal.
-    if (replaced.step == ReplaceStep::Create && name_not_free(replaced.status) &&
-        move_to_next_work_index().is_ok()) {
-        replaced = journal_change(kind, position, entries);
+bool CardFile::journal_at_its_name() {
+    NameKind kind = NameKind::Missing;
+    FileIdentity now;
+    return m_fs.name_kind(m_work.journal_path(), &kind).is_ok() && kind == NameKind::RegularFile &&
+           m_fs.identity(m_work.journal_path(), &now).is_ok() && now == m_work.journal_identity;
+}
+
+FsStatus CardFile::commit_change(JournalChange kind, uint32_t position, uint32_t count,
+                                 std::span<const IndexEntry> entries) {
+    // Something else has come to stand under the journal's name since it was
+    // made (a folder, a FIFO, a link, another file): what is appended to the
+    // journal the handle holds would not be found there after a crash. As at
+    // the making, the work files take the next free number, from the index
+    // as it stands, and the change goes to the new journal.
+    if (!journal_at_its_name()) {
+        if (FsStatus st = move_to_next_work_index(); !st.is_ok()) {
+            return st;
+        }
     }
-    return replaced.status;
-}
-
-FsStatus CardFile::move_to_next_work_index() {
-    std::unique_ptr<File> old_work = std::move(m_work);
-    const std::string old_path = m_work_path;
-    const uint8_t old_number = m_work_number;
-    const size_t old_snapshot_count = m_snapshot_count;
-    std::vector<uint8_t> old_journal = std::move(m_journal);
-    m_journal.clear();
-    // The new work index holds the index as it stands, so its journal starts
-    // empty; the header names it once it is whole, and from then on the old
-    // work files are nobody's.
-    FsStatus st = make_work_index() == OpenStatus::Success
-                      ? write_header()
-                      : FsStatus(FsCode::Other, 0, m_path + ": no work index file can be made");
+    // The header goes with the first change, in the same write, so a failed
+    // sync writes them both again.
+    std::vector<uint8_t> bytes;
+    uint32_t previous = m_work.journal_check;
+    if (m_work.journal_size == 0) {
+        const auto header = work_journal_header(static_cast<uint32_t>(m_work.cards), path_basename(m_path));
+        bytes.assign(header.begin(), header.end());
+        previous = load_u32(header, kWorkJournalNamedSize);
+    }
+    const std::vector<uint8_t> change = work_journal_change(kind, position, count, entries, previous);
+    bytes.insert(bytes.end(), change.begin(), change.end());
+    // Written where the last whole change ends: over one that failed, whose
+    // bytes behind it no longer read as a change (the check values chain).
+    File& journal = *m_work.journal;
+    const uint64_t at = m_work.journal_size;
+    FsStatus st = write_then_sync_with_retry(
+        m_errors.get(),
+        [&] { return run_with_retry(m_errors.get(), [&] { return journal.write_at(at, bytes); }); },
+        [&] { return journal.sync(); });
     if (!st.is_ok()) {
-        // Whichever number the header names now, its work files hold the
-        // index as it stands: the new one is left for the next open.
-        m_work = std::move(old_work);
-        m_work_path = old_path;
-        m_work_number = old_number;
-        m_snapshot_count = old_snapshot_count;
-        m_journal = std::move(old_journal);
         return st;
     }
-    (void)m_fs.remove(old_path);
-    const std::string old_journal_path = old_path + std::string(kWorkJournalSuffix);
-    if (NameKind kind = NameKind::Missing;
-        m_fs.name_kind(old_journal_path, &kind).is_ok() && kind == NameKind::RegularFile) {
-        (void)m_fs.remove(old_journal_path);
-    }
+    m_work.journal_size += bytes.size();
+    m_work.journal_check = load_u32(change, change.size() - 4);
     return FsStatus::ok();
 }
 
-ReplaceResult CardFile::journal_change(JournalChange kind, uint32_t position,
-                                       std::span<const IndexEntry> entries) {
-    if (m_journal.empty()) {
-        m_journal.assign(kWorkJournalHeaderSize, 0);
-        std::copy(kWorkJournalMagic.begin(), kWorkJournalMagic.end(), m_journal.begin());
-        store_u32(m_journal, 4, static_cast<uint32_t>(m_snapshot_count));
-        const auto owner = work_index_owner(path_basename(m_path));
-        std::copy(owner.begin() + 4, owner.end(), m_journal.begin() + 8);
+void CardFile::after_change() {
+    // Recovery replays the journal onto the work index: once the journal is
+    // the larger, a fresh work index costs less than the changes still to
+    // come would make it. It fails harmlessly: the work files stay as they are.
+    if (m_work.journal_size > m_work.index_size) {
+        (void)move_to_next_work_index();
     }
-    const size_t before = m_journal.size();
-    m_journal.resize(before + kJournalChangeHeaderSize + entries.size() * kIndexEntrySize + 4, 0);
-    const std::span<uint8_t> change = std::span(m_journal).subspan(before);
-    change[0] = static_cast<uint8_t>(kind);
-    store_u32(change, 4, position);
-    store_u32(change, 8, static_cast<uint32_t>(entries.size()));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        entries[i].encode(
-            change.subspan(kJournalChangeHeaderSize + i * kIndexEntrySize).first<kIndexEntrySize>());
-    }
-    const size_t body = m_journal.size() - 4;
-    store_u32(m_journal, body, journal_check(std::span(m_journal).first(body)));
+}
 
-    AtomicReplace request;
-    request.target = m_work_path + std::string(kWorkJournalSuffix);
-    request.temporary = [&](unsigned) {
-        return path_basename(request.target) + std::string(kWorkIndexUpdateSuffix);
-    };
-    request.errors = m_errors.get();
-    // The program's own file: a link planted at its name is replaced as a
-    // name, never followed.
-    request.at_link = AtLink::ReplaceLink;
-    // The rename is the moment the change is made: before it the journal on
-    // disk is the old one, after it the new one, whatever happens next.
-    ReplaceResult replaced = replace_atomically(m_fs, request, m_journal);
-    m_journal.resize(replaced.ok() ? body : before);
-    return replaced;
+FsStatus CardFile::move_to_next_work_index() {
+    WorkFiles old = std::move(m_work);
+    m_work = WorkFiles{};
+    // The new work index holds the index as it stands, so its journal starts
+    // empty; the header names it once it is whole, and from then on the old
+    // work files are nobody's. (The old ones stay held while the new number
+    // is looked for, so it is another.)
+    FsStatus st = make_work_index();
+    const bool made = st.is_ok();
+    if (made) {
+        st = write_header();
+    }
+    if (!st.is_ok()) {
+        // The handle goes on with the old work files. When the header may
+        // name the new ones (its sync failed), they are left for the next
+        // open, and the header is written again, naming the old, before the
+        // next change: either work index holds the index as it stands.
+        m_work = std::move(old);
+        if (made) {
+            m_marked_open = false;
+        }
+        return st;
+    }
+    remove_work_files(old);
+    return FsStatus::ok();
+}
+
+void CardFile::remove_work_files(const WorkFiles& files) {
+    if (files.path.empty()) {
+        return;
+    }
+    (void)m_fs.remove(files.path);
+    // A link put at the journal's name is removed as a name; a folder, FIFO
+    // or another file there is not the handle's to remove.
+    const std::string journal_path = files.journal_path();
+    NameKind kind = NameKind::Missing;
+    FileIdentity now;
+    if (!m_fs.name_kind(journal_path, &kind).is_ok()) {
+        return;
+    }
+    if (kind == NameKind::Link ||
+        (kind == NameKind::RegularFile && m_fs.identity(journal_path, &now).is_ok() &&
+         now == files.journal_identity)) {
+        (void)m_fs.remove(journal_path);
+    }
 }
 
 void CardFile::write_header_hint() {
@@ -439,7 +489,7 @@ void CardFile::write_header_hint() {
     // change. The header's index offset only tells a rebuild from the records
     // (when the work index is lost) how far the records go.
     CardFileHeader h = m_header;
-    h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | m_work_number);
+    h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | m_work.number);
     std::array<uint8_t, kCardHeaderSize> bytes{};
     h.encode(bytes);
     (void)m_data->write_at(0, bytes);
@@ -447,7 +497,7 @@ void CardFile::write_header_hint() {
 
 FsStatus CardFile::write_header() {
     CardFileHeader h = m_header;
-    h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | (m_marked_open ? m_work_number : 0));
+    h.flags = static_cast<uint16_t>((h.flags & ~kCardFlagWorkFileMask) | (m_marked_open ? m_work.number : 0));
     std::array<uint8_t, kCardHeaderSize> bytes{};
     h.encode(bytes);
     return write_then_sync_with_retry(
@@ -457,6 +507,11 @@ FsStatus CardFile::write_header() {
 }
 
 FsStatus CardFile::mark_open() {
+    if (!m_work.index) {
+        if (FsStatus st = make_work_index(); !st.is_ok()) {
+            return st;
+        }
+    }
     if (m_marked_open) {
         return FsStatus::ok();
     }
@@ -482,10 +537,12 @@ FsStatus CardFile::journal_left_to_close() {
         m_lost_writes = st;
         return st;
     }
+    const std::span<const IndexEntry> left = std::span(m_index).subspan(m_left_to_close_from);
     st = commit_change(JournalChange::Insert, static_cast<uint32_t>(m_left_to_close_from),
-                       std::span(m_index).subspan(m_left_to_close_from));
+                       static_cast<uint32_t>(left.size()), left);
     if (st.is_ok()) {
         m_left_to_close_from = kNoneLeftToClose;
+        after_change();
     }
     return st;
 }
@@ -570,7 +627,7 @@ CardStamp CardFile::handle_stamp(uint32_t position, uint32_t record_offset, uint
     const DateTime t = m_clock.now();
     std::array<uint8_t, kHandleRecordWords * 2> record{};
     store_u16(record, 0, 5);
-    store_u16(record, 2, m_work_number);
+    store_u16(record, 2, m_work.number);
     store_u32(record, 4, record_offset);
     store_u32(record, 8, position);
     CardFileHeader h = m_header;
@@ -578,8 +635,8 @@ CardStamp CardFile::handle_stamp(uint32_t position, uint32_t record_offset, uint
     std::array<uint8_t, kCardHeaderSize> header{};
     h.encode(header);
     std::copy_n(header.begin(), 20, record.begin() + 12);
-    store_u16(record, 32, static_cast<uint16_t>(m_header.flags | m_work_number));
-    std::copy_n(m_work_path.begin(), std::min(m_work_path.size(), kWorkNameBytes), record.begin() + 34);
+    store_u16(record, 32, static_cast<uint16_t>(m_header.flags | m_work.number));
+    std::copy_n(m_work.path.begin(), std::min(m_work.path.size(), kWorkNameBytes), record.begin() + 34);
     record[104] = static_cast<uint8_t>(t.hundredths);
     record[105] = static_cast<uint8_t>(t.second);
     record[106] = static_cast<uint8_t>(t.minute);
@@ -660,10 +717,7 @@ CloseStatus CardFile::close() {
     }
     // Removed while its lock is held, so no other program takes it up first.
     if (result == CloseStatus::Success) {
-        (void)m_fs.remove(m_work_path);
-        if (!m_journal.empty()) {
-            (void)m_fs.remove(m_work_path + std::string(kWorkJournalSuffix));
-        }
+        remove_work_files(m_work);
     }
     reset();
     return result;
@@ -697,8 +751,7 @@ bool CardFile::pack_at_close() {
         return false;
     }
     // The new file is whole and in place: the old work files are nobody's.
-    (void)m_fs.remove(m_work_path);
-    (void)m_fs.remove(m_work_path + std::string(kWorkJournalSuffix));
+    remove_work_files(m_work);
     reset();
     return true;
 }
@@ -796,7 +849,7 @@ CardStatus CardFile::append_with(const CardStamp* wanted) {
             entry.stamp = handle_stamp(m_position, current_record_offset(), m_header.card_count);
             make_stamps_unique(std::span(&entry.stamp, 1));
         }
-        if (!commit_change(JournalChange::Insert, m_position, std::span(&entry, 1)).is_ok()) {
+        if (!commit_change(JournalChange::Insert, m_position, 1, std::span(&entry, 1)).is_ok()) {
             abandon_record_slots(m_record_size);
             return CardStatus::WriteIncomplete;
         }
@@ -804,6 +857,7 @@ CardStatus CardFile::append_with(const CardStamp* wanted) {
         m_header.index_offset += m_record_size;
         m_header.card_count = static_cast<uint32_t>(m_index.size());
         write_header_hint();
+        after_change();
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {
         return CardStatus::NoMemory;
@@ -844,7 +898,7 @@ CardStatus CardFile::replace() {
             return CardStatus::WriteIncomplete;
         }
         const IndexEntry entry{m_header.index_offset, m_index[m_position].stamp};
-        if (!commit_change(JournalChange::Replace, m_position, std::span(&entry, 1)).is_ok()) {
+        if (!commit_change(JournalChange::Replace, m_position, 1, std::span(&entry, 1)).is_ok()) {
             abandon_record_slots(m_record_size);
             return CardStatus::WriteIncomplete;
         }
@@ -852,13 +906,14 @@ CardStatus CardFile::replace() {
         m_header.index_offset += m_record_size;
         m_header.dead_space += m_record_size;
         write_header_hint();
+        after_change();
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {
         return CardStatus::NoMemory;
     }
 }
 
-CardStatus CardFile::remove() {
+CardStatus CardFile::remove(uint32_t count) {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
@@ -872,14 +927,17 @@ CardStatus CardFile::remove() {
         return CardStatus::WriteIncomplete;
     }
     try {
+        const auto removed = static_cast<uint32_t>(std::clamp<size_t>(count, 1, m_index.size() - m_position));
         if (!journal_left_to_close().is_ok() || !mark_open().is_ok() ||
-            !commit_change(JournalChange::Remove, m_position, {}).is_ok()) {
+            !commit_change(JournalChange::Remove, m_position, removed, {}).is_ok()) {
             return CardStatus::WriteIncomplete;
         }
-        m_index.erase(m_index.begin() + m_position);
+        const auto first = m_index.begin() + m_position;
+        m_index.erase(first, first + removed);
         m_header.card_count = static_cast<uint32_t>(m_index.size());
-        m_header.dead_space += m_record_size;
+        m_header.dead_space += removed * m_record_size;
         write_header_hint();
+        after_change();
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {
         return CardStatus::NoMemory;
@@ -919,8 +977,7 @@ BuildResult CardFile::rebuild() {
     // is nobody's now (removed while still held).
     const std::string path = m_path;
     CardLayout* layout = m_layout;
-    (void)m_fs.remove(m_work_path);
-    (void)m_fs.remove(m_work_path + std::string(kWorkJournalSuffix));
+    remove_work_files(m_work);
     std::unique_ptr<File> data = std::move(built.file);
     reset();
     if (take_up(path, std::move(data), *layout, layout, false, CheckCards::No) != OpenStatus::Success) {
@@ -1009,7 +1066,7 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit)
                 entries.push_back({m_header.index_offset + i * m_record_size, stamps[i]});
             }
             if (!at_close) {
-                st = commit_change(JournalChange::Insert, count, entries);
+                st = commit_change(JournalChange::Insert, count, added, entries);
                 if (!st.is_ok()) {
                     abandon_record_slots(static_cast<uint32_t>(records.size()));
                 }
@@ -1025,6 +1082,7 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit)
         m_header.index_offset += static_cast<uint32_t>(records.size());
         m_header.card_count = static_cast<uint32_t>(m_index.size());
         write_header_hint();
+        after_change();
         (void)move(MoveMode::End);
         return CardStatus::Success;
     } catch (const std::bad_alloc&) {

@@ -38,25 +38,32 @@ struct CardCountAndPosition {
 // and returned are 1-based; the end position is count + 1.
 //
 // Durability: append, replace and delete report Success only once the record
-// and the change are synced, and the folder that holds the journal too; a
-// process killed or a machine stopped at any moment afterwards finds the card
-// on the next open, and a change reported as failed is not there (but one
-// whose journal was renamed when only the folder's sync failed may still be
-// found after a crash that comes before the next change or the close: it is
-// in doubt, never half made). A change never rewrites a record in place:
+// and the change are synced (for the first change of an open file, the
+// folder that holds the work files too); a process killed or a machine
+// stopped at any moment afterwards finds the card on the next open, and a
+// change reported as failed is not there (but one whose journal entry was
+// written when only its sync failed may still be found after a crash that
+// comes before the next change or the close, which write over it: it is in
+// doubt, never half made). A change never rewrites a record in place:
 // replace writes the new version behind the records and swaps the index
 // entry, so a crash leaves either the old or the new card.
 //
-// Cost of a change: the work index file is written once, when the file is
-// opened; each change then appends its record (synced) and records itself in
-// the work journal beside the work index (see kWorkJournalSuffix), which is
-// replaced as a whole: a few bytes per change instead of the whole index.
-// The journal's rename is the moment of the change, so a crash leaves old or
-// new and nothing in between, which an index edited in place could not
-// promise (an insert moves every later entry). Syncs per change: the record,
-// the new journal and its folder, and for the first change of an open file
-// the header that names the work index; the index goes back into the file
-// once, at close. Recovery takes the work index and replays the journal.
+// Cost of a change: nothing is written for a file that is only read. The
+// work index file is made at the first change (or by prepare_changes), from
+// the index as it stands; each change then appends its record (synced) and
+// appends itself to the work journal beside the work index (see
+// kWorkJournalSuffix) with its own check value, and syncs it: a few bytes per
+// change instead of the whole index, so n changes write O(n) bytes. The
+// journal's sync is the moment of the change: a crash before it leaves the
+// change cut off (its check fails and the journal ends before it), after it
+// the change is there. Once the journal outgrows the work index, a fresh work
+// index is made under the next free number from the index as it stands and
+// the header names it, so that recovery never replays more than about an
+// index's worth of changes. Syncs per change: the record and the journal; the
+// first change of an open file also makes the work index durable (its sync and
+// its folder's) and syncs the header that names it. The index goes back into
+// the file once, at close. Recovery takes the work index and replays the
+// journal.
 //
 // Every file request that fails with a device error (disk full, read-only
 // medium, media gone) is put to the DeviceErrorHandler, if any: TryAgain
@@ -69,8 +76,9 @@ struct CardCountAndPosition {
 // close leaves the file to be recovered as its last durable change made it.
 //
 // Other programs: while open, the handle holds an exclusive lock on the card
-// file and on its work index file, so a second handle, in this program or in
-// another, is refused (InUse) and never takes a live file for one left open.
+// file and, once they are made, on its work index file and journal, so a
+// second handle, in this program or in another, is refused (InUse) and never
+// takes a live file for one left open.
 // A rebuilt file (pack, recovery) is locked before it takes the old one's
 // name, so the lock never lapses, and it replaces only the file that was
 // opened: a link or another file put in its place since is left alone.
@@ -112,8 +120,8 @@ class CardFile {
     // card_file_faults finds, such as a field with more lines than its layout
     // allows; last_reason() says what), has another layout
     // (LayoutMismatch) or a password (PasswordRefused) is left byte for byte
-    // unchanged. NotCardFile also when the work index file cannot be made, or
-    // the name is a folder, FIFO or device. InUse when another handle has the
+    // unchanged. NotCardFile also when the name is a folder, FIFO or device.
+    // No work file is made (see prepare_changes). InUse when another handle has the
     // file open (Create: replacing it is refused as well). On success the
     // current card is the first (the end position when the file is empty) and
     // the card buffer is unchanged (OpenWithFileLayout: cleared); on failure the handle is
@@ -129,6 +137,14 @@ class CardFile {
     // same, the work index file stays, and the next open recovers the file from it (NoMemory likewise when
     // the index cannot be assembled).
     CloseStatus close();
+
+    // Makes the work index file and its journal now rather than at the first
+    // change, for a caller that is about to change the file and wants to know
+    // at once that it cannot (a folder that takes no new file, a full disk):
+    // the error is then reported (last_problem()) and the file stays open to
+    // be read. Nothing happens when they are made already. Not for a file
+    // opened ReadOnly (ChangeNotAllowed).
+    [[nodiscard]] FsStatus prepare_changes();
 
     bool is_open() const { return m_data != nullptr; }
     // Opened with CardOpenMode::ReadOnly.
@@ -155,10 +171,12 @@ class CardFile {
     // stamp; at the end position appends instead. On failure the card is as
     // before.
     CardStatus replace();
-    // Removes the current card; the position then names the following card
-    // (or the end position). NoCurrentCard at the end position, nothing
-    // changes. On failure the card stays.
-    CardStatus remove();
+    // Removes the current card and, with a `count` above 1, the cards after
+    // it up to `count` cards in all (as many as there are), as one change;
+    // the position then names the card that followed them (or the end
+    // position). NoCurrentCard at the end position, nothing changes. On
+    // failure the cards stay.
+    CardStatus remove(uint32_t count = 1);
     // The current card's stamp. NotOpen, NoCurrentCard.
     CardStatus read_stamp(CardStamp* out) const;
     // Rebuilds the file without dead space: a complete new file is written
@@ -207,7 +225,9 @@ class CardFile {
     // What the last successful open found (whether it had to recover the file).
     const RecoveryReport& last_recovery() const { return m_recovery; }
     const std::string& path() const { return m_path; }
-    const std::string& work_index_path() const { return m_work_path; }
+    // The work index file's path; empty while the handle has none (before the
+    // first change).
+    const std::string& work_index_path() const { return m_work.path; }
     uint32_t dead_space() const { return m_header.dead_space; }
     // The open card file and its index in card order, for reading only.
     CardFileReadAccess read_access() const {
@@ -235,18 +255,40 @@ class CardFile {
     // Which file the handle has open: a rewrite replaces only that one, not
     // what the name stands for by then (a link swapped in after the open).
     std::optional<FileIdentity> opened_identity() const;
-    // Makes the work index file from the index.
-    OpenStatus make_work_index();
-    // Records a change of the index in the work journal (replacing it whole);
-    // the caller then applies it to m_index. On failure the journal on disk
-    // is as before.
-    FsStatus commit_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries);
-    // One try of it, on the journal of the current work index.
-    ReplaceResult journal_change(JournalChange kind, uint32_t position, std::span<const IndexEntry> entries);
+    // The work files of the open file: the work index and its journal, both
+    // made exclusively and locked while the handle has them.
+    struct WorkFiles {
+        std::unique_ptr<File> index;
+        std::unique_ptr<File> journal;
+        std::string path;  // the work index's; the journal's adds kWorkJournalSuffix
+        uint8_t number = 0;
+        size_t cards = 0;         // cards in the work index
+        uint64_t index_size = 0;  // bytes of the work index file
+        FileIdentity journal_identity;
+        uint64_t journal_size = 0;   // bytes of its whole changes, header included (0: none yet)
+        uint32_t journal_check = 0;  // the check value of the last of them
+        std::string journal_path() const { return path + std::string(kWorkJournalSuffix); }
+    };
+    // Makes the work index file (synced, and its folder) from the index as it
+    // stands, and its empty journal, under the first free number.
+    FsStatus make_work_index();
+    // Records a change of the index in the work journal (appended and
+    // synced); the caller then applies it to m_index and calls
+    // after_change. On failure the change is not made (but see Durability).
+    // `count`: the cards it inserts, replaces (the entries given) or removes.
+    FsStatus commit_change(JournalChange kind, uint32_t position, uint32_t count,
+                           std::span<const IndexEntry> entries);
+    // True while the journal's name stands for the journal the handle has.
+    bool journal_at_its_name();
+    // Once the journal has outgrown the work index: a fresh work index.
+    void after_change();
     // Makes a work index under the next free number from the index as it
     // stands and has the header name it; on failure the handle keeps the
     // work files it had.
     FsStatus move_to_next_work_index();
+    // Removes the work files by their names, the journal's only while the
+    // name stands for it (or for a link put there).
+    void remove_work_files(const WorkFiles& files);
     FsStatus write_header();
     void write_header_hint();
     FsStatus mark_open();
@@ -276,10 +318,8 @@ class CardFile {
     AtName m_at_name = AtName::FollowLink;
 
     std::unique_ptr<File> m_data;  // locked while open
-    std::unique_ptr<File> m_work;  // the work index file, locked, kept open
+    WorkFiles m_work;              // none until the first change
     std::string m_path;
-    std::string m_work_path;
-    uint8_t m_work_number = 0;
     CardLayout* m_layout = nullptr;
     std::vector<uint8_t> m_layout_block;  // as stored in the file
     CardFileHeader m_header;              // as it is to be on disk (flags: closed)
@@ -290,8 +330,6 @@ class CardFile {
     bool m_read_only = false;         // opened ReadOnly: no work index, no change
     bool m_marked_open = false;       // the header on disk names the work index file
     bool m_needs_write_back = false;  // the header on disk may name it: close must write back
-    size_t m_snapshot_count = 0;      // cards in the work index file
-    std::vector<uint8_t> m_journal;   // the work journal as on disk, without its check value
     // Every card in the file is whole (checked at open, or written by this
     // handle from whole card buffers): close may note the file as checked.
     bool m_cards_whole = false;

@@ -120,6 +120,34 @@ uint32_t journal_check(std::span<const uint8_t> bytes) {
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+std::array<uint8_t, kWorkJournalHeaderSize> work_journal_header(uint32_t count,
+                                                                const std::string& file_name) {
+    std::array<uint8_t, kWorkJournalHeaderSize> header{};
+    std::copy(kWorkJournalMagic.begin(), kWorkJournalMagic.end(), header.begin());
+    store_u32(header, 4, count);
+    const auto owner = work_index_owner(file_name);
+    std::copy(owner.begin() + 4, owner.end(), header.begin() + 8);
+    store_u32(header, kWorkJournalNamedSize, journal_check(std::span(header).first(kWorkJournalNamedSize)));
+    return header;
+}
+
+std::vector<uint8_t> work_journal_change(JournalChange kind, uint32_t position, uint32_t count,
+                                         std::span<const IndexEntry> entries, uint32_t previous_check) {
+    // The check value before it, then the record: the check covers both, and
+    // the record is what is written.
+    std::vector<uint8_t> bytes(4 + kJournalChangeHeaderSize + entries.size() * kIndexEntrySize + 4, 0);
+    store_u32(bytes, 0, previous_check);
+    const std::span<uint8_t> record = std::span(bytes).subspan(4);
+    record[0] = static_cast<uint8_t>(kind);
+    store_u32(record, 4, position);
+    store_u32(record, 8, count);
+    encode_index_entries(entries, record.subspan(kJournalChangeHeaderSize));
+    const size_t body = bytes.size() - 4;
+    store_u32(bytes, body, journal_check(std::span(bytes).first(body)));
+    bytes.erase(bytes.begin(), bytes.begin() + 4);
+    return bytes;
+}
+
 std::string work_index_name(unsigned number) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string name = "~LW~";

@@ -131,33 +131,55 @@ std::string work_index_name(unsigned number);
 // "~LC~9", "~LC~91" ... "~LC~99", "~LC~991", ...
 std::string temporary_card_file_name(unsigned n);
 
-// The work index file's next version is written as its name + ".NEW" and
-// renamed over it.
+// The name + ".NEW" of a work index file, or of a journal, was the next
+// version of it being written, in earlier versions of this program: only a
+// leftover now (card_file_leftovers.h).
 inline constexpr std::string_view kWorkIndexUpdateSuffix = ".NEW";
 
 // The changes made to the index since the work index file was written are
 // kept in the work journal beside it, named after it + ".J", so that a change
-// costs a few bytes instead of a copy of the whole index. The journal is
-// replaced as a whole (written as its name + ".NEW", synced, renamed over it):
-// the rename is the moment a change is made, so a crash leaves the journal
-// with or without the change, never half of it, and a change reported as
-// failed never shows up later, unless only the folder's sync after the
-// rename failed (then it may, until the next change or the close replaces
-// the journal). Layout:
-//   0   4   "NXWJ"
+// costs a few bytes instead of a copy of the whole index. Each change is
+// appended to the journal with its own check value and synced: a change whose
+// append was cut short (a crash in the middle of it) fails its check, and the
+// journal ends before it. The check values are chained (each covers the one
+// before it), so bytes left behind a shorter change written over a failed
+// one never read as a change. Layout:
+//   0   4   "NXWA"
 //   4   u32 number of cards in the work index file it continues
 //   8   64  card file name (no directory), NUL-padded, as in the owner trailer
-//   72  change records, each:
+//   72  u32 check value (journal_check) of bytes 0-71
+//   76  change records, each:
 //         u8 kind (1 insert, 2 replace, 3 remove), u8 0, u16 0,
-//         u32 position (0-based), u32 n, then n 12-byte index entries:
-//         insert puts the n entries before the card at the position, replace
-//         sets the entry at the position (n = 1), remove takes it out (n = 0)
-//   end u32 check value (journal_check) of every byte before it
+//         u32 position (0-based), u32 n, then (insert, replace) n 12-byte
+//         index entries: insert puts the n entries before the card at the
+//         position, replace sets the entry at the position (n = 1), remove
+//         takes out the n cards from the position on (no entries follow);
+//         then u32 check value: journal_check of the 4 bytes of the check
+//         value before it (the header's for the first change) followed by
+//         the record's bytes before its check value
+// The header is written with the first change, in the same write. A journal
+// shorter than its header, or whose header fails its check, holds no change.
+//
+// Journals of earlier versions of this program ("NXWJ" in place of "NXWA",
+// no check value at 72, the changes without their own, a remove taking out
+// one card with n = 0) were replaced whole at each change and end with one
+// u32 check value of every byte before it; they are still read, for a file
+// such a version left open.
 inline constexpr std::string_view kWorkJournalSuffix = ".J";
-inline constexpr std::array<uint8_t, 4> kWorkJournalMagic = {'N', 'X', 'W', 'J'};
-inline constexpr size_t kWorkJournalHeaderSize = 8 + kWorkIndexOwnerNameSize;
+inline constexpr std::array<uint8_t, 4> kWorkJournalMagic = {'N', 'X', 'W', 'A'};
+inline constexpr std::array<uint8_t, 4> kWholeWorkJournalMagic = {'N', 'X', 'W', 'J'};
+inline constexpr size_t kWorkJournalNamedSize = 8 + kWorkIndexOwnerNameSize;
+inline constexpr size_t kWorkJournalHeaderSize = kWorkJournalNamedSize + 4;
 inline constexpr size_t kJournalChangeHeaderSize = 12;
 enum class JournalChange : uint8_t { Insert = 1, Replace = 2, Remove = 3 };
+
+// The journal's header for a work index of `count` cards of the file named
+// `file_name`, its check value included.
+std::array<uint8_t, kWorkJournalHeaderSize> work_journal_header(uint32_t count, const std::string& file_name);
+// One change record, its check value (chained to `previous_check`) included:
+// `count` cards inserted or replaced (`entries`, as many) or removed.
+std::vector<uint8_t> work_journal_change(JournalChange kind, uint32_t position, uint32_t count,
+                                         std::span<const IndexEntry> entries, uint32_t previous_check);
 
 // A 32-bit check value of `bytes` that tells a journal written whole from one
 // damaged or cut (not a cryptographic hash).

@@ -110,9 +110,133 @@ bool markers_ok(std::span<const uint8_t> bytes, size_t at) {
     return load_u32(bytes, at) == kIndexMarker && load_u32(bytes, at + 4) == kIndexMarker;
 }
 
+// Index entries that follow a change record's header: as many as it counts
+// for an insert or a replace, none for a remove.
+size_t entries_of(JournalChange kind, uint32_t n) {
+    return kind == JournalChange::Remove ? 0 : n;
+}
+
+// Applies one change of a work journal to `index`: `n` cards inserted or
+// replaced (their entries in `entry_bytes`) or removed. False when it does not
+// fit (a position past the cards, a count that the kind does not take).
+bool apply_journal_change(JournalChange kind, uint32_t position, uint32_t n,
+                          std::span<const uint8_t> entry_bytes, std::vector<IndexEntry>* index) {
+    const bool fits = kind == JournalChange::Insert    ? position <= index->size() && n > 0
+                      : kind == JournalChange::Replace ? position < index->size() && n == 1
+                      : kind == JournalChange::Remove
+                          ? n > 0 && position < index->size() && n <= index->size() - position
+                          : false;
+    if (!fits) {
+        return false;
+    }
+    const std::vector<IndexEntry> entries = decode_entries(entry_bytes, entries_of(kind, n));
+    switch (kind) {
+        case JournalChange::Insert:
+            index->insert(index->begin() + position, entries.begin(), entries.end());
+            break;
+        case JournalChange::Replace:
+            (*index)[position] = entries.front();
+            break;
+        case JournalChange::Remove:
+            index->erase(index->begin() + position, index->begin() + position + n);
+            break;
+    }
+    return true;
+}
+
+constexpr const char* kJournalDoesNotFit = "the work journal names a change that does not fit the index";
+
+// The header's claims: the journal is this file's and continues this work index.
+std::string check_journal_header(std::span<const uint8_t> bytes, const std::string& path, size_t count) {
+    const auto owner = work_index_owner(path_basename(path));
+    if (!std::equal(owner.begin() + 4, owner.end(), bytes.begin() + 8)) {
+        return "the work journal belongs to another file";
+    }
+    if (load_u32(bytes, 4) != count) {
+        return "the work journal does not continue the work index file";
+    }
+    return {};
+}
+
+// A journal of an earlier version, replaced whole at each change: one check
+// value at its end covers it all.
+std::string replay_whole_journal(std::span<const uint8_t> bytes, const std::string& path,
+                                 std::vector<IndexEntry>* index) {
+    if (bytes.size() < kWorkJournalNamedSize + 4) {
+        return "the work journal has the wrong size";
+    }
+    const size_t body = bytes.size() - 4;
+    if (journal_check(bytes.first(body)) != load_u32(bytes, body)) {
+        return "the work journal is damaged";
+    }
+    if (std::string problem = check_journal_header(bytes, path, index->size()); !problem.empty()) {
+        return problem;
+    }
+    for (size_t at = kWorkJournalNamedSize; at < body;) {
+        if (body - at < kJournalChangeHeaderSize) {
+            return "the work journal is damaged";
+        }
+        const auto kind = static_cast<JournalChange>(bytes[at]);
+        const uint32_t position = load_u32(bytes, at + 4);
+        const uint32_t n = load_u32(bytes, at + 8);
+        at += kJournalChangeHeaderSize;
+        if (n > (body - at) / kIndexEntrySize) {
+            return "the work journal is damaged";
+        }
+        // A remove of one card, written with no entries (n = 0).
+        const bool fits = kind == JournalChange::Remove
+                              ? n == 0 && apply_journal_change(kind, position, 1, {}, index)
+                              : apply_journal_change(kind, position, n, bytes.subspan(at), index);
+        if (!fits) {
+            return kJournalDoesNotFit;
+        }
+        at += size_t{n} * kIndexEntrySize;
+    }
+    return {};
+}
+
+// A journal whose changes were appended one by one, each with its own check
+// value: it ends at the first change that is cut short or fails its check
+// (one that a crash cut off while it was being appended, never reported as
+// made), and a header cut short or failing its check holds no change.
+std::string replay_appended_journal(std::span<const uint8_t> bytes, const std::string& path,
+                                    std::vector<IndexEntry>* index) {
+    if (bytes.size() < kWorkJournalHeaderSize ||
+        journal_check(bytes.first(kWorkJournalNamedSize)) != load_u32(bytes, kWorkJournalNamedSize)) {
+        return {};
+    }
+    if (std::string problem = check_journal_header(bytes, path, index->size()); !problem.empty()) {
+        return problem;
+    }
+    uint32_t previous = load_u32(bytes, kWorkJournalNamedSize);
+    std::vector<uint8_t> checked;
+    for (size_t at = kWorkJournalHeaderSize; bytes.size() - at >= kJournalChangeHeaderSize + 4;) {
+        const auto kind = static_cast<JournalChange>(bytes[at]);
+        const uint32_t n = load_u32(bytes, at + 8);
+        if (entries_of(kind, n) > (bytes.size() - at - kJournalChangeHeaderSize - 4) / kIndexEntrySize) {
+            break;
+        }
+        const size_t length = kJournalChangeHeaderSize + entries_of(kind, n) * kIndexEntrySize;
+        checked.resize(4 + length);
+        store_u32(checked, 0, previous);
+        std::copy_n(bytes.begin() + static_cast<ptrdiff_t>(at), length, checked.begin() + 4);
+        const uint32_t check = journal_check(checked);
+        if (check != load_u32(bytes, at + length)) {
+            break;
+        }
+        if (!apply_journal_change(kind, load_u32(bytes, at + 4), n,
+                                  bytes.subspan(at + kJournalChangeHeaderSize), index)) {
+            return kJournalDoesNotFit;
+        }
+        previous = check;
+        at += length + 4;
+    }
+    return {};
+}
+
 // Applies the work journal beside the work index file `work_path` (if there
-// is one) to `index`. Returns the reason when the journal is not whole or
-// does not continue this work index of this file, or "".
+// is one) to `index`. Returns the reason when the journal is not one of this
+// program's or does not continue this work index of this file, or "".
 std::string replay_work_journal(FileSystem& fs, const std::string& work_path, const std::string& path,
                                 DeviceErrorHandler* errors, std::vector<IndexEntry>* index) {
     const std::string journal_path = work_path + std::string(kWorkJournalSuffix);
@@ -132,9 +256,10 @@ std::string replay_work_journal(FileSystem& fs, const std::string& work_path, co
     if (!st.is_ok()) {
         return st.message();
     }
-    // Each change adds at least one card's worth of records to the file, so
-    // no whole journal can be larger than this.
-    if (size < kWorkJournalHeaderSize + 4 || size > (uint64_t{1} << 31)) {
+    // A fresh work index is started once the journal outgrows the index, and
+    // each change adds at least one card's worth of records to the file, so
+    // no journal of this program's can be larger than this.
+    if (size > (uint64_t{1} << 31)) {
         return "the work journal has the wrong size";
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -142,51 +267,16 @@ std::string replay_work_journal(FileSystem& fs, const std::string& work_path, co
     if (!st.is_ok()) {
         return st.message();
     }
-    const size_t body = bytes.size() - 4;
-    const auto owner = work_index_owner(path_basename(path));
-    if (!std::equal(kWorkJournalMagic.begin(), kWorkJournalMagic.end(), bytes.begin()) ||
-        journal_check(std::span(bytes).first(body)) != load_u32(bytes, body)) {
-        return "the work journal is damaged";
+    const auto magic_is = [&](const std::array<uint8_t, 4>& magic) {
+        return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    if (bytes.size() < kWorkJournalMagic.size() || magic_is(kWorkJournalMagic)) {
+        return replay_appended_journal(bytes, path, index);
     }
-    if (!std::equal(owner.begin() + 4, owner.end(), bytes.begin() + 8)) {
-        return "the work journal belongs to another file";
+    if (magic_is(kWholeWorkJournalMagic)) {
+        return replay_whole_journal(bytes, path, index);
     }
-    if (load_u32(bytes, 4) != index->size()) {
-        return "the work journal does not continue the work index file";
-    }
-    for (size_t at = kWorkJournalHeaderSize; at < body;) {
-        if (body - at < kJournalChangeHeaderSize) {
-            return "the work journal is damaged";
-        }
-        const auto kind = static_cast<JournalChange>(bytes[at]);
-        const uint32_t position = load_u32(bytes, at + 4);
-        const uint32_t n = load_u32(bytes, at + 8);
-        at += kJournalChangeHeaderSize;
-        if (n > (body - at) / kIndexEntrySize) {
-            return "the work journal is damaged";
-        }
-        const std::vector<IndexEntry> entries = decode_entries(std::span(bytes).subspan(at), n);
-        at += size_t{n} * kIndexEntrySize;
-        const bool fits = kind == JournalChange::Insert    ? position <= index->size() && n > 0
-                          : kind == JournalChange::Replace ? position < index->size() && n == 1
-                          : kind == JournalChange::Remove  ? position < index->size() && n == 0
-                                                           : false;
-        if (!fits) {
-            return "the work journal names a change that does not fit the index";
-        }
-        switch (kind) {
-            case JournalChange::Insert:
-                index->insert(index->begin() + position, entries.begin(), entries.end());
-                break;
-            case JournalChange::Replace:
-                (*index)[position] = entries.front();
-                break;
-            case JournalChange::Remove:
-                index->erase(index->begin() + position);
-                break;
-        }
-    }
-    return {};
+    return "the work journal is damaged";
 }
 
 // Reads the work index file a left-open file names and checks that it is

@@ -305,13 +305,12 @@ TrashResult put_in_trash(FileSystem& fs, Clock& clock, const std::string& trash_
     CardStamp trash_stamp;
     (void)trash.read_stamp(&trash_stamp);
 
-    // The oldest cards go once the trash holds more than its limit.
+    // The oldest cards go together, as one change, once the trash holds
+    // more than its limit and a batch.
     bool trimmed = false;
-    while (trash.count_and_position().count > kTrashLimit) {
+    if (const uint32_t count = trash.count_and_position().count; count > kTrashLimit + kTrashDropBatch) {
         (void)trash.move(MoveMode::First);
-        if (trash.remove() != CardStatus::Success)
-            break;
-        trimmed = true;
+        trimmed = trash.remove(count - kTrashLimit) == CardStatus::Success;
     }
     origins = still_held(std::move(origins), stamps_of(trash));
     origins.push_back({trash_stamp, stamp, from});
@@ -378,6 +377,13 @@ TrashResult restore_from_trash(FileSystem& fs, Clock& clock, const std::string& 
         TrashResult r =
             failed(st == OpenStatus::NotFound ? TrashStatus::TargetGone : TrashStatus::CannotOpenTarget,
                    file.last_problem(), st);
+        r.target = target;
+        return r;
+    }
+    // The card is to go into it: a file whose work files cannot be made (its
+    // folder read-only, the disk full) is refused as one that cannot be opened.
+    if (!file.prepare_changes().is_ok()) {
+        TrashResult r = failed(TrashStatus::CannotOpenTarget, file.last_problem(), OpenStatus::NotCardFile);
         r.target = target;
         return r;
     }

@@ -14,9 +14,13 @@ namespace notionex {
 
 // The trash: deleted ideas are kept in TRASH.CRD in the data directory, an idea
 // file like any other (the user can select, view and print it), the newest
-// last and at most kTrashLimit of them. Beside it, TRASH.NXT names for each
-// card of the trash (by the card's stamp there) the file it was deleted from
-// and the stamp it had in that file, one line a card:
+// last: at least the last kTrashLimit of them, and at most kTrashDropBatch
+// more. Once it holds more, the oldest go together, down to kTrashLimit, and
+// the trash is packed: one pack of the trash for kTrashDropBatch deletes, not
+// one at each, so that a delete costs about the same however full it is.
+// Beside it, TRASH.NXT names for each card of the trash (by the card's stamp
+// there) the file it was deleted from and the stamp it had in that file, one
+// line a card:
 //
 //   <stamp in the trash, 16 hex digits> <stamp in its file, 16 hex digits> <path>
 //
@@ -42,6 +46,7 @@ namespace notionex {
 inline constexpr const char* kTrashFileName = "TRASH.CRD";
 inline constexpr const char* kTrashOriginsName = "TRASH.NXT";
 inline constexpr uint32_t kTrashLimit = 1000;
+inline constexpr uint32_t kTrashDropBatch = kTrashLimit / 4;
 inline constexpr int kTrashWaitMs = 2000;
 
 struct TrashOrigin {
@@ -90,7 +95,7 @@ struct TrashResult {
 
 // Appends `card` (a whole card buffer of the idea layout), deleted from the
 // file `from` where it had `stamp`, to the trash at `trash_path` (made when
-// missing), keeps only the newest kTrashLimit cards and records the origin.
+// missing), drops the oldest cards (see kTrashDropBatch) and records the origin.
 // The card and its origin are synced in the trash before this returns
 // Success; when the origin cannot be recorded the card is taken out again and
 // CannotWriteOrigins returned. Device errors on the way are put to `errors`

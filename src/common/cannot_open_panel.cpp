@@ -156,14 +156,9 @@ bool only_writing_failed(OpenStatus status, FileProblem problem) {
             problem == FileProblem::DiskFull);
 }
 
-}  // namespace
-
-bool open_active_file(Program& p, FileUse use) {
-    const std::string path = active_file_path(p);
-    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
-    if (st == OpenStatus::Success)
-        return true;
-    const FileProblem problem = p.active_card.last_problem();
+// What open_active_file does with a file that cannot be opened as `use` asks.
+bool refuse_active_file(Program& p, const std::string& path, FileUse use, OpenStatus st,
+                        FileProblem problem) {
     if (use == FileUse::Read && only_writing_failed(st, problem) &&
         p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success) {
         if (p.told_read_only != path) {
@@ -181,6 +176,24 @@ bool open_active_file(Program& p, FileUse use) {
     show_message_panel(p,
                        cannot_open_panel(p.active_file, st, problem, texts, outlook ? &*outlook : nullptr));
     return false;
+}
+
+}  // namespace
+
+bool open_active_file(Program& p, FileUse use) {
+    const std::string path = active_file_path(p);
+    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
+    // A flow that is to change the file has its work files made at once, so
+    // that a file it could not change is refused before anything is typed; a
+    // flow that only reads writes nothing.
+    if (st == OpenStatus::Success && use == FileUse::Change && !p.active_card.prepare_changes().is_ok()) {
+        const FileProblem cannot_write = p.active_card.last_problem();
+        (void)p.active_card.close();
+        return refuse_active_file(p, path, use, OpenStatus::NotCardFile, cannot_write);
+    }
+    if (st == OpenStatus::Success)
+        return true;
+    return refuse_active_file(p, path, use, st, p.active_card.last_problem());
 }
 
 }  // namespace notionex

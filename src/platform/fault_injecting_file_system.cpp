@@ -183,10 +183,11 @@ FsStatus FaultInjectingFileSystem::wrap(const std::string& path, FsStatus opened
     return opened;
 }
 
-void FaultInjectingFileSystem::count_injected(FsOp op) {
+void FaultInjectingFileSystem::count_injected(FsOp op, const std::string& path) {
     ++m_injected;
     if (!m_first_failed) {
         m_first_failed = op;
+        m_first_failed_path = path;
     }
 }
 
@@ -199,7 +200,7 @@ FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
     }
     if (m_stop_after) {
         if (*m_stop_after == 0) {
-            count_injected(op);
+            count_injected(op, path);
             return injected(m_stop_code, path);
         }
         --*m_stop_after;
@@ -218,7 +219,7 @@ FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
     if (rule.times != kForever) {
         --rule.times;
     }
-    count_injected(op);
+    count_injected(op, path);
     return injected(rule.code, path);
 }
 
@@ -239,7 +240,7 @@ FsStatus FaultInjectingFileSystem::check_write(const std::string& path, size_t s
     }
     *allowed = static_cast<size_t>(*m_write_budget);
     *m_write_budget = 0;
-    count_injected(FsOp::Write);
+    count_injected(FsOp::Write, path);
     return injected(m_write_budget_code, path);
 }
 

@@ -78,6 +78,8 @@ class FaultInjectingFileSystem : public FileSystem {
     uint64_t injected_failures() const { return m_injected; }
     // The call that was failed on purpose first, if any.
     std::optional<FsOp> first_failed() const { return m_first_failed; }
+    // The path that call was on (the folder's, for a folder sync).
+    const std::string& first_failed_path() const { return m_first_failed_path; }
 
     FsStatus open(const std::string& path, OpenMode mode, Access access, std::unique_ptr<File>* out) override;
     FsStatus open_any_kind(const std::string& path, OpenMode mode, Access access,
@@ -114,7 +116,7 @@ class FaultInjectingFileSystem : public FileSystem {
     };
 
     static FsStatus injected(FsCode code, const std::string& path);
-    void count_injected(FsOp op);
+    void count_injected(FsOp op, const std::string& path);
     FsStatus wrap(const std::string& path, FsStatus opened, std::unique_ptr<File> base,
                   std::unique_ptr<File>* out);
     bool applies(const std::string& path) const { return !m_filter || m_filter(path); }
@@ -130,6 +132,7 @@ class FaultInjectingFileSystem : public FileSystem {
     uint64_t m_total_calls = 0;
     uint64_t m_injected = 0;
     std::optional<FsOp> m_first_failed;
+    std::string m_first_failed_path;
     std::optional<uint64_t> m_write_budget;
     FsCode m_write_budget_code = FsCode::NoSpace;
     std::optional<uint64_t> m_stop_after;

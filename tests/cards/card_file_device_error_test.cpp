@@ -74,13 +74,19 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
     struct Case {
         const char* what;
         std::function<void()> fault;
+        bool pack_fails = true;
     };
     const Case cases[] = {
         {"disk full at once", [&] { fs.fail_writes_after(0); }},
         {"disk full within the record", [&] { fs.fail_writes_after(1000); }},
         {"write-protected", [&] { fs.fail(FsOp::Write, FsCode::ReadOnlyFs); }},
         {"sync fails", [&] { fs.fail(FsOp::Sync, FsCode::IoError); }},
-        {"work index cannot be swapped", [&] { fs.fail(FsOp::Replace, FsCode::IoError); }},
+        {"the journal cannot be written",
+         [&] {
+             fs.set_path_filter([](const std::string& path) { return path.ends_with(kWorkJournalSuffix); });
+             fs.fail(FsOp::Write, FsCode::IoError);
+         },
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,7 +98,9 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
         EXPECT_EQ(file.append(), CardStatus::WriteIncomplete);
         EXPECT_EQ(file.replace(), CardStatus::WriteIncomplete);
         EXPECT_EQ(file.remove(), CardStatus::WriteIncomplete);
-        EXPECT_EQ(file.pack(), PackStatus::Failed);
+        if (c.pack_fails) {
+            EXPECT_EQ(file.pack(), PackStatus::Failed);
+        }
         EXPECT_FALSE(handler.seen.empty());
         // The card file is named, not the work file a request was on.
         EXPECT_EQ(handler.files, std::set<std::string>{kPath});
@@ -109,25 +117,45 @@ TEST_F(DeviceErrorTest, CancelFailsEachChangeAndLosesNothing) {
     EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"one", "two", "three"}));
 }
 
-// The journal's rename was made but its folder cannot be synced (and the user
-// cancels): the change is reported as failed, the handle goes on without it,
-// and once the device is back the next change and the close leave the file
-// exactly as reported.
-TEST_F(DeviceErrorTest, AFolderThatCannotBeSyncedFailsTheChangeAndTheFileGoesOnWithoutIt) {
-    fs.fail(FsOp::SyncDirectory, FsCode::IoError);
+// The journal's sync fails (and the user cancels): each change is reported as
+// failed, though its entry may stand in the journal for a program that stops
+// now. Once the device is back, the next change is written over it, so that
+// neither a stop (no power lost: what was written stays) nor the close brings
+// a failed change back, and the bytes of a longer failed entry left behind a
+// shorter one never read as a change.
+TEST_F(DeviceErrorTest, AFailedChangeInTheJournalIsWrittenOverByTheNextOne) {
+    // A work index of both cards, and a change in its journal before the
+    // ones that fail (the journal stays smaller than the index, so no fresh
+    // work index is started on the way).
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+    file.move(MoveMode::ToNumber, 2);
+    fill_idea(layout, "two, revised");
+    ASSERT_EQ(file.replace(), CardStatus::Success);
+    const std::string work_index = file.work_index_path();
+    fs.set_path_filter([](const std::string& path) { return path.ends_with(kWorkJournalSuffix); });
+    fs.fail(FsOp::Sync, FsCode::IoError);
     file.move(MoveMode::ToNumber, 1);
     fill_idea(layout, "changed");
     EXPECT_EQ(file.append(), CardStatus::WriteIncomplete);
     EXPECT_EQ(file.replace(), CardStatus::WriteIncomplete);
     EXPECT_EQ(file.remove(), CardStatus::WriteIncomplete);
-    EXPECT_EQ(handler.seen, (std::vector<FsCode>{FsCode::IoError, FsCode::IoError, FsCode::IoError}));
+    std::vector<uint8_t> records;
+    for (const char* title : {"x", "y", "z"}) {
+        fill_idea(layout, title);
+        records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+    }
+    EXPECT_EQ(file.append_all(records), CardStatus::WriteIncomplete);
+    EXPECT_EQ(handler.seen, std::vector<FsCode>(4, FsCode::IoError));
     fs.clear();
-    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two"}));
-    file.move(MoveMode::End);
-    fill_idea(layout, "three");
-    ASSERT_EQ(file.append(), CardStatus::Success);
+    EXPECT_EQ(titles_of(file, layout), (std::vector<std::string>{"one", "two, revised"}));
+    file.move(MoveMode::First);
+    ASSERT_EQ(file.remove(), CardStatus::Success);
+    ASSERT_EQ(file.work_index_path(), work_index);
+    EXPECT_EQ(titles_in(*mem.snapshot(), kPath), (std::vector<std::string>{"two, revised"}))
+        << "after a stop";
     ASSERT_EQ(file.close(), CloseStatus::Success);
-    EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(titles_in(mem, kPath), (std::vector<std::string>{"two, revised"}));
 }
 
 // Cards appended for close to commit are written without a sync; when the

@@ -30,9 +30,9 @@ struct Card {
 using Cards = std::vector<Card>;
 
 // Batch: append_all of one card committed at close (an import), done only
-// once close, or a later change, has succeeded. Plant: a folder put where
-// the work journal's next version goes, so that the next change moves the
-// work files to the next number.
+// once close, or a later change, has succeeded. Plant: a folder put at the
+// name of the second work index's journal, so that the fresh work index which
+// the first session's growing journal calls for takes the third number.
 enum class Kind { Append, Replace, Delete, Pack, Close, Open, Batch, Plant };
 struct Step {
     Kind kind;
@@ -41,11 +41,11 @@ struct Step {
 };
 
 const Step kScript[] = {
-    {Kind::Open, 0, ""},      {Kind::Append, 0, "a"}, {Kind::Append, 0, "b"}, {Kind::Append, 0, "c"},
-    {Kind::Replace, 2, "b2"}, {Kind::Append, 1, "z"}, {Kind::Delete, 3, ""},  {Kind::Pack, 0, ""},
-    {Kind::Replace, 0, "d"},  {Kind::Close, 0, ""},   {Kind::Open, 0, ""},    {Kind::Delete, 1, ""},
-    {Kind::Plant, 0, ""},     {Kind::Append, 2, "e"}, {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
-    {Kind::Batch, 0, "f"},    {Kind::Append, 0, "h"}, {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
+    {Kind::Open, 0, ""},    {Kind::Plant, 0, ""},     {Kind::Append, 0, "a"}, {Kind::Append, 0, "b"},
+    {Kind::Append, 0, "c"}, {Kind::Replace, 2, "b2"}, {Kind::Append, 1, "z"}, {Kind::Delete, 3, ""},
+    {Kind::Pack, 0, ""},    {Kind::Replace, 0, "d"},  {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
+    {Kind::Delete, 1, ""},  {Kind::Append, 2, "e"},   {Kind::Close, 0, ""},   {Kind::Open, 0, ""},
+    {Kind::Batch, 0, "f"},  {Kind::Append, 0, "h"},   {Kind::Batch, 0, "g"},  {Kind::Close, 0, ""},
 };
 
 // What a session left behind when it stopped at a failed request.
@@ -58,9 +58,9 @@ struct Outcome {
     // may stand behind `acked` or not.
     Cards maybe;
     // The cards as the change that failed would have left them, when only
-    // its folder's sync failed: its journal was renamed, so a program that
-    // stops there (no power lost) may find it done. An added card's stamp is
-    // not known (left empty).
+    // its journal's sync failed: its entry is in the journal, so a program
+    // that stops there (no power lost) may find it done. An added card's
+    // stamp is not known (left empty).
     std::optional<Cards> in_doubt;
 };
 
@@ -105,11 +105,8 @@ Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandle
             continue;
         }
         if (s.kind == Kind::Plant) {
-            // At the journal's next version, which is not there between two
-            // changes (a folder in place of the journal itself would take
-            // the changes it holds with it).
-            (void)fs.create_directories(file.work_index_path() + std::string(kWorkJournalSuffix) +
-                                        std::string(kWorkIndexUpdateSuffix));
+            (void)fs.create_directories(path_join(path_dirname(kPath), work_index_name(2)) +
+                                        std::string(kWorkJournalSuffix));
             continue;
         }
         if (s.kind == Kind::Pack) {
@@ -142,7 +139,7 @@ Outcome run_script(FaultInjectingFileSystem& fs, Clock& clock, DeviceErrorHandle
         }
         if (st != CardStatus::Success) {
             out.maybe = left_to_close;
-            if (fs.first_failed() == FsOp::SyncDirectory) {
+            if (fs.first_failed() == FsOp::Sync && fs.first_failed_path().ends_with(kWorkJournalSuffix)) {
                 out.in_doubt = next;
             }
             return out;
@@ -242,6 +239,127 @@ TEST(CardFilePowerLossTest, EveryAcknowledgedCardSurvivesAStopAtAnyRequest) {
     ADD_FAILURE() << "the script did not finish within " << kMostRequests << " requests";
 }
 
+// A change whose journal entry is cut short at any byte (a disk that fills up
+// in the middle of the write, a machine that stops there) fails and is not
+// found after a stop, whether the power went or not, as the first change of
+// a journal (its header in the same write) and as a later one; the next change
+// is written over what it left, and is found.
+TEST(CardFilePowerLossTest, AJournalEntryCutShortAtAnyByteIsNeverFound) {
+    VirtualClock clock(test_moment());
+    using Change = std::function<CardStatus(CardFile&, CardLayout&)>;
+    const auto titles = [](const Cards& cards) {
+        std::vector<std::string> out;
+        for (const Card& c : cards)
+            out.push_back(c.title);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"an append",
+         [](CardFile& file, CardLayout& layout) {
+             file.move(MoveMode::First);
+             fill_idea(layout, "new");
+             return file.append();
+         }},
+        {"a replace",
+         [](CardFile& file, CardLayout& layout) {
+             file.move(MoveMode::First);
+             fill_idea(layout, "replaced");
+             return file.replace();
+         }},
+        {"a delete",
+         [](CardFile& file, CardLayout&) {
+             file.move(MoveMode::First);
+             return file.remove();
+         }},
+        {"three cards in one change",
+         [](CardFile& file, CardLayout& layout) {
+             std::vector<uint8_t> records;
+             for (const char* title : {"x", "y", "z"}) {
+                 fill_idea(layout, title);
+                 records.insert(records.end(), layout.buffer().begin(), layout.buffer().end());
+             }
+             return file.append_all(records);
+         }},
+    };
+    const auto journal_of = [](MemoryFileSystem& disk) {
+        for (const std::string& name : disk.file_names())
+            if (name.ends_with(kWorkJournalSuffix))
+                return disk.contents(name).size();
+        return size_t{0};
+    };
+    for (const Case& c : cases) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (first ? ", the journal's first change" : ", a later change"));
+            // The session up to the change: a file of two cards, opened, and
+            // for a later change one change made before it.
+            const auto session = [&](MemoryFileSystem& disk, CardFile& file, CardLayout& layout) {
+                (void)disk.create_directories("/p");
+                {
+                    CardFile made(disk, clock);
+                    ASSERT_EQ(made.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+                    testing::append_titles(made, layout, {"one", "two"});
+                    ASSERT_EQ(made.close(), CloseStatus::Success);
+                }
+                ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+                if (!first) {
+                    file.move(MoveMode::End);
+                    fill_idea(layout, "before");
+                    ASSERT_EQ(file.append(), CardStatus::Success);
+                }
+            };
+            // How long the change's journal entry is.
+            size_t before = 0, after = 0;
+            {
+                MemoryFileSystem disk;
+                FaultInjectingFileSystem fs(disk);
+                CardLayout layout = CardLayout::ideas();
+                CardFile file(fs, clock);
+                session(disk, file, layout);
+                before = journal_of(disk);
+                ASSERT_EQ(c.change(file, layout), CardStatus::Success);
+                after = journal_of(disk);
+            }
+            ASSERT_GT(after, before);
+            for (size_t cut = 0; cut < after - before; ++cut) {
+                SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(after - before) +
+                             " bytes");
+                MemoryFileSystem disk;
+                FaultInjectingFileSystem fs(disk);
+                CardLayout layout = CardLayout::ideas();
+                CardFile file(fs, clock);
+                session(disk, file, layout);
+                const std::vector<std::string> cards = titles(cards_in(*disk.snapshot(), clock));
+                fs.set_path_filter(
+                    [](const std::string& path) { return path.ends_with(kWorkJournalSuffix); });
+                fs.fail_writes_after(cut);
+                EXPECT_EQ(c.change(file, layout), CardStatus::WriteIncomplete);
+                fs.clear();
+                EXPECT_EQ(journal_of(disk), before + cut) << "the entry is cut there";
+                for (const bool power_lost : {false, true}) {
+                    const auto stopped = disk.snapshot();
+                    if (power_lost)
+                        stopped->drop_unsynced_data();
+                    EXPECT_EQ(titles(cards_in(*stopped, clock)), cards)
+                        << (power_lost ? "power lost" : "stopped");
+                }
+                file.move(MoveMode::End);
+                fill_idea(layout, "next");
+                ASSERT_EQ(file.append(), CardStatus::Success);
+                std::vector<std::string> with_next = cards;
+                with_next.push_back("next");
+                EXPECT_EQ(titles(cards_in(*disk.snapshot(), clock)), with_next)
+                    << "stopped after the next change";
+                ASSERT_EQ(file.close(), CloseStatus::Success);
+                EXPECT_EQ(titles(cards_in(disk, clock)), with_next);
+            }
+        }
+    }
+}
+
 // After a failed write-back the host may count the pages it could not write
 // as clean, so a second sync "succeeds" with the bytes never on disk (the
 // fault-injecting file loses them so). Each sync of the session, and each
@@ -256,6 +374,9 @@ TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWritten
     } try_again;
     VirtualClock clock(test_moment());
     for (FsOp op : {FsOp::Sync, FsOp::SyncDirectory}) {
+        // The session makes many syncs of files, and a few of folders (new
+        // files, work files, packs).
+        const int least = op == FsOp::Sync ? 10 : 5;
         int finished = 0;
         for (uint64_t k = 0;; ++k) {
             SCOPED_TRACE(std::string(op == FsOp::Sync ? "sync " : "folder sync ") + std::to_string(k) +
@@ -275,7 +396,7 @@ TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWritten
             };
             Outcome out = run_script(fs, clock, &try_again, power_lost_now);
             if (fs.injected_failures() == 0) {
-                EXPECT_GT(k, 10u);
+                EXPECT_GT(k, uint64_t(least));
                 break;
             }
             finished += out.finished;
@@ -287,7 +408,7 @@ TEST(CardFilePowerLossTest, ASyncThatFailedOnceNeverCountsWithoutTheBytesWritten
         }
         // Only the syncs of records that are no longer at hand (a batch left
         // to close) are final; every other one is made good by Try Again.
-        EXPECT_GT(finished, 10);
+        EXPECT_GT(finished, least);
     }
 }
 

@@ -99,6 +99,13 @@ TEST_F(RecoveryTest, LostWorkIndexIsRebuiltFromTheRecords) {
     EXPECT_EQ(std::adjacent_find(rebuilt.begin(), rebuilt.end()), rebuilt.end()) << "new stamps differ";
 }
 
+// Sets byte `at` of a journal's header and gives the header the check value
+// that goes with it: a whole header, of another journal.
+void rewrite_journal_header(std::vector<uint8_t>& journal, size_t at, uint8_t value) {
+    journal[at] = value;
+    store_u32(journal, kWorkJournalNamedSize, journal_check(std::span(journal).first(kWorkJournalNamedSize)));
+}
+
 TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
     struct Case {
         const char* what;
@@ -113,10 +120,9 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
         {"counts far apart (another file's)", [](auto& b) { b.erase(b.begin(), b.begin() + 24); }},
         {"records far past the header", [](auto& b) { store_u32(b, 0, 26 + 3748 + 40 * 1820); }},
         {"another file's, same number", [](auto& b) { b[b.size() - 64] = 'X'; }},
-        {"journal cut short", [](auto& b) { b.resize(b.size() - 5); }, kJournal},
-        {"journal with a byte changed", [](auto& b) { b[80] ^= 1; }, kJournal},
-        {"journal of another file", [](auto& b) { b[8] = 'X'; }, kJournal},
-        {"journal of another work index", [](auto& b) { b[4] = 9; }, kJournal},
+        {"journal of another file", [](auto& b) { rewrite_journal_header(b, 8, 'X'); }, kJournal},
+        {"journal of another work index", [](auto& b) { rewrite_journal_header(b, 4, 9); }, kJournal},
+        {"journal of another kind", [](auto& b) { b[0] = 'Y'; }, kJournal},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,6 +141,98 @@ TEST_F(RecoveryTest, DamagedOrForeignWorkIndexIsNotTrusted) {
             EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t << " was lost";
         }
     }
+}
+
+bool is_remove(const std::vector<uint8_t>& journal, size_t change) {
+    return journal[change] == static_cast<uint8_t>(JournalChange::Remove);
+}
+
+// Where each change of the fixture's journal ends, the header's end first (a
+// remove has no entries behind its header).
+std::vector<size_t> change_ends(const std::vector<uint8_t>& journal) {
+    std::vector<size_t> ends = {kWorkJournalHeaderSize};
+    while (ends.back() < journal.size()) {
+        const size_t entries = is_remove(journal, ends.back()) ? 0 : load_u32(journal, ends.back() + 8);
+        ends.push_back(ends.back() + kJournalChangeHeaderSize + 12 * entries + 4);
+    }
+    return ends;
+}
+
+// A journal cut short at any byte, as a crash leaves one whose last change
+// was being appended, or with any byte changed: it ends before the change that
+// is not whole, and the file comes back as the changes before it left it. (A
+// journal whose first bytes are not a journal's is not trusted at all.)
+TEST_F(RecoveryTest, AJournalEndsAtTheFirstChangeThatIsNotWhole) {
+    const std::vector<Titles> after = {{"one", "two", "three", "four"},
+                                       {"one", "two, revised", "three", "four"},
+                                       {"one", "two, revised", "four"},
+                                       kLive};
+    const std::vector<uint8_t> journal = disk->contents(kJournal);
+    const std::vector<size_t> ends = change_ends(journal);
+    ASSERT_EQ(ends.size(), after.size());
+    ASSERT_EQ(ends.back(), journal.size());
+    // The changes whole in the first `length` bytes.
+    const auto whole_in = [&](size_t length) {
+        return static_cast<size_t>(std::upper_bound(ends.begin() + 1, ends.end(), length) - ends.begin() - 1);
+    };
+    const auto recovered = [&](const std::vector<uint8_t>& bytes, IndexSource* source) {
+        auto fs = disk->snapshot();
+        fs->set_contents(kJournal, bytes);
+        CardLayout layout = CardLayout::ideas();
+        CardFile file(*fs, clock);
+        EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+        *source = file.last_recovery().source;
+        Titles titles = testing::titles_of(file, layout);
+        EXPECT_EQ(file.close(), CloseStatus::Success);
+        return titles;
+    };
+    for (size_t length = 0; length <= journal.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
+        IndexSource source = IndexSource::Records;
+        EXPECT_EQ(recovered(std::vector<uint8_t>(journal.begin(), journal.begin() + length), &source),
+                  after[whole_in(length)]);
+        EXPECT_EQ(source, IndexSource::WorkIndex);
+    }
+    for (size_t at = 0; at < journal.size(); ++at) {
+        SCOPED_TRACE("byte " + std::to_string(at) + " changed");
+        std::vector<uint8_t> bytes = journal;
+        bytes[at] ^= 0x21;
+        IndexSource source = IndexSource::WorkIndex;
+        const Titles titles = recovered(bytes, &source);
+        if (at < kWorkJournalMagic.size()) {
+            EXPECT_EQ(source, IndexSource::Records);
+            continue;
+        }
+        EXPECT_EQ(source, IndexSource::WorkIndex);
+        EXPECT_EQ(titles, after[whole_in(at)]);
+    }
+}
+
+// A journal of an earlier version of the program, replaced whole at each
+// change and checked as a whole (a remove counting no entries), is still
+// replayed.
+TEST_F(RecoveryTest, AJournalOfAnEarlierVersionIsStillReplayed) {
+    const std::vector<uint8_t> journal = disk->contents(kJournal);
+    std::vector<uint8_t> whole(journal.begin(), journal.begin() + kWorkJournalNamedSize);
+    std::copy(kWholeWorkJournalMagic.begin(), kWholeWorkJournalMagic.end(), whole.begin());
+    const std::vector<size_t> ends = change_ends(journal);
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        const size_t at = whole.size();
+        whole.insert(whole.end(), journal.begin() + static_cast<ptrdiff_t>(ends[i]),
+                     journal.begin() + static_cast<ptrdiff_t>(ends[i + 1] - 4));
+        if (is_remove(whole, at))
+            store_u32(whole, at + 8, 0);
+    }
+    whole.resize(whole.size() + 4);
+    store_u32(whole, whole.size() - 4, journal_check(std::span(whole).first(whole.size() - 4)));
+    disk->set_contents(kJournal, whole);
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(*disk, clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
+    EXPECT_EQ(file.last_recovery().source, IndexSource::WorkIndex);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    EXPECT_EQ(titles_in(*disk, kPath), kLive);
+    EXPECT_EQ(stamps_in(*disk), stamps);
 }
 
 // Another program's work index holds the whole index and has no journal.

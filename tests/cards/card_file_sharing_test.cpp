@@ -200,8 +200,8 @@ TEST(CardFileSharing, SpecialFilesAreRefusedAtOnceWithTheReason) {
 bool is_card_copy(const std::string& name) {
     return is_temporary_card_file_name(name);
 }
-bool is_index_update(const std::string& name) {
-    return name.size() > kWorkIndexUpdateSuffix.size() && name.ends_with(kWorkIndexUpdateSuffix);
+bool is_journal(const std::string& name) {
+    return name.size() > kWorkJournalSuffix.size() && name.ends_with(kWorkJournalSuffix);
 }
 
 // In a child: opens `path` through `fs` and does `change` (which is where the
@@ -240,9 +240,15 @@ TEST(CardFileSharing, LeftoversOfAStopAtEachPointAreGoneAfterTheNextOpen) {
         (void)file.pack();
     };
     const Case cases[] = {
-        {"open without a change",
+        {"made ready for changes, none made",
          [](const std::string&, const std::string& path) {
-             ASSERT_EQ(in_child([&] { return open_and_stop(path); }), 0);
+             ASSERT_EQ(in_child([&] {
+                           return change_and_stop(FileSystem::real(), path, [](CardFile& file, CardLayout&) {
+                               if (!file.prepare_changes().is_ok())
+                                   ::_exit(3);
+                           });
+                       }),
+                       0);
          },
          {"one", "two"}},
         {"a confirmed change, then the stop",
@@ -267,9 +273,9 @@ TEST(CardFileSharing, LeftoversOfAStopAtEachPointAreGoneAfterTheNextOpen) {
                       [](CardFile&, CardLayout&) { ::_exit(4); });
          },
          {"one", "two", "three"}},
-        {"a work index update written, not yet renamed",
+        {"a first change: its work index made, its journal made empty",
          [&](const std::string&, const std::string& path) {
-             stopping(StoppingFileSystem::At::Rename, is_index_update, path,
+             stopping(StoppingFileSystem::At::Creation, is_journal, path,
                       [](CardFile& file, CardLayout& layout) {
                           fill_idea(layout, "three");
                           file.move(MoveMode::End);
@@ -523,8 +529,9 @@ TEST(CardFileSharing, LinksPlantedAtTheToolsTemporaryNamesLeaveTheirTargetsAlone
 
 // A folder or a FIFO at a work file's name is left alone and never stops a
 // save: there before the open, or put there between two changes (in place of
-// the work file), the work files take the next number. (A FIFO there is taken
-// away as a leftover's name by the next open.)
+// the work file), the work files take the next number. The name of a
+// journal's next version, which earlier versions wrote, is in nobody's way.
+// (A FIFO there is taken away as a leftover's name by the next open.)
 TEST(CardFileSharing, AFolderOrFifoAtAWorkFileNameIsSkippedForTheNextNumber) {
     const std::string journal = work_index_name(1) + std::string(kWorkJournalSuffix);
     const std::string journal_next = journal + std::string(kWorkIndexUpdateSuffix);
@@ -537,13 +544,13 @@ TEST(CardFileSharing, AFolderOrFifoAtAWorkFileNameIsSkippedForTheNextNumber) {
     const Case cases[] = {
         {work_index_name(1), false, false, work_index_name(2)},
         {journal, false, false, work_index_name(2)},
-        {journal_next, false, false, work_index_name(2)},
+        {journal_next, false, false, work_index_name(1)},
         // The work index is held open: its name is only taken away at close.
         {work_index_name(1), true, false, work_index_name(1)},
         {journal, true, false, work_index_name(2)},
-        {journal_next, true, false, work_index_name(2)},
+        {journal_next, true, false, work_index_name(1)},
         {journal, true, true, work_index_name(2)},
-        {journal_next, true, true, work_index_name(2)},
+        {journal_next, true, true, work_index_name(1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + (c.fifo ? ": a FIFO" : ": a folder") +

@@ -361,16 +361,25 @@ TEST_F(CardFileTest, OpenWithFileLayoutTakesTheFilesLayout) {
     EXPECT_EQ(MultiLineText::line(layout.field_data(*layout.find_field("QUOTE")), 2), "or not");
 }
 
+// A file that is only read is given no work file; one made ready for
+// changes that do not come has its work files taken away again at close.
 TEST_F(CardFileTest, OpeningAndClosingWithoutChangesLeavesTheFileAlone) {
     open_new({"a", "b"});
     ASSERT_EQ(file.close(), CloseStatus::Success);
     const auto before = fs.contents(kPath);
-    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
-    EXPECT_EQ(work_files(fs), (std::vector<std::string>{"/cards/~LW~1"}));
-    EXPECT_EQ(titles_of(file, layout).size(), 2u);
-    ASSERT_EQ(file.close(), CloseStatus::Success);
-    EXPECT_EQ(fs.contents(kPath), before);
-    EXPECT_TRUE(work_files(fs).empty());
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "made ready for changes" : "only read");
+        ASSERT_EQ(file.open(CardOpenMode::OpenExisting, kPath, layout), OpenStatus::Success);
+        if (prepared) {
+            ASSERT_TRUE(file.prepare_changes().is_ok());
+        }
+        EXPECT_EQ(work_files(fs), prepared ? (std::vector<std::string>{"/cards/~LW~1", "/cards/~LW~1.J"})
+                                           : std::vector<std::string>{});
+        EXPECT_EQ(titles_of(file, layout).size(), 2u);
+        ASSERT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_EQ(fs.contents(kPath), before);
+        EXPECT_TRUE(work_files(fs).empty());
+    }
 }
 
 // Cards appended for close to commit and then taken back leave the file as it
@@ -433,6 +442,8 @@ TEST_F(CardFileTest, WorkIndexNamesSkipTakenOnes) {
     CardLayout other_layout = CardLayout::ideas();
     CardFile other(fs, clock);
     ASSERT_EQ(other.open(CardOpenMode::OpenOrCreate, "/cards/OTHER.CRD", other_layout), OpenStatus::Success);
+    EXPECT_EQ(other.work_index_path(), "") << "none before the first change";
+    ASSERT_TRUE(other.prepare_changes().is_ok());
     EXPECT_EQ(other.work_index_path(), "/cards/~LW~3");
     EXPECT_EQ(fs.contents("/cards/~LW~1"), (std::vector<uint8_t>{1, 2, 3}));
     // The header names the work file only once something changed.
@@ -440,14 +451,20 @@ TEST_F(CardFileTest, WorkIndexNamesSkipTakenOnes) {
     EXPECT_EQ(load_u16(fs.contents("/cards/OTHER.CRD"), 24), 0);
 }
 
-// What one change costs, counted through the file system: a few syncs and
-// about one record's bytes, never a copy of the whole index (12 KB here),
-// which goes back into the file once, at close.
+// What reading and changing cost, counted through the file system: a file
+// only read writes and syncs nothing; a change takes two syncs and about one
+// record's bytes, never a copy of the whole index (12 KB here), which the
+// first change copies into the work index and close writes back once. Many
+// changes in one session cost as many times one: the journal grows by each
+// change alone, and a fresh work index is started once it outgrows the index,
+// so it never holds much more than an index's worth.
 TEST(CardFileCostTest, AChangeWritesItsRecordAndAJournalEntryNotTheIndex) {
     MemoryFileSystem mem;
     (void)mem.create_directories("/c");
     VirtualClock clock(test_moment());
     CardLayout layout = CardLayout::ideas();
+    constexpr uint64_t kRecord = 1820;
+    constexpr uint64_t kIndex = 12 * 1000 + 72 + kWorkIndexOwnerSize;
     {
         CardFile file(mem, clock);
         ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/BIG.CRD", layout), OpenStatus::Success);
@@ -460,60 +477,97 @@ TEST(CardFileCostTest, AChangeWritesItsRecordAndAJournalEntryNotTheIndex) {
         ASSERT_EQ(file.close(), CloseStatus::Success);
     }
     FaultInjectingFileSystem fs(mem);
+    const auto syncs = [&] { return fs.calls(FsOp::Sync) + fs.calls(FsOp::SyncDirectory); };
     CardFile file(fs, clock);
+    {
+        SCOPED_TRACE("only read");
+        fs.fail(FsOp::Write, FsCode::ReadOnlyFs);
+        ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/BIG.CRD", layout), OpenStatus::Success);
+        file.move(MoveMode::ToNumber, 500);
+        EXPECT_EQ(file.read(), CardStatus::Success);
+        EXPECT_EQ(file.close(), CloseStatus::Success);
+        EXPECT_EQ(fs.injected_failures(), 0u) << "nothing written";
+        EXPECT_EQ(syncs(), 0u);
+        fs.clear();
+    }
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/c/BIG.CRD", layout), OpenStatus::Success);
     struct Change {
         const char* what;
         std::function<CardStatus()> make;
         uint64_t syncs;  // at most
+        uint64_t bytes;  // at most
     };
+    // The record, the header and the journal of one of these changes fit.
+    constexpr uint64_t kChange = kRecord + 26 + 512;
     const Change changes[] = {
-        {"the first append of the open file (it names the work index in the header)",
+        {"the first append of the open file (it makes the work index and names it in the header)",
          [&] {
              file.move(MoveMode::End);
              fill_idea(layout, "new");
              return file.append();
          },
-         4},
+         5, kIndex + kChange},
         {"an append",
          [&] {
              file.move(MoveMode::End);
              fill_idea(layout, "newer");
              return file.append();
          },
-         3},
+         2, kChange},
         {"an append at the front",
          [&] {
              file.move(MoveMode::First);
              fill_idea(layout, "first");
              return file.append();
          },
-         3},
+         2, kChange},
         {"a replace",
          [&] {
              file.move(MoveMode::ToNumber, 500);
              fill_idea(layout, "edited");
              return file.replace();
          },
-         3},
+         2, kChange},
         {"a delete",
          [&] {
              file.move(MoveMode::ToNumber, 7);
              return file.remove();
          },
-         3},
+         2, kChange},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
-        const uint64_t syncs = fs.calls(FsOp::Sync) + fs.calls(FsOp::SyncDirectory);
-        // The record, the header and the journal of these few changes fit.
-        fs.fail_writes_after(1820 + 26 + 512);
+        const uint64_t before = syncs();
+        fs.fail_writes_after(c.bytes);
         EXPECT_EQ(c.make(), CardStatus::Success);
         fs.clear();
-        EXPECT_LE(fs.calls(FsOp::Sync) + fs.calls(FsOp::SyncDirectory) - syncs, c.syncs);
+        EXPECT_LE(syncs() - before, c.syncs);
     }
+
+    // Many more changes in the same session: bytes and syncs in proportion,
+    // a fresh work index (which writes the index) once in a while.
+    constexpr uint64_t kMany = 3000;
+    const uint64_t before = syncs();
+    std::set<std::string> work_indexes;
+    for (uint64_t k = 0; k < kMany; ++k) {
+        fs.fail_writes_after(kIndex + kChange);
+        file.move(MoveMode::ToNumber, static_cast<uint32_t>(1 + k % 900));
+        fill_idea(layout, "edited " + std::to_string(k));
+        ASSERT_EQ(file.replace(), CardStatus::Success) << k;
+        fs.clear();
+        work_indexes.insert(file.work_index_path());
+        // (The file has two cards more than kIndex counts.)
+        ASSERT_LE(mem.contents(file.work_index_path() + ".J").size(), kIndex + 2 * 12)
+            << "a fresh work index once the journal outgrows the index";
+    }
+    EXPECT_LE(syncs() - before, 2 * kMany + kMany / 100);
+    EXPECT_GE(work_indexes.size(), 2u) << "fresh work indexes were started";
+    // A stop now finds every change: the fresh work index and its journal.
+    const std::vector<std::string> titles = titles_of(file, layout);
+    EXPECT_EQ(titles_in(*mem.snapshot(), "/c/BIG.CRD"), titles);
     ASSERT_EQ(file.close(), CloseStatus::Success);
-    EXPECT_EQ(titles_in(mem, "/c/BIG.CRD").size(), 1002u);
+    EXPECT_EQ(titles_in(mem, "/c/BIG.CRD"), titles);
+    EXPECT_EQ(titles.size(), 1002u);
 }
 
 // Index areas are read and written a piece at a time: around the pieces'
@@ -562,8 +616,8 @@ TEST(CardFileIndexPiecesTest, IndexesAroundThePiecesEdgesComeBackWhole) {
                                 [](uint8_t b) { return b == 0; }));
         const std::vector<uint8_t> area(bytes.begin() + static_cast<ptrdiff_t>(x), bytes.end());
 
-        // Read back at open and copied into the work index file whole, with
-        // the owner behind it.
+        // Read back at open and, made ready for changes, copied into the work
+        // index file whole, with the owner behind it.
         ASSERT_EQ(file.open(CardOpenMode::OpenExisting, "/c/P.CRD", layout), OpenStatus::Success);
         ASSERT_EQ(file.count_and_position().count, n);
         if (n != 0) {
@@ -571,6 +625,7 @@ TEST(CardFileIndexPiecesTest, IndexesAroundThePiecesEdgesComeBackWhole) {
             ASSERT_EQ(file.read(), CardStatus::Success);
             EXPECT_EQ(IdeaCard(layout).title(), "card " + std::to_string(n));
         }
+        ASSERT_TRUE(file.prepare_changes().is_ok());
         const std::vector<uint8_t> work = fs.contents("/c/~LW~1");
         ASSERT_EQ(work.size(), area.size() + kWorkIndexOwnerSize);
         EXPECT_TRUE(std::equal(area.begin(), area.end(), work.begin()));

@@ -457,27 +457,46 @@ TEST(Trash, AnOriginPathComesBackWholeWhateverItHolds) {
     EXPECT_EQ(read_back[1].stamp, stamp_of_hex_text("0000000000000004"));
 }
 
+// A trash past its limit and a batch drops its oldest cards together, down to
+// the limit, and is packed; every delete before that keeps every card.
 TEST(Trash, KeepsTheNewestThousandIdeasAndTheirOrigins) {
     MemoryFileSystem fs;
     ASSERT_TRUE(fs.create_directories("/d").is_ok());
-    // A full trash, then two more deleted ideas: the two oldest go.
-    ASSERT_TRUE(bench::write_idea_file(fs, kTrash, kTrashLimit, [](uint32_t i, IdeaCard& card) {
+    const uint32_t start = kTrashLimit + kTrashDropBatch - 1;
+    ASSERT_TRUE(bench::write_idea_file(fs, kTrash, start, [](uint32_t i, IdeaCard& card) {
         EXPECT_TRUE(card.set_title("Idea " + std::to_string(i + 1)));
         EXPECT_TRUE(card.set_category("Work"));
     }));
-    for (uint32_t i = kTrashLimit + 1; i <= kTrashLimit + 2; ++i)
-        ASSERT_TRUE(put_in_trash(fs, Clock::system(), kTrash, card_bytes("Idea " + std::to_string(i)),
+    const auto idea = [](uint32_t i) { return "Idea " + std::to_string(i); };
+    const auto put = [&](uint32_t i) {
+        ASSERT_TRUE(put_in_trash(fs, Clock::system(), kTrash, card_bytes(idea(i)),
                                  stamp_of(static_cast<uint16_t>(i)), "/d/F" + std::to_string(i) + ".CRD")
                         .ok())
             << i;
-    const std::vector<std::string> titles = titles_in(fs, kTrash);
-    ASSERT_EQ(titles.size(), kTrashLimit);
-    EXPECT_EQ(titles.front(), "Idea 3");
-    EXPECT_EQ(titles.back(), "Idea " + std::to_string(kTrashLimit + 2));
+    };
+    struct Step {
+        uint32_t cards, first;  // after the delete: how many, and the oldest
+    };
+    const Step steps[] = {
+        {kTrashLimit + kTrashDropBatch, 1},  // full, nothing dropped
+        {kTrashLimit, kTrashDropBatch + 2},  // the oldest batch and one go
+        {kTrashLimit + 1, kTrashDropBatch + 2},
+    };
+    for (uint32_t n = 0; n < std::size(steps); ++n) {
+        const uint32_t deleted = start + 1 + n;
+        SCOPED_TRACE(idea(deleted));
+        put(deleted);
+        const std::vector<std::string> titles = titles_in(fs, kTrash);
+        ASSERT_EQ(titles.size(), steps[n].cards);
+        EXPECT_EQ(titles.front(), idea(steps[n].first));
+        EXPECT_EQ(titles.back(), idea(deleted));
+        // Packed: the records of the cards dropped are gone from the file.
+        EXPECT_EQ(fs.contents(kTrash).size(), 3846u + titles.size() * (1820 + 12));
+    }
     const std::vector<TrashOrigin> origins = read_trash_origins(fs, kTrash);
-    ASSERT_EQ(origins.size(), 2u);
-    EXPECT_EQ(origins.front().file, "/d/F1001.CRD");
-    EXPECT_EQ(origins.front().stamp, stamp_of(1001));
+    ASSERT_EQ(origins.size(), 3u);
+    EXPECT_EQ(origins.front().file, "/d/F" + std::to_string(start + 1) + ".CRD");
+    EXPECT_EQ(origins.front().stamp, stamp_of(static_cast<uint16_t>(start + 1)));
 }
 
 // A child deletes every card of a file into the trash, the way the edit

@@ -202,10 +202,14 @@ TEST(CardKillTest, AcknowledgedCardsSurviveSigkillAndNothingIsLeftBehind) {
     while (kills < max_kills && std::chrono::steady_clock::now() - start < time_budget) {
         Helper h = start_helper(path, rng(), next_id);
         // Half of the kills come at any moment from the start (in the first
-        // open and the recovery it makes), half after a few confirmed changes.
+        // open and the recovery it makes), half after a few confirmed changes
+        // or, one in four of those, after many: a long session's journal
+        // outgrows its work index, and a fresh one is made.
         std::string early;
         if (rng() % 2 == 0) {
-            early = wait_for_changes(h, 1 + static_cast<int>(rng() % 8));
+            const int changes =
+                rng() % 4 == 0 ? 30 + static_cast<int>(rng() % 40) : 1 + static_cast<int>(rng() % 8);
+            early = wait_for_changes(h, changes);
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20'000));
         } else {
             std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60'000));

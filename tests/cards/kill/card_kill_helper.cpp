@@ -1,6 +1,8 @@
 // Works on a card file in an endless loop of appends, replaces, deletes, packs,
-// imports (a card appended for close to commit) and reopenings, and reports each change on standard output
-// the moment it has been reported as done. The kill test stops it with SIGKILL at random moments.
+// imports (a card appended for close to commit) and reopenings, in short
+// sessions and long ones (whose journals outgrow their work indexes), and
+// reports each change on standard output the moment it has been reported as
+// done. The kill test stops it with SIGKILL at random moments.
 //
 // Usage: card_kill_helper FILE SEED FIRST_ID
 // Before each step it writes what it starts: "o" (the first open, which
@@ -60,11 +62,19 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
         return 2;
     }
     report("O");
+    // Every other session is a long one, which packs and closes ten times
+    // less often: its journal outgrows the work index, and fresh work
+    // indexes are made.
+    bool long_session = false;
     for (;;) {
         const uint32_t count = file.count_and_position().count;
-        const unsigned roll = rng() % 100;
+        unsigned roll = rng() % 100;
         // Deletes become likelier as the file grows, so it stays small.
         const unsigned delete_share = count > 40 ? 45 : 25;
+        const unsigned changes = 80 + (delete_share - 25);
+        if (long_session && roll >= changes && rng() % 10 != 0) {
+            roll = rng() % changes;
+        }
         if (roll < 35 || count == 0) {
             file.move(MoveMode::ToNumber, rng() % (count + 2));
             fill(layout, next_id, 1);
@@ -84,7 +94,7 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
                 return 7;
             }
             report("D " + std::to_string(id));
-        } else if (roll < 80 + (delete_share - 25)) {
+        } else if (roll < changes) {
             file.move(MoveMode::ToNumber, 1 + rng() % count);
             unsigned id = 0, version = 0;
             if (file.read() != CardStatus::Success || !parse(IdeaCard(layout).title(), &id, &version)) {
@@ -102,6 +112,7 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
                 return 10;
             }
             report("P");
+            long_session = rng() % 2 == 0;
         } else if (roll < 95) {
             // An import: one card appended for close to commit, then closed
             // and opened again; done once the close is.
@@ -113,6 +124,7 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
                 return 12;
             }
             report("A " + std::to_string(next_id++));
+            long_session = rng() % 2 == 0;
         } else {
             report("c");
             if (file.close() != CloseStatus::Success ||
@@ -120,6 +132,7 @@ int run(const std::string& path, unsigned seed, unsigned next_id) {
                 return 11;
             }
             report("C");
+            long_session = rng() % 2 == 0;
         }
     }
 }
