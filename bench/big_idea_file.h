@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "idea_file.h"
@@ -227,6 +228,16 @@ inline ChildRun run_child(const std::vector<std::string>& argv, const std::strin
     return run;
 }
 
+// The run of median time among `runs`, with the highest peak of them all.
+inline ChildRun median_of(std::vector<ChildRun> runs) {
+    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+    ChildRun out = runs[runs.size() / 2];
+    for (const ChildRun& r : runs) {
+        out.peak_kb = std::max(out.peak_kb, r.peak_kb);
+    }
+    return out;
+}
+
 // The median time of several runs, with the highest peak and the bytes read
 // of the median run.
 inline ChildRun typical(const std::vector<std::string>& argv, const std::string& output = "/dev/null") {
@@ -234,10 +245,28 @@ inline ChildRun typical(const std::vector<std::string>& argv, const std::string&
     for (int i = 0; i < kRuns; ++i) {
         runs.push_back(run_child(argv, output));
     }
-    std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
-    ChildRun out = runs[runs.size() / 2];
-    for (const ChildRun& r : runs) {
-        out.peak_kb = std::max(out.peak_kb, r.peak_kb);
+    return median_of(std::move(runs));
+}
+
+// A command line and where its output goes.
+struct Command {
+    std::vector<std::string> argv;
+    std::string output = "/dev/null";
+};
+
+// The typical run of each command, the commands run in turn, one run of each
+// a round, so that a change in the machine's load between rounds reaches all
+// of them alike.
+inline std::vector<ChildRun> typical_interleaved(const std::vector<Command>& commands) {
+    std::vector<std::vector<ChildRun>> runs(commands.size());
+    for (int i = 0; i < kRuns; ++i) {
+        for (size_t c = 0; c < commands.size(); ++c) {
+            runs[c].push_back(run_child(commands[c].argv, commands[c].output));
+        }
+    }
+    std::vector<ChildRun> out;
+    for (std::vector<ChildRun>& r : runs) {
+        out.push_back(median_of(std::move(r)));
     }
     return out;
 }

@@ -109,14 +109,21 @@ void command_lines(Descriptions kind, benchmark::State& state) {
     ChildRun t_cat, t_grep, t_rg, t_sparse, t_dense, t_list;
     // GNU grep stops at the first match when its output is /dev/null.
     const std::string counted = path_join(file.dir(), "counted.txt");
-    t_cat = typical(cat);
-    t_grep = typical(grep, counted);
+    // Interleaved: the load of a shared machine changes from one second to
+    // the next.
+    std::vector<bench::Command> commands = {{cat}, {grep, counted}, {sparse}, {dense}, {list}};
     if (have_rg) {
-        t_rg = typical(rg, counted);
+        commands.push_back({rg, counted});
     }
-    t_sparse = typical(sparse);
-    t_dense = typical(dense);
-    t_list = typical(list);
+    const std::vector<ChildRun> runs = bench::typical_interleaved(commands);
+    t_cat = runs[0];
+    t_grep = runs[1];
+    t_sparse = runs[2];
+    t_dense = runs[3];
+    t_list = runs[4];
+    if (have_rg) {
+        t_rg = runs[5];
+    }
 
     std::printf("\n%u idea cards, %s (%.0f MB); median of %d runs each\n", kIdeaCards, kind_of(kind),
                 file_bytes / (1 << 20), kRuns);
