@@ -191,7 +191,7 @@ char* put_texts(CardBytes card, char* out, uint16_t* category, uint16_t* title, 
     return out;
 }
 
-// quick_fold over `n` bytes at `text`. Text without bytes of 0x80 and up, as
+// kQuickFold over `n` bytes at `text`. Text without bytes of 0x80 and up, as
 // most is, has only its letters A-Z changed, by a loop the compiler makes
 // many bytes a step; other text goes through the table.
 void fold(char* text, size_t n) {
