@@ -331,8 +331,9 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, const st
         }
         // Who holds it counts even when what follows finds it damaged: a
         // file open on another machine is not rebuilt here either way.
-        *holder = decode_work_index_holder(
-            std::span(bytes).subspan(static_cast<size_t>(count * kIndexEntrySize) + 8).first<kPasswordBlockSize>());
+        *holder = decode_work_index_holder(std::span(bytes)
+                                               .subspan(static_cast<size_t>(count * kIndexEntrySize) + 8)
+                                               .first<kPasswordBlockSize>());
     }
     std::vector<IndexEntry> index = decode_entries(bytes, static_cast<size_t>(count));
     // The work index file holds cards that were in the file when it was
@@ -690,7 +691,8 @@ void read_left_open_index(FileSystem& fs, CardFileImage& image, const std::strin
     if (!x_valid)
         image.work_index_problem = "the header's index offset is damaged";
     else
-        image.work_index_problem = read_work_index(fs, image, path, errors, &image.index, &image.work_index_holder);
+        image.work_index_problem =
+            read_work_index(fs, image, path, errors, &image.index, &image.work_index_holder);
     if (!image.work_index_problem.empty()) {
         *problem = image.work_index_problem;
         return;

@@ -36,7 +36,8 @@ constexpr PanelFace kFaces[] = {{face_of(0, 11), ColourNumber{11}},
 ObjectList make_held_elsewhere_list() {
     ObjectList list;
     list.name = std::string(kHeldElsewhereList);
-    list.objects.push_back(ScreenObject::button(std::string(kReadItOnly), 0, 0, 11, 2, std::string(kReadItOnly)));
+    list.objects.push_back(
+        ScreenObject::button(std::string(kReadItOnly), 0, 0, 11, 2, std::string(kReadItOnly)));
     list.objects.push_back(
         ScreenObject::button(std::string(kTakeItOver), kTakeOverCol, 0, 14, 2, std::string(kTakeItOver)));
     list.objects.push_back(
@@ -47,7 +48,8 @@ ObjectList make_held_elsewhere_list() {
 MessagePanel held_elsewhere_panel(std::string_view active_file, const WorkIndexHolder& holder,
                                   HeldElsewhereTexts& h) {
     const Font* small = &font(FontId::HelvNarrow8pt);
-    h.machine = "Machine " + dos_shown(holder.machine.host_name) + ", since " + holder_time_text(holder.since);
+    h.machine =
+        "Machine " + dos_shown(holder.machine.host_name) + ", since " + holder_time_text(holder.since);
     h.texts = {{
         {FontId::HelvNarrow12, kTextX, kHeadlineY, kHeadline},
         {FontId::HelvNarrow8pt, kTextX, kNameY,

@@ -56,7 +56,8 @@ FsStatus copy_file_contents(File& from, File& to, uint64_t length, CopyBy* by) {
         while (done < length) {
             auto in_at = static_cast<off64_t>(done);
             auto out_at = static_cast<off64_t>(done);
-            const ssize_t n = ::copy_file_range(in, &in_at, out, &out_at, static_cast<size_t>(length - done), 0);
+            const ssize_t n =
+                ::copy_file_range(in, &in_at, out, &out_at, static_cast<size_t>(length - done), 0);
             if (n > 0) {
                 done += static_cast<uint64_t>(n);
                 made = CopyBy::KernelCopy;

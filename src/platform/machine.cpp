@@ -40,7 +40,8 @@ class HostMachine : public Machine {
     }
     bool is_running(const ProcessId& process) override {
         // A process whose start is unknown is never taken for a running one.
-        return process.pid != 0 && process.start_ticks != 0 && start_ticks_of(process.pid) == process.start_ticks;
+        return process.pid != 0 && process.start_ticks != 0 &&
+               start_ticks_of(process.pid) == process.start_ticks;
     }
 };
 

@@ -131,16 +131,18 @@ TEST_F(DailyCopiesTest, AStopDuringTheCopyLeavesTheFileAndTheOlderCopiesWhole) {
             auto mem = fs.snapshot();
             FaultInjectingFileSystem faulty(*mem);
             std::unique_ptr<File> data;
-            ASSERT_TRUE(faulty.open_locked(kPath, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive,
-                                           &data)
-                            .is_ok());
+            ASSERT_TRUE(
+                faulty
+                    .open_locked(kPath, OpenMode::OpenExisting, Access::ReadWrite, LockKind::Exclusive, &data)
+                    .is_ok());
             faulty.fail_all_after(calls);
             DailyCopies stopping(faulty, clock, kBackups);
             finished = stopping.keep(kPath, *data).is_ok();
             data.reset();
             if (power_lost)
                 mem->drop_unsynced_data();
-            const std::string at = "stopped after " + std::to_string(calls) + (power_lost ? ", power lost" : "");
+            const std::string at =
+                "stopped after " + std::to_string(calls) + (power_lost ? ", power lost" : "");
             EXPECT_TRUE(mem->contents(kPath) == file) << at;
             EXPECT_TRUE(older(*mem) == older_before) << at;
             const std::string today = "/d/BACKUPS/IDEAS-1992-03-16.CRD";

@@ -172,7 +172,8 @@ TEST_F(OtherMachineTest, TakingItOverRecoversItOnce) {
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
     ASSERT_TRUE(file.prepare_changes().is_ok());
     const std::vector<uint8_t> block = holder_block_of(disk->contents(kWork));
-    EXPECT_EQ(decode_work_index_holder(std::span<const uint8_t, kPasswordBlockSize>(block))->machine, desk.id());
+    EXPECT_EQ(decode_work_index_holder(std::span<const uint8_t, kPasswordBlockSize>(block))->machine,
+              desk.id());
     ASSERT_EQ(file.close(), CloseStatus::Success);
 }
 

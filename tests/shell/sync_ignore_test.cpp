@@ -19,8 +19,8 @@ std::string text_of(const std::vector<uint8_t>& bytes) {
 
 TEST(SyncIgnore, NamesEveryTransientFileOfTheProgram) {
     const std::string text(sync_ignore_text());
-    for (const char* pattern : {"(?d)~LW~*\n", "(?d)~LC~*\n", "(?d)*.~NX\n", "(?d)*.NEW\n", "(?d)DRAFT-*\n",
-                                "(?d)BACKUPS\n"})
+    for (const char* pattern :
+         {"(?d)~LW~*\n", "(?d)~LC~*\n", "(?d)*.~NX\n", "(?d)*.NEW\n", "(?d)DRAFT-*\n", "(?d)BACKUPS\n"})
         EXPECT_TRUE(testing::contains(text, pattern)) << pattern;
     // What the user's ideas are in is carried.
     EXPECT_FALSE(testing::contains(text, "*.CRD")) << text;
