@@ -23,9 +23,7 @@ constexpr std::string_view kAdvice =
 constexpr int kHeadlineY = 18, kNameY = 38, kMachineY = 54, kAdviceY = 76;
 
 constexpr PixelRect face_of(int col_in_list, int cols) {
-    const int col = kButtons.col + col_in_list;
-    return {col * kCellSize - 4, kButtons.row * kCellSize - 1, (col + cols) * kCellSize + 3,
-            kButtons.row * kCellSize + 16};
+    return question_button_face(kButtons, col_in_list, cols);
 }
 constexpr PanelFace kFaces[] = {{face_of(0, 11), ColourNumber{11}},
                                 {face_of(kTakeOverCol, 14), ColourNumber{13}},
