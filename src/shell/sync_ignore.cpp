@@ -11,8 +11,9 @@ namespace {
 constexpr std::string_view kText =
     "// Written by NOTIONEX when the folder had no ignore file; it is never\n"
     "// written again, so a line removed here stays removed.\n"
-    "// Work files of open idea files, files being written, drafts:\n"
-    "(?d)~LW~*\n"
+    "// The work index ~LW~n and its journal ~LW~n.J are carried on purpose: they\n"
+    "// tell the other machines that the file is open here (and what it holds).\n"
+    "// Files being written, drafts:\n"
     "(?d)~LC~*\n"
     "(?d)*.~NX\n"
     "(?d)*.NEW\n"

@@ -20,11 +20,13 @@ std::string text_of(const std::vector<uint8_t>& bytes) {
 TEST(SyncIgnore, NamesEveryTransientFileOfTheProgram) {
     const std::string text(sync_ignore_text());
     for (const char* pattern :
-         {"(?d)~LW~*\n", "(?d)~LC~*\n", "(?d)*.~NX\n", "(?d)*.NEW\n", "(?d)DRAFT-*\n", "(?d)BACKUPS\n"})
+         {"(?d)~LC~*\n", "(?d)*.~NX\n", "(?d)*.NEW\n", "(?d)DRAFT-*\n", "(?d)BACKUPS\n"})
         EXPECT_TRUE(testing::contains(text, pattern)) << pattern;
-    // What the user's ideas are in is carried.
+    // What the user's ideas are in is carried, and so are the work files of
+    // an open file, which tell the other machines that it is open.
     EXPECT_FALSE(testing::contains(text, "*.CRD")) << text;
     EXPECT_FALSE(testing::contains(text, "TRASH"));
+    EXPECT_FALSE(testing::contains(text, ")~LW~")) << text;
 }
 
 TEST(SyncIgnore, IsMadeOnceAndNeverOverwritten) {
