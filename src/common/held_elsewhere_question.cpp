@@ -18,8 +18,8 @@ constexpr int kTextX = 20;
 constexpr int kTextRoom = (kPanel.right - kPanel.left + 1) * kCellSize - 2 * kTextX;
 constexpr std::string_view kHeadline = "Note: the active file is open on another machine:";
 constexpr std::string_view kAdvice =
-    "Changes made here and there would not agree.  Read\rit only, or take it over if that machine is "
-    "off\ror no longer has the file open.";
+    "Changes made here and there would not agree.\rRead it only, or take it over if that machine is\r"
+    "off or no longer has the file open.";
 constexpr int kHeadlineY = 18, kNameY = 38, kMachineY = 54, kAdviceY = 76;
 
 constexpr PixelRect face_of(int col_in_list, int cols) {
