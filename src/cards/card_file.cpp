@@ -547,7 +547,7 @@ FsStatus CardFile::mark_open() {
     if (m_marked_open) {
         return FsStatus::ok();
     }
-    if (m_before_first_change && !m_needs_write_back) {
+    if (m_before_first_change && !m_needs_write_back && !m_index.empty()) {
         m_before_first_change(m_path, *m_data);
     }
     // From here on the header on disk may name the work index file, so close

@@ -117,9 +117,10 @@ class CardFile {
     // of this machine that still runs is InUse.
     void take_over_next_open() { m_take_over = true; }
     const std::optional<WorkIndexHolder>& held_elsewhere() const { return m_held_elsewhere; }
-    // Called before the first change of each open of a file (before the
-    // header on disk is marked open) with the file's path and the open file,
-    // unchanged since it was opened: daily copies are made there. Null: none.
+    // Called before the first change of each open of a file that holds
+    // cards (before the header on disk is marked open) with the file's path
+    // and the open file, unchanged since it was opened: daily copies are made
+    // there (an empty file has nothing worth a copy). Null: none.
     // What it does is no part of the change, which goes on whatever happens.
     using BeforeFirstChange = std::function<void(const std::string& path, File& data)>;
     void set_before_first_change(BeforeFirstChange before) { m_before_first_change = std::move(before); }

@@ -77,12 +77,16 @@ TEST_F(DailyCopiesTest, TheFirstChangeOfADayCopiesTheFileAsItWas) {
     EXPECT_EQ(titles_in(fs, kPath), (Titles{"first", "second", "third", "fourth"}));
 }
 
-TEST_F(DailyCopiesTest, AFileOnlyReadIsNotCopied) {
+TEST_F(DailyCopiesTest, AFileOnlyReadOrEmptyIsNotCopied) {
     CardFile file(fs, clock);
     file.set_before_first_change([&](const std::string& path, File& data) { (void)copies.keep(path, data); });
     ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, kPath, layout), OpenStatus::Success);
     ASSERT_TRUE(file.prepare_changes().is_ok());
     EXPECT_EQ(file.read(), CardStatus::Success);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+    // A new file's first idea: nothing was there to keep.
+    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/d/NEW.CRD", layout), OpenStatus::Success);
+    append_titles(file, layout, {"new"});
     ASSERT_EQ(file.close(), CloseStatus::Success);
     EXPECT_FALSE(fs.directory_exists(kBackups));
 }
