@@ -40,6 +40,7 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     report->source = image.index_source;
     report->cards = static_cast<uint32_t>(image.index.size());
     report->work_index_path = image.work_index_path;
+    report->holder = image.work_index_holder;
 
     // A repair also makes every card whole that check would call inconsistent,
     // and leaves out the cards that cannot be read.

@@ -22,6 +22,8 @@ std::string_view to_string(OpenStatus status) {
             return "the file cannot be created";
         case OpenStatus::InUse:
             return "in use by another program";
+        case OpenStatus::HeldElsewhere:
+            return "open on another machine";
     }
     return "unknown status";
 }

@@ -17,6 +17,9 @@ enum class [[nodiscard]] OpenStatus : uint8_t{
     PasswordRefused = 7,  // the file has a password
     CannotCreate = 8,     // the file cannot be created, or it exists (CreateNew)
     InUse = 10,           // another program (or another handle) has the file open
+    // Its work index says that a program on another machine has it open (a
+    // sync engine carried the work index over): nothing was written.
+    HeldElsewhere = 11,
 };
 
 enum class [[nodiscard]] CardStatus : uint8_t{

@@ -13,4 +13,7 @@ namespace notionex {
 // The two panels, for the checks that hold texts against their panels.
 std::span<const NamedPanel> leave_question_panels();
 
+// The question about a file held on another machine, for the same checks.
+std::span<const NamedPanel> held_elsewhere_panels();
+
 }  // namespace notionex

@@ -53,6 +53,10 @@ inline void store_u32(std::span<uint8_t> bytes, size_t offset, uint32_t value) {
     bytes[offset + 3] = static_cast<uint8_t>(value >> 24);
 }
 
+inline uint64_t load_u64(std::span<const uint8_t> bytes, size_t offset) {
+    return uint64_t{load_u32(bytes, offset)} | (uint64_t{load_u32(bytes, offset + 4)} << 32);
+}
+
 inline void store_u64(std::span<uint8_t> bytes, size_t offset, uint64_t value) {
     store_u32(bytes, offset, static_cast<uint32_t>(value));
     store_u32(bytes, offset + 4, static_cast<uint32_t>(value >> 32));
