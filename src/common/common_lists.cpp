@@ -59,7 +59,7 @@ void run_continue_button(Program& program, int row, int col) {
 void run_continue_button(Display& display, Choice& choice, int row, int col) {
     ObjectList list = make_continue_button_list();
     place_in_panel(display, list, row, col);
-    run_screen_loop(display, list, choice, DrawFirst::Yes);
+    choice = run_screen_loop(display, list, choice, DrawFirst::Yes);
 }
 
 }  // namespace notionex

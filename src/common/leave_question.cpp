@@ -58,7 +58,7 @@ bool is_save_key(const Choice& choice) {
 bool run_card_loop(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
                    const std::function<bool()>& unsaved, const std::function<bool()>& save) {
     try {
-        run_screen_loop(p.display, form, p.choice, DrawFirst::Yes, watcher);
+        p.choice = run_screen_loop(p.display, form, p.choice, DrawFirst::Yes, watcher);
         return true;
     } catch (const QuitRequested&) {
         Presenter& presenter = p.display.presenter();

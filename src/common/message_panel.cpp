@@ -124,7 +124,7 @@ void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& butto
     d.flush();
     // A key typed before the question showed was not meant as its answer.
     d.discard_typed_ahead();
-    run_screen_loop(d, buttons, program.choice, DrawFirst::Yes);
+    program.choice = run_screen_loop(d, buttons, program.choice, DrawFirst::Yes);
     close_message_panel(d, panel);
     d.flush();
 }

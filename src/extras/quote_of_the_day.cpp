@@ -113,7 +113,7 @@ void run_quote_of_the_day(Program& p, const std::string& quotations) {
         d.fill(kYesFace, ColourNumber{11});
         d.fill(kNoFace, ColourNumber{13});
         place_in_panel(d, answers, kAnswerRow, kAnswerCol);
-        run_screen_loop(d, answers, p.quote_choice, DrawFirst::Yes);
+        p.quote_choice = run_screen_loop(d, answers, p.quote_choice, DrawFirst::Yes);
     }
 
     (void)file.close();

@@ -179,7 +179,7 @@ void run_resource_browser(Program& p, const std::string& resources) {
         draw_card(d, cards);
         blink_icon_once_a_run(p);
         place_in_panel(d, picker, kPickerRow, kPickerCol);
-        run_screen_loop(d, picker, p.resource_choice, DrawFirst::Yes);
+        p.resource_choice = run_screen_loop(d, picker, p.resource_choice, DrawFirst::Yes);
 
         if (p.resource_choice.is(picker, kNext)) {
             if (cards.current == cards.count)

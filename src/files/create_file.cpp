@@ -125,7 +125,7 @@ void run_create_file(Program& program) {
         d.open_panel(kDialog, PanelStyle::Plain);
         draw_dialog(d);
         get_name.set_origin(kNameRow, kNameCol);
-        run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
+        program.choice = run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
         d.close_panel(kDialog);
 
         upper_case_in_place(form.bytes);

@@ -92,7 +92,7 @@ void run_delete_file(Program& program) {
     // What is thrown away for good is kept unless the user moves to YES.
     if (picked != Picked::IdeaFile)
         program.choice = Choice::object(yes_no.name, std::string(kNo));
-    run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
+    program.choice = run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
     close_message_panel(d, question);
 
     if (program.choice.is(yes_no, kYes)) {

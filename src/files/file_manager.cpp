@@ -141,7 +141,7 @@ FileManagerEnd run_file_manager(Program& program) {
         // this menu (an action that was given up leaves it on its own icon).
         if (program.choice.form() != Choice::Form::Object || program.choice.list_name() != list.name)
             program.choice = Choice::object(list.name, std::string(filechoice::kDone));
-        run_screen_loop(d, list, program.choice, DrawFirst::Yes);
+        program.choice = run_screen_loop(d, list, program.choice, DrawFirst::Yes);
         end = dispatch(program);
         d.close_window(kWindow);
     }

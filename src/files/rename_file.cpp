@@ -52,7 +52,7 @@ void ask_new_name(Program& program, ObjectList& get_name) {
     d.draw_text(kQuestionX, kQuestionY, kQuestion);
     d.draw_text(kEscHintX, kEscHintY, kEscHint);
     get_name.set_origin(kNameRow, kNameCol);
-    run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
+    program.choice = run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
     d.close_panel(kDialog);
 }
 

@@ -57,7 +57,7 @@ PickStatus offer_to_restore(Program& program, std::string_view picked, const std
     (void)open_message_panel(d, question);
     ObjectList yes_no = make_yes_no_list();
     place_in_panel(d, yes_no, question.buttons.row, question.buttons.col);
-    run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
+    program.choice = run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
     close_message_panel(d, question);
     if (!program.choice.is(yes_no, kYes))
         return PickStatus::NothingChosen;

@@ -100,7 +100,7 @@ void run_found_ideas_list(Program& p) {
     draw_found_list_header(p.display);
     ObjectList list = make_found_ideas_list(p.found_list);
     place_in_panel(p.display, list, kFoundIdeasRow, kFoundIdeasCol);
-    run_screen_loop(p.display, list, p.choice, DrawFirst::Yes);
+    p.choice = run_screen_loop(p.display, list, p.choice, DrawFirst::Yes);
 }
 
 void load_card(Program& p, uint32_t number) {

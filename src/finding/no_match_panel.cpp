@@ -60,7 +60,7 @@ void run_no_match_panel(Program& p, FindSession& f) {
     (void)open_message_panel(d, kNoMatchWindow);
     ObjectList buttons = make_try_again_list();
     place_in_panel(d, buttons, kButtons.row, kButtons.col);
-    run_screen_loop(d, buttons, p.choice, DrawFirst::Yes);
+    p.choice = run_screen_loop(d, buttons, p.choice, DrawFirst::Yes);
     close_message_panel(d, kNoMatchWindow);
     if (p.choice.is(buttons, kReturnToMenu))
         f.search_again = OnOff::Off;  // the snapshot stays until the main menu's reset

@@ -80,7 +80,7 @@ void run_query_screen(Program& p) {
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
         draw_prompt(d);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes);
+        p.choice = run_screen_loop(d, form, p.choice, DrawFirst::Yes);
         d.close_window(kWindow);
         d.flush();
         if (p.choice.is(form, idea_form::kHelp))

@@ -61,7 +61,7 @@ void run_chooser_screen(Program& p) {
         d.recolour_cells(d.origin_row() + kRecoloured.top, d.origin_col() + kRecoloured.left,
                          kRecoloured.cols(), kRecoloured.rows());
         place_in_panel(d, searcher, kListRow, kListCol);
-        run_screen_loop(d, searcher, p.choice, DrawFirst::Yes);
+        p.choice = run_screen_loop(d, searcher, p.choice, DrawFirst::Yes);
         close_message_panel(d, kChooser);
         d.flush();
         if (p.choice.is(searcher, searcher::kHelp))

@@ -136,7 +136,7 @@ void run_help(Program& p) {
     ObjectList map = make_helper_map();
     while (!p.choice.is(map, helper_map::kReturn)) {
         draw_help_map(d, map);
-        run_screen_loop(d, map, p.choice, DrawFirst::No);
+        p.choice = run_screen_loop(d, map, p.choice, DrawFirst::No);
         if (!p.choice.is(map, helper_map::kReturn))
             show_help_window(p);
     }

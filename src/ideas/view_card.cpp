@@ -84,7 +84,7 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
     draw_note(d, screen);
     // Apart from Restore, whatever ends the loop, nothing is done with it: the
     // card is only shown.
-    run_screen_loop(d, form, p.choice, DrawFirst::No);
+    p.choice = run_screen_loop(d, form, p.choice, DrawFirst::No);
     if (offers_restore && p.choice.is(form, kRestoreIdea)) {
         restore_shown_idea(p);
         d.close_window(kViewWindow);
@@ -101,7 +101,7 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
                    ColourNumber{16});
         ObjectList printit = make_printit_list();
         place_in_panel(d, printit, kPrintItCell.row, kPrintItCell.col);
-        run_screen_loop(d, printit, p.choice, DrawFirst::Yes);
+        p.choice = run_screen_loop(d, printit, p.choice, DrawFirst::Yes);
     }
     d.close_window(kViewWindow);
     d.clear_screen();

@@ -265,7 +265,7 @@ void offer_slot(Program& p, DraftSlot slot) {
     p.display.discard_typed_ahead();
     p.choice = Choice::nothing();
     do {
-        run_screen_loop(p.display, question, p.choice, DrawFirst::Yes);
+        p.choice = run_screen_loop(p.display, question, p.choice, DrawFirst::Yes);
     } while (p.choice.is_key());
     close_message_panel(p.display, panel);
     p.display.flush();

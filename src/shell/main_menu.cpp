@@ -239,7 +239,7 @@ void run_main_menu(Program& program) {
         if (is_quick_find_key(Choice::key(stopped_by)))
             program.choice = Choice::key(stopped_by);
         else
-            run_screen_loop(program.display, map_list, program.choice, DrawFirst::No);
+            program.choice = run_screen_loop(program.display, map_list, program.choice, DrawFirst::No);
         dispatch(program);
     }
     close_active_file(program);

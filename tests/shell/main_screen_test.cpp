@@ -213,7 +213,7 @@ TEST(MainScreen, ArrowsMoveTheFocusToTheNearestIconBeyondTheEdge) {
         Display d(p);
         ObjectList list = make_map_list();
         Choice choice = Choice::object(std::string(map::kList), std::string(c.from));
-        run_screen_loop(d, list, choice, DrawFirst::No);
+        choice = run_screen_loop(d, list, choice, DrawFirst::No);
         EXPECT_TRUE(choice.is(map::kList, c.to))
             << "\"" << c.from << "\" " << c.arrow_name << ": got \"" << choice.object_name() << "\"";
     }

@@ -302,7 +302,7 @@ std::vector<uint8_t> typed_description(const std::string& typed) {
     p.push(Key::Esc);
     Display d(p);
     Choice choice = Choice::nothing();
-    run_screen_loop(d, l, choice, DrawFirst::Yes);
+    choice = run_screen_loop(d, l, choice, DrawFirst::Yes);
     const auto field = card.description_field();
     return {field.begin(), field.end()};
 }
