@@ -33,10 +33,12 @@ list=0
 while [ $# -gt 0 ]; do
     case "$1" in
     -j) jobs=$2; shift 2 ;;
+    -j*) jobs=${1#-j}; shift ;;
     --quick) quick=1; shift ;;
     --keep) keep=1; shift ;;
     --list) list=1; shift ;;
     -h | --help) sed -n '2,26p' "$0"; exit 0 ;;
+    -*) echo "mutation_check: unknown option $1" >&2; exit 2 ;;
     *) only+=("$1"); shift ;;
     esac
 done
@@ -100,6 +102,11 @@ if [ "$list" = 1 ]; then
     for i in "${!names[@]}"; do printf '%-28s %s\n' "${names[$i]}" "${whats[$i]}"; done
     exit 0
 fi
+
+for name in "${only[@]}"; do
+    printf '%s\n' "${names[@]}" | grep -qx -- "$name" ||
+        { echo "mutation_check: no mutation named $name (--list shows them)" >&2; exit 2; }
+done
 
 # --- A copy of the tree and its build ------------------------------------------
 work=$(mktemp -d "${TMPDIR:-/tmp}/notionex-mutation.XXXXXX")

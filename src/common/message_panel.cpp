@@ -105,7 +105,7 @@ void close_message_panel(Display& d, const MessagePanel& panel) {
 
 void show_message_panel(Program& program, const MessagePanel& panel) {
     (void)open_message_panel(program.display, panel);
-    run_continue_button(program, panel.buttons.row, panel.buttons.col);
+    program.choice = run_continue_button(program.display, panel.buttons.row, panel.buttons.col);
     close_message_panel(program.display, panel);
 }
 

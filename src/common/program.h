@@ -104,15 +104,6 @@ struct Program {
     // disk, a read-only medium, media gone); none: the operation fails.
     DeviceErrorHandler* device_errors = nullptr;
 
-    // The quote of the day's own state, kept from one call to the next: its
-    // choice and the random-number routine's seed and draw counter.
-    Choice quote_choice;
-    uint16_t random_seed = 0;
-    uint8_t random_draws = 0;
-    // The resource browser's own choice and its blink counter.
-    Choice resource_choice;
-    int resource_blinks = 0;
-
     // The printer on the first parallel port (the headless runner's --printer
     // option: a file, or offline, which is never ready).
     std::unique_ptr<PrinterPort> printer;

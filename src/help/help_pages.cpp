@@ -109,7 +109,7 @@ void draw_page(Program& p, const HelpPage& page) {
     for (const HelpScreen& screen : page.screens) {
         draw_screen(d, screen);
         if (screen.continue_at) {
-            run_continue_button(p, screen.continue_at->row, screen.continue_at->col);
+            p.choice = run_continue_button(p.display, screen.continue_at->row, screen.continue_at->col);
             d.solid_box(screen.wipe);
             d.flush();
         }
@@ -136,7 +136,7 @@ void show_help_window(Program& p) {
         draw_page(p, *page);
 
     d.fill(kContinueFace, ColourNumber{11});
-    run_continue_button(p, kContinueRow, kContinueCol);
+    p.choice = run_continue_button(p.display, kContinueRow, kContinueCol);
     d.erase_cells(kPageAreaAtEnd);
     d.close_window(kHelpWindow);
 }

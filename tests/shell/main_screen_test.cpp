@@ -147,8 +147,8 @@ TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
             f.program.active_file = "RECIPES .CRD";
         f.presenter.push(Key::Enter);
         f.presenter.push(Key::F5);
-        show_main_screen_until_key(f.program);
-        EXPECT_TRUE(f.program.choice.is("MAP", with_file ? "HELP" : "FILEr"));
+        const MainScreenShown shown = show_main_screen_until_key(f.program);
+        EXPECT_TRUE(shown.focus.is("MAP", with_file ? "HELP" : "FILEr"));
         // The Enter that ended the clock is gone; the next key is still there.
         EXPECT_EQ(f.display.wait_event().key.key, Key::F5);
         // The blink leaves the icon as it was.
