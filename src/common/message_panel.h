@@ -134,9 +134,9 @@ PanelLayout open_message_panel(Display& display, const MessagePanel& panel);
 void close_message_panel(Display& display, const MessagePanel& panel);
 
 // Opens and draws the panel, runs the `Continue Button` list at its button cell
-// on the program's choice (Continue and Esc both close it; the choice tells
-// which) and closes it.
-void show_message_panel(Program& program, const MessagePanel& panel);
+// (Continue and Esc both close it) and closes it. Returns which closed it:
+// Continue, or Esc (nothing).
+Choice show_message_panel(Program& program, const MessagePanel& panel);
 
 // Opens and draws a panel without buttons, leaves it standing for `pause_ms`
 // and closes it.
