@@ -120,16 +120,17 @@ void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms)
     display.flush();
 }
 
-void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons) {
+Choice ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons) {
     Display& d = program.display;
     (void)open_message_panel(d, panel);
     place_in_panel(d, buttons, panel.buttons.row, panel.buttons.col);
     d.flush();
     // A key typed before the question showed was not meant as its answer.
     d.discard_typed_ahead();
-    program.choice = run_screen_loop(d, buttons, program.choice, DrawFirst::Yes);
+    const Choice answer = run_screen_loop(d, buttons, Choice::nothing(), DrawFirst::Yes);
     close_message_panel(d, panel);
     d.flush();
+    return answer;
 }
 
 void draw_column_help_ground(Display& d) {

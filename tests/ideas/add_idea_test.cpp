@@ -326,10 +326,8 @@ TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
             ended = true;
         }
         EXPECT_EQ(asked, c.asked);
+        // Without the window closing, the screen returns only on Continue.
         EXPECT_EQ(ended, c.ends_program);
-        if (!ended) {
-            EXPECT_TRUE(f.program.choice.is(idea_form::kList, kContinue));
-        }
         (void)f.program.active_card.close();
         EXPECT_EQ(cards_in(f.mem), c.stored);
         EXPECT_EQ(f.mem.file_exists("/d/DRAFT-1.NXD"), c.draft_kept);
@@ -467,7 +465,6 @@ TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
     run_add_idea(f.program);  // makes the empty file
     const std::vector<uint8_t> before = f.mem.contents(kPath);
 
-    f.program.choice = Choice::nothing();
     f.type(kIdeas[0]);
     f.choose(kDelete);
     f.expect_text({{306, 128, 581, 165},
