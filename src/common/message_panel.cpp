@@ -105,11 +105,9 @@ void close_message_panel(Display& d, const MessagePanel& panel) {
 
 Choice show_message_panel(Program& program, const MessagePanel& panel) {
     (void)open_message_panel(program.display, panel);
-    // FIXME: kept for the flows that still take their next focus from the
-    // program's choice; it goes with the last of them.
-    program.choice = run_continue_button(program.display, panel.buttons.row, panel.buttons.col);
+    const Choice closed_by = run_continue_button(program.display, panel.buttons.row, panel.buttons.col);
     close_message_panel(program.display, panel);
-    return program.choice;
+    return closed_by;
 }
 
 void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "cards/card_file.h"
@@ -40,7 +41,8 @@ enum class EditEnd : uint8_t { Done, MoreEdits };
 // Screens of other subsystems that the lists of found ideas call: the view
 // screens and the edit screen, all on the card in the `IDEAS` card buffer.
 // They report what happened; the lists decide what follows. The shell fills
-// them in at start-up; a call that is not filled in does nothing.
+// them in at start-up; calling one that is not filled in throws
+// std::logic_error (a program put together wrongly, never a user's doing).
 struct FoundIdeaScreens {
     // " File you selected from the list ", from the match list
     std::function<ViewEnd(Program&, const FindSession&)> view_match;
@@ -48,6 +50,24 @@ struct FoundIdeaScreens {
     std::function<ViewEnd(Program&, const FindSession&)> view_listed;
     // the edit screen, from either list
     std::function<EditEnd(Program&, const FindSession&)> edit;
+
+    ViewEnd show_match(Program& program, const FindSession& find) const {
+        return connected(view_match, "view_match")(program, find);
+    }
+    ViewEnd show_listed(Program& program, const FindSession& find) const {
+        return connected(view_listed, "view_listed")(program, find);
+    }
+    EditEnd edit_chosen(Program& program, const FindSession& find) const {
+        return connected(edit, "edit")(program, find);
+    }
+
+  private:
+    template <typename Screen>
+    static const Screen& connected(const Screen& screen, const char* name) {
+        if (!screen)
+            throw std::logic_error(std::string("the found ideas' screen ") + name + " is not connected");
+        return screen;
+    }
 };
 
 // Capacities of the lists of found ideas: the lines of `LIST OF FOUND IDEAS`
@@ -81,8 +101,6 @@ struct Program {
     // This program's own draft slot, taken at its first draft.
     DraftSlot draft_slot;
 
-    // What the last screen loop reported.
-    Choice choice;
     // The active idea file as shown to the user (filler blanks included); empty
     // when no file is active.
     std::string active_file;

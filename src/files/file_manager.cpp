@@ -152,9 +152,6 @@ FileManagerEnd run_file_manager(Program& program) {
         d.fill(kHelpFace, ColourNumber{15});
         place_in_panel(d, list, kListRow, kListCol);
         const Choice chosen = run_screen_loop(d, list, focus, DrawFirst::Yes);
-        // FIXME: the actions that still take their first focus from the
-        // program's choice see the menu's, as they always did.
-        program.choice = chosen;
         const ActionEnd end =
             chosen.is(list, filechoice::kDone) ? ActionEnd::Asked : dispatch(program, chosen);
         d.close_window(kWindow);

@@ -109,7 +109,7 @@ TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_all_ideas_screen(Program& p, FindSession& f) {
+Choice run_all_ideas_screen(Program& p, FindSession& f) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -117,9 +117,10 @@ void run_all_ideas_screen(Program& p, FindSession& f) {
     draw_file_box(p);
     draw_question(d);
     draw_counts(p, f);
-    run_found_ideas_list(p);
+    // It comes back after a view or an edit: the focus starts over.
+    const Choice chosen = run_found_ideas_list(p, Choice::nothing());
 
-    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
+    if (chosen.is(found_ideas::kList, found_ideas::kReturn)) {
         f.chosen_item = 0;
         f.leave_list = OnOff::Off;
     } else {
@@ -134,6 +135,7 @@ void run_all_ideas_screen(Program& p, FindSession& f) {
     d.close_window(kWindow);
     d.clear_screen();
     d.flush();
+    return chosen;
 }
 
 }  // namespace notionex

@@ -46,8 +46,9 @@ void draw_found_list_header(Display& display);
 void draw_texts(Display& display, std::span<const PanelText> texts);
 
 // Draws the strip and captions, places `FOUND IDEAS` at row 4, column 2 of
-// the open window and runs the screen loop on it, drawing it first.
-void run_found_ideas_list(Program& program);
+// the open window and runs the screen loop on it, drawing it first, the focus
+// as `focus` says; returns what ended it.
+Choice run_found_ideas_list(Program& program, const Choice& focus);
 
 // Reads card `number` of the active file into the `IDEAS` card buffer (a card
 // that cannot be read leaves the buffer as it was).

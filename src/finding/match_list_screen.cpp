@@ -87,7 +87,7 @@ TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_match_list_screen(Program& p, FindSession& f) {
+Choice run_match_list_screen(Program& p, FindSession& f, const Choice& focus) {
     Display& d = p.display;
     d.clear_screen();
     f.match_count = static_cast<uint32_t>(p.match_list.size());
@@ -96,7 +96,7 @@ void run_match_list_screen(Program& p, FindSession& f) {
     d.fill(kBackground, ColourNumber{4});
     draw_question(d);
     draw_counts(p, f);
-    run_found_ideas_list(p);
+    Choice chosen = run_found_ideas_list(p, focus);
 
     // Whichever object was chosen, the highlighted line's card is loaded.
     f.chosen_item = taken_line(p.found_list);
@@ -108,16 +108,17 @@ void run_match_list_screen(Program& p, FindSession& f) {
     d.close_window(kWindow);
     d.flush();
 
-    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
+    if (chosen.is(found_ideas::kList, found_ideas::kReturn)) {
         f.chosen_item = 0;
         f.search_again = OnOff::Off;
     }
     if (f.edit_mode == OnOff::On && f.matches_found == OnOff::On) {
-        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+        chosen = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
         f.search_again = OnOff::Off;
     }
     d.clear_screen();
     d.flush();
+    return chosen;
 }
 
 }  // namespace notionex

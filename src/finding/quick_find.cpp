@@ -274,8 +274,7 @@ ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
     const std::vector<uint8_t> under = d.save_pixels(screen);
     (void)p.active_card.move(MoveMode::ToNumber, hit.card);
     (void)p.active_card.read();
-    const ViewEnd end =
-        p.found_idea_screens.view_listed ? p.found_idea_screens.view_listed(p, find) : ViewEnd::Viewed;
+    const ViewEnd end = p.found_idea_screens.show_listed(p, find);
     d.restore_pixels(screen, under);
     d.open_window(kWindow, kWindowTitle);
     draw_frame(d);
@@ -302,8 +301,8 @@ bool edit(Program& p, QuickFind& q) {
         find.found_via = FoundVia::Title;
         find.card_count = p.active_card.count_and_position().count;
         (void)p.active_card.move(MoveMode::ToNumber, card);
-        if (p.active_card.read() == CardStatus::Success && p.found_idea_screens.edit)
-            (void)p.found_idea_screens.edit(p, find);
+        if (p.active_card.read() == CardStatus::Success)
+            (void)p.found_idea_screens.edit_chosen(p, find);
         close_active_file(p);
     }
     d.restore_pixels(screen, under);

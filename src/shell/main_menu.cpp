@@ -177,9 +177,6 @@ void quick_find(Program& program, MenuState& menu) {
 }
 
 void dispatch(Program& program, MenuState& menu, const Choice& chosen) {
-    // FIXME: the flows that still take their first focus from the program's
-    // choice see the menu's, as they always did; it goes with the last of them.
-    program.choice = chosen;
     if (is_quick_find_key(chosen)) {
         if (program.active_file.empty())
             show_no_file_warning(program);

@@ -336,11 +336,10 @@ TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
                 f.choose(k);
         }
         FindSession session(FindPurpose::View);
-        run_text_search(f.program, session);
+        EXPECT_EQ(run_text_search(f.program, session), SearchEnd::Ended);
         EXPECT_EQ(f.viewed, c.viewed);
         EXPECT_EQ(session.search_again, OnOff::Off);
         EXPECT_EQ(f.program.snapshots.size(), 0u) << "the snapshot is let go after viewing";
-        EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
         EXPECT_EQ(f.display.origin_depth(), 0u);
         reset_for_main_menu(f.program);
         EXPECT_FALSE(f.program.active_card.is_open());

@@ -124,7 +124,6 @@ struct AddFixture {
         presenter.attach(&display.frame_buffer());
         (void)mem.create_directories("/d");
         program.active_file = "IDEAS   .CRD";
-        program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
         program.device_errors = &device_errors;
         program.active_card.set_device_error_handler(&device_errors);
     }

@@ -129,8 +129,11 @@ struct EditFixture {
     void run() {
         FindSession find(FindPurpose::Edit);
         run_list_of_all_ideas(program, find);
+        chosen_at_the_end = find.chosen_item;
         close_active_file(program);
     }
+    // The line the find ended with: none once the list is left.
+    int chosen_at_the_end = -1;
 
     MemoryFileSystem mem;
     FaultInjectingFileSystem faults{mem};
@@ -166,7 +169,7 @@ TEST(EditIdea, ARevisedTitleKeepsTheCardsPlaceAndTheListShowsItOnTheSameLine) {
     expected[2].bytes = retitled(before[2], "Repair cafe on Saturdays");
     EXPECT_EQ(stored_cards(f.mem), expected) << "the others byte for byte, every stamp kept";
     EXPECT_EQ(f.presenter.paused_ms, 1300) << "the revision-saved panel";
-    EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
+    EXPECT_EQ(f.chosen_at_the_end, 0) << "the find ended with Return";
     EXPECT_EQ(f.display.origin_depth(), 0u);
     EXPECT_EQ(testing::work_files(f.mem), std::vector<std::string>{});
 }
@@ -257,7 +260,7 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
         if (c.titles.size() == 5 && c.titles[2] == "Repair cafe") {
             EXPECT_EQ(f.mem.contents(kPath), bytes_before) << "Continue writes nothing";
         }
-        EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
+        EXPECT_EQ(f.chosen_at_the_end, 0) << "the find ended with Return";
         EXPECT_EQ(f.display.origin_depth(), 0u);
     }
 }

@@ -80,15 +80,14 @@ TEST(ViewIdea, PrintItIsReportedForPrintSelected) {
     struct Case {
         std::function<void(ViewFixture&)> answer;
         ViewEnd end;
-        Choice choice;  // as the screen's loops left it
     };
     const auto print_it = [](ViewFixture& f) { f.choose(kPrintIt); };
     const auto dont_print = [](ViewFixture& f) { f.choose(kDontPrint); };
     const auto esc = [](ViewFixture& f) { f.presenter.key(Key::Esc); };
     const Case cases[] = {
-        {print_it, ViewEnd::PrintIt, Choice::object(std::string(kPrintItList), std::string(kPrintIt))},
-        {dont_print, ViewEnd::Viewed, Choice::object(std::string(kPrintItList), std::string(kDontPrint))},
-        {esc, ViewEnd::Viewed, Choice::nothing()},
+        {print_it, ViewEnd::PrintIt},
+        {dont_print, ViewEnd::Viewed},
+        {esc, ViewEnd::Viewed},
     };
     for (const Screen& screen : kScreens)
         for (const Case& c : cases) {
@@ -99,7 +98,6 @@ TEST(ViewIdea, PrintItIsReportedForPrintSelected) {
             ViewEnd end = ViewEnd::Viewed;
             EXPECT_NO_THROW(end = screen.run(f.program, FindSession(FindPurpose::PrintSelected)));
             EXPECT_EQ(end, c.end);
-            EXPECT_EQ(f.program.choice, c.choice);
             EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses") << "the card stays loaded";
         }
 }
