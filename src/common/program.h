@@ -7,7 +7,6 @@
 
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
-#include "cards/query_snapshot.h"
 #include "cards/search_engine.h"
 #include "common/draft_slot.h"
 #include "common/settings.h"
@@ -70,13 +69,10 @@ struct FoundIdeaScreens {
     }
 };
 
-// Capacities of the lists of found ideas: the lines of `LIST OF FOUND IDEAS`
-// and the card numbers of the match list.
-inline constexpr int kFoundListLines = 300;
-inline constexpr size_t kMatchListSize = 500;
-
-// The program-wide state that flows share. A find keeps its own state in a
-// FindSession (common/find_session.h), which its flows hand on.
+// The program-wide state that flows share: the services, the active file and
+// the `IDEAS` card buffer. A find keeps its own state in a FindSession
+// (common/find_session.h), which its flows hand on, and the lists it fills in
+// the main menu's FindLists (common/find_lists.h).
 struct Program {
     Program(Display& display, FileSystem& fs, Clock& clock, std::string work_dir)
         : display(display),
@@ -126,20 +122,6 @@ struct Program {
     // option: a file, or offline, which is never ready).
     std::unique_ptr<PrinterPort> printer;
 
-    // --- The find: the storage of the lists of found ideas and the query -----
-    // snapshot, which the main menu's reset lets go; a find's flags and counters
-    // are its own (FindSession).
-    // The lines of `LIST OF FOUND IDEAS` with the highlighted one: the found
-    // list of a text search or the list of all ideas.
-    ListField found_list{kFoundListLines};
-    // The match list: the card number of each line of the found list, 32-bit
-    // so that every card of the largest file is named.
-    DynamicArray<uint32_t> match_list{kMatchListSize};
-    // The placeholder `IDEAS_TEMP`, whose attached copy of `IDEAS` is the query
-    // snapshot of a text search, and the registry that owns that copy (it goes
-    // first and clears the placeholder's reference).
-    CardLayout ideas_temp = CardLayout::ideas_temp();
-    QuerySnapshots snapshots;
     FoundIdeaScreens found_idea_screens;
 
     // A path inside the data directory.

@@ -18,11 +18,11 @@ namespace {
 void build_list(Program& p, FindSession& f) {
     f.card_count = p.active_card.count_and_position().count;
     f.card_no = p.active_card.move(MoveMode::First);
-    const auto room = static_cast<uint32_t>(p.found_list.capacity());
+    const auto room = static_cast<uint32_t>(f.lists.found_list.capacity());
     while (f.card_no >= 1 && f.card_no <= f.card_count && f.all_list_line <= room) {
         (void)p.active_card.read();
-        p.found_list.assign_line(static_cast<int>(f.all_list_line),
-                                 found_line(IdeaCard(p.ideas), kAllLineGap));
+        f.lists.found_list.assign_line(static_cast<int>(f.all_list_line),
+                                       found_line(IdeaCard(p.ideas), kAllLineGap));
         ++f.all_list_line;
         f.card_no = p.active_card.move(MoveMode::Next);
     }
@@ -36,7 +36,7 @@ void run_list_of_all_ideas(Program& p, FindSession& f) {
     p.display.flush();
     for (bool build_again = true; build_again;) {
         build_again = false;
-        p.found_list.clear();
+        f.lists.found_list.clear();
         f.leave_list = OnOff::Off;
         f.all_list_line = 1;
         f.card_no = 0;
@@ -76,8 +76,8 @@ void run_list_of_all_ideas(Program& p, FindSession& f) {
     }
 }
 
-void run_list_of_all_ideas(Program& p) {
-    FindSession f(FindPurpose::View);
+void run_list_of_all_ideas(Program& p, FindLists& lists) {
+    FindSession f(FindPurpose::View, lists);
     run_list_of_all_ideas(p, f);
 }
 

@@ -96,9 +96,9 @@ void draw_texts(Display& d, std::span<const PanelText> texts) {
     }
 }
 
-Choice run_found_ideas_list(Program& p, const Choice& focus) {
+Choice run_found_ideas_list(Program& p, ListField& found_list, const Choice& focus) {
     draw_found_list_header(p.display);
-    ObjectList list = make_found_ideas_list(p.found_list);
+    ObjectList list = make_found_ideas_list(found_list);
     place_in_panel(p.display, list, kFoundIdeasRow, kFoundIdeasCol);
     return run_screen_loop(p.display, list, focus, DrawFirst::Yes);
 }

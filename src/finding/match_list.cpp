@@ -11,9 +11,9 @@ namespace {
 void forget_the_query(Program& p, FindSession& f) {
     f.search_again = OnOff::Off;
     p.ideas.clear_buffer();
-    if (CardLayout* snapshot = p.ideas_temp.followed())
+    if (CardLayout* snapshot = f.lists.ideas_temp.followed())
         snapshot->clear_buffer();
-    p.snapshots.release(p.ideas_temp);
+    f.lists.snapshots.release(f.lists.ideas_temp);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ SearchEnd run_match_list(Program& p, FindSession& f) {
         if (f.match_count <= 1)
             ends = true;
     }
-    p.found_list.clear();
+    f.lists.found_list.clear();
     return f.edit_mode == OnOff::On && f.chosen_item != 0 ? SearchEnd::TakenForEditing : SearchEnd::Ended;
 }
 

@@ -60,7 +60,7 @@ void draw_counts(Program& p, const FindSession& f) {
     // Every match counts, also those the list had no room for.
     d.draw_number(kMatchCountX, kMatchCountY, f.matches_total, NumberFormat::TwoDigits);
     const std::string note =
-        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.matches_total, "matches");
+        left_out_note(static_cast<uint32_t>(f.lists.found_list.line_count()), f.matches_total, "matches");
     if (!note.empty()) {
         std::array<PanelText, 1> texts;
         draw_texts(d, match_list_note(note, texts).texts);
@@ -90,18 +90,18 @@ TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1
 Choice run_match_list_screen(Program& p, FindSession& f, const Choice& focus) {
     Display& d = p.display;
     d.clear_screen();
-    f.match_count = static_cast<uint32_t>(p.match_list.size());
+    f.match_count = static_cast<uint32_t>(f.lists.match_list.size());
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
     d.fill(kBackground, ColourNumber{4});
     draw_question(d);
     draw_counts(p, f);
-    Choice chosen = run_found_ideas_list(p, focus);
+    Choice chosen = run_found_ideas_list(p, f.lists.found_list, focus);
 
     // Whichever object was chosen, the highlighted line's card is loaded.
-    f.chosen_item = taken_line(p.found_list);
+    f.chosen_item = taken_line(f.lists.found_list);
     f.match_pos = static_cast<uint32_t>(f.chosen_item);
-    f.match_no = p.match_list.at(f.match_pos);
+    f.match_no = f.lists.match_list.at(f.match_pos);
     if (f.match_no != 0) {
         load_card(p, f.match_no);
     }

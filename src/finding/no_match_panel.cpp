@@ -43,10 +43,10 @@ ObjectList make_try_again_list() {
 void search_for_another(Program& p, FindSession& f) {
     f.chosen_item = 0;
     p.ideas.clear_buffer();
-    if (CardLayout* snapshot = p.ideas_temp.followed())
+    if (CardLayout* snapshot = f.lists.ideas_temp.followed())
         snapshot->clear_buffer();
     f.card_no = 1;
-    p.snapshots.release(p.ideas_temp);
+    f.lists.snapshots.release(f.lists.ideas_temp);
 }
 
 }  // namespace

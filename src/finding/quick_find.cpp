@@ -288,7 +288,7 @@ ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
 // only be read, or that another program is changing, says why in its panel
 // and nothing is edited. False when the file cannot be read again: the quick
 // find is then closed, and the active file with it.
-bool edit(Program& p, QuickFind& q) {
+bool edit(Program& p, FindLists& lists, QuickFind& q) {
     Display& d = p.display;
     const uint32_t card = q.hits[static_cast<size_t>(q.highlighted)].card;
     d.close_window(kWindow);
@@ -296,7 +296,7 @@ bool edit(Program& p, QuickFind& q) {
     const std::vector<uint8_t> under = d.save_pixels(screen);
     close_active_file(p);
     if (open_active_file(p, FileUse::Change)) {
-        FindSession find(FindPurpose::Edit);
+        FindSession find(FindPurpose::Edit, lists);
         // Found by a search: no "More Edits?" follows, as after the text search.
         find.found_via = FoundVia::Title;
         find.card_count = p.active_card.count_and_position().count;
@@ -336,7 +336,7 @@ TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText,
     return {texts, kCountGround, 0, 0};
 }
 
-ChosenIdea run_quick_find(Program& p) {
+ChosenIdea run_quick_find(Program& p, FindLists& lists) {
     if (!open_active_file(p, FileUse::Read))
         return {};
     Display& d = p.display;
@@ -346,7 +346,7 @@ ChosenIdea run_quick_find(Program& p) {
 
     // The view screen offers to print the idea, as after a find for Print
     // Selected; the edit screen is Ctrl+E's.
-    const FindSession find(FindPurpose::PrintSelected);
+    const FindSession find(FindPurpose::PrintSelected, lists);
     ChosenIdea chosen{FoundVia::List, 0, OnOff::Off};
 
     d.open_window(kWindow, kWindowTitle);
@@ -410,7 +410,7 @@ ChosenIdea run_quick_find(Program& p) {
                     open = true;
                     break;
                 case Key::Control:
-                    if (is_control_key(k, 'E') && !q.hits.empty() && !edit(p, q))
+                    if (is_control_key(k, 'E') && !q.hits.empty() && !edit(p, lists, q))
                         return chosen;
                     break;
                 default:

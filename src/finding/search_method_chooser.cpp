@@ -87,9 +87,9 @@ std::span<const NamedPanel> finding_panels() {
     return panels;
 }
 
-ChosenIdea run_search_method_chooser(Program& p, FindPurpose purpose) {
-    FindSession f(purpose);
-    reset_for_chooser(p);
+ChosenIdea run_search_method_chooser(Program& p, FindLists& lists, FindPurpose purpose) {
+    FindSession f(purpose, lists);
+    reset_for_chooser(p, lists);
     if (run_chooser_screen(p).is(searcher::kList, searcher::kByTitle)) {
         // A match taken for editing goes to the edit screen; the list of all
         // ideas calls it for every line taken.

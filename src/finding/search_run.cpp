@@ -15,20 +15,21 @@ void list_match(Program& p, FindSession& f) {
     // repeats the one before, as the list shows what the buffer holds.
     (void)p.active_card.read();
     // The lists take what they have room for; the walk goes on regardless.
-    p.match_list.assign(f.list_line, f.match_no);
-    if (f.list_line <= static_cast<uint32_t>(p.found_list.capacity()))
-        p.found_list.assign_line(static_cast<int>(f.list_line), found_line(IdeaCard(p.ideas), kMatchLineGap));
+    f.lists.match_list.assign(f.list_line, f.match_no);
+    if (f.list_line <= static_cast<uint32_t>(f.lists.found_list.capacity()))
+        f.lists.found_list.assign_line(static_cast<int>(f.list_line),
+                                       found_line(IdeaCard(p.ideas), kMatchLineGap));
     ++f.list_line;
 }
 
 }  // namespace
 
 void run_search(Program& p, FindSession& f, const FindNextMatch& find) {
-    p.match_list.clear();
+    f.lists.match_list.clear();
     // A snapshot still attached stays the query; without memory for one,
     // nothing is attached and the engine answers Failed at once.
-    (void)p.snapshots.attach(p.ideas_temp, p.ideas);
-    p.found_list.clear();
+    (void)f.lists.snapshots.attach(f.lists.ideas_temp, p.ideas);
+    f.lists.found_list.clear();
     f.card_no = 0;
     f.list_line = 1;
     f.matches_total = 0;
@@ -36,7 +37,7 @@ void run_search(Program& p, FindSession& f, const FindNextMatch& find) {
     f.card_count = p.active_card.count_and_position().count;
     f.card_no = p.active_card.move(MoveMode::First);
     while (f.card_no >= 1 && f.card_no <= f.card_count) {
-        f.search_status = find(p.active_card, p.ideas_temp, SearchStart::AtCurrent, &f.match_no);
+        f.search_status = find(p.active_card, f.lists.ideas_temp, SearchStart::AtCurrent, &f.match_no);
         if (f.search_status != SearchStatus::Found) {
             // No further match, or the engine failed: what was found stays.
             f.card_no = f.card_count + 1;
@@ -45,7 +46,7 @@ void run_search(Program& p, FindSession& f, const FindNextMatch& find) {
         list_match(p, f);
         f.card_no = p.active_card.move(MoveMode::Next);
     }
-    f.match_count = static_cast<uint32_t>(p.match_list.size());
+    f.match_count = static_cast<uint32_t>(f.lists.match_list.size());
 }
 
 }  // namespace notionex

@@ -16,7 +16,7 @@ SearchEnd run_text_search(Program& p, FindSession& f) {
     if (!open_active_file(p, f.edit_mode == OnOff::On ? FileUse::Change : FileUse::Read))
         return SearchEnd::Ended;
     p.ideas.clear_buffer();
-    p.found_list.clear();
+    f.lists.found_list.clear();
     f.search_again = OnOff::On;
     SearchEnd end = SearchEnd::Ended;
     while (f.search_again == OnOff::On) {
@@ -26,13 +26,13 @@ SearchEnd run_text_search(Program& p, FindSession& f) {
             end = run_match_list(p, f);
         else
             run_no_match_panel(p, f);
-        p.found_list.clear();
+        f.lists.found_list.clear();
     }
     return end;
 }
 
-void run_text_search(Program& p) {
-    FindSession f(FindPurpose::View);
+void run_text_search(Program& p, FindLists& lists) {
+    FindSession f(FindPurpose::View, lists);
     (void)run_text_search(p, f);
 }
 

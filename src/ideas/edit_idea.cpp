@@ -295,8 +295,8 @@ EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
     d.flush();
 
     if (f.found_via != FoundVia::List || !ask_more_edits(p)) {
-        p.snapshots.release(p.ideas);
-        p.snapshots.release(p.ideas_temp);
+        f.lists.snapshots.release(p.ideas);
+        f.lists.snapshots.release(f.lists.ideas_temp);
         close_active_file(p);
         d.clear_screen();
         d.flush();
@@ -315,7 +315,8 @@ EditEnd run_edit_chosen_idea(Program& p, const FindSession& find) {
 
 EditEnd run_edit_restored_idea(Program& p) {
     // No find led here: the header counts the file's cards and no list waits.
-    FindSession find(FindPurpose::Edit);
+    FindLists no_lists;
+    FindSession find(FindPurpose::Edit, no_lists);
     find.card_count = p.active_card.count_and_position().count;
     return run_edit(p, find, DraftOnDisk::Yes);
 }

@@ -22,6 +22,7 @@ namespace {
 // What the main menu keeps from one cycle to the next, for the flows it calls.
 struct MenuState {
     ExtrasState extras;
+    FindLists finds;
 };
 
 void quote_with_renaming(Program& program, MenuState& menu) {
@@ -54,8 +55,8 @@ void viewing_help(Program& program, MenuState&) {
     run_viewing_files_help(program);
 }
 
-void edit_an_idea(Program& program, MenuState&) {
-    (void)run_search_method_chooser(program, FindPurpose::Edit);
+void edit_an_idea(Program& program, MenuState& menu) {
+    (void)run_search_method_chooser(program, menu.finds, FindPurpose::Edit);
 }
 
 void print_all(Program& program, MenuState& menu) {
@@ -65,7 +66,7 @@ void print_all(Program& program, MenuState& menu) {
 }
 
 void print_selected(Program& program, MenuState& menu) {
-    const ChosenIdea chosen = run_search_method_chooser(program, FindPurpose::PrintSelected);
+    const ChosenIdea chosen = run_search_method_chooser(program, menu.finds, FindPurpose::PrintSelected);
     if (chosen.print_chosen == OnOff::On && chosen.chosen())
         run_print_selected(program);
     close_active_file(program);
@@ -78,15 +79,15 @@ void print_titles(Program& program, MenuState& menu) {
     quote_with_renaming(program, menu);
 }
 
-void view_list(Program& program, MenuState&) {
+void view_list(Program& program, MenuState& menu) {
     run_view_only_reminder(program);
-    run_list_of_all_ideas(program);
+    run_list_of_all_ideas(program, menu.finds);
     close_active_file(program);
 }
 
-void find_text(Program& program, MenuState&) {
+void find_text(Program& program, MenuState& menu) {
     run_view_only_reminder(program);
-    run_text_search(program);
+    run_text_search(program, menu.finds);
     close_active_file(program);
 }
 
@@ -167,7 +168,7 @@ bool is_quick_find_key(const Choice& choice) {
 }
 
 void quick_find(Program& program, MenuState& menu) {
-    const ChosenIdea chosen = run_quick_find(program);
+    const ChosenIdea chosen = run_quick_find(program, menu.finds);
     if (chosen.print_chosen == OnOff::On && chosen.chosen()) {
         run_print_selected(program);
         close_active_file(program);
@@ -250,7 +251,7 @@ void run_main_menu(Program& program) {
     ClockRun clock = ClockRun::UntilKey;
     MenuState menu;
     for (Choice chosen; !chosen.is(map::kList, map::kExit);) {
-        reset_for_main_menu(program);
+        reset_for_main_menu(program, menu.finds);
         const MainScreenShown shown = show_main_screen_until_key(program, clock);
         clock = program.settings.skip_clock ? ClockRun::Skip : ClockRun::UntilKey;
         draw_active_file_box(program);

@@ -309,6 +309,7 @@ struct FlowFixture {
     VirtualClock clock{DateTime{1992, 3, 14, 6, 9, 0, 0, 0}};
     Display display{presenter};
     Program program{display, mem, clock, "/d"};
+    FindLists lists;
     std::vector<std::string> viewed;
 };
 
@@ -335,13 +336,13 @@ TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
             else
                 f.choose(k);
         }
-        FindSession session(FindPurpose::View);
+        FindSession session(FindPurpose::View, f.lists);
         EXPECT_EQ(run_text_search(f.program, session), SearchEnd::Ended);
         EXPECT_EQ(f.viewed, c.viewed);
         EXPECT_EQ(session.search_again, OnOff::Off);
-        EXPECT_EQ(f.program.snapshots.size(), 0u) << "the snapshot is let go after viewing";
+        EXPECT_EQ(f.lists.snapshots.size(), 0u) << "the snapshot is let go after viewing";
         EXPECT_EQ(f.display.origin_depth(), 0u);
-        reset_for_main_menu(f.program);
+        reset_for_main_menu(f.program, f.lists);
         EXPECT_FALSE(f.program.active_card.is_open());
     }
 }

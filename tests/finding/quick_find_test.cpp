@@ -231,12 +231,13 @@ TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     Program program(display, fs, clock, "/d");
+    FindLists lists;
     program.active_file = "IDEAS   .CRD";
     const std::string count = "2 of 2 ideas; 3 more could not be read";
     std::string shown = "not shown";
     presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line(count)); });
     presenter.key(Key::Esc);
-    (void)run_quick_find(program);
+    (void)run_quick_find(program, lists);
     EXPECT_EQ(shown, "");
 }
 
@@ -251,6 +252,7 @@ TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     Program program(display, fs, clock, "/d");
+    FindLists lists;
     program.active_file = "IDEAS   .CRD";
     int edits = 0;
     program.found_idea_screens.edit = [&](Program&, const FindSession&) {
@@ -275,7 +277,7 @@ TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
     std::string shown = "not shown";
     presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line("3 of 3 ideas")); });
     presenter.key(Key::Esc);
-    const ChosenIdea chosen = run_quick_find(program);
+    const ChosenIdea chosen = run_quick_find(program, lists);
     EXPECT_FALSE(chosen.chosen());
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(refused, "");

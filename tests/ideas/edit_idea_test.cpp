@@ -127,7 +127,7 @@ struct EditFixture {
     // The list of all ideas for editing; then, as its caller does, the file
     // is closed.
     void run() {
-        FindSession find(FindPurpose::Edit);
+        FindSession find(FindPurpose::Edit, lists);
         run_list_of_all_ideas(program, find);
         chosen_at_the_end = find.chosen_item;
         close_active_file(program);
@@ -142,6 +142,7 @@ struct EditFixture {
     Display display{presenter};
     DeviceErrorPanel device_errors{display};
     Program program{display, faults, clock, "/d"};
+    FindLists lists;
 };
 
 TEST(EditIdea, ARevisedTitleKeepsTheCardsPlaceAndTheListShowsItOnTheSameLine) {
@@ -155,7 +156,7 @@ TEST(EditIdea, ARevisedTitleKeepsTheCardsPlaceAndTheListShowsItOnTheSameLine) {
     f.expect_more_edits();
     f.choose(kYes);
     std::string line_3;
-    f.presenter.then([&] { line_3 = f.program.found_list.line(3); });
+    f.presenter.then([&] { line_3 = f.lists.found_list.line(3); });
     f.choose(found_ideas::kReturn);
     f.run();
 
@@ -251,7 +252,7 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
             f.choose(c.answer.object_name());
         int shown_again = 0;
         if (c.answer == yes) {
-            f.presenter.then([&] { shown_again = f.program.found_list.line_count(); });
+            f.presenter.then([&] { shown_again = f.lists.found_list.line_count(); });
             f.choose(found_ideas::kReturn);
         }
         f.run();
