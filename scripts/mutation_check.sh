@@ -53,49 +53,49 @@ mutation() {
 
 mutation wrap-blank-at-break src/platform/multi_line_text.cpp \
     "s/if (at(p - 1) == ' ' \&\& at(p) != ' ')/if (at(p - 1) == ' ')/" \
-    'MultiLineText*:*Wrap*:*Idea*:*Card*' \
+    'MultiLineText*:ScreenLoop*:AddIdea*:EditIdea*' \
     'the wrap breaks after any blank, also inside a run of blanks'
 mutation wrap-edge-le src/platform/multi_line_text.cpp \
     "s/if (line.back() != ' ' \&\& line.size() < width)/if (line.back() != ' ' \&\& line.size() <= width)/" \
-    'MultiLineText*:*Wrap*:*Idea*:*Card*' \
+    'MultiLineText*:ScreenLoop*:AddIdea*:EditIdea*' \
     'a line that fills the width without a blank at its end is not taken for a wrapped one'
 mutation trash-out-before-back src/cards/trash.cpp \
     "/result.already_there = position_of(file, target_layout, stamp, card) != 0;/a\\
     (void)trash.move(MoveMode::ToNumber, number), (void)trash.remove();
 /Safely in its file: now it leaves the trash./,/return failed(TrashStatus::CannotWrite);/d" \
-    '*Trash*:*Restore*' \
+    'Trash*:FileTrash*:RestoreIdea*' \
     'a restored card leaves the trash before it is back in its file'
 mutation icon-red-blue-swapped src/platform/display/palette.h \
     's/(uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;/(uint32_t{c.b} << 16) | (uint32_t{c.g} << 8) | c.r;/' \
-    '*Icon*:*Palette*:*Window*' \
+    'PictureIcon*:Window*' \
     "red and blue swapped in the palette's ARGB"
 mutation work-index-no-folder-sync src/cards/card_file.cpp \
     's/st = m_fs.sync_directory(dir);/st = FsStatus::ok();/' \
-    '*CardFile*:*PowerLoss*:*Crash*:*Durab*:*Sync*' \
+    'CardFile*:DeviceError*:Recovery*' \
     'no folder sync after the work index and its journal are made'
 mutation header-second-blocks src/cards/card_file_image.cpp \
     's/image.header.blocks_a != 0 || image.header.blocks_b != 0/image.header.blocks_a != 0/' \
-    '*CardFile*:*Open*:*Header*' \
+    'CardFile*:Recovery*:Crdtool*' \
     'a file with stored blocks of the second kind is opened as one without'
-mutation header-signature-unchecked src/cards/card_file_image.cpp \
-    's/if (!image.header.has_signature())/if (image.header.signature == 0)/' \
-    '*CardFile*:*Open*:*Header*' \
-    'any non-zero first bytes pass as the signature'
+mutation header-signature-first-byte src/cards/card_file_format.h \
+    's/return signature == kCardSignature;/return signature[0] == kCardSignature[0];/' \
+    'CardFile*:Recovery*:Crdtool*' \
+    "only the signature's first byte is compared"
 mutation journal-check-ignored src/cards/card_file_image.cpp \
     's/if (check != load_u32(bytes, at + length)) {/if (check == 0) {/' \
-    '*Journal*:*CardFile*:*PowerLoss*:*Crash*' \
+    'CardFile*:Recovery*:Crdtool*' \
     "a journal change is applied without its check value compared (a torn change counts)"
 mutation journal-chain-unlinked src/cards/card_file_image.cpp \
     's/        previous = check;//' \
-    '*Journal*:*CardFile*:*PowerLoss*:*Crash*' \
+    'CardFile*:Recovery*:Crdtool*' \
     'the check value of a change no longer covers the one before it'
 mutation fold-z src/platform/text_scan.h \
     "s/b >= 'A' \&\& b <= 'Z'/b >= 'A' \&\& b < 'Z'/" \
-    '*Search*:*Fold*:*Find*:*TextScan*' \
+    'MatchingRule*:FindNextMatch*:SearchCards*:QuickFind*:FindText*' \
     'the search does not fold Z to z'
 mutation fold-a src/platform/text_scan.h \
     "s/b >= 'A' \&\& b <= 'Z'/b > 'A' \&\& b <= 'Z'/" \
-    '*Search*:*Fold*:*Find*:*TextScan*' \
+    'MatchingRule*:FindNextMatch*:SearchCards*:QuickFind*:FindText*' \
     'the search does not fold A to a'
 
 if [ "$list" = 1 ]; then

@@ -347,5 +347,20 @@ TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
     }
 }
 
+// A list whose view screen was never connected says so instead of showing
+// nothing as if the idea had been viewed.
+TEST(FindText, AViewScreenThatIsNotConnectedFailsLoudly) {
+    FlowFixture f;
+    write_ideas(f.mem, "/d/IDEAS.CRD", kIdeas);
+    f.program.found_idea_screens.view_match = nullptr;
+    f.choose("IDEA_TITLE");
+    f.presenter.text("lisbon");
+    f.choose("Continue");
+    f.choose("CONTINUE");
+    FindSession session(FindPurpose::View, f.lists);
+    EXPECT_THROW((void)run_text_search(f.program, session), std::logic_error);
+    EXPECT_TRUE(f.viewed.empty());
+}
+
 }  // namespace
 }  // namespace notionex
