@@ -5,6 +5,7 @@
 
 #include "cards/card_layout.h"
 #include "cards/query_snapshot.h"
+#include "cards/quick_find_index.h"
 #include "platform/display/dynamic_array.h"
 #include "platform/display/screen_objects.h"
 
@@ -15,7 +16,8 @@ namespace notionex {
 inline constexpr int kFoundListLines = 300;
 inline constexpr size_t kMatchListSize = 500;
 
-// The storage of the lists of found ideas and the query snapshot. The main
+// The storage of the lists of found ideas, the query snapshot and the quick
+// find's index. The main
 // menu owns it for the whole run, hands it to each find and lets its contents
 // go at every cycle's reset; a find's flags and counters are its own
 // (FindSession).
@@ -31,6 +33,9 @@ struct FindLists {
     // first and clears the placeholder's reference).
     CardLayout ideas_temp = CardLayout::ideas_temp();
     QuerySnapshots snapshots;
+    // The quick find's index of the ideas of the file it last showed, kept
+    // from one quick find to the next while that file does not change.
+    QuickFindIndex quick_find_index;
 };
 
 }  // namespace notionex
