@@ -18,10 +18,15 @@ void draw_arrow(Display& d) {
     d.line(183, 158, 193, 148, LineStyle::One);
 }
 
-constexpr PanelText kText[] = {{FontId::HelvNarrow12, 27, 54,
+constexpr PanelText kText[] = {{FontId::HelvNarrow12,
+                                27,
+                                54,
                                 "Whoops!  You have not told me which\r\rfile you wish to work with.  "
                                 "Please\r\rchoose the File Icon from "
-                                "the main\r\rmenu, then activate a file by choosing\r\rSELECT File."}};
+                                "the main\r\rmenu, then activate a file by choosing\r\rSELECT File.",
+                                TextClip::None,
+                                {},
+                                LineSpacing::Tight}};
 constexpr PanelFace kFace[] = {{continue_face(16, 29)}};
 constexpr MessagePanel kWarning{{12, 16, 31, 56}, PanelStyle::Message, kText, kFace, {16, 29},
                                 nullptr,          draw_arrow};

@@ -101,11 +101,12 @@ class Ink {
         return Ink([&](Display& d) { draw_panel_text(d, uncut, kScreenRect); });
     }
     // The text `text` adds when drawn after `before` (both from the same point).
-    static Ink of_part(FontId font, int x, int y, std::string_view before, std::string_view text) {
+    static Ink of_part(FontId font, int x, int y, std::string_view before, std::string_view text,
+                       LineSpacing spacing = LineSpacing::Font) {
         const auto draw = [=](std::string_view s) {
             return Ink([=](Display& d) {
                 d.select_font(font);
-                d.draw_text(x, y, s);
+                d.draw_text(x, y, s, spacing);
             });
         };
         Ink part = draw(std::string(before) + std::string(text));
@@ -542,7 +543,7 @@ TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
                 continue;
             seen = true;
             const std::string_view words = ring.words.empty() ? t.text : ring.words;
-            const Ink ink = Ink::of_part(t.font, t.x, t.y, t.text.substr(0, at), words);
+            const Ink ink = Ink::of_part(t.font, t.x, t.y, t.text.substr(0, at), words, t.spacing);
             EXPECT_FALSE(ink.empty());
             EXPECT_EQ(ink.outside({f.x1 + 2, f.y1 + 2, f.x2 - 2, f.y2 - 2}), "");
         }
@@ -806,7 +807,7 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                 const size_t end = std::min(t.text.find('\r', start), t.text.size());
                 const std::string_view text = t.text.substr(start, end - start);
                 if (!text.empty()) {
-                    const int x = t.x + dx, y = t.y + dy + line * f.height;
+                    const int x = t.x + dx, y = t.y + dy + line * line_pitch(f, t.spacing);
                     const ExpectedText expected{
                         {x, y, x + text_width(f, text) - 1, y + f.height - 1}, 15, t.font, x, y, text};
                     EXPECT_EQ(text_mismatch(d.frame_buffer(), expected), "");
