@@ -251,7 +251,8 @@ int ms_to_next_second(Clock& clock) {
     return 1000 - clock.now().hundredths * 10;
 }
 
-// Runs the clock until a key is pressed; the key is used up. The clock always
+// Runs the clock until a key is pressed or the mouse clicked; the key or the
+// click is used up (a click never also opens the icon under it). The clock always
 // runs at least once. The time is drawn when its second changes; between
 // passes the loop waits for input until the next second, so the wait costs no
 // processor time. ClockRun::Skip: one pass, which shows the time and takes no
@@ -281,6 +282,8 @@ KeyPress run_clock(Program& program, ClockRun run) {
 
         key_pressed = poll.key.scan != 0;
         stopped_by = poll.key;
+        if (poll.mouse_button)
+            (void)d.wait_event();  // the click the poll left for a screen loop
         if (!key_pressed)
             (void)d.wait_for_input(ms_to_next_second(program.clock));
     }
