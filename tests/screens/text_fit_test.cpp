@@ -551,6 +551,21 @@ TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
     }
 }
 
+// The arrows a panel draws over its texts (with the frames they start from)
+// cross and touch no text: no ink of a text lies on them or beside them.
+TEST(TextFit, ArrowsDrawnOverAPanelsTextsTouchNoText) {
+    const std::string_view with_arrows[] = {"no-file warning"};
+    for (const NamedPanel& row : every_panel()) {
+        if (std::find(std::begin(with_arrows), std::end(with_arrows), row.name) == std::end(with_arrows))
+            continue;
+        SCOPED_TRACE(std::string(row.name));
+        ASSERT_NE(row.panel->over, nullptr);
+        const Ink marks(row.panel->over);
+        for (const PanelText& t : row.panel->texts)
+            EXPECT_EQ(Ink::of_text(t).near(marks, 1), "") << t.text.substr(0, 30);
+    }
+}
+
 // Texts drawn in a box among the objects of a screen's list: all their ink
 // inside the box, and none on or beside an object (the pictures under hot
 // spots, buttons and fields).
