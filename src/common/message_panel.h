@@ -105,6 +105,11 @@ struct TextsAmongObjects {
     std::span<const PanelText> texts;
     PixelRect box;
     int list_row = 0, list_col = 0;
+    // Coloured faces in the box (under buttons) that the texts keep two blank
+    // pixels from, and how many pixels of the box's edge they keep blank (the
+    // frame drawn round it lies just outside).
+    std::span<const PixelRect> faces = {};
+    int edge = 0;
 };
 
 // The rectangle of each line of a text that has characters, in the panel's

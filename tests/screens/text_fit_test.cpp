@@ -603,9 +603,13 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
         dialog_texts.push_back({kFileDialogFont, row.line.x, row.line.y, row.line.text});
     ListField found_lines(8);
     const auto found_list = [&] { return make_found_ideas_list(found_lines); };
+    std::string widest_card_count;
+    std::array<PanelText, 1> card_count;
     std::vector<AmongObjectsRow> rows = {
         {"Query screen: the prompt", query_screen_prompt(), [&] { return make_idea_form(ideas); }},
         {"match list: the question", match_list_question(), found_list},
+        {"match list: the card count at its widest",
+         match_list_card_count(65535, widest_card_count, card_count), found_list},
         {"list of all ideas: the question", all_ideas_question(), found_list},
     };
     // The lists' notes at their widest: a full list of a file with the most
@@ -650,8 +654,13 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
             SCOPED_TRACE(std::string(text.text.substr(0, 30)));
             const Ink ink = Ink::of_text(text);
             EXPECT_FALSE(ink.empty());
-            EXPECT_EQ(ink.outside(t.box), "");
+            EXPECT_EQ(
+                ink.outside({t.box.x1 + t.edge, t.box.y1 + t.edge, t.box.x2 - t.edge, t.box.y2 - t.edge}),
+                "");
             EXPECT_EQ(ink.near(objects, 1), "") << "on an object";
+            for (const PixelRect& face : t.faces)
+                EXPECT_EQ(ink.near(Ink([&](Display& d) { d.fill(face, ColourNumber{11}); }), 2), "")
+                    << "on a face or beside it";
         }
     }
 }
