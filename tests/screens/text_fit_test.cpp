@@ -740,6 +740,9 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
                                                             << other_name << " " << describe(other);
             }
             EXPECT_GT(drawn.y1, under.y2) << phrase << " is not below " << field_name;
+            // Clear of the focus outline the field shows (to 3 pixels under
+            // it) by a blank pixel.
+            EXPECT_GE(drawn.y1, under.y2 + 5) << phrase << " touches the focus outline of " << field_name;
         }
     }
 }
