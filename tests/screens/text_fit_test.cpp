@@ -47,6 +47,7 @@
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/draft_offer.h"
+#include "shell/main_screen.h"
 #include "shell/startup.h"
 
 namespace notionex {
@@ -662,6 +663,33 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
                 EXPECT_EQ(ink.near(Ink([&](Display& d) { d.fill(face, ColourNumber{11}); }), 2), "")
                     << "on a face or beside it";
         }
+    }
+}
+
+// The focus outline of a hot spot (two pixels just inside it) crosses and
+// touches no text drawn under or beside it.
+TEST(TextFit, FocusOutlinesOfHotSpotsTouchNoText) {
+    struct Row {
+        std::string_view what;
+        std::vector<PanelText> texts;  // absolute pixels
+        ObjectList objects;            // with its origin set
+    };
+    ObjectList map = make_map_list();
+    std::vector<Row> rows;
+    rows.push_back({"main screen: the labels", main_screen_labels(), map});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.what));
+        const Ink outlines([&](Display& d) {
+            for (const ScreenObject& o : row.objects.objects) {
+                if (o.kind != ObjectKind::HotSpot)
+                    continue;
+                const PixelRect r = row.objects.absolute_pixels(o);
+                d.frame(r, FrameStyle::One);
+                d.frame({r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1}, FrameStyle::One);
+            }
+        });
+        for (const PanelText& t : row.texts)
+            EXPECT_EQ(Ink::of_text(t).near(outlines, 1), "") << t.text.substr(0, 30);
     }
 }
 
