@@ -284,7 +284,7 @@ KeyPress run_clock(Program& program, ClockRun run) {
 
         key_pressed = poll.key.scan != 0;
         stopped_by = poll.key;
-        if (poll.mouse_button)
+        if (poll.mouse_button && !poll.by_name)
             (void)d.wait_event();  // the click the poll left for a screen loop
         if (!key_pressed)
             (void)d.wait_for_input(ms_to_next_second(program.clock));
