@@ -349,7 +349,7 @@ TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
     f.display.recolour_pair() = RecolourPair{14, 8, 0};
     std::string shown = "not shown";
     f.presenter.then([&] {
-        const int h = f.height(FontId::HelvNarrow18), pitch = f.pitch(FontId::HelvNarrow18);
+        const int h = f.height(FontId::HelvNarrow18), pitch = h;  // its lines lie the glyphs' height apart
         // The window at row 4, column 11; the text at (51, 20), its second line.
         shown = text_mismatch(f.display.frame_buffer(),
                               {{11 * 8 + 40, 4 * 8 + 20 + pitch, 11 * 8 + 300, 4 * 8 + 20 + pitch + h - 1},

@@ -552,10 +552,10 @@ TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
     }
 }
 
-// The arrows a panel draws over its texts (with the frames they start from)
-// cross and touch no text: no ink of a text lies on them or beside them.
-TEST(TextFit, ArrowsDrawnOverAPanelsTextsTouchNoText) {
-    const std::string_view with_arrows[] = {"no-file warning"};
+// The arrows, frames and pictures a panel draws over its texts cross and touch
+// no text: no ink of a text lies on them or beside them.
+TEST(TextFit, MarksDrawnOverAPanelsTextsTouchNoText) {
+    const std::string_view with_arrows[] = {"no-file warning", "printing help"};
     for (const NamedPanel& row : every_panel()) {
         if (std::find(std::begin(with_arrows), std::end(with_arrows), row.name) == std::end(with_arrows))
             continue;

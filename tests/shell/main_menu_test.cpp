@@ -55,7 +55,7 @@ const ScreenCheck kViewingHelp = shows_text(
     {{134, 99, 334, 108}, 15, FontId::HelvNarrow18, 134, 99, "There may be times when you wish simply to"});
 // The printing help window's "PRINTING OPTIONS:" (window at row 4, column 11,
 // its text at 51, 20 in lines of Helv Narrow 18; this is the second line).
-const int kHelp18 = notionex::font(FontId::HelvNarrow18).line_spacing;
+const int kHelp18 = notionex::font(FontId::HelvNarrow18).height;
 const ScreenCheck kPrintingHelp = shows_text({{128, 52 + kHelp18, 388, 51 + 2 * kHelp18},
                                               14,
                                               FontId::HelvNarrow18,
