@@ -41,6 +41,7 @@
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
 #include "ideas/restore_idea.h"
+#include "ideas/view_card.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
 #include "platform/display/file_dialog.h"
@@ -677,11 +678,24 @@ TEST(TextFit, FocusOutlinesOfHotSpotsTouchNoText) {
     ObjectList map = make_map_list();
     std::vector<Row> rows;
     rows.push_back({"main screen: the labels", main_screen_labels(), map});
+    // The view screens' note over the pictures of the card's hot spots (the
+    // window at kViewWindow).
+    CardLayout ideas = CardLayout::ideas();
+    for (const NamedPanel& note : view_idea_panels()) {
+        std::vector<PanelText> texts;
+        for (PanelText t : note.panel->texts) {
+            t.x += kViewWindow.left * kCellSize, t.y += kViewWindow.top * kCellSize;
+            texts.push_back(t);
+        }
+        ObjectList form = make_view_card_form(ideas);
+        form.set_origin(kViewWindow.top + kViewFormCell.row, kViewWindow.left + kViewFormCell.col);
+        rows.push_back({note.name, texts, form});
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.what));
         const Ink outlines([&](Display& d) {
             for (const ScreenObject& o : row.objects.objects) {
-                if (o.kind != ObjectKind::HotSpot)
+                if (o.kind != ObjectKind::HotSpot || !o.takes_keyboard_focus)
                     continue;
                 const PixelRect r = row.objects.absolute_pixels(o);
                 d.frame(r, FrameStyle::One);

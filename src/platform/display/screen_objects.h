@@ -97,6 +97,10 @@ struct ScreenObject {
     CharFilter filter;        // text fields: extra typing rule
     int editable_chars = -1;  // text fields: only the first N positions can be edited (-1: all)
     bool read_only = false;   // fields shown but not edited
+    // False: Tab and the arrows pass it by and only a click chooses it (a hot
+    // spot whose picture something else covers, where a focus outline would
+    // be drawn through what covers it).
+    bool takes_keyboard_focus = true;
     // Text fields: while the field has the focus and fewer characters than
     // this are left of its room, it shows how many under its right end (0: never).
     int room_shown_below = 0;
