@@ -51,6 +51,14 @@ struct PanelCell {
     int row = 0, col = 0;
 };
 
+// The coloured face under a button of `cols` cells that stands `col_in_list`
+// cells into a question list at `list` (pixels relative to the panel).
+constexpr PixelRect question_button_face(PanelCell list, int col_in_list, int cols) {
+    const int col = list.col + col_in_list;
+    return {col * kCellSize - 4, list.row * kCellSize - 1, (col + cols) * kCellSize + 3,
+            list.row * kCellSize + 16};
+}
+
 // Drawing of its own, on the open panel (origin at the panel's top-left).
 using PanelDrawing = void (*)(Display&);
 
@@ -78,6 +86,7 @@ enum class PanelButtons : uint8_t {
     DeviceError,
     DraftQuestion,
     LeaveQuestion,  // "Save this idea", "Leave without saving", "Go back" (common/common_lists.h)
+    HeldElsewhere,  // "Read only", "Take it over", "Cancel" (common/held_elsewhere_question.h)
 };
 
 // A panel with a name to report it by, for the checks that hold every panel's

@@ -20,6 +20,7 @@
 #include "platform/file_problem.h"
 #include "shell/draft_offer.h"
 #include "shell/main_menu.h"
+#include "shell/sync_ignore.h"
 
 namespace notionex {
 namespace {
@@ -325,6 +326,10 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
     }
     if (first_start || still_owed != owed)
         note_pending_samples(fs, dir, still_owed);
+    // What a sync engine should leave where it is, last: without it the
+    // program works all the same, so a failure is no start problem (it is
+    // tried again at the next start).
+    (void)write_sync_ignore(fs, dir);
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/device_error_panel.h"
+#include "common/held_elsewhere_question.h"
 #include "common/idea_form.h"
 #include "common/leave_question.h"
 #include "common/message_panel.h"
@@ -203,6 +204,8 @@ ObjectList buttons_list(PanelButtons buttons) {
             return make_draft_question_list();
         case PanelButtons::LeaveQuestion:
             return make_leave_question_list();
+        case PanelButtons::HeldElsewhere:
+            return make_held_elsewhere_list();
     }
     return {};
 }
@@ -462,6 +465,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     draft_panels,
     start_problems_panels,
     leave_question_panels,
+    held_elsewhere_panels,
 };
 
 std::vector<NamedPanel> every_panel() {

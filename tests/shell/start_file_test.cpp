@@ -241,7 +241,9 @@ TEST(StartFile, EveryHostNameIsTheFileWrittenOpenedOrPicked) {
             std::vector<DirEntry> entries;
             ASSERT_TRUE(FileSystem::real().list_directory(data, &entries).is_ok());
             for (const DirEntry& e : entries)
-                EXPECT_TRUE(e.name == name || e.name.ends_with(".OVL") || e.name.ends_with(".png")) << e.name;
+                EXPECT_TRUE(e.name == name || e.name.ends_with(".OVL") || e.name.ends_with(".png") ||
+                            e.name == ".stignore" || e.name == "BACKUPS")
+                    << e.name;
 
             const std::string shown = dialog_file_path(dos_shown(data), dos_shown(name));
             const std::string fit(

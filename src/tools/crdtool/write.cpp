@@ -294,6 +294,8 @@ bool ImportTarget::open() {
                                     ? problem_words(m_file.last_problem(), to_string(st))
                                     : m_file.last_reason();
         m_error = m_path + ": cannot be opened (" + why + "); nothing imported";
+        if (st == OpenStatus::HeldElsewhere)
+            m_error += "; crdtool repair takes it over, for a machine that is gone";
         if (st == OpenStatus::NotCardFile) {
             if (const std::string repair = repair_sentence(m_path); !repair.empty())
                 m_error += "; " + repair;
