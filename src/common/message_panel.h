@@ -23,14 +23,16 @@ enum class TextClip : uint8_t {
 
 // One text of a panel: its font and its top-left corner, in pixels relative to
 // the panel (for ToBox, the top-left of `box`, in cells relative to the panel).
-// A carriage return starts a new line one font height lower; a line feed is
-// ignored.
+// A carriage return starts a new line the font's line spacing lower (its
+// glyphs' height for LineSpacing::Tight, a text that would not fit its place
+// so spaced); a line feed is ignored.
 struct PanelText {
     FontId font = FontId::HelvNarrow12;
     int x = 0, y = 0;
     std::string_view text;
     TextClip clip = TextClip::None;
     CellRect box{};
+    LineSpacing spacing = LineSpacing::Font;
 
     // A text in a cell box, one character a cell in the fixed 8 x 8 font.
     static constexpr PanelText in_cells(CellRect box, std::string_view text) {
@@ -112,6 +114,11 @@ struct TextsAmongObjects {
     std::span<const PanelText> texts;
     PixelRect box;
     int list_row = 0, list_col = 0;
+    // Coloured faces in the box (under buttons) that the texts keep two blank
+    // pixels from, and how many pixels of the box's edge they keep blank (the
+    // frame drawn round it lies just outside).
+    std::span<const PixelRect> faces = {};
+    int edge = 0;
 };
 
 // The rectangle of each line of a text that has characters, in the panel's

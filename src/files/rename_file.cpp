@@ -29,6 +29,11 @@ constexpr PanelText kNoNameText[] = {
                         "Rename again \rand be sure to type in \ra valid file name. \n\r\n\rThanks!\r")};
 constexpr MessagePanel kNoName{{10, 21, 29, 50}, PanelStyle::Message, kNoNameText, {}, {15, 16}};
 
+// A blank in the name (between typed characters, or before them): the name
+// field's filler blanks are no part of a name, so it could not be told from them.
+constexpr PanelText kBlankInNameTexts[] = {PanelText::in_cells({6, 3, 14, 26}, kBlankInNameText)};
+constexpr MessagePanel kBlankInName{{10, 21, 29, 50}, PanelStyle::Message, kBlankInNameTexts, {}, {15, 16}};
+
 constexpr PanelText kNameTakenText[] = {
     PanelText::in_cells({6, 2, 18, 28},
                         "\n\rCAUTION!  You are trying \rto rename a file using a \rfile name that already "
@@ -59,6 +64,7 @@ Choice ask_new_name(Program& program, ObjectList& get_name) {
 }
 
 constexpr NamedPanel kPanels[] = {{"RENAME: no name", &kNoName},
+                                  {"RENAME: a blank in the name", &kBlankInName},
                                   {"RENAME: name taken", &kNameTaken},
                                   {"RENAME: the trash keeps its name", &kTrashKeepsItsName}};
 
@@ -89,9 +95,10 @@ PickStatus run_rename_file(Program& program) {
         const bool given_up = ask_new_name(program, get_name).is_nothing();
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
+        const NameFault fault = file_name_fault(name);
+        if (fault != NameFault::None)
+            (void)show_message_panel(program, fault == NameFault::NoName ? kNoName : kBlankInName);
         const bool usable = is_usable_file_name(name);
-        if (!usable)
-            (void)show_message_panel(program, kNoName);
         const bool taken = usable && name_taken(program, name);
         if (taken)
             (void)show_message_panel(program, kNameTaken);
@@ -100,7 +107,7 @@ PickStatus run_rename_file(Program& program) {
         const bool trash = !taken && usable && names_the_trash(program, name);
         if (trash)
             (void)show_message_panel(program, kTrashKeepsItsName);
-        if (usable && !given_up && !taken && !trash) {
+        if (fault == NameFault::None && !given_up && !taken && !trash) {
             const FsStatus st = rename_file(program, host, name);
             if (st.is_ok())
                 set_active_file(program, name);
