@@ -23,14 +23,16 @@ enum class TextClip : uint8_t {
 
 // One text of a panel: its font and its top-left corner, in pixels relative to
 // the panel (for ToBox, the top-left of `box`, in cells relative to the panel).
-// A carriage return starts a new line one font height lower; a line feed is
-// ignored.
+// A carriage return starts a new line the font's line spacing lower (its
+// glyphs' height for LineSpacing::Tight, a text that would not fit its place
+// so spaced); a line feed is ignored.
 struct PanelText {
     FontId font = FontId::HelvNarrow12;
     int x = 0, y = 0;
     std::string_view text;
     TextClip clip = TextClip::None;
     CellRect box{};
+    LineSpacing spacing = LineSpacing::Font;
 
     // A text in a cell box, one character a cell in the fixed 8 x 8 font.
     static constexpr PanelText in_cells(CellRect box, std::string_view text) {
@@ -48,6 +50,14 @@ struct PanelFace {
 struct PanelCell {
     int row = 0, col = 0;
 };
+
+// The coloured face under a button of `cols` cells that stands `col_in_list`
+// cells into a question list at `list` (pixels relative to the panel).
+constexpr PixelRect question_button_face(PanelCell list, int col_in_list, int cols) {
+    const int col = list.col + col_in_list;
+    return {col * kCellSize - 4, list.row * kCellSize - 1, (col + cols) * kCellSize + 3,
+            list.row * kCellSize + 16};
+}
 
 // Drawing of its own, on the open panel (origin at the panel's top-left).
 using PanelDrawing = void (*)(Display&);
@@ -76,6 +86,7 @@ enum class PanelButtons : uint8_t {
     DeviceError,
     DraftQuestion,
     LeaveQuestion,  // "Save this idea", "Leave without saving", "Go back" (common/common_lists.h)
+    HeldElsewhere,  // "Read only", "Take it over", "Cancel" (common/held_elsewhere_question.h)
 };
 
 // A panel with a name to report it by, for the checks that hold every panel's
@@ -103,6 +114,11 @@ struct TextsAmongObjects {
     std::span<const PanelText> texts;
     PixelRect box;
     int list_row = 0, list_col = 0;
+    // Coloured faces in the box (under buttons) that the texts keep two blank
+    // pixels from, and how many pixels of the box's edge they keep blank (the
+    // frame drawn round it lies just outside).
+    std::span<const PixelRect> faces = {};
+    int edge = 0;
 };
 
 // The rectangle of each line of a text that has characters, in the panel's
@@ -134,17 +150,18 @@ PanelLayout open_message_panel(Display& display, const MessagePanel& panel);
 void close_message_panel(Display& display, const MessagePanel& panel);
 
 // Opens and draws the panel, runs the `Continue Button` list at its button cell
-// on the program's choice (Continue and Esc both close it; the choice tells
-// which) and closes it.
-void show_message_panel(Program& program, const MessagePanel& panel);
+// (Continue and Esc both close it) and closes it. Returns which closed it:
+// Continue, or Esc (nothing).
+Choice show_message_panel(Program& program, const MessagePanel& panel);
 
 // Opens and draws a panel without buttons, leaves it standing for `pause_ms`
 // and closes it.
 void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms);
 
 // Opens and draws the panel, runs the caller's `buttons` (a question) at its
-// button cell on the program's choice, drawing them first, and closes it.
-void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
+// button cell, drawing them first (the focus on the first of them), and closes
+// it. Returns the answer: a button, or nothing on Esc.
+[[nodiscard]] Choice ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
 
 // The window of the help behind the "?" over a column of the main screen, and
 // its ground: yellow, with a framed white box for the text.

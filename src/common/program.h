@@ -2,11 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
-#include "cards/query_snapshot.h"
+#include "cards/daily_copies.h"
 #include "cards/search_engine.h"
 #include "common/draft_slot.h"
 #include "common/settings.h"
@@ -40,7 +41,8 @@ enum class EditEnd : uint8_t { Done, MoreEdits };
 // Screens of other subsystems that the lists of found ideas call: the view
 // screens and the edit screen, all on the card in the `IDEAS` card buffer.
 // They report what happened; the lists decide what follows. The shell fills
-// them in at start-up; a call that is not filled in does nothing.
+// them in at start-up; calling one that is not filled in throws
+// std::logic_error (a program put together wrongly, never a user's doing).
 struct FoundIdeaScreens {
     // " File you selected from the list ", from the match list
     std::function<ViewEnd(Program&, const FindSession&)> view_match;
@@ -48,15 +50,30 @@ struct FoundIdeaScreens {
     std::function<ViewEnd(Program&, const FindSession&)> view_listed;
     // the edit screen, from either list
     std::function<EditEnd(Program&, const FindSession&)> edit;
+
+    ViewEnd show_match(Program& program, const FindSession& find) const {
+        return connected(view_match, "view_match")(program, find);
+    }
+    ViewEnd show_listed(Program& program, const FindSession& find) const {
+        return connected(view_listed, "view_listed")(program, find);
+    }
+    EditEnd edit_chosen(Program& program, const FindSession& find) const {
+        return connected(edit, "edit")(program, find);
+    }
+
+  private:
+    template <typename Screen>
+    static const Screen& connected(const Screen& screen, const char* name) {
+        if (!screen)
+            throw std::logic_error(std::string("the found ideas' screen ") + name + " is not connected");
+        return screen;
+    }
 };
 
-// Capacities of the lists of found ideas: the lines of `LIST OF FOUND IDEAS`
-// and the card numbers of the match list.
-inline constexpr int kFoundListLines = 300;
-inline constexpr size_t kMatchListSize = 500;
-
-// The program-wide state that flows share. A find keeps its own state in a
-// FindSession (common/find_session.h), which its flows hand on.
+// The program-wide state that flows share: the services, the active file and
+// the `IDEAS` card buffer. A find keeps its own state in a FindSession
+// (common/find_session.h), which its flows hand on, and the lists it fills in
+// the main menu's FindLists (common/find_lists.h).
 struct Program {
     Program(Display& display, FileSystem& fs, Clock& clock, std::string work_dir)
         : display(display),
@@ -64,7 +81,12 @@ struct Program {
           clock(clock),
           work_dir(std::move(work_dir)),
           drafts_dir(this->work_dir),
-          active_card(fs, clock) {}
+          daily_copies(fs, clock, path_join(this->work_dir, std::string(kBackupsFolder))),
+          active_card(fs, clock) {
+        // The idea files the user works on get a copy of every day.
+        active_card.set_before_first_change(
+            [this](const std::string& path, File& data) { (void)daily_copies.keep(path, data); });
+    }
 
     Display& display;
     FileSystem& fs;
@@ -81,8 +103,6 @@ struct Program {
     // This program's own draft slot, taken at its first draft.
     DraftSlot draft_slot;
 
-    // What the last screen loop reported.
-    Choice choice;
     // The active idea file as shown to the user (filler blanks included); empty
     // when no file is active.
     std::string active_file;
@@ -95,42 +115,25 @@ struct Program {
     } active_host;
     // The `IDEAS` card layout with its card buffer, and the active file's handle.
     CardLayout ideas = CardLayout::ideas();
+    // The copies of the day of the active file, in the data directory's
+    // backups folder (cards/daily_copies.h).
+    DailyCopies daily_copies;
     CardFile active_card;
     // The file last told to be opened to be read only (its host path), so
     // that the note is not shown again for it at every open.
     std::string told_read_only;
+    // The file open on another machine that the user chose to read only (its
+    // host path): read so again without asking, until it is taken over.
+    std::string read_only_elsewhere;
 
     // Asked what to do when a card-file operation meets a device error (a full
     // disk, a read-only medium, media gone); none: the operation fails.
     DeviceErrorHandler* device_errors = nullptr;
 
-    // The quote of the day's own state, kept from one call to the next: its
-    // choice and the random-number routine's seed and draw counter.
-    Choice quote_choice;
-    uint16_t random_seed = 0;
-    uint8_t random_draws = 0;
-    // The resource browser's own choice and its blink counter.
-    Choice resource_choice;
-    int resource_blinks = 0;
-
     // The printer on the first parallel port (the headless runner's --printer
     // option: a file, or offline, which is never ready).
     std::unique_ptr<PrinterPort> printer;
 
-    // --- The find: the storage of the lists of found ideas and the query -----
-    // snapshot, which the main menu's reset lets go; a find's flags and counters
-    // are its own (FindSession).
-    // The lines of `LIST OF FOUND IDEAS` with the highlighted one: the found
-    // list of a text search or the list of all ideas.
-    ListField found_list{kFoundListLines};
-    // The match list: the card number of each line of the found list, 32-bit
-    // so that every card of the largest file is named.
-    DynamicArray<uint32_t> match_list{kMatchListSize};
-    // The placeholder `IDEAS_TEMP`, whose attached copy of `IDEAS` is the query
-    // snapshot of a text search, and the registry that owns that copy (it goes
-    // first and clears the placeholder's reference).
-    CardLayout ideas_temp = CardLayout::ideas_temp();
-    QuerySnapshots snapshots;
     FoundIdeaScreens found_idea_screens;
 
     // A path inside the data directory.
