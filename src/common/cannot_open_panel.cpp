@@ -73,8 +73,8 @@ MessagePanel file_refused_panel(std::string_view headline, std::string_view file
                                 std::span<const PanelFace> faces, int extra_rows = 0) {
     const Font& name_font = font(FontId::HelvNarrow8pt);
     const int reason_lines = 1 + static_cast<int>(std::count(reason.begin(), reason.end(), '\r'));
-    const int advice_y =
-        kCannotOpenY + 36 + (reason_lines - 1) * font(FontId::HelvNarrow12).height + kCannotOpenAdviceGap;
+    const int advice_y = kCannotOpenY + 36 + (reason_lines - 1) * font(FontId::HelvNarrow12).line_spacing +
+                         kCannotOpenAdviceGap;
     texts = {{
         {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, headline},
         {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
@@ -102,7 +102,7 @@ MessagePanel damaged_file_panel(std::string_view headline, std::string_view file
                    wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
                                   kCannotOpenTextRoom);
     const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
-    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
+    const int extra_rows = (more_lines * f.line_spacing + kCellSize - 1) / kCellSize;
     texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
     return file_refused_panel(headline, file, texts.reason, advice, texts.texts, texts.faces, extra_rows);
 }

@@ -23,14 +23,16 @@ enum class TextClip : uint8_t {
 
 // One text of a panel: its font and its top-left corner, in pixels relative to
 // the panel (for ToBox, the top-left of `box`, in cells relative to the panel).
-// A carriage return starts a new line one font height lower; a line feed is
-// ignored.
+// A carriage return starts a new line the font's line spacing lower (its
+// glyphs' height for LineSpacing::Tight, a text that would not fit its place
+// so spaced); a line feed is ignored.
 struct PanelText {
     FontId font = FontId::HelvNarrow12;
     int x = 0, y = 0;
     std::string_view text;
     TextClip clip = TextClip::None;
     CellRect box{};
+    LineSpacing spacing = LineSpacing::Font;
 
     // A text in a cell box, one character a cell in the fixed 8 x 8 font.
     static constexpr PanelText in_cells(CellRect box, std::string_view text) {
@@ -112,6 +114,11 @@ struct TextsAmongObjects {
     std::span<const PanelText> texts;
     PixelRect box;
     int list_row = 0, list_col = 0;
+    // Coloured faces in the box (under buttons) that the texts keep two blank
+    // pixels from, and how many pixels of the box's edge they keep blank (the
+    // frame drawn round it lies just outside).
+    std::span<const PixelRect> faces = {};
+    int edge = 0;
 };
 
 // The rectangle of each line of a text that has characters, in the panel's
@@ -143,17 +150,18 @@ PanelLayout open_message_panel(Display& display, const MessagePanel& panel);
 void close_message_panel(Display& display, const MessagePanel& panel);
 
 // Opens and draws the panel, runs the `Continue Button` list at its button cell
-// on the program's choice (Continue and Esc both close it; the choice tells
-// which) and closes it.
-void show_message_panel(Program& program, const MessagePanel& panel);
+// (Continue and Esc both close it) and closes it. Returns which closed it:
+// Continue, or Esc (nothing).
+Choice show_message_panel(Program& program, const MessagePanel& panel);
 
 // Opens and draws a panel without buttons, leaves it standing for `pause_ms`
 // and closes it.
 void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms);
 
 // Opens and draws the panel, runs the caller's `buttons` (a question) at its
-// button cell on the program's choice, drawing them first, and closes it.
-void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
+// button cell, drawing them first (the focus on the first of them), and closes
+// it. Returns the answer: a button, or nothing on Esc.
+[[nodiscard]] Choice ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
 
 // The window of the help behind the "?" over a column of the main screen, and
 // its ground: yellow, with a framed white box for the text.

@@ -53,6 +53,14 @@ constexpr PanelText kNoNameText[] = {
 constexpr MessagePanel kNoName{{10, 21, 29, 50}, PanelStyle::Message, kNoNameText, {}, {14, 18},
                                nullptr,          invert_hint_line};
 
+// A blank between typed characters: the name field's filler blanks are no part
+// of a name, so one inside it could not be told from them.
+constexpr PanelText kBlankInNameTexts[] = {
+    PanelText::in_cells({6, 3, 14, 26}, kBlankInNameText),
+    {FontId::HelvNarrow8pt, 21, 141, "(Press Esc to return to File Mgr Menu)"}};
+constexpr MessagePanel kBlankInName{{10, 21, 29, 50}, PanelStyle::Message, kBlankInNameTexts, {}, {14, 18},
+                                    nullptr,          invert_hint_line};
+
 constexpr PanelText kAlreadyExistsText[] = {
     PanelText::in_cells({6, 4, 15, 29},
                         "The file name you have \rgiven me already exists!\n\r\n\rPlease type a different "
@@ -95,20 +103,23 @@ void draw_dialog(Display& d) {
 }
 
 // Creates the idea file and makes it active. A file that cannot be made is
-// reported; the active file then stays as it was.
-bool create_idea_file(Program& program, const std::string& name) {
+// reported (`reported` tells how its panel was closed); the active file then
+// stays as it was.
+bool create_idea_file(Program& program, const std::string& name, Choice& reported) {
     const OpenStatus st = program.active_card.open(CardOpenMode::OpenOrCreate,
                                                    host_file_name(name, program.work_dir), program.ideas);
     if (st != OpenStatus::Success) {
-        show_file_failure(program, FileAction::Create, name,
-                          creation_failure(st, program.active_card.last_problem()));
+        reported = show_file_failure(program, FileAction::Create, name,
+                                     creation_failure(st, program.active_card.last_problem()));
         return false;
     }
     set_active_file(program, name);
     return true;
 }
 
-constexpr NamedPanel kPanels[] = {{"CREATE: no name", &kNoName}, {"CREATE: name exists", &kAlreadyExists}};
+constexpr NamedPanel kPanels[] = {{"CREATE: no name", &kNoName},
+                                  {"CREATE: a blank in the name", &kBlankInName},
+                                  {"CREATE: name exists", &kAlreadyExists}};
 
 }  // namespace
 
@@ -126,24 +137,29 @@ void run_create_file(Program& program) {
         d.open_panel(kDialog, PanelStyle::Plain);
         draw_dialog(d);
         get_name.set_origin(kNameRow, kNameCol);
-        run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
+        // The dialog comes back after a panel: its focus starts over.
+        Choice last = run_screen_loop(d, get_name, Choice::nothing(), DrawFirst::Yes);
         d.close_panel(kDialog);
 
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
         // Esc on the dialog leaves once the name has been tried.
-        const bool leaving = program.choice.is_nothing();
-        if (!is_usable_file_name(name)) {
-            show_message_panel(program, kNoName);
+        const bool leaving = last.is_nothing();
+        const NameFault fault = file_name_fault(name);
+        if (fault == NameFault::BlankInside) {
+            last = show_message_panel(program, kBlankInName);
+        } else if (fault != NameFault::None) {
+            last = show_message_panel(program, kNoName);
         } else if (name_taken(program, name)) {
-            show_message_panel(program, kAlreadyExists);
-        } else if (create_idea_file(program, name)) {
+            last = show_message_panel(program, kAlreadyExists);
+        } else if (create_idea_file(program, name, last)) {
             state = CreateState::LeaveAndSave;
         } else if (leaving) {
             // The same name would fail again: the dialog does not come back.
             state = CreateState::LeaveDontSave;
         }
-        if (program.choice.is_nothing())
+        // Esc on the dialog, or on the panel that answered it, leaves.
+        if (last.is_nothing())
             state = CreateState::LeaveDontSave;
     }
     close_active_file(program);

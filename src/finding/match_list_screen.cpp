@@ -22,7 +22,7 @@ constexpr PixelRect kBackground{2, 16, 613, 334};
 // The question's texts stand in its box among the buttons; the "?" right of
 // "Return to Main Menu" and its face, clear of the caption.
 constexpr PanelText kQuestionTexts[] = {
-    {FontId::Helv18ptBold, 569, 251, "?"},
+    {FontId::Helv18ptBold, 568, 251, "?"},
     {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
     {FontId::HelvNarrow12, 403, 232, "OR"},
 };
@@ -46,7 +46,8 @@ constexpr PixelRect kNoteGround{2, 260, 348, 334};
 constexpr PixelRect kQuestionFrame{349, 187, 580, 269};
 constexpr PixelRect kQuestionBox{349, 187, 579, 268};
 constexpr PixelRect kDisplayFace{438, 208, 528, 223};
-constexpr PixelRect kReturnFace{398, 249, 569, 263};
+constexpr PixelRect kReturnFace{398, 249, 565, 263};
+constexpr PixelRect kQuestionFaces[] = {kDisplayFace, kReturnFace};
 
 void draw_counts(Program& p, const FindSession& f) {
     Display& d = p.display;
@@ -55,12 +56,14 @@ void draw_counts(Program& p, const FindSession& f) {
     for (const auto& r : kCountBoxes)
         d.solid_box(r);
     draw_texts(d, kTexts);
+    std::string digits;
+    std::array<PanelText, 1> count;
+    draw_texts(d, match_list_card_count(f.card_count, digits, count).texts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::TwoDigits);
     // Every match counts, also those the list had no room for.
     d.draw_number(kMatchCountX, kMatchCountY, f.matches_total, NumberFormat::TwoDigits);
     const std::string note =
-        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.matches_total, "matches");
+        left_out_note(static_cast<uint32_t>(f.lists.found_list.line_count()), f.matches_total, "matches");
     if (!note.empty()) {
         std::array<PanelText, 1> texts;
         draw_texts(d, match_list_note(note, texts).texts);
@@ -79,7 +82,17 @@ void draw_question(Display& d) {
 }  // namespace
 
 TextsAmongObjects match_list_question() {
-    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol};
+    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol, kQuestionFaces, 2};
+}
+
+TextsAmongObjects match_list_card_count(uint32_t count, std::string& digits,
+                                        std::array<PanelText, 1>& texts) {
+    // At least two digits; a longer count ends two pixels inside its box.
+    digits = (count < 10 ? "0" : "") + std::to_string(count);
+    const int room_end = kCountBoxes[0].x2 - 2;
+    const int x = std::min(kCardCountX, room_end + 1 - text_width(font(FontId::HelvNarrow12), digits));
+    texts = {{{FontId::HelvNarrow12, x, kCardCountY, digits}}};
+    return {texts, kCountBoxes[0], kFoundIdeasRow, kFoundIdeasCol, {}, 2};
 }
 
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts) {
@@ -87,37 +100,38 @@ TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_match_list_screen(Program& p, FindSession& f) {
+Choice run_match_list_screen(Program& p, FindSession& f, const Choice& focus) {
     Display& d = p.display;
     d.clear_screen();
-    f.match_count = static_cast<uint32_t>(p.match_list.size());
+    f.match_count = static_cast<uint32_t>(f.lists.match_list.size());
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
     d.fill(kBackground, ColourNumber{4});
     draw_question(d);
     draw_counts(p, f);
-    run_found_ideas_list(p);
+    Choice chosen = run_found_ideas_list(p, f.lists.found_list, focus);
 
     // Whichever object was chosen, the highlighted line's card is loaded.
-    f.chosen_item = taken_line(p.found_list);
+    f.chosen_item = taken_line(f.lists.found_list);
     f.match_pos = static_cast<uint32_t>(f.chosen_item);
-    f.match_no = p.match_list.at(f.match_pos);
+    f.match_no = f.lists.match_list.at(f.match_pos);
     if (f.match_no != 0) {
         load_card(p, f.match_no);
     }
     d.close_window(kWindow);
     d.flush();
 
-    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
+    if (chosen.is(found_ideas::kList, found_ideas::kReturn)) {
         f.chosen_item = 0;
         f.search_again = OnOff::Off;
     }
     if (f.edit_mode == OnOff::On && f.matches_found == OnOff::On) {
-        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+        chosen = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
         f.search_again = OnOff::Off;
     }
     d.clear_screen();
     d.flush();
+    return chosen;
 }
 
 }  // namespace notionex

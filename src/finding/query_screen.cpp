@@ -28,7 +28,7 @@ constexpr int kFormRow = 2, kFormCol = 2;
 
 constexpr FieldCaption kDateCaption{FontId::HelvNarrow8pt,
                                     135,
-                                    67,
+                                    68,
                                     " day of the week          month         date    year",
                                     kFormRow,
                                     kFormCol};
@@ -74,6 +74,9 @@ void run_query_screen(Program& p) {
     Display& d = p.display;
     d.clear_screen();
     ObjectList form = make_idea_form(p.ideas);
+    // The screen comes back on what was chosen on it, or after the help with
+    // its focus started over.
+    Choice chosen;
     do {
         d.open_window(kWindow, kWindowTitle);
         d.invert_cells(kTitleBar);
@@ -81,13 +84,15 @@ void run_query_screen(Program& p) {
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
         draw_prompt(d);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes);
+        chosen = run_screen_loop(d, form, chosen, DrawFirst::Yes);
         d.close_window(kWindow);
         d.flush();
-        if (p.choice.is(form, idea_form::kHelp))
+        if (chosen.is(form, idea_form::kHelp)) {
             run_search_help(p);
+            chosen = Choice::nothing();
+        }
         // Any other choice shows the screen again with the criteria kept.
-    } while (!p.choice.is(form, idea_form::kContinue));
+    } while (!chosen.is(form, idea_form::kContinue));
     d.clear_screen();
     d.flush();
 }

@@ -57,11 +57,15 @@ constexpr MessagePanel kSaved{{6, 12, 29, 50}, PanelStyle::Message, kSavedText, 
 constexpr int kSavedPause = 1300;
 
 constexpr PanelText kEraseText[] = {
-    {FontId::HelvNarrow18, 28, 50,
+    {FontId::HelvNarrow18,
+     28,
+     50,
      "The lines you typed will\rbe erased.\r\rPlease note, if you wish to\rdelete "
      "an idea that you\rhave Saved, you must first\rselect EDIT from the \rMain "
      "Menu, retrieve the\ridea to be deleted, \rthen select the Delete\rbutton.",
-     TextClip::ToPanel}};
+     TextClip::ToPanel,
+     {},
+     LineSpacing::Tight}};
 constexpr PanelFace kEraseFace[] = {{continue_face(26, 20)}};
 constexpr MessagePanel kErase{{10, 38, 39, 72}, PanelStyle::Message, kEraseText, kEraseFace, {26, 20}};
 
@@ -72,14 +76,18 @@ void draw_help_ground(Display& d) {
     d.solid_box({24, 16, 389, 255});
 }
 constexpr PanelText kHelpText[] = {
-    {FontId::HelvNarrow18, 34, 23,
+    {FontId::HelvNarrow18,
+     34,
+     23,
      "A few tips for moving around on \rthis screen:\r  \r  1.  Use the TAB, Arrow "
      "and Enter\r      (Return) keys to move between \r       areas on the "
      "screen.\r  \r  2.  Use the Esc key to return to\r      the 1st line "
      "(date).\r\r  3.  Pressing the Return (Enter) key\r      while on an object, "
      "(Save button,\r      Help button...) performs the \r      function "
      "indicated by that \r      button.",
-     TextClip::ToPanel}};
+     TextClip::ToPanel,
+     {},
+     LineSpacing::Tight}};
 constexpr MessagePanel kHelp{{6, 24, 41, 75}, PanelStyle::Plain, kHelpText, {}, {33, 40}, draw_help_ground};
 
 // When a save fails, a panel says so instead of pretending all is well. The
@@ -156,17 +164,16 @@ bool save(Program& p, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
     show_timed_panel(p.display, kSaved, kSavedPause);
-    p.choice = Choice::restart_focus();
     return true;
 }
 
-void erase(Program& p, ObjectList& form, DraftKeeper& draft) {
+AfterAction erase(Program& p, ObjectList& form, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
     // What was typed is gone on purpose: undo has nothing to give back.
     form.forget_edits();
-    show_message_panel(p, kErase);
-    p.choice = Choice::restart_focus();
+    (void)show_message_panel(p, kErase);
+    return AfterAction::NextPass;
 }
 
 void help(Program& p) {
@@ -215,18 +222,19 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     d.flush();
 
     ObjectList form = make_idea_form(p.ideas);
-    run_idea_form_passes(p, form, draft,
-                         {[&] {
-                              if (!keep_typed_date)
-                                  write_date(p, date);
-                              keep_typed_date = false;
-                              draft.start_pass();
-                              const uint32_t count = p.active_card.count_and_position().count;
-                              (void)p.active_card.move(MoveMode::End);
-                              draw_header(p, count);
-                          },
-                          [&] { return save(p, draft); }, [&] { erase(p, form, draft); }, [&] { help(p); },
-                          [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
+    run_idea_form_passes(
+        p, form, draft,
+        {[&] {
+             if (!keep_typed_date)
+                 write_date(p, date);
+             keep_typed_date = false;
+             draft.start_pass();
+             const uint32_t count = p.active_card.count_and_position().count;
+             (void)p.active_card.move(MoveMode::End);
+             draw_header(p, count);
+         },
+         [&] { return save(p, draft); }, [&] { return erase(p, form, draft); }, [&] { help(p); },
+         [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
 
     // Left by Continue: nothing typed, or the user chose to leave it.
     draft.drop();

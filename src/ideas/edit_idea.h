@@ -23,9 +23,8 @@ EditEnd run_edit_chosen_idea(Program& program, const FindSession& find);
 // screen left by Continue).
 EditEnd run_edit_restored_idea(Program& program);
 
-// "More Edits?": the answer is left in `choice` (YES or NO of `y/n`, or
-// nothing on Esc).
-void ask_more_edits(Program& program);
+// "More Edits?": true when it was answered YES (not NO, or Esc).
+bool ask_more_edits(Program& program);
 extern const NamedPanel kMoreEditsPanel;
 
 }  // namespace notionex

@@ -19,7 +19,7 @@ namespace {
 // Pixels relative to the window.
 constexpr CellRect kTitleBar{0, 0, 1, 71};
 constexpr PixelRect kCardBox{16, 24, 559, 305};
-constexpr int kFormRow = 3, kFormCol = 7;
+constexpr int kFormRow = kViewFormCell.row, kFormCol = kViewFormCell.col;
 // The note's text stands at (38, 248): "REMEMBER," is ringed with a blank
 // pixel or more on every side, the frame passing through the blank before
 // "this", and the note's frame keeps its longest line clear of its right edge
@@ -52,6 +52,14 @@ void draw_view_note_frames(Display& d) {
         d.frame(r, FrameStyle::One);
 }
 
+ObjectList make_view_card_form(CardLayout& ideas) {
+    ObjectList form = make_idea_form(ideas);
+    for (ScreenObject& o : form.objects)
+        if (o.kind == ObjectKind::HotSpot)
+            o.takes_keyboard_focus = false;
+    return form;
+}
+
 ObjectList make_printit_list() {
     ObjectList list;
     list.name = std::string(kPrintItList);
@@ -72,21 +80,21 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
     d.invert_cells(kTitleBar);
     d.solid_box(kCardBox);
 
-    ObjectList form = make_idea_form(p.ideas);
+    ObjectList form = make_view_card_form(p.ideas);
     // An idea of the trash can go back to its file from here.
     const bool offers_restore = is_the_trash(p, active_file_path(p));
     if (offers_restore)
         form.objects.push_back(ScreenObject::button(std::string(kRestoreIdea), kRestoreCol, kRestoreRow,
                                                     kRestoreWidth, 2, std::string(kRestoreCaption)));
-    p.choice = Choice::object(form.name, std::string(idea_form::kContinue));
     place_in_panel(d, form, kFormRow, kFormCol);
     draw_objects(d, form);
     draw_idea_form_labels(d, form);
     draw_note(d, screen);
     // Apart from Restore, whatever ends the loop, nothing is done with it: the
     // card is only shown.
-    run_screen_loop(d, form, p.choice, DrawFirst::No);
-    if (offers_restore && p.choice.is(form, kRestoreIdea)) {
+    const Choice viewed =
+        run_screen_loop(d, form, Choice::object(form.name, std::string(idea_form::kContinue)), DrawFirst::No);
+    if (offers_restore && viewed.is(form, kRestoreIdea)) {
         restore_shown_idea(p);
         d.close_window(kViewWindow);
         d.clear_screen();
@@ -94,6 +102,7 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
         return ViewEnd::FileClosed;
     }
 
+    bool print_it = false;
     if (find.print_select_mode == OnOff::On) {
         d.fill(screen.before_printit.pixels(), ColourNumber{16});
         // Restore no longer answers: only the print question's buttons stand.
@@ -102,12 +111,12 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
                    ColourNumber{16});
         ObjectList printit = make_printit_list();
         place_in_panel(d, printit, kPrintItCell.row, kPrintItCell.col);
-        run_screen_loop(d, printit, p.choice, DrawFirst::Yes);
+        print_it = run_screen_loop(d, printit, Choice::nothing(), DrawFirst::Yes).is(kPrintItList, kPrintIt);
     }
     d.close_window(kViewWindow);
     d.clear_screen();
     d.flush();
-    return p.choice.is(kPrintItList, kPrintIt) ? ViewEnd::PrintIt : ViewEnd::Viewed;
+    return print_it ? ViewEnd::PrintIt : ViewEnd::Viewed;
 }
 
 }  // namespace notionex

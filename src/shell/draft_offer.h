@@ -20,7 +20,7 @@ namespace notionex {
 // leaves it for the next start. A draft that cannot be read is set aside and
 // reported. A draft whose card is in its file already, byte for byte (the
 // program stopped between a save and the draft's removal), is not offered: it
-// is removed. The program's choice is left on nothing.
+// is removed.
 void offer_draft(Program& program);
 
 // The question about `draft` and the panel about a draft set aside for

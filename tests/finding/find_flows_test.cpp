@@ -310,8 +310,62 @@ struct FlowFixture {
     VirtualClock clock{DateTime{1992, 3, 14, 6, 9, 0, 0, 0}};
     Display display{presenter};
     Program program{display, mem, clock, "/d"};
+    FindLists lists;
     std::vector<std::string> viewed;
 };
+
+// crdtool find takes the numbers the query screen's fields take, by one rule:
+// the day field holds three digits (65535 typed there is 655, and crdtool
+// refuses it with the range), 0 asks for nothing, and every number the
+// field takes finds the same cards by both ways.
+TEST(FindText, CrdtoolFindTakesTheDaysTheQueryScreenTakes) {
+    const std::vector<uint16_t> days = {0, 31, 45, 45, 655, 65535};
+    const auto fill = [&](uint32_t i, IdeaCard& card) {
+        card.set_day_no(days[i]);
+        EXPECT_TRUE(card.set_title("card " + std::to_string(i + 1)));
+        EXPECT_TRUE(card.set_category("Days"));
+    };
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("DAYS.CRD"), static_cast<uint32_t>(days.size()), fill);
+    struct Case {
+        std::string typed;
+        int crdtool_exit;
+        std::string crdtool_output;    // exactly (exit 0 and 1), or a part of it (exit 2)
+        std::vector<uint32_t> screen;  // the cards of the screen's match list
+    };
+    const Case cases[] = {
+        {"0", 1, "", {}},
+        {"31", 0, "2\n", {2}},
+        {"45", 0, "3\n4\n", {3, 4}},
+        {"65535", 2, "field day: must be a whole number from 0 to 999", {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("day " + c.typed);
+        const testing::RunResult r = testing::run_crdtool({"find", dir.file("DAYS.CRD"), "--day", c.typed});
+        EXPECT_EQ(r.exit_code, c.crdtool_exit) << r.output;
+        if (c.crdtool_exit == 2)
+            EXPECT_TRUE(testing::contains(r.output, c.crdtool_output)) << r.output;
+        else
+            EXPECT_EQ(r.output, c.crdtool_output);
+
+        FlowFixture f;
+        write_ideas(f.mem, "/d/IDEAS.CRD", static_cast<uint32_t>(days.size()), fill);
+        f.choose("DAY_NO");
+        f.presenter.key(Key::Backspace, 5);
+        f.presenter.text(c.typed);
+        f.choose("Continue");
+        std::vector<uint32_t> listed;
+        f.presenter.then([&] {
+            for (size_t i = 1; i <= f.lists.match_list.size(); ++i)
+                listed.push_back(f.lists.match_list.at(i));
+            // Back to the main menu from the match list or the no-match panel.
+            f.choose(listed.empty() ? kReturnToMenu : found_ideas::kReturn);
+        });
+        FindSession session(FindPurpose::View, f.lists);
+        (void)run_text_search(f.program, session);
+        EXPECT_EQ(listed, c.screen);
+    }
+}
 
 TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
     struct Case {
@@ -336,16 +390,30 @@ TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
             else
                 f.choose(k);
         }
-        FindSession session(FindPurpose::View);
-        run_text_search(f.program, session);
+        FindSession session(FindPurpose::View, f.lists);
+        EXPECT_EQ(run_text_search(f.program, session), SearchEnd::Ended);
         EXPECT_EQ(f.viewed, c.viewed);
         EXPECT_EQ(session.search_again, OnOff::Off);
-        EXPECT_EQ(f.program.snapshots.size(), 0u) << "the snapshot is let go after viewing";
-        EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
+        EXPECT_EQ(f.lists.snapshots.size(), 0u) << "the snapshot is let go after viewing";
         EXPECT_EQ(f.display.origin_depth(), 0u);
-        reset_for_main_menu(f.program);
+        reset_for_main_menu(f.program, f.lists);
         EXPECT_FALSE(f.program.active_card.is_open());
     }
+}
+
+// A list whose view screen was never connected says so instead of showing
+// nothing as if the idea had been viewed.
+TEST(FindText, AViewScreenThatIsNotConnectedFailsLoudly) {
+    FlowFixture f;
+    write_ideas(f.mem, "/d/IDEAS.CRD", kIdeas);
+    f.program.found_idea_screens.view_match = nullptr;
+    f.choose("IDEA_TITLE");
+    f.presenter.text("lisbon");
+    f.choose("Continue");
+    f.choose("CONTINUE");
+    FindSession session(FindPurpose::View, f.lists);
+    EXPECT_THROW((void)run_text_search(f.program, session), std::logic_error);
+    EXPECT_TRUE(f.viewed.empty());
 }
 
 }  // namespace

@@ -124,7 +124,6 @@ struct AddFixture {
         presenter.attach(&display.frame_buffer());
         (void)mem.create_directories("/d");
         program.active_file = "IDEAS   .CRD";
-        program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
         program.device_errors = &device_errors;
         program.active_card.set_device_error_handler(&device_errors);
     }
@@ -326,10 +325,8 @@ TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
             ended = true;
         }
         EXPECT_EQ(asked, c.asked);
+        // Without the window closing, the screen returns only on Continue.
         EXPECT_EQ(ended, c.ends_program);
-        if (!ended) {
-            EXPECT_TRUE(f.program.choice.is(idea_form::kList, kContinue));
-        }
         (void)f.program.active_card.close();
         EXPECT_EQ(cards_in(f.mem), c.stored);
         EXPECT_EQ(f.mem.file_exists("/d/DRAFT-1.NXD"), c.draft_kept);
@@ -467,7 +464,6 @@ TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
     run_add_idea(f.program);  // makes the empty file
     const std::vector<uint8_t> before = f.mem.contents(kPath);
 
-    f.program.choice = Choice::nothing();
     f.type(kIdeas[0]);
     f.choose(kDelete);
     f.expect_text({{306, 128, 581, 165},
@@ -475,7 +471,8 @@ TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
                    FontId::HelvNarrow18,
                    304 + 28,
                    80 + 50,
-                   "The lines you typed will\rbe erased."});
+                   "The lines you typed will\rbe erased.",
+                   notionex::font(FontId::HelvNarrow18).height});
     f.presenter.key(Key::Enter);
     Card after_erase;
     f.presenter.then([&] {

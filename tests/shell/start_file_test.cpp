@@ -148,6 +148,11 @@ TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
                 testing::text_mismatch(
                     refused, {{130, 150, 451, 162}, 15, FontId::HelvNarrow12, 148, 154, c.panel_reason}),
                 "");
+            // The panel stands on the title screen's ground, with no dark strip
+            // left over it at the top.
+            for (int x = 0; x < kScreenWidth; x += 7)
+                for (int y = 0; y < 16; ++y)
+                    ASSERT_EQ(refused.entry(x, y), refused.entry(x, 16)) << x << "," << y;
             // The box is empty and the focus mark sits on File Mgr.
             EXPECT_EQ(testing::text_mismatch(
                           shot, {kActiveFileBox, 15, FontId::HelvNarrow8pt, kActiveFileX, kActiveFileY, ""}),

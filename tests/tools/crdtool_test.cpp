@@ -306,7 +306,7 @@ std::vector<uint8_t> typed_description(const std::string& typed) {
     p.push(Key::Esc);
     Display d(p);
     Choice choice = Choice::nothing();
-    run_screen_loop(d, l, choice, DrawFirst::Yes);
+    choice = run_screen_loop(d, l, choice, DrawFirst::Yes);
     const auto field = card.description_field();
     return {field.begin(), field.end()};
 }
@@ -964,7 +964,9 @@ TEST_F(CrdtoolTest, FindPrintsTheMatchingCardNumbers) {
         {{"--weekday", "day", "--day", "6"}, 0, "1\n"},
         {{"--title", "zzz"}, 1, ""},
         {{}, 2, "find needs at least one criterion, such as --title TEXT"},
-        {{"--day", "0"}, 2, "field day: must be a whole number from 1 to 31"},
+        {{"--day", "0"}, 1, ""},
+        {{"--day", "1000"}, 2, "field day: must be a whole number from 0 to 999"},
+        {{"--year", "65536"}, 2, "field year: must be a whole number from 0 to 65535"},
         {{"--year", "abc"}, 2, "--year"},
         {{"--title", "Price in €"},
          2,

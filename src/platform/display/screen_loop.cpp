@@ -51,10 +51,10 @@ void draw_object(Display& d, const ObjectList& list, const ScreenObject& o, cons
 
 class ScreenLoop {
   public:
-    ScreenLoop(Display& d, ObjectList& list, Choice& choice, ScreenLoopWatcher* watcher)
-        : m_d(d), m_list(list), m_choice(choice), m_watcher(watcher) {}
+    ScreenLoop(Display& d, ObjectList& list, const Choice& focus, ScreenLoopWatcher* watcher)
+        : m_d(d), m_list(list), m_focus_hint(focus), m_watcher(watcher) {}
 
-    void run(DrawFirst draw_first) {
+    Choice run(DrawFirst draw_first) {
         for (const ScreenObject& o : m_list.objects)
             if (o.kind == ObjectKind::List)
                 scroll_list_to_highlight(o);
@@ -62,9 +62,9 @@ class ScreenLoop {
             for (const ScreenObject& o : m_list.objects)
                 draw_object(m_d, m_list, o, nullptr, nullptr);
         m_order = reading_order(m_list);
-        m_focus = initial_focus(m_list, m_order, m_choice);
+        m_focus = initial_focus(m_list, m_order, m_focus_hint);
         start_editing();
-        if (m_choice.form() == Choice::Form::Resume && m_choice.list_name() == m_list.name)
+        if (m_focus_hint.form() == Choice::Form::Resume && m_focus_hint.list_name() == m_list.name)
             resume_cursor();
         show_room();
         for (bool done = false; !done;) {
@@ -88,6 +88,7 @@ class ScreenLoop {
                 m_watcher->after_input();
         }
         m_d.flush();
+        return m_chosen;
     }
 
   private:
@@ -243,7 +244,7 @@ class ScreenLoop {
             m_editing = false;
             draw(m_focus);
         }
-        m_choice = std::move(c);
+        m_chosen = std::move(c);
         return true;
     }
 
@@ -571,7 +572,8 @@ class ScreenLoop {
 
     Display& m_d;
     ObjectList& m_list;
-    Choice& m_choice;
+    const Choice& m_focus_hint;
+    Choice m_chosen;
     ScreenLoopWatcher* m_watcher;
     std::vector<size_t> m_order;
     size_t m_focus = 0;
@@ -646,7 +648,7 @@ FieldNote field_note_for(const PixelRect& field, const LeftOut& left_out) {
         start = end + 1;
     }
     const int cols = (widest + 2 * note.x + kCellSize - 1) / kCellSize;
-    const int rows = (2 * note.y + lines * f.height + kCellSize - 1) / kCellSize;
+    const int rows = (2 * note.y + (lines - 1) * f.line_spacing + f.height + kCellSize - 1) / kCellSize;
     const int field_top = field.y1 / kCellSize;
     const int field_bottom = field.y2 / kCellSize;
     // Below the field when there is room, else above it; never off the screen.
@@ -676,17 +678,17 @@ void draw_objects(Display& display, const ObjectList& list) {
         draw_object(display, list, o, nullptr, nullptr);
 }
 
-void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first) {
+Choice run_screen_loop(Display& display, ObjectList& list, const Choice& focus, DrawFirst draw_first) {
     DrawingScope scope(display);
-    ScreenLoop loop(display, list, choice, nullptr);
-    loop.run(draw_first);
+    ScreenLoop loop(display, list, focus, nullptr);
+    return loop.run(draw_first);
 }
 
-void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first,
-                     ScreenLoopWatcher& watcher) {
+Choice run_screen_loop(Display& display, ObjectList& list, const Choice& focus, DrawFirst draw_first,
+                       ScreenLoopWatcher& watcher) {
     DrawingScope scope(display);
-    ScreenLoop loop(display, list, choice, &watcher);
-    loop.run(draw_first);
+    ScreenLoop loop(display, list, focus, &watcher);
+    return loop.run(draw_first);
 }
 
 }  // namespace notionex
