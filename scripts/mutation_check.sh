@@ -51,11 +51,11 @@ mutation() {
     names+=("$1") files+=("$2") scripts+=("$3") filters+=("$4") whats+=("$5")
 }
 
-mutation wrap-blank-at-break src/platform/multi_line_text.cpp \
+mutation wrap-blank-at-break src/platform/text/multi_line_text.cpp \
     "s/if (at(p - 1) == ' ' \&\& at(p) != ' ')/if (at(p - 1) == ' ')/" \
     'MultiLineText*:ScreenLoop*:AddIdea*:EditIdea*' \
     'the wrap breaks after any blank, also inside a run of blanks'
-mutation wrap-edge-le src/platform/multi_line_text.cpp \
+mutation wrap-edge-le src/platform/text/multi_line_text.cpp \
     "s/if (line.back() != ' ' \&\& line.size() < width)/if (line.back() != ' ' \&\& line.size() <= width)/" \
     'MultiLineText*:ScreenLoop*:AddIdea*:EditIdea*' \
     'a line that fills the width without a blank at its end is not taken for a wrapped one'
@@ -89,11 +89,11 @@ mutation journal-chain-unlinked src/cards/card_file_image.cpp \
     's/        previous = check;//' \
     'CardFile*:Recovery*:Crdtool*' \
     'the check value of a change no longer covers the one before it'
-mutation fold-z src/platform/text_scan.h \
+mutation fold-z src/platform/text/text_scan.h \
     "s/b >= 'A' \&\& b <= 'Z'/b >= 'A' \&\& b < 'Z'/" \
     'MatchingRule*:FindNextMatch*:SearchCards*:QuickFind*:FindText*' \
     'the search does not fold Z to z'
-mutation fold-a src/platform/text_scan.h \
+mutation fold-a src/platform/text/text_scan.h \
     "s/b >= 'A' \&\& b <= 'Z'/b > 'A' \&\& b <= 'Z'/" \
     'MatchingRule*:FindNextMatch*:SearchCards*:QuickFind*:FindText*' \
     'the search does not fold A to a'

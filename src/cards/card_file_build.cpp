@@ -4,7 +4,7 @@
 
 #include "cards/card_file_image.h"
 #include "cards/card_file_io.h"
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
 
 namespace notionex {
 

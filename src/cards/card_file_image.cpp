@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cards/card_file_io.h"
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
 
 namespace notionex {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/device_error_handler.h"
-#include "platform/file_system.h"
+#include "platform/base/device_error_handler.h"
+#include "platform/base/file_system.h"
 
 // What the sources that read, check, build and recover card files share; not
 // for use outside src/cards/.

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cards/card_file_image.h"
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
 
 namespace notionex {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/counted.h"
+#include "platform/text/counted.h"
 
 namespace notionex {
 
-// Texts that count things (platform/counted.h) or name cards, as the
+// Texts that count things (platform/text/counted.h) or name cards, as the
 // program's and the tools' messages say them.
 
 // Cards by their numbers: "card 12", "cards 12 and 14", "cards 3, 12 and 14";

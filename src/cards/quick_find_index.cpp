@@ -12,10 +12,10 @@
 #include "cards/idea_card.h"
 #include "cards/search_engine.h"
 #include "cards/side_by_side.h"
-#include "platform/byte_runs.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
-#include "platform/text_scan.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/byte_runs.h"
+#include "platform/text/multi_line_text.h"
+#include "platform/text/text_scan.h"
 
 namespace notionex {
 namespace {

@@ -11,8 +11,8 @@
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
 #include "cards/idea_card.h"
-#include "platform/big_buffer.h"
-#include "platform/file_system.h"
+#include "platform/base/big_buffer.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

@@ -8,7 +8,7 @@
 #include "common/message_panel.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/display/name_fit.h"
 #include "platform/display/painter.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "common/common_lists.h"
 #include "common/leave_question.h"
+#include "platform/base/little_endian.h"
 #include "platform/display/image.h"
-#include "platform/little_endian.h"
 
 namespace notionex {
 namespace {

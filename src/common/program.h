@@ -11,11 +11,11 @@
 #include "cards/search_engine.h"
 #include "common/draft_slot.h"
 #include "common/settings.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 #include "platform/display/display.h"
 #include "platform/display/dynamic_array.h"
 #include "platform/display/screen_objects.h"
-#include "platform/file_system.h"
 #include "platform/printer/printer_port.h"
 
 namespace notionex {

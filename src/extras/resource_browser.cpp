@@ -6,7 +6,7 @@
 #include "common/common_lists.h"
 #include "extras/extras_catalogue.h"
 #include "platform/display/screen_loop.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

@@ -7,7 +7,7 @@
 #include "cards/file_trash.h"
 #include "common/message_panel.h"
 #include "common/program.h"
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

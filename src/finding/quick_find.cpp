@@ -17,7 +17,7 @@
 #include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

@@ -7,7 +7,7 @@
 #include "cards/card_file_status.h"
 #include "common/message_panel.h"
 #include "common/program.h"
-#include "platform/file_problem.h"
+#include "platform/base/file_problem.h"
 
 namespace notionex {
 

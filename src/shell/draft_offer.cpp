@@ -17,7 +17,7 @@
 #include "platform/display/font.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 #include "shell/shell_catalogue.h"
 
 namespace notionex {

@@ -35,11 +35,11 @@
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "common/date_box.h"
-#include "platform/atomic_replace.h"
-#include "platform/clock.h"
-#include "platform/dos_charset.h"
-#include "platform/file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/atomic_replace.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
+#include "platform/text/dos_charset.h"
+#include "platform/text/multi_line_text.h"
 
 using namespace notionex;
 

@@ -8,9 +8,9 @@
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
 #include "cards/query_snapshot.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

@@ -12,9 +12,9 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
-#include "platform/little_endian.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

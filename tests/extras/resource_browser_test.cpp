@@ -9,8 +9,8 @@
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
 #include "platform/display/font.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

@@ -11,7 +11,7 @@
 #include "finding/finding_catalogue.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {

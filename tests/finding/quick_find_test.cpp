@@ -10,7 +10,7 @@
 #include "finding/find_flows.h"
 #include "finding/idea_files.h"
 #include "platform/display/screen_loop.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 #include "read_only_file_system.h"
 
 namespace notionex {

@@ -9,8 +9,8 @@
 #include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {

@@ -5,15 +5,15 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "ideas/add_idea.h"
-#include "platform/input.h"
+#include "platform/display/input.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
 #include "common/device_error_panel.h"
 #include "files/file_test_support.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "shell/main_screen.h"
 
 namespace notionex {

@@ -24,8 +24,8 @@
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
 #include "ideas/edit_idea.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "shell/headless_planting.h"
 
 namespace notionex {

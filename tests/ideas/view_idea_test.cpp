@@ -10,7 +10,7 @@
 #include "finding/idea_files.h"
 #include "ideas/view_card.h"
 #include "ideas/view_idea.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {

@@ -9,9 +9,9 @@
 #include "extras/quote_of_the_day.h"
 #include "extras/resource_browser.h"
 #include "files/file_test_support.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

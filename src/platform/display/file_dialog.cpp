@@ -10,7 +10,7 @@
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/counted.h"
 #include "platform/display/screen_loop/focus.h"
 #include "platform/display/screen_loop/objects.h"
-#include "platform/dos_charset.h"
+#include "platform/text/counted.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/byte_runs.h"
+#include "platform/text/byte_runs.h"
 
 namespace notionex::crdtool {
 

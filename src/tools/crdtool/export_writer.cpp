@@ -12,9 +12,9 @@
 #endif
 
 #include "cards/card_text.h"
-#include "platform/dos_charset.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/dos_charset.h"
+#include "platform/text/multi_line_text.h"
 #include "tools/crdtool/csv.h"
 
 namespace notionex::crdtool {

@@ -10,7 +10,7 @@
 
 #include "cards/card_text.h"
 #include "cards/repair_outlook.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex::crdtool {
 namespace {

@@ -27,9 +27,9 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/side_by_side.h"
-#include "platform/file_problem.h"
-#include "platform/file_system.h"
-#include "platform/shown_text.h"
+#include "platform/base/file_problem.h"
+#include "platform/base/file_system.h"
+#include "platform/text/shown_text.h"
 
 namespace notionex::crdtool {
 
@@ -162,7 +162,7 @@ std::string shown_field(std::span<const uint8_t> record, const FieldDef& f);
 
 // Stored or outside text in crdtool's own lines (list, info, check,
 // messages) and every file name it prints: shown_text and shown_dos
-// (platform/shown_text.h), with control codes escaped.
+// (platform/text/shown_text.h), with control codes escaped.
 
 // "Monday, January 6, 1992", leaving out the parts a card does not have.
 std::string date_text(std::string date, std::string month, int day, int year);

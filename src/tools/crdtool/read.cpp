@@ -5,9 +5,9 @@
 
 #include "cards/card_file_image.h"
 #include "cards/card_text.h"
-#include "platform/file_system.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/file_system.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/multi_line_text.h"
 #include "tools/crdtool/commands.h"
 
 namespace notionex::crdtool {

@@ -9,7 +9,7 @@
 
 #include "files/file_test_support.h"
 #include "platform/display/dynamic_array.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 #include "test_support.h"
 
 namespace notionex {
