@@ -1024,7 +1024,7 @@ PackStatus CardFile::pack() {
 }
 
 CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit,
-                                std::span<const CardStamp> stamps) {
+                                std::span<const std::optional<CardStamp>> stamps) {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
@@ -1061,8 +1061,8 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit,
             given.reserve(added);
             for (uint32_t i = 0; i < added; ++i) {
                 const uint32_t offset = m_header.index_offset + i * m_record_size;
-                const bool wanted = !stamps.empty() && stamps[i] != CardStamp{};
-                given.push_back(wanted ? stamps[i] : handle_stamp(count + i, offset, count + i));
+                const bool wanted = !stamps.empty() && stamps[i].has_value();
+                given.push_back(wanted ? *stamps[i] : handle_stamp(count + i, offset, count + i));
             }
             // A wanted stamp that is taken is moved on like a fresh one that is.
             make_stamps_unique(given);

@@ -6,6 +6,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -26,7 +27,8 @@ constexpr int kFromFile = -1;
 
 // A card of the merged result and where its record is read from.
 struct Entry {
-    CardStamp stamp;         // all zero: a version beside the card of its stamp, which gets a fresh one
+    // None: a version beside the card of its stamp, which gets a fresh one.
+    std::optional<CardStamp> stamp;
     size_t hash = 0;         // of its record
     int source = kFromFile;  // the file, or the copy of that index
     uint32_t number = 0;     // its card number there
@@ -128,8 +130,8 @@ class Merge {
     Result::iterator add_entry(Result::iterator before, const Entry& e) {
         const auto it = m_result.insert(before, e);
         m_by_hash.emplace(e.hash, it);
-        if (e.stamp != CardStamp{})
-            m_by_stamp[e.stamp.bytes] = it;
+        if (e.stamp)
+            m_by_stamp[e.stamp->bytes] = it;
         return it;
     }
 
@@ -188,7 +190,7 @@ class Merge {
                 const auto last = m_last_version.find(stamp.bytes);
                 const Result::iterator after = std::next(last == m_last_version.end() ? mine : last->second);
                 const std::string title = title_of(record_of(*mine));
-                const Result::iterator version = add_entry(after, {CardStamp{}, hash, index, n, false});
+                const Result::iterator version = add_entry(after, {std::nullopt, hash, index, n, false});
                 m_last_version[stamp.bytes] = version;
                 m_changed.push_back({mine, version, title, k});
                 ++report.changed_on_both;
@@ -205,7 +207,7 @@ class Merge {
         // result holds it, was deleted on the copy's machine.
         for (auto& [key, it] : m_by_stamp) {
             if (it->taken_out || in_copy.count(key) != 0 || m_deleted.count(key) == 0 ||
-                !deleted(it->stamp, record_of(*it)))
+                !deleted(*it->stamp, record_of(*it)))
                 continue;
             it->taken_out = true;
             if (it->source == kFromFile) {
@@ -263,7 +265,7 @@ class Merge {
             }
         }
         Record batch;
-        std::vector<CardStamp> stamps;
+        std::vector<std::optional<CardStamp>> stamps;
         const auto flush = [&] {
             const bool ok = batch.empty() ||
                             file.append_all(batch, CardFile::Commit::AtClose, stamps) == CardStatus::Success;

@@ -40,6 +40,13 @@ inline constexpr std::string_view kDraftQuestionList = "DRAFT?";
 inline constexpr std::string_view kRestore = "Restore";
 inline constexpr std::string_view kDiscard = "Discard";
 
+// The offer to merge the conflict copies of an idea file: "Merge now" (row 0,
+// column 0, 11 x 2) and "Later" (row 0, column 14, 7 x 2).
+ObjectList make_merge_question_list();
+inline constexpr std::string_view kMergeQuestionList = "MERGE?";
+inline constexpr std::string_view kMergeNow = "Merge now";
+inline constexpr std::string_view kLater = "Later";
+
 // The question before unsaved typing is left: "Save this idea" (row 0,
 // column 0, 16 x 2), "Leave without saving" (row 0, column 18, 22 x 2) and
 // "Go back" (row 0, column 42, 9 x 2).

@@ -76,6 +76,7 @@ enum class PanelButtons : uint8_t {
     DeviceError,
     DraftQuestion,
     LeaveQuestion,  // "Save this idea", "Leave without saving", "Go back" (common/common_lists.h)
+    MergeQuestion,  // "Merge now", "Later" (common/common_lists.h)
 };
 
 // A panel with a name to report it by, for the checks that hold every panel's

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "../../bench/idea_file.h"
 #include "cards/card_test_support.h"
 #include "cards/conflict_copies.h"
 #include "cards/file_trash.h"
@@ -293,6 +294,29 @@ TEST(Merge, SeveralCopiesAtOnceOneAfterAnotherAndARefusedOneStays) {
     // The third's A1 is the first's: already there, not a third version.
     EXPECT_EQ(r.copies[3].changed_on_both, 0u);
     EXPECT_EQ(trashed_files(fs, kFolder).size(), 3u);
+}
+
+// The builders stamp a file's cards 0, 1, 2 ...: the first card's stamp is
+// all zero bytes, and it is an identity like any other.
+TEST(Merge, ACardWhoseStampIsAllZeroIsMatchedAndKeptLikeAnyOther) {
+    MemoryFileSystem fs;
+    VirtualClock clock(testing::test_moment());
+    ASSERT_TRUE(fs.create_directories("/d").is_ok());
+    const auto write = [&](const std::string& path, uint32_t count) {
+        ASSERT_TRUE(bench::write_idea_file(fs, path, count, [](uint32_t i, IdeaCard& card) {
+            EXPECT_TRUE(card.set_title("Idea " + std::to_string(i)));
+            EXPECT_TRUE(card.set_category("c"));
+        }));
+    };
+    write(kFile, 1);
+    write(kCopy, 2);
+    ASSERT_TRUE(merge_copies(fs, clock, {kFile, {kCopy}, kTrash, kFolder}).ok());
+    EXPECT_EQ(testing::titles_in(fs, kFile), (std::vector<std::string>{"Idea 0", "Idea 1"}));
+    // The copy again: the zero stamp was kept, so nothing is added twice.
+    write(kCopy, 2);
+    const MergeReport again = merge_copies(fs, clock, {kFile, {kCopy}, kTrash, kFolder});
+    EXPECT_FALSE(again.changed);
+    EXPECT_EQ(testing::titles_in(fs, kFile), (std::vector<std::string>{"Idea 0", "Idea 1"}));
 }
 
 TEST(Merge, AFileAnotherProgramHasOpenIsLeftAloneAndSoIsTheCopy) {
