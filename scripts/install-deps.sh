@@ -32,6 +32,7 @@ test_packages=(
     weston
     debootstrap
     sqlite3
+    syncthing curl
 )
 
 case ${1:---test} in
