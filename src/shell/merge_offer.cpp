@@ -41,12 +41,6 @@ constexpr std::string_view kAdvice[] = {
 constexpr std::string_view kNothingChanged = "Nothing has been changed: the copies stay where they are.";
 constexpr std::string_view kMergeAgain = "The copies stay where they are: merge again to finish.";
 
-constexpr PixelRect face_of(PanelCell at, int col_in_list, int cols) {
-    const int col = at.col + col_in_list;
-    return {col * kCellSize - 4, at.row * kCellSize - 1, (col + cols) * kCellSize + 3,
-            at.row * kCellSize + 16};
-}
-
 std::string ideas_text(uint32_t n) {
     return std::to_string(n) + (n == 1 ? " idea" : " ideas");
 }
@@ -133,9 +127,9 @@ MessagePanel merge_question(std::string_view shown_file, const std::vector<std::
     for (const std::string_view line : kAdvice)
         lines.add(line);
     const MessagePanel panel = lines.panel(kQuestionCol, 2);
-    const PanelCell at{panel.buttons.row, kQuestionCol};
-    h.faces = {{{face_of(at, 0, kMergeNowCols), ColourNumber{11}},
-                {face_of(at, kLaterCol, kLaterCols), ColourNumber{13}}}};
+    const int row = panel.buttons.row;
+    h.faces = {{{button_face(row, kQuestionCol, kMergeNowCols), ColourNumber{11}},
+                {button_face(row, kQuestionCol + kLaterCol, kLaterCols), ColourNumber{13}}}};
     return panel;
 }
 
