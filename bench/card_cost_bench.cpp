@@ -274,7 +274,10 @@ void BM_CardCost_ChangesBesideCat(benchmark::State& state) {
             std::printf(
                 "  crdtool import of    1 into the file as copied (its cards read once): %7.1f ms (%5.2f x cat)\n",
                 first * 1e3, first / cat);
-            for (const auto& [json, n] : {std::pair{json1, 1u}, std::pair{json1000, 1000u}}) {
+            for (const auto& import : {std::pair{json1, 1u}, std::pair{json1000, 1000u}}) {
+                // Named apart: the lambdas below may not capture structured bindings (clang 14).
+                const std::string& json = import.first;
+                const uint32_t n = import.second;
                 const double t = median(
                     [&] {
                         (void)copy_file(original, work);

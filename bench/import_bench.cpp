@@ -2,9 +2,9 @@
 // CSV and from JSON, beside sqlite3's `.import` of the same CSV into a new
 // database (one table, a row a card), in one run: for the benchmarks' file
 // (descriptions of 1 to 35 lines, about 60 MB of CSV) and for one whose every
-// card has a full description (35 lines of 48 characters, about 110 MB).
+// card has a full description (35 lines of words, about 110 MB of CSV).
 // Each command is run as a child process with a fresh target each time, with
-// the peak memory of each.
+// its own peak memory.
 //
 // Goals: each import at most the time of sqlite3's `.import` of the CSV,
 // peak memory at most 32 MB whatever the size of the input. The report says
@@ -31,50 +31,25 @@ using bench::ChildRun;
 using bench::kIdeaCards;
 using bench::kRuns;
 using bench::run_child;
-using bench::Start;
 
 constexpr double kPeakGoalMb = 32;
 
 // The median time of runs of `argv` that each make `target` anew (it is
-// removed before each), and the peak of one more run.
+// removed before each), with the highest peak of them.
 ChildRun typical_fresh(const std::vector<std::string>& argv, const std::string& target) {
     std::vector<ChildRun> runs;
     for (int i = 0; i < kRuns; ++i) {
         (void)FileSystem::real().remove(target);
         runs.push_back(run_child(argv));
     }
+    (void)FileSystem::real().remove(target);
     std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
     ChildRun out = runs[runs.size() / 2];
-    (void)FileSystem::real().remove(target);
-    const ChildRun measured = run_child(argv, "/dev/null", Start::Measured);
-    out.peak_kb = measured.peak_kb;
-    out.exit_code = std::max(out.exit_code, measured.exit_code);
-    (void)FileSystem::real().remove(target);
+    for (const ChildRun& r : runs) {
+        out.peak_kb = std::max(out.peak_kb, r.peak_kb);
+        out.exit_code = std::max(out.exit_code, r.exit_code);
+    }
     return out;
-}
-
-// The idea file whose every card has a full description, made once a run.
-const std::string& full_file() {
-    static const std::string path = [] {
-        const std::string p = path_join(bench::scratch_dir(), "FULL.CRD");
-        const std::string line(48, 'x');
-        if (!bench::write_idea_file(FileSystem::real(), p, kIdeaCards, [&](uint32_t i, IdeaCard& card) {
-                (void)card.set_day_name("Monday");
-                (void)card.set_month_name("March");
-                card.set_day_no(static_cast<uint16_t>(1 + i % 28));
-                card.set_year(static_cast<uint16_t>(1985 + i % 40));
-                (void)card.set_title("full card " + std::to_string(i + 1));
-                (void)card.set_category(i % 2 == 0 ? "Stories" : "Letters, to write");
-                std::vector<std::string> lines(35, line);
-                lines[i % 35] = "a line, with \"quotes\" and a comma, in card " + std::to_string(i + 1);
-                (void)card.set_description_lines(lines);
-            })) {
-            std::perror("the full idea file");
-            std::exit(1);
-        }
-        return p;
-    }();
-    return path;
 }
 
 struct Measured {
@@ -132,7 +107,7 @@ void BM_Import_CommandLines(benchmark::State& state) {
     Measured typical_cards, full_cards;
     for (auto _ : state) {
         if (!measure(BigIdeaFile::get().path(), "big", have_sqlite, &typical_cards) ||
-            !measure(full_file(), "full", have_sqlite, &full_cards)) {
+            !measure(BigIdeaFile::get(bench::Descriptions::Full).path(), "full", have_sqlite, &full_cards)) {
             state.SkipWithError("an export or an import failed");
             return;
         }

@@ -1,22 +1,25 @@
-// Finding and listing ideas in a file of 65,535 idea cards (about 120 MB):
-// `crdtool find` with one description criterion and `crdtool list`, each run
-// as a child process beside `grep -c -i` for the same word and `cat FILE >
-// /dev/null` on the same file, with the peak memory of each child; and the
-// search engine's own cost per card; and the same on a file whose
-// descriptions were typed as paragraphs (soft breaks read across).
+// Finding and listing ideas in the benchmarks' two files of 65,535 idea
+// cards (about 120 MB each: descriptions of 1 to 35 lines, and every
+// description full). `crdtool find` with one description criterion that 1
+// card in 1,024 holds and one that most cards hold, and `crdtool list`, each
+// run as a child process beside `cat FILE > /dev/null`, `LC_ALL=C grep -c -i`
+// and ripgrep's `rg -c -i -a` for the same word on the same file, with each
+// child's own peak memory and the bytes it read. The window's text search
+// (Find Text, the word most cards hold typed into the description), in this
+// process as the headless runner runs it, with the bytes it read from the
+// Continue that starts it to the list of found ideas. The search engine's
+// own cost per card; and find on a file whose descriptions were typed as
+// paragraphs (soft breaks read across).
 //
-// Goals: find at most 0.5 x grep's time and 1.5 x cat's, peak memory at most
-// 16 MB; list at most 5 x cat, peak memory at most 16 MB. The report says
-// which are met; nothing fails when one is not.
+// Goals: find, whether few cards match or most, at most 1.5 x cat's time,
+// reading at most 1.2 x the file, in at most 16 MB; list at most 5 x cat, in
+// at most 16 MB; the window's search of every card reading at most 1.2 x the
+// file. grep and rg are there to compare with. The report says which goals
+// are met; nothing fails when one is not.
 //
 //   build/notionex_bench --benchmark_filter=Search
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,18 +35,24 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/multi_line_text.h"
+#include "timed_session.h"
 
 namespace notionex {
 namespace {
 
 using bench::BigIdeaFile;
 using bench::ChildRun;
+using bench::Descriptions;
+using bench::kCommonWord;
 using bench::kIdeaCards;
 using bench::kRuns;
 using bench::kWord;
 using bench::kWordEvery;
 using bench::run_child;
 using bench::typical;
+using bench::verdict;
+
+constexpr double kPeakGoalKb = 16 * 1024;
 
 size_t lines_in(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "r");
@@ -57,68 +66,145 @@ size_t lines_in(const std::string& path) {
     return n;
 }
 
-const char* verdict(bool met) {
-    return met ? "met" : "NOT MET";
+const char* kind_of(Descriptions d) {
+    return d == Descriptions::Typical ? "descriptions of 1 to 35 lines" : "every description full";
 }
 
-// The command lines side by side on the same file, in one run.
-void BM_Search_CommandLines(benchmark::State& state) {
-    const BigIdeaFile& file = BigIdeaFile::get();
+// One line of the report: the time, its ratio to cat's, the peak and the
+// bytes read against the file's size.
+void report_line(const char* what, const ChildRun& run, const ChildRun& cat, double file_bytes) {
+    std::printf("  %-36s %7.1f ms %5.2f x cat  peak %5.1f MB  read %5.2f x the file\n", what,
+                run.seconds * 1e3, run.seconds / cat.seconds, run.peak_kb / 1024.0,
+                static_cast<double>(run.bytes_read) / file_bytes);
+}
+
+// The command lines side by side on one file, in one run.
+void command_lines(Descriptions kind, benchmark::State& state) {
+    const BigIdeaFile& file = BigIdeaFile::get(kind);
+    const double file_bytes = static_cast<double>(file.size());
     const std::string crdtool = NOTIONEX_CRDTOOL;
-    const std::vector<std::string> find = {crdtool, "find", file.path(), "--description", kWord};
+    const std::vector<std::string> sparse = {crdtool, "find", file.path(), "--description", kWord};
+    const std::vector<std::string> dense = {crdtool, "find", file.path(), "--description", kCommonWord};
     const std::vector<std::string> list = {crdtool, "list", file.path()};
-    const std::vector<std::string> grep = {"grep", "-c", "-i", kWord, file.path()};
     const std::vector<std::string> cat = {"cat", file.path()};
+    // grep in the C locale, which reads the bytes as they are (in a UTF-8
+    // locale it decodes a binary file's bytes as text); rg with -a, which
+    // searches a binary file whole instead of stopping at its first NUL.
+    const std::vector<std::string> grep = {"env", "LC_ALL=C", "grep", "-c", "-i", kWord, file.path()};
+    const std::vector<std::string> rg = {"rg", "-c", "-i", "-a", kWord, file.path()};
+    const bool have_rg = run_child({"rg", "--version"}).exit_code == 0;
 
     // Warm the page cache, and check that find answers what was planted.
     (void)run_child(cat);
     const std::string found = path_join(file.dir(), "found.txt");
-    const ChildRun check = run_child(find, found);
+    const ChildRun check = run_child(sparse, found);
     const size_t planted = (kIdeaCards + kWordEvery / 2) / kWordEvery;
     if (check.exit_code != 0 || lines_in(found) != planted) {
         state.SkipWithError("crdtool find did not list the planted cards");
         return;
     }
+    (void)run_child(dense, found);
+    const size_t dense_matches = lines_in(found);
 
-    ChildRun t_find, t_list, t_grep, t_cat;
-    for (auto _ : state) {
-        t_cat = typical(cat);
-        // GNU grep stops at the first match when its output is /dev/null.
-        t_grep = typical(grep, path_join(file.dir(), "grep.txt"));
-        t_find = typical(find);
-        t_list = typical(list);
+    ChildRun t_cat, t_grep, t_rg, t_sparse, t_dense, t_list;
+    // GNU grep stops at the first match when its output is /dev/null.
+    const std::string counted = path_join(file.dir(), "counted.txt");
+    // Interleaved: the load of a shared machine changes from one second to
+    // the next.
+    std::vector<bench::Command> commands = {{cat}, {grep, counted}, {sparse}, {dense}, {list}};
+    if (have_rg) {
+        commands.push_back({rg, counted});
     }
-    const double peak_limit_kb = 16 * 1024;
-    const bool find_grep = t_find.seconds <= 0.5 * t_grep.seconds;
-    const bool find_cat = t_find.seconds <= 1.5 * t_cat.seconds;
-    const bool find_peak = t_find.peak_kb <= peak_limit_kb;
-    const bool list_cat = t_list.seconds <= 5 * t_cat.seconds;
-    const bool list_peak = t_list.peak_kb <= peak_limit_kb;
-    std::printf("\n%u idea cards, %s; median of %d runs each\n", kIdeaCards, file.path().c_str(), kRuns);
-    std::printf("  cat FILE > /dev/null          %7.1f ms  peak %6.1f MB\n", t_cat.seconds * 1e3,
-                t_cat.peak_kb / 1024.0);
-    const char* locale = std::getenv("LC_ALL") && *std::getenv("LC_ALL") ? std::getenv("LC_ALL")
-                         : std::getenv("LANG")                           ? std::getenv("LANG")
-                                                                         : "C";
-    std::printf("  grep -c -i %-18s %7.1f ms  peak %6.1f MB  (locale %s)\n", kWord, t_grep.seconds * 1e3,
-                t_grep.peak_kb / 1024.0, locale);
-    std::printf("  crdtool find --description    %7.1f ms  peak %6.1f MB  (%zu matches)\n",
-                t_find.seconds * 1e3, t_find.peak_kb / 1024.0, planted);
-    std::printf("  crdtool list                  %7.1f ms  peak %6.1f MB\n", t_list.seconds * 1e3,
-                t_list.peak_kb / 1024.0);
-    std::printf("  find / grep  %5.2f (goal <= 0.5)  %s\n", t_find.seconds / t_grep.seconds,
-                verdict(find_grep));
-    std::printf("  find / cat   %5.2f (goal <= 1.5)  %s\n", t_find.seconds / t_cat.seconds,
-                verdict(find_cat));
-    std::printf("  find peak    %5.1f MB (goal <= 16) %s\n", t_find.peak_kb / 1024.0, verdict(find_peak));
-    std::printf("  list / cat   %5.2f (goal <= 5)    %s\n", t_list.seconds / t_cat.seconds,
-                verdict(list_cat));
-    std::printf("  list peak    %5.1f MB (goal <= 16) %s\n\n", t_list.peak_kb / 1024.0, verdict(list_peak));
-    state.counters["find_per_grep"] = t_find.seconds / t_grep.seconds;
-    state.counters["find_per_cat"] = t_find.seconds / t_cat.seconds;
-    state.counters["list_per_cat"] = t_list.seconds / t_cat.seconds;
-    state.counters["find_peak_MB"] = t_find.peak_kb / 1024.0;
-    state.counters["list_peak_MB"] = t_list.peak_kb / 1024.0;
+    const std::vector<ChildRun> runs = bench::typical_interleaved(commands);
+    t_cat = runs[0];
+    t_grep = runs[1];
+    t_sparse = runs[2];
+    t_dense = runs[3];
+    t_list = runs[4];
+    if (have_rg) {
+        t_rg = runs[5];
+    }
+
+    std::printf("\n%u idea cards, %s (%.0f MB); median of %d runs each\n", kIdeaCards, kind_of(kind),
+                file_bytes / (1 << 20), kRuns);
+    report_line("cat FILE > /dev/null", t_cat, t_cat, file_bytes);
+    report_line("LC_ALL=C grep -c -i WORD", t_grep, t_cat, file_bytes);
+    if (have_rg) {
+        report_line("rg -c -i -a WORD", t_rg, t_cat, file_bytes);
+        std::printf(
+            "    (rg maps the file: it reads it without read calls, and its peak counts the file's pages)\n");
+    } else {
+        std::printf("  (rg is not installed: Debian's ripgrep)\n");
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "find, 1 card in %u (%zu)", kWordEvery, planted);
+    report_line(what, t_sparse, t_cat, file_bytes);
+    std::snprintf(what, sizeof what, "find, most cards (%zu)", dense_matches);
+    report_line(what, t_dense, t_cat, file_bytes);
+    report_line("list", t_list, t_cat, file_bytes);
+    for (const auto& [name, run] : {std::pair{"find, few", &t_sparse}, std::pair{"find, most", &t_dense}}) {
+        const double time = run->seconds / t_cat.seconds,
+                     read = static_cast<double>(run->bytes_read) / file_bytes;
+        std::printf(
+            "  %-10s %4.2f x cat (goal <= 1.5) %s, read %4.2f x the file (goal <= 1.2) %s, peak %4.1f MB (goal "
+            "<= 16) %s; %4.2f x grep, %4.2f x rg\n",
+            name, time, verdict(time <= 1.5), read, verdict(read <= 1.2), run->peak_kb / 1024.0,
+            verdict(run->peak_kb <= kPeakGoalKb), run->seconds / t_grep.seconds,
+            have_rg ? run->seconds / t_rg.seconds : 0.0);
+    }
+    const double list_time = t_list.seconds / t_cat.seconds;
+    std::printf("  %-10s %4.2f x cat (goal <= 5) %s, peak %4.1f MB (goal <= 16) %s\n", "list", list_time,
+                verdict(list_time <= 5), t_list.peak_kb / 1024.0, verdict(t_list.peak_kb <= kPeakGoalKb));
+    const std::string prefix = kind == Descriptions::Typical ? "typical_" : "full_";
+    state.counters[prefix + "few_per_cat"] = t_sparse.seconds / t_cat.seconds;
+    state.counters[prefix + "most_per_cat"] = t_dense.seconds / t_cat.seconds;
+    state.counters[prefix + "most_read_per_file"] = static_cast<double>(t_dense.bytes_read) / file_bytes;
+    state.counters[prefix + "list_per_cat"] = list_time;
+}
+
+void BM_Search_CommandLines(benchmark::State& state) {
+    for (auto _ : state) {
+        command_lines(Descriptions::Typical, state);
+        command_lines(Descriptions::Full, state);
+    }
+    std::printf("\n");
+}
+
+// The window's text search of the word most cards hold: the main menu's
+// Search by Title, the word typed into the description, Continue (line 6 of
+// the script), which runs the search and shows the list of found ideas.
+void BM_Search_WindowTextSearch(benchmark::State& state) {
+    const std::string script = std::string("key Enter\nchoose SEARCH BY TITLE\nchoose Continue\n") +
+                               "choose IDEA_DESCRIPTION\ntype " + kCommonWord +
+                               "\nchoose Continue\nchoose Return to Main Menu\n";
+    constexpr int kSearchLine = 6;
+    std::printf("\nthe window's text search of \"%s\" in the description, %u idea cards\n", kCommonWord,
+                kIdeaCards);
+    for (auto _ : state) {
+        for (const Descriptions kind : {Descriptions::Typical, Descriptions::Full}) {
+            const BigIdeaFile& file = BigIdeaFile::get(kind);
+            std::vector<bench::Reply> replies;
+            for (int i = 0; i < kRuns; ++i) {
+                const std::vector<bench::Ask> asks =
+                    bench::run_timed_session(script, file.dir(), file.path());
+                const std::vector<size_t> search = bench::chosen_at(asks, kSearchLine);
+                if (search.size() != 1) {
+                    state.SkipWithError("the script did not reach the search");
+                    return;
+                }
+                replies.push_back(bench::reply_to(asks, search[0]));
+            }
+            std::sort(replies.begin(), replies.end(),
+                      [](const auto& a, const auto& b) { return a.ms < b.ms; });
+            const bench::Reply median = replies[replies.size() / 2];
+            const double read = static_cast<double>(median.bytes_read) / static_cast<double>(file.size());
+            std::printf("  %-32s %7.1f ms to the list, read %4.2f x the file (goal <= 1.2) %s\n",
+                        kind_of(kind), median.ms, read, verdict(read <= 1.2));
+            state.counters[kind == Descriptions::Typical ? "typical_read_per_file" : "full_read_per_file"] =
+                read;
+        }
+    }
+    std::printf("\n");
 }
 
 // Find next match over the whole open file with a criterion no card holds:
@@ -242,8 +328,7 @@ void BM_Search_Paragraphs(benchmark::State& state) {
     for (auto _ : state) {
         lines_ns = ns_per_card(lines, &lines_matches);
         paragraphs_ns = ns_per_card(paragraphs, &paragraph_matches);
-        // The records go before the commands run: a child forked to measure
-        // its peak would be charged them.
+        // The records go before the commands run: they are not needed again.
         std::vector<uint8_t>().swap(lines);
         std::vector<uint8_t>().swap(paragraphs);
         t_cat = typical(cat);
@@ -266,6 +351,7 @@ void BM_Search_Paragraphs(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Search_CommandLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Search_WindowTextSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Search_EngineWholeFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Search_MatchingRule)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Search_Paragraphs)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -31,7 +31,7 @@ test_packages=(
     cmark-gfm
     weston
     debootstrap
-    sqlite3
+    sqlite3 ripgrep
     syncthing curl
 )
 

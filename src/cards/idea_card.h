@@ -47,6 +47,7 @@ class IdeaCard {
     explicit IdeaCard(CardLayout& layout);
 
     std::span<uint8_t, kSize> bytes() { return m_bytes; }
+    std::span<const uint8_t, kSize> bytes() const { return m_bytes; }
 
     std::string day_name() const;
     uint16_t day_no() const;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
 #include "cards/idea_card.h"
+#include "platform/big_buffer.h"
+#include "platform/file_system.h"
 
 namespace notionex {
 
@@ -37,36 +41,69 @@ std::array<std::string, 4> quick_find_texts(const IdeaCard& card);
 
 // The ideas of one idea file held in memory, read once, for a search as you
 // type: each card's quick_find_texts, folded, one after another. Only the
-// folded texts are kept (a card's empty room left out), so the memory is at
-// most about the file's size; what a line shows is read from the card.
+// folded texts are kept (a card's empty room left out), so the memory is
+// about the size of the text searched; what a line shows is read from the
+// card. The index remembers which version of which file it was made from, so
+// that it can be kept from one quick find to the next while the file does not
+// change.
 class QuickFindIndex {
   public:
-    // Reads every card of the open file `file` (bound to `layout`, whose card
-    // buffer it fills) from the first to the last. The file's position is left
-    // at the end position. On a failed read the index holds the cards read
-    // before it and the status is returned.
-    [[nodiscard]] CardStatus load(CardFile& file, CardLayout& layout);
+    // Reads every card of the open `file` from the first to the last, each
+    // record once, in big reads; the file's position and card buffer are left
+    // alone. What the index held before is let go first. A big file is read
+    // in a few parts side by side (side_by_side_parts), each part's texts
+    // made on a thread of its own; a part that meets a read it cannot make is
+    // read on from there on this thread alone, where a device error is put to
+    // the file's handler. On a failed read the index holds the cards read
+    // before it and the status is returned (WriteIncomplete, as a read of the
+    // card gives; NoMemory).
+    [[nodiscard]] CardStatus load(const CardFile& file);
+
+    // Whether the index holds every card of the open `file` as it is now:
+    // loaded whole from it and nothing changed since, neither on disk (the
+    // same file, size and time of change, which had not changed just before
+    // the load) nor in the handle's index (the same records in the same
+    // order). Cheap: no card is read.
+    bool holds(const CardFile& file) const;
 
     uint32_t card_count() const { return static_cast<uint32_t>(m_cards.size()); }
 
     // The ideas whose date, category, title or description holds `query`
     // (compared folded; an empty query matches every idea, at its title's
-    // start), in card order. With `among`, only those ideas are looked at: the
-    // hits of a shorter query that this one begins with.
+    // start), in card order. With `among`, only those ideas are looked at, each
+    // from its hit on: the hits of a shorter query, not empty, that this one
+    // begins with.
     std::vector<QuickFindHit> search(std::string_view query,
                                      const std::vector<QuickFindHit>* among = nullptr) const;
 
   private:
-    // Where a card's four texts start in m_folded; each ends one byte before
-    // the next starts (a NUL between them), the last at `end`.
+    // Where a card's texts lie in m_text: its date from `start`, then its
+    // category, title and description from those offsets after it, each
+    // ended by a NUL (the description's at `end`).
     struct Card {
-        uint32_t start[4];
-        uint32_t end;
+        uint64_t start = 0;
+        uint16_t category = 0, title = 0, description = 0, end = 0;
+        uint64_t at(QuickField f) const;
     };
-    QuickFindHit hit_at(uint32_t card, size_t at) const;
+    // The texts of a run of cards one after another in m_text, [begin, end):
+    // one run a part of the load (the room between runs is never written, or
+    // given back, so it takes no memory).
+    struct Run {
+        uint64_t begin = 0, end = 0;
+    };
+    // What the index was loaded from, when it was loaded whole from a file
+    // that had not changed lately.
+    struct Source {
+        std::string path;
+        FileVersion version;
+        std::vector<uint32_t> record_offsets;
+    };
+    QuickFindHit hit_at(uint32_t card, uint64_t at) const;
 
-    std::string m_folded;
+    BigBuffer m_text;
     std::vector<Card> m_cards;
+    std::vector<Run> m_runs;
+    std::optional<Source> m_source;
 };
 
 }  // namespace notionex

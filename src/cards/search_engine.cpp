@@ -115,116 +115,226 @@ bool SearchQuery::matches(std::span<const uint8_t> record) const {
     return false;
 }
 
-SearchStatus search_cards(const CardSource& source, const SearchQuery& query, uint32_t first, uint32_t* found,
-                          const SearchLimits& limits) {
-    if (first >= source.count) {
-        return SearchStatus::NoMatch;
-    }
-    const uint32_t r = source.record_size;
-    if (r == 0 || query.record_size() != r) {
-        return SearchStatus::Failed;
-    }
-    const uint32_t max_entries = std::max<uint32_t>(limits.index_entries, 1);
-    const uint32_t max_records = std::max<uint32_t>(limits.record_bytes / r, 1);
-    // Both buffers are had at once (and given back on return); only what a
-    // read needs of them is ever touched.
-    std::unique_ptr<uint8_t[]> entry_buffer;
-    std::unique_ptr<uint8_t[]> record_buffer;
-    try {
-        entry_buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t{max_entries} * kIndexEntrySize);
-        record_buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t{max_records} * r);
-    } catch (const std::bad_alloc&) {
-        return SearchStatus::NoMemory;
-    }
+RecordWalk::RecordWalk(const CardSource& source, uint32_t first, const SearchLimits& limits)
+    : m_source(source),
+      m_first(first),
+      m_max_entries(std::max<uint32_t>(limits.index_entries, 1)),
+      m_max_records(std::max<uint32_t>(limits.record_bytes / std::max<uint32_t>(source.record_size, 1), 1)),
+      m_entry_room(std::clamp<uint32_t>(limits.first_index_entries, 1, m_max_entries)),
+      m_record_room(std::clamp<uint32_t>(limits.first_records, 1, m_max_records)),
+      m_chunk_start(first) {}
 
-    uint32_t entry_room = std::clamp<uint32_t>(limits.first_index_entries, 1, max_entries);
-    uint32_t record_room = std::clamp<uint32_t>(limits.first_records, 1, max_records);
-    for (uint32_t chunk_start = first; chunk_start < source.count;) {
-        // One read of index entries.
-        const uint32_t n = std::min(source.count - chunk_start, entry_room);
-        entry_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{entry_room} * 2, max_entries));
-        const std::span<uint8_t> entries(entry_buffer.get(), size_t{n} * kIndexEntrySize);
+RecordWalk::Step RecordWalk::end_with(Step step) {
+    m_ended = step;
+    m_entry_buffer.reset();
+    m_record_buffer.reset();
+    return step;
+}
+
+RecordWalk::Step RecordWalk::read_entries() {
+    const uint32_t n = std::min(m_source.count - m_chunk_start, m_entry_room);
+    m_entry_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{m_entry_room} * 2, m_max_entries));
+    if (m_source.entries.empty()) {
+        const std::span<uint8_t> entries(m_entry_buffer.get(), size_t{n} * kIndexEntrySize);
         size_t got = 0;
-        FsStatus st = FsStatus::ok();
-        if (source.entries.empty()) {
-            st = read_some(source.index, source.index_offset + uint64_t{chunk_start} * kIndexEntrySize,
-                           entries, source.errors, &got);
-            if (!st.is_ok() || got != entries.size()) {
-                return SearchStatus::Failed;
-            }
-        } else if (source.entries.size() < uint64_t{chunk_start} + n) {
-            return SearchStatus::Failed;
+        const FsStatus st =
+            read_some(m_source.index, m_source.index_offset + uint64_t{m_chunk_start} * kIndexEntrySize,
+                      entries, m_source.errors, &got);
+        if (!st.is_ok() || got != entries.size()) {
+            return Step::Failed;
         }
-        auto offset_of = [&](uint32_t i) {
-            return source.entries.empty() ? load_u32(entries, size_t{i} * kIndexEntrySize)
-                                          : source.entries[chunk_start + i].record_offset;
-        };
+    } else if (m_source.entries.size() < uint64_t{m_chunk_start} + n) {
+        return Step::Failed;
+    }
+    m_chunk_cards = n;
+    m_run_start = 0;
+    m_run_cards = 0;
+    m_next_in_run = 0;
+    return Step::Card;
+}
 
-        // Runs of neighbouring records, each in one read.
-        for (uint32_t i = 0; i < n;) {
-            const uint64_t at = offset_of(i);
-            uint32_t run = 1;
-            while (i + run < n && run < record_room && offset_of(i + run) == at + uint64_t{run} * r) {
-                ++run;
+RecordWalk::Step RecordWalk::read_run() {
+    const uint32_t r = m_source.record_size;
+    auto offset_of = [&](uint32_t i) {
+        return m_source.entries.empty()
+                   ? load_u32(std::span(m_entry_buffer.get(), size_t{m_chunk_cards} * kIndexEntrySize),
+                              size_t{i} * kIndexEntrySize)
+                   : m_source.entries[m_chunk_start + i].record_offset;
+    };
+    const uint32_t i = m_run_start;
+    const uint64_t at = offset_of(i);
+    uint32_t run = 1;
+    if (m_one_by_one == 0) {
+        while (i + run < m_chunk_cards && run < m_record_room &&
+               offset_of(i + run) == at + uint64_t{run} * r) {
+            ++run;
+        }
+        m_record_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{m_record_room} * 2, m_max_records));
+    } else {
+        --m_one_by_one;
+    }
+    // A run is read without asking about device errors. When it fails, its
+    // cards are read one by one, so that those before a bad spot are handed
+    // out as they would be alone and a device error is put to the user for
+    // the card it stops at.
+    std::span<uint8_t> records(m_record_buffer.get(), size_t{run} * r);
+    FsStatus st = read_some(m_source.records, at, records, run > 1 ? nullptr : m_source.errors, &m_got);
+    if (!st.is_ok() && run > 1) {
+        m_one_by_one = run - 1;
+        run = 1;
+        records = records.first(r);
+        st = read_some(m_source.records, at, records, m_source.errors, &m_got);
+    }
+    if (!st.is_ok()) {
+        return Step::Failed;
+    }
+    m_run_cards = run;
+    m_next_in_run = 0;
+    return Step::Card;
+}
+
+RecordWalk::Step RecordWalk::next(std::span<const uint8_t>* record, uint32_t* card) {
+    if (m_ended) {
+        return *m_ended;
+    }
+    const uint32_t r = m_source.record_size;
+    if (starts_past_end()) {
+        return end_with(Step::End);
+    }
+    if (r == 0) {
+        return end_with(Step::Failed);
+    }
+    if (!m_have_buffers) {
+        // Both buffers are had at once (and given back at the walk's end);
+        // only what a read needs of them is ever touched.
+        try {
+            if (m_source.entries.empty()) {
+                m_entry_buffer =
+                    std::make_unique_for_overwrite<uint8_t[]>(size_t{m_max_entries} * kIndexEntrySize);
             }
-            record_room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{record_room} * 2, max_records));
-            std::span<uint8_t> records(record_buffer.get(), size_t{run} * r);
-            st = read_some(source.records, at, records, source.errors, &got);
-            if (!st.is_ok() && run > 1 && !(st.is_device_error() && source.errors != nullptr)) {
-                // Read them one by one, so that the cards before a bad spot
-                // are examined as they would be alone. (A device error the
-                // user was asked about and cancelled ends the search.)
-                run = 1;
-                records = records.first(r);
-                st = read_some(source.records, at, records, source.errors, &got);
+            m_record_buffer = std::make_unique_for_overwrite<uint8_t[]>(size_t{m_max_records} * r);
+        } catch (const std::bad_alloc&) {
+            return end_with(Step::NoMemory);
+        }
+        m_have_buffers = true;
+    }
+    for (;;) {
+        if (m_next_in_run < m_run_cards) {
+            const uint32_t k = m_next_in_run++;
+            if (m_got < size_t{k + 1} * r) {
+                return end_with(Step::Failed);
             }
-            if (!st.is_ok()) {
-                return SearchStatus::Failed;
+            *record = std::span<const uint8_t>(m_record_buffer.get() + size_t{k} * r, r);
+            *card = m_chunk_start + m_run_start + k;
+            return Step::Card;
+        }
+        // The next run of the entries read, or the next entries.
+        m_run_start += m_run_cards;
+        m_run_cards = 0;
+        m_next_in_run = 0;
+        Step step = Step::Card;
+        if (m_run_start < m_chunk_cards) {
+            step = read_run();
+        } else {
+            m_chunk_start += m_chunk_cards;
+            m_chunk_cards = 0;
+            if (m_chunk_start >= m_source.count) {
+                return end_with(Step::End);
             }
-            for (uint32_t k = 0; k < run; ++k) {
-                if (got < size_t{k + 1} * r) {
-                    return SearchStatus::Failed;
-                }
-                if (query.matches(records.subspan(size_t{k} * r, r))) {
-                    *found = chunk_start + i + k;
+            step = read_entries();
+        }
+        if (step != Step::Card) {
+            return end_with(step);
+        }
+    }
+}
+
+SearchWalk::SearchWalk(const CardSource& source, const SearchQuery& query, uint32_t first,
+                       const SearchLimits& limits)
+    : m_query(query),
+      m_walk(source, first, limits),
+      m_fits(source.record_size != 0 && query.record_size() == source.record_size) {}
+
+SearchStatus SearchWalk::next(uint32_t* found) {
+    if (!m_fits) {
+        return m_walk.starts_past_end() ? SearchStatus::NoMatch : SearchStatus::Failed;
+    }
+    for (;;) {
+        std::span<const uint8_t> record;
+        uint32_t card = 0;
+        switch (m_walk.next(&record, &card)) {
+            case RecordWalk::Step::Card:
+                if (m_query.matches(record)) {
+                    m_record = record;
+                    *found = card;
                     return SearchStatus::Found;
                 }
-            }
-            i += run;
+                break;
+            case RecordWalk::Step::End:
+                return SearchStatus::NoMatch;
+            case RecordWalk::Step::Failed:
+                return SearchStatus::Failed;
+            case RecordWalk::Step::NoMemory:
+                return SearchStatus::NoMemory;
         }
-        chunk_start += n;
     }
-    return SearchStatus::NoMatch;
+}
+
+SearchStatus search_cards(const CardSource& source, const SearchQuery& query, uint32_t first, uint32_t* found,
+                          const SearchLimits& limits) {
+    SearchWalk walk(source, query, first, limits);
+    return walk.next(found);
+}
+
+MatchWalk::MatchWalk(CardFile& file, const CardLayout& query, SearchStart start, const SearchLimits& limits)
+    : m_file(file) {
+    const CardLayout* criteria = query.followed();
+    if (criteria == nullptr) {
+        m_status = SearchStatus::Failed;
+        return;
+    }
+    try {
+        m_query.emplace(*criteria);
+    } catch (const std::bad_alloc&) {
+        m_status = SearchStatus::NoMemory;
+        return;
+    }
+    if (!file.is_open()) {
+        m_status = SearchStatus::NotOpen;
+        return;
+    }
+    const CardCountAndPosition where = file.count_and_position();
+    const uint64_t first = uint64_t{where.position} - 1 + (start == SearchStart::AtCurrent ? 0 : 1);
+    if (first >= where.count) {
+        m_status = SearchStatus::NoMatch;
+        return;
+    }
+    const CardFileReadAccess access = file.read_access();
+    m_source.emplace(CardSource{*access.data, 0, *access.data, where.count, access.record_size, access.errors,
+                                access.index});
+    m_walk.emplace(*m_source, *m_query, static_cast<uint32_t>(first), limits);
+}
+
+SearchStatus MatchWalk::next(uint32_t* card) {
+    if (m_status != SearchStatus::Found) {
+        return m_status;
+    }
+    uint32_t index = 0;
+    const SearchStatus status = m_walk->next(&index);
+    if (status == SearchStatus::Found) {
+        (void)m_file.move(MoveMode::ToNumber, index + 1);
+        *card = index + 1;
+    }
+    return status;
+}
+
+std::span<const uint8_t> MatchWalk::record() const {
+    return m_walk ? m_walk->record() : std::span<const uint8_t>{};
 }
 
 SearchStatus find_next_match(CardFile& file, const CardLayout& query, SearchStart start, uint32_t* card) {
-    const CardLayout* criteria = query.followed();
-    if (criteria == nullptr) {
-        return SearchStatus::Failed;
-    }
-    try {
-        const SearchQuery prepared(*criteria);
-        if (!file.is_open()) {
-            return SearchStatus::NotOpen;
-        }
-        const CardCountAndPosition where = file.count_and_position();
-        const uint64_t first = uint64_t{where.position} - 1 + (start == SearchStart::AtCurrent ? 0 : 1);
-        if (first >= where.count) {
-            return SearchStatus::NoMatch;
-        }
-        const CardFileReadAccess access = file.read_access();
-        const CardSource source{*access.data,  0,           *access.data, where.count, access.record_size,
-                                access.errors, access.index};
-        uint32_t index = 0;
-        const SearchStatus status = search_cards(source, prepared, static_cast<uint32_t>(first), &index);
-        if (status == SearchStatus::Found) {
-            (void)file.move(MoveMode::ToNumber, index + 1);
-            *card = index + 1;
-        }
-        return status;
-    } catch (const std::bad_alloc&) {
-        return SearchStatus::NoMemory;
-    }
+    MatchWalk walk(file, query, start);
+    return walk.next(card);
 }
 
 }  // namespace notionex

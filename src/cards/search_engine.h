@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -108,23 +110,113 @@ struct SearchLimits {
     }
 };
 
+// Reads the records of a card source in card order from a first card on:
+// index entries many at a read, a run of neighbouring records at a read, into
+// buffers kept from one card to the next, so that a walk over the whole file
+// reads each record once however often its caller stops on the way. The
+// buffers are had at the first step and given back when the walk ends.
+class RecordWalk {
+  public:
+    enum class [[nodiscard]] Step : uint8_t{
+        Card,      // `*record` is the next card's, `*card` its 0-based number
+        End,       // no card is left (or `first` was not below the count: nothing is read)
+        Failed,    // a read failed or came up short at this card
+        NoMemory,  // the buffers cannot be had
+    };
+
+    // `source` (its files) must outlive the walk.
+    RecordWalk(const CardSource& source, uint32_t first, const SearchLimits& limits = {});
+    RecordWalk(const RecordWalk&) = delete;
+    RecordWalk& operator=(const RecordWalk&) = delete;
+
+    // The next card's record, valid until the next call. After any step but
+    // Card every later call gives that step again.
+    Step next(std::span<const uint8_t>* record, uint32_t* card);
+    // Whether the first card lay at or beyond the count (nothing is read).
+    bool starts_past_end() const { return m_first >= m_source.count; }
+
+  private:
+    Step read_entries();
+    Step read_run();
+    Step end_with(Step step);
+
+    CardSource m_source;
+    uint32_t m_first;
+    uint32_t m_max_entries, m_max_records;
+    uint32_t m_entry_room, m_record_room;  // the next reads' sizes, growing to the limits
+    std::unique_ptr<uint8_t[]> m_entry_buffer, m_record_buffer;
+    bool m_have_buffers = false;
+    std::optional<Step> m_ended;
+    // The entries read (cards m_chunk_start .. + m_chunk_cards), the run read
+    // (m_run_cards records from entry m_run_start of them, `m_got` bytes
+    // read) and the next record of the run to hand out.
+    uint32_t m_chunk_start, m_chunk_cards = 0;
+    uint32_t m_run_start = 0, m_run_cards = 0, m_next_in_run = 0;
+    size_t m_got = 0;
+    uint32_t m_one_by_one = 0;  // cards after a run that could not be read, to be read alone
+};
+
+// A text search over a card source: the cards matching `query` from a first
+// card on, one after another, each record read once (a RecordWalk).
+class SearchWalk {
+  public:
+    // `source` and `query` must outlive the walk.
+    SearchWalk(const CardSource& source, const SearchQuery& query, uint32_t first,
+               const SearchLimits& limits = {});
+
+    // The first card after the last one found (at the start: at or after
+    // `first`) that matches: Found with `*found` its 0-based number and
+    // record() its bytes. NoMatch when none is left (and when `first` is not
+    // below the count: nothing is read); Failed when a read fails or comes up
+    // short at a card that is to be examined, or the query's record size is
+    // not the source's; NoMemory when the buffers cannot be had. After any
+    // status but Found every later call gives that status again.
+    SearchStatus next(uint32_t* found);
+    // The record of the card last found (empty before the first).
+    std::span<const uint8_t> record() const { return m_record; }
+
+  private:
+    const SearchQuery& m_query;
+    RecordWalk m_walk;
+    bool m_fits;
+    std::span<const uint8_t> m_record;
+};
+
 // Finds the first card at or after `first` (0-based) that matches `query`
-// and sets `*found` to its 0-based number. NoMatch when `first` is not below
-// the count (nothing is read); Failed when a read fails or comes up short at
-// a card that is to be examined, or the query's record size is not the
-// source's; NoMemory when the buffers cannot be had. Nothing is kept between
-// calls.
+// and sets `*found` to its 0-based number: one step of a SearchWalk, whose
+// statuses it gives.
 SearchStatus search_cards(const CardSource& source, const SearchQuery& query, uint32_t first, uint32_t* found,
                           const SearchLimits& limits = {});
 
-// Find next match: looks through the open `file` from its current card
-// (AtCurrent) or the one after it for the first card matching `query` (a
-// placeholder is followed to its attached copy), walking the file's index
-// and reading the records from the card file. On Found, `*card` is its
-// 1-based number and it becomes the current card (it is not read into the
-// card buffer). On every other status the current position is unchanged.
-// Failed for a placeholder without a copy (checked before the file is);
-// NotOpen for a closed file.
+// The walk of find next match over an open card file: from its current card
+// (AtCurrent) or the one after it, the cards matching `query` (a placeholder
+// is followed to its attached copy), walking the file's index and reading the
+// records from the card file, each once however many match. The criteria are
+// taken when the walk is made; the file must not change while it lives.
+class MatchWalk {
+  public:
+    MatchWalk(CardFile& file, const CardLayout& query, SearchStart start, const SearchLimits& limits = {});
+    MatchWalk(const MatchWalk&) = delete;
+    MatchWalk& operator=(const MatchWalk&) = delete;
+
+    // Find next match from the card after the last one found: on Found,
+    // `*card` is its 1-based number, it becomes the current card (it is not
+    // read into the card buffer) and record() holds its bytes. On every other
+    // status the current position is unchanged. Failed for a placeholder
+    // without a copy (checked before the file is); NotOpen for a closed file.
+    SearchStatus next(uint32_t* card);
+    std::span<const uint8_t> record() const;
+
+  private:
+    CardFile& m_file;
+    SearchStatus m_status = SearchStatus::Found;  // anything but Found: what every step gives
+    std::optional<SearchQuery> m_query;
+    std::optional<CardSource> m_source;
+    std::optional<SearchWalk> m_walk;
+};
+
+// Find next match: the first step of a MatchWalk (the position moves only on
+// Found, to the matching card).
 SearchStatus find_next_match(CardFile& file, const CardLayout& query, SearchStart start, uint32_t* card);
 
 }  // namespace notionex

@@ -7,6 +7,7 @@
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
 #include "cards/query_snapshot.h"
+#include "cards/quick_find_index.h"
 #include "cards/search_engine.h"
 #include "common/draft_slot.h"
 #include "common/settings.h"
@@ -132,6 +133,9 @@ struct Program {
     CardLayout ideas_temp = CardLayout::ideas_temp();
     QuerySnapshots snapshots;
     FoundIdeaScreens found_idea_screens;
+    // The quick find's index of the ideas of the file it last showed, kept
+    // from one quick find to the next while that file does not change.
+    QuickFindIndex quick_find_index;
 
     // A path inside the data directory.
     std::string path(const std::string& name) const { return path_join(work_dir, name); }

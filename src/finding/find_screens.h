@@ -59,16 +59,21 @@ extern const MessagePanel kViewingFilesHelp;
 // window.
 std::span<const NamedPanel> finding_panels();
 
-// The engine a search run asks for the next match (find_next_match; a test
+// How a search run asks its walk for the next match (MatchWalk::next; a test
 // puts in one that fails on purpose).
-using FindNextMatch = std::function<SearchStatus(CardFile&, const CardLayout&, SearchStart, uint32_t*)>;
+using FindNextMatch = std::function<SearchStatus(MatchWalk&, uint32_t*)>;
+inline SearchStatus next_match(MatchWalk& walk, uint32_t* card) {
+    return walk.next(card);
+}
 
 // One search run: freezes the criteria of `IDEAS` into the query snapshot on
 // `IDEAS_TEMP` (a snapshot still attached stays the query), walks the whole
-// active file once and fills the match list and the found list in card
-// order, `matches_total` counting every match, also those that found no room.
-// Any status but Found ends the walk; what was found stays listed.
-void run_search(Program& program, FindSession& session, const FindNextMatch& find = find_next_match);
+// active file once (each card's record read once, a found card's taken from
+// the walk into the `IDEAS` card buffer) and fills the match list and the
+// found list in card order, `matches_total` counting every match, also those
+// that found no room. Any status but Found ends the walk; what was found
+// stays listed.
+void run_search(Program& program, FindSession& session, const FindNextMatch& find = next_match);
 
 // The " Sorry, No Match To Your Query " window: "Search for another" empties
 // the criteria and lets go of the snapshot; "Return to the Main Menu" ends the

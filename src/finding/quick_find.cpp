@@ -145,10 +145,10 @@ Line line_of(const std::array<std::string, 4>& texts, const QuickFindHit& hit, s
 // --- The state of the window -----------------------------------------------
 
 struct QuickFind {
-    explicit QuickFind(Program& p) : program(p) {}
+    explicit QuickFind(Program& p) : program(p), index(p.quick_find_index) {}
     Program& program;
-    QuickFindIndex index;
-    uint32_t unread = 0;  // the cards after those in the index, which could not be read
+    QuickFindIndex& index;  // the program's, kept from one quick find to the next
+    uint32_t unread = 0;    // the cards after those in the index, which could not be read
     std::string query;
     std::vector<QuickFindHit> hits;
     int highlighted = 0;  // 0-based line of `hits`
@@ -169,12 +169,14 @@ struct QuickFind {
             return {};
         return quick_find_texts(IdeaCard(program.ideas));
     }
-    // Reads the active file's ideas into the index (the file is open).
+    // Reads the active file's ideas into the index (the file is open). The
+    // index of the quick find before is taken up again while the file is as
+    // it was then; else the file is read anew. A card that cannot be read
+    // ends the list there, and the count says how many were left out (the
+    // next quick find reads the file again).
     void load() {
         unread = 0;
-        // A card that cannot be read ends the list there, and the count says
-        // how many were left out.
-        if (index.load(program.active_card, program.ideas) != CardStatus::Success)
+        if (!index.holds(program.active_card) && index.load(program.active_card) != CardStatus::Success)
             unread = program.active_card.count_and_position().count - index.card_count();
     }
     // Reads the active file again after it was closed, keeping the query and

@@ -154,6 +154,7 @@ void FaultInjectingFileSystem::clear() {
 }
 
 FsStatus FaultInjectingFileSystem::check_read(const std::string& path, uint64_t offset, size_t size) {
+    const std::lock_guard lock(m_checking);
     FsStatus st = check(FsOp::Read, path);
     if (st.is_ok() && applies(path)) {
         for (const uint64_t damaged : m_damaged_bytes) {
@@ -191,6 +192,7 @@ void FaultInjectingFileSystem::count_injected(FsOp op, const std::string& path) 
 }
 
 FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
+    const std::lock_guard lock(m_checking);
     ++m_calls[static_cast<size_t>(op)];
     ++m_total_calls;
     if (!applies(path)) {
@@ -222,6 +224,7 @@ FsStatus FaultInjectingFileSystem::check(FsOp op, const std::string& path) {
 }
 
 FsStatus FaultInjectingFileSystem::check_write(const std::string& path, size_t size, size_t* allowed) {
+    const std::lock_guard lock(m_checking);
     FsStatus st = check(FsOp::Write, path);
     if (!st.is_ok()) {
         *allowed = 0;

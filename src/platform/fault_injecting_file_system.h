@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ inline constexpr size_t kFsOpCount = 15;
 // Queries that return a bool (file_exists, directory_exists) are never failed.
 // A sync failed on a file of a MemoryFileSystem loses what was written to it
 // since its last sync, as a host does (MemoryFileSystem::lose_unsynced_writes).
+// The faults and counts of file calls are kept under a lock, so files handed
+// out may be read from several threads at once (as a big file's parts are);
+// setting faults while they are is not meant.
 class FaultInjectingFileSystem : public FileSystem {
   public:
     static constexpr uint64_t kForever = std::numeric_limits<uint64_t>::max();
@@ -122,6 +126,7 @@ class FaultInjectingFileSystem : public FileSystem {
                           std::unique_ptr<File>* out);
 
     FileSystem& m_base;
+    std::recursive_mutex m_checking;  // held by check, check_read and check_write
     std::array<Rule, kFsOpCount> m_rules{};
     std::array<uint64_t, kFsOpCount> m_calls{};
     uint64_t m_total_calls = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -184,6 +185,48 @@ bool contains_folded(std::span<const uint8_t> haystack, std::span<const uint8_t>
         }
     }
     return false;
+}
+
+size_t find_exact(std::string_view text, std::string_view pattern, size_t from) {
+    const size_t n = text.size(), m = pattern.size();
+    if (m == 0) {
+        return from <= n ? from : std::string_view::npos;
+    }
+    if (m > n || from > n - m) {
+        return std::string_view::npos;
+    }
+    if (m == 1) {
+        const void* at = std::memchr(text.data() + from, pattern[0], n - from);
+        return at == nullptr ? std::string_view::npos
+                             : static_cast<size_t>(static_cast<const char*>(at) - text.data());
+    }
+    const char* t = text.data();
+    const char* p = pattern.data();
+    // A start whose first and last bytes fit is compared in full.
+    const auto fits = [&](size_t i) { return std::memcmp(t + i + 1, p + 1, m - 2) == 0; };
+    size_t i = from;
+#if defined(__x86_64__)
+    const __m128i first = _mm_set1_epi8(p[0]);
+    const __m128i last = _mm_set1_epi8(p[m - 1]);
+    for (; i + m - 1 + 16 <= n; i += 16) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+        auto starts = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+        for (; starts != 0; starts &= starts - 1) {
+            const size_t start = i + static_cast<size_t>(std::countr_zero(starts));
+            if (fits(start)) {
+                return start;
+            }
+        }
+    }
+#endif
+    for (; i + m <= n; ++i) {
+        if (t[i] == p[0] && t[i + m - 1] == p[m - 1] && fits(i)) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace notionex

@@ -354,36 +354,51 @@ TEST_F(FindNextMatchTest, CriteriaSurviveReadingCardsIntoTheIdeasBuffer) {
     EXPECT_EQ(find_next_match(file, ideas_temp, SearchStart::AtCurrent, &card), SearchStatus::Failed);
 }
 
-// search_cards over a file of 700 cards, some of them replaced so that their
-// records lie out of order at the end: every card is found where it is, with
-// tiny reads and with the ordinary ones (more than one read of each kind).
-TEST(SearchCards, FindsEveryCardAcrossReadsAndOutOfOrderRecords) {
-    constexpr uint32_t kCards = 700;
-    MemoryFileSystem fs;
-    auto title_of = [](uint32_t i) {
-        std::string title = std::to_string(i);
-        title.insert(title.begin(), '#');
-        return title + '#';
-    };
-    std::vector<std::string> titles;
-    for (uint32_t i = 0; i < kCards; ++i) {
-        titles.push_back(title_of(i));
+// A file of 700 cards titled "#0#" .. "#699#" (every tenth "~9~", "~19~" ...),
+// some of them replaced (their category "changed") so that their records lie
+// out of order at the end.
+struct OutOfOrderFile {
+    static constexpr uint32_t kCards = 700;
+    static constexpr uint32_t kReplaced[] = {5, 6, 300, 699};
+    static std::string title_of(uint32_t i) {
+        const char mark = i % 10 == 9 ? '~' : '#';
+        std::string title(1, mark);
+        title += std::to_string(i);
+        title += mark;
+        return title;
     }
-    CardLayout layout = CardLayout::ideas();
-    VirtualClock clock(test_moment());
-    CardFile file(fs, clock);
-    ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, "/BIG.CRD", layout), OpenStatus::Success);
-    append_titles(file, layout, titles);
-    const uint32_t replaced[] = {5, 6, 300, 699};
-    for (uint32_t i : replaced) {
-        (void)file.move(MoveMode::ToNumber, i + 1);
-        ASSERT_EQ(file.read(), CardStatus::Success);
-        (void)IdeaCard(layout).set_category("changed");
-        ASSERT_EQ(file.replace(), CardStatus::Success);
-    }
-    const CardFileReadAccess access = file.read_access();
-    const CardSource source{*access.data, 0, *access.data, kCards, access.record_size, nullptr, access.index};
 
+    OutOfOrderFile() {
+        std::vector<std::string> titles;
+        for (uint32_t i = 0; i < kCards; ++i) {
+            titles.push_back(title_of(i));
+        }
+        EXPECT_EQ(file.open(CardOpenMode::OpenOrCreate, "/BIG.CRD", layout), OpenStatus::Success);
+        append_titles(file, layout, titles);
+        for (uint32_t i : kReplaced) {
+            (void)file.move(MoveMode::ToNumber, i + 1);
+            EXPECT_EQ(file.read(), CardStatus::Success);
+            (void)IdeaCard(layout).set_category("changed");
+            EXPECT_EQ(file.replace(), CardStatus::Success);
+        }
+    }
+    CardSource source() {
+        const CardFileReadAccess access = file.read_access();
+        return {*access.data, 0, *access.data, kCards, access.record_size, nullptr, access.index};
+    }
+
+    MemoryFileSystem mem;
+    FaultInjectingFileSystem fs{mem};
+    CardLayout layout = CardLayout::ideas();
+    VirtualClock clock{test_moment()};
+    CardFile file{fs, clock};
+};
+
+// search_cards finds every card where it is, with tiny reads and with the
+// ordinary ones (more than one read of each kind).
+TEST(SearchCards, FindsEveryCardAcrossReadsAndOutOfOrderRecords) {
+    OutOfOrderFile big;
+    const CardSource source = big.source();
     const SearchLimits limits[] = {{3, 2 * 1820}, {}};
     const uint32_t targets[] = {0, 1, 2, 3, 4, 5, 6, 7, 255, 256, 300, 575, 576, 577, 698, 699};
     for (const auto& limit : limits) {
@@ -391,12 +406,77 @@ TEST(SearchCards, FindsEveryCardAcrossReadsAndOutOfOrderRecords) {
             SCOPED_TRACE(std::to_string(limit.index_entries) + " entries a read, card " +
                          std::to_string(target));
             CardLayout query = CardLayout::ideas();
-            (void)IdeaCard(query).set_title(title_of(target));
+            (void)IdeaCard(query).set_title(OutOfOrderFile::title_of(target));
             const SearchQuery criteria(query);
             uint32_t found = 0;
             ASSERT_EQ(search_cards(source, criteria, 0, &found, limit), SearchStatus::Found);
             EXPECT_EQ(found, target);
             EXPECT_EQ(search_cards(source, criteria, target + 1, &found, limit), SearchStatus::NoMatch);
+        }
+    }
+}
+
+// A walk over a file where most cards match gives the cards that a search
+// from each match on finds, one by one, and reads each record once: one read
+// a run of neighbouring records, not one a match.
+TEST(SearchWalk, ADenseFileGivesEveryMatchReadingEachRecordOnce) {
+    OutOfOrderFile big;
+    const CardSource source = big.source();
+    // Nine cards in ten.
+    CardLayout query = CardLayout::ideas();
+    (void)IdeaCard(query).set_title("#");
+    const SearchQuery criteria(query);
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < OutOfOrderFile::kCards; ++i) {
+        if (i % 10 != 9) {
+            expected.push_back(i);
+        }
+    }
+    struct Case {
+        const char* what;
+        SearchLimits limits;
+        uint32_t first;
+    };
+    const Case cases[] = {
+        {"tiny reads", {3, 2 * 1820}, 0},
+        {"ordinary reads", {}, 0},
+        {"the whole file's reads", SearchLimits::whole_file(), 0},
+        {"from card 300", SearchLimits::whole_file(), 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> one_by_one;
+        uint32_t found = 0;
+        for (uint32_t from = c.first;
+             search_cards(source, criteria, from, &found, c.limits) == SearchStatus::Found;
+             from = found + 1) {
+            one_by_one.push_back(found);
+        }
+        EXPECT_EQ(one_by_one,
+                  std::vector<uint32_t>(std::lower_bound(expected.begin(), expected.end(), c.first),
+                                        expected.end()));
+
+        const uint64_t reads_before = big.fs.calls(FsOp::Read);
+        SearchWalk walk(source, criteria, c.first, c.limits);
+        std::vector<uint32_t> walked;
+        SearchStatus status;
+        while ((status = walk.next(&found)) == SearchStatus::Found) {
+            walked.push_back(found);
+            // The record handed out is the card found.
+            ASSERT_EQ(walk.record().size(), IdeaCard::kSize);
+            std::vector<uint8_t> bytes(walk.record().begin(), walk.record().end());
+            EXPECT_EQ(IdeaCard(std::span<uint8_t, IdeaCard::kSize>(bytes)).title(),
+                      OutOfOrderFile::title_of(found));
+        }
+        EXPECT_EQ(status, SearchStatus::NoMatch);
+        EXPECT_EQ(walk.next(&found), SearchStatus::NoMatch) << "the end stays the end";
+        EXPECT_EQ(walked, one_by_one);
+        if (c.limits.first_records == UINT32_MAX) {
+            // Runs of 72 records, and each replaced card read alone, between
+            // two runs of the others.
+            const uint64_t cards = OutOfOrderFile::kCards - c.first;
+            const uint64_t runs = (cards + 71) / 72 + 2 * std::size(OutOfOrderFile::kReplaced);
+            EXPECT_LE(big.fs.calls(FsOp::Read) - reads_before, runs);
         }
     }
 }

@@ -240,6 +240,53 @@ TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     EXPECT_EQ(shown, "");
 }
 
+// The quick find keeps its index while the file is as it was: opened again
+// unchanged it does not read the cards (a card that has since become
+// unreadable goes unnoticed, as it is not read), and after a change made by
+// another program it reads the file again and shows the change.
+TEST(QuickFind, OpenedAgainItReadsOnlyAChangedFile) {
+    MemoryFileSystem mem;
+    ASSERT_TRUE(mem.create_directories("/d").is_ok());
+    VirtualClock clock(testing::test_moment());
+    constexpr uint32_t kCards = 300;
+    testing::write_ideas(mem, "/d/IDEAS.CRD", kCards, [](uint32_t i, IdeaCard& card) {
+        EXPECT_TRUE(card.set_category("Work"));
+        EXPECT_TRUE(card.set_title("idea " + std::to_string(i + 1)));
+    });
+    FaultInjectingFileSystem fs(mem);
+    testing::ScriptedPresenter presenter;
+    Display display(presenter);
+    presenter.attach(&display.frame_buffer());
+    Program program(display, fs, clock, "/d");
+    program.active_file = "IDEAS   .CRD";
+    std::vector<std::string> shown;
+    // Types `query`, notes the count the window then shows, and closes it;
+    // the main menu's reset closes the file.
+    const auto quick_find = [&](const std::string& query, const std::string& count) {
+        presenter.text(query);
+        presenter.then(
+            [&, count] { shown.push_back(text_mismatch(display.frame_buffer(), count_line(count))); });
+        presenter.key(Key::Esc);
+        (void)run_quick_find(program);
+        (void)program.active_card.close();
+    };
+    quick_find("zebra", "0 of 300 ideas");
+    // Card 200's record cannot be read from now on: a load would stop there.
+    fs.fail_reads_of_byte(26 + 3748 + 199 * 1820 + 100);
+    quick_find("zebra", "0 of 300 ideas");
+    quick_find("idea 2", "111 of 300 ideas");
+    fs.clear();
+    {
+        CardLayout layout = CardLayout::ideas();
+        CardFile other(mem, clock);
+        ASSERT_EQ(other.open(CardOpenMode::OpenExisting, "/d/IDEAS.CRD", layout), OpenStatus::Success);
+        testing::append_titles(other, layout, {"a zebra crossing"});
+        ASSERT_EQ(other.close(), CloseStatus::Success);
+    }
+    quick_find("zebra", "1 of 301 ideas");
+    EXPECT_EQ(shown, std::vector<std::string>(4, ""));
+}
+
 // On a file that can only be read, Ctrl+E says so in a panel instead of
 // opening the edit screen, and the quick find is there again after it.
 TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {

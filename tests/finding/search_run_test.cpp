@@ -9,6 +9,7 @@
 #include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/memory_file_system.h"
 
 namespace notionex {
@@ -41,10 +42,12 @@ struct RunFixture {
     }
 
     MemoryFileSystem mem;
+    // The program's files go through it, which counts the reads.
+    FaultInjectingFileSystem counted{mem};
     testing::ScriptedPresenter presenter;
     VirtualClock clock{DateTime{1992, 3, 14, 6, 9, 0, 0, 0}};
     Display display{presenter};
-    Program program{display, mem, clock, "/d"};
+    Program program{display, counted, clock, "/d"};
     FindSession session{FindPurpose::View};
 };
 
@@ -136,9 +139,9 @@ TEST(SearchRun, AFailingEngineEndsTheRunKeepingWhatWasFound) {
             write_ideas(f.mem, kPath, kIdeas);
             f.open();
             int calls = 0;
-            auto engine = [&](CardFile& file, const CardLayout& query, SearchStart start, uint32_t* card) {
+            auto engine = [&](MatchWalk& walk, uint32_t* card) {
                 if (calls++ < found_before)
-                    return find_next_match(file, query, start, card);
+                    return walk.next(card);
                 return failure;
             };
             ASSERT_TRUE(f.criteria().set_month_name("June"));
@@ -170,6 +173,30 @@ TEST(SearchRun, MoreMatchesThanLinesAreAllCounted) {
     EXPECT_EQ(f.program.match_list.at(310), 619u);
     EXPECT_EQ(left_out_note(300, 310, "matches"), "Only 300 of 310 matches listed.");
     EXPECT_EQ(left_out_note(300, 300, "matches"), "");
+}
+
+// A run where nearly every card matches reads each card once: a read a run
+// of neighbouring records (72 of them), not a search and a read of the card a
+// match. Each line is the card it names.
+TEST(SearchRun, ADenseFileIsReadOnceWhateverTheMatches) {
+    RunFixture f;
+    constexpr uint32_t kCards = 1000;
+    write_ideas(f.mem, kPath, kCards, [](uint32_t i, IdeaCard& card) {
+        EXPECT_TRUE(card.set_category("Cat " + std::to_string(i + 1)));
+        EXPECT_TRUE(card.set_title(i % 50 == 7 ? "other" : "idea " + std::to_string(i + 1)));
+    });
+    f.open();
+    ASSERT_TRUE(f.criteria().set_title("IDEA"));
+    const uint64_t reads = f.counted.calls(FsOp::Read);
+    run_search(f.program, f.session);
+    EXPECT_LE(f.counted.calls(FsOp::Read) - reads, (kCards + 71) / 72);
+    EXPECT_EQ(f.session.matches_total, kCards - kCards / 50);
+    ASSERT_EQ(f.program.found_list.line_count(), 300);
+    EXPECT_EQ(f.program.match_list.at(8), 9u);
+    EXPECT_EQ(f.program.found_list.line(8), "Cat 9" + std::string(19 + 5, ' ') + "idea 9");
+    EXPECT_EQ(f.program.match_list.at(500), 511u);
+    // The buffer holds the last card found, as a read of it would.
+    EXPECT_EQ(IdeaCard(f.program.ideas).title(), "idea 1000");
 }
 
 // Card numbers past 32,767 name the right card.

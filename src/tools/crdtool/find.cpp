@@ -72,12 +72,13 @@ int cmd_find(const std::string& path, const Json& criteria) {
                                 *opened->file,    static_cast<uint32_t>(uint64_t{count} * (k + 1) / parts),
                                 im.record_size(), nullptr,
                                 im.index};
-        // Every card is looked at, so each search starts with its largest pieces.
-        const SearchLimits limits = SearchLimits::whole_file();
+        // Every card is looked at, so the walk reads its largest pieces from
+        // the start, and it goes on from where it stopped at each match: each
+        // record is read once however many match.
+        SearchWalk walk(source, prepared, part.next, SearchLimits::whole_file());
         uint32_t card = 0;
         try {
-            while ((part.status = search_cards(source, prepared, part.next, &card, limits)) ==
-                   SearchStatus::Found) {
+            while ((part.status = walk.next(&card)) == SearchStatus::Found) {
                 part.cards.push_back(card);
                 part.next = card + 1;
             }

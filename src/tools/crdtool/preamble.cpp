@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <thread>
 
 #include "cards/card_text.h"
 #include "cards/repair_outlook.h"
@@ -203,12 +202,6 @@ std::optional<OpenedImage> readable(const std::string& path, std::string* error)
                   << " (crdtool repair writes them back)\n";
     }
     return opened;
-}
-
-unsigned side_by_side_parts(size_t cards) {
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    const auto parts = static_cast<unsigned>(std::min<size_t>(cards / kCardsPerPart, kMostParts));
-    return cards < kCardsPerPart ? 1 : std::min(processors, parts);
 }
 
 std::string unreadable_card(const std::string& path, const std::string& error) {

@@ -26,6 +26,7 @@
 
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
+#include "cards/side_by_side.h"
 #include "platform/file_problem.h"
 #include "platform/file_system.h"
 #include "platform/shown_text.h"
@@ -169,14 +170,6 @@ std::string date_text(std::string date, std::string month, int day, int year);
 // Records read at a time when walking every card: the memory used stays the
 // same whatever the size of the file.
 constexpr uint32_t kRecordsPerRead = 512;
-
-// A walk over every card of a big file is shared out among a few threads on
-// as many processors: a file of fewer than kCardsPerPart cards is walked in
-// one, a bigger one in at most kMostParts parts of at least kCardsPerPart
-// cards each (never more parts than processors).
-constexpr uint32_t kCardsPerPart = 8192;
-constexpr unsigned kMostParts = 4;
-unsigned side_by_side_parts(size_t cards);
 
 // What a walk over every card came to: whether every card was read (else
 // `error` names the first that could not be, the cards before it having been
