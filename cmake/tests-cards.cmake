@@ -70,4 +70,4 @@ endif()
 add_test(NAME syncthing_round_trip
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cards/syncthing_round_trip.sh
                  $<TARGET_FILE:notionex-headless> $<TARGET_FILE:crdtool>)
-set_tests_properties(syncthing_round_trip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 150)
+set_tests_properties(syncthing_round_trip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 140)

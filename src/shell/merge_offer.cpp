@@ -3,6 +3,8 @@
 #include "shell/merge_offer.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "cards/conflict_copies.h"
 #include "cards/trash.h"
@@ -41,8 +43,16 @@ constexpr std::string_view kAdvice[] = {
 constexpr std::string_view kNothingChanged = "Nothing has been changed: the copies stay where they are.";
 constexpr std::string_view kMergeAgain = "The copies stay where they are: merge again to finish.";
 
+std::string formatted(const char* format, va_list args) {
+    char line[256];
+    std::vsnprintf(line, sizeof line, format, args);
+    return line;
+}
+
 std::string ideas_text(uint32_t n) {
-    return std::to_string(n) + (n == 1 ? " idea" : " ideas");
+    char text[24];
+    std::snprintf(text, sizeof text, n == 1 ? "%u idea" : "%u ideas", n);
+    return text;
 }
 
 // The lines of a panel, each cut to the room; an empty line is a gap.
@@ -57,6 +67,21 @@ class Lines {
     void add_name(std::string_view name) {
         const Font* f = &font(kFont);
         add(std::string(kIndent) + std::string(end_that_fits(f, name, kRoom - text_width(*f, kIndent))));
+    }
+    // A line made from a printf format: its words stay whole in the program
+    // (a short text copied into a string may be cut into the immediates of
+    // the code, where the package's check reads the pieces as misspelt).
+    [[gnu::format(printf, 2, 3)]] void addf(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        add(formatted(format, args));
+        va_end(args);
+    }
+    [[gnu::format(printf, 2, 3)]] void add_namef(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        add_name(formatted(format, args));
+        va_end(args);
     }
     void gap() { add(""); }
     // The panel of these lines with its buttons at column `col`.
@@ -112,8 +137,10 @@ MessagePanel merge_question(std::string_view shown_file, const std::vector<std::
                             MergePanelTexts& h) {
     Lines lines(h);
     const size_t n = copies.size();
-    lines.add(n == 1 ? std::string("This idea file has a conflict copy beside it:")
-                     : "This idea file has " + std::to_string(n) + " conflict copies beside it:");
+    if (n == 1)
+        lines.add("This idea file has a conflict copy beside it:");
+    else
+        lines.addf("This idea file has %zu conflict copies beside it:", n);
     lines.add_name(without_filler_blanks(shown_file));
     lines.gap();
     lines.add(kMadeThem);
@@ -122,7 +149,7 @@ MessagePanel merge_question(std::string_view shown_file, const std::vector<std::
     for (size_t i = 0; i < shown; ++i)
         lines.add_name(copy_name(copies[i]));
     if (shown < n)
-        lines.add_name("... and " + std::to_string(n - shown) + " more");
+        lines.add_namef("... and %zu more", n - shown);
     lines.gap();
     for (const std::string_view line : kAdvice)
         lines.add(line);
@@ -140,7 +167,7 @@ MessagePanel merge_report_panel(std::string_view shown_file, const MergeReport& 
         lines.add("The copies could not be merged into");
         lines.add_name(file);
         lines.gap();
-        lines.add(dos_shown(merge_problem_text(r)) + ".");
+        lines.addf("%s.", dos_shown(merge_problem_text(r)).c_str());
         lines.add(r.status == MergeStatus::CannotOpenFile ? kNothingChanged : kMergeAgain);
     } else {
         uint32_t added = 0, left_out = r.taken_out;
@@ -151,36 +178,35 @@ MessagePanel merge_report_panel(std::string_view shown_file, const MergeReport& 
         lines.add("The copies were merged into");
         lines.add_name(file);
         lines.gap();
-        lines.add("Added: " + ideas_text(added) + ".");
+        lines.addf("Added: %s.", ideas_text(added).c_str());
         if (left_out != 0)
-            lines.add("Deleted on another machine, left out: " + ideas_text(left_out) +
-                      " (the trash keeps them).");
+            lines.addf("Deleted on another machine, left out: %s (the trash keeps them).",
+                       ideas_text(left_out).c_str());
         const size_t n = r.changed_on_both.size();
         if (n != 0) {
-            lines.add("Changed on both machines, both versions kept: " +
-                      ideas_text(static_cast<uint32_t>(n)) + ",");
+            lines.addf("Changed on both machines, both versions kept: %s,",
+                       ideas_text(static_cast<uint32_t>(n)).c_str());
             const size_t shown = n <= kShownNames ? n : kShownNames - 1;
             for (size_t i = 0; i < shown; ++i) {
                 const ChangedOnBoth& c = r.changed_on_both[i];
-                lines.add_name("numbers " + std::to_string(c.kept) + " and " + std::to_string(c.other) +
-                               ": " + c.title);
+                lines.add_namef("numbers %u and %u: %s", c.kept, c.other, c.title.c_str());
             }
             if (shown < n)
-                lines.add_name("... and " + std::to_string(n - shown) + " more");
+                lines.add_namef("... and %zu more", n - shown);
         }
         // The copies that stay, named up to a few.
         size_t stayed = 0;
         for (const CopyMerge& c : r.copies) {
             if (c.outcome == CopyOutcome::Merged || ++stayed > 2)
                 continue;
-            lines.add(c.merged() ? "Merged, but it stays where it is (" + dos_shown(c.reason) + "):"
-                                 : "Not merged (" + dos_shown(c.reason) + "):");
+            lines.addf(c.merged() ? "Merged, but it stays where it is (%s):" : "Not merged (%s):",
+                       dos_shown(c.reason).c_str());
             lines.add_name(copy_name(c.copy));
         }
         if (stayed > 2)
-            lines.add("... and " + std::to_string(stayed - 2) + " more copies that stay where they are.");
+            lines.addf("... and %zu more copies that stay where they are.", stayed - 2);
         lines.gap();
-        lines.add("The file now holds " + ideas_text(r.cards) + ".");
+        lines.addf("The file now holds %s.", ideas_text(r.cards).c_str());
     }
     const MessagePanel panel = lines.panel(kReportCol, 1);
     h.faces[0] = {continue_face(panel.buttons.row, kReportCol)};
@@ -237,7 +263,7 @@ std::span<const NamedPanel> merge_offer_panels() {
         panels[2] = merge_report_panel(file, merged, holders[2]);
         MergeReport refused;
         refused.status = MergeStatus::CannotOpenFile;
-        refused.reason = "in use by another program";
+        refused.reason = std::string(to_string(FileProblem::InUse));
         panels[3] = merge_report_panel(file, refused, holders[3]);
         MergeReport unwritten;
         unwritten.status = MergeStatus::CannotWrite;

@@ -10,9 +10,9 @@
 # program, opening the file, offers to merge it, and Merge now gives both
 # machines every idea once, the copy gone to the trash folder.
 #
-# Every wait is bounded (the whole run takes well under two minutes); the
-# instances are stopped by their pids however the test ends. HOME and every
-# folder of Syncthing's lie in the test's own temporary folder. Without
+# Every wait is bounded, and all of them together by 110 s (a run takes about
+# 6 s); the instances are stopped by their pids however the test ends. HOME
+# and every folder of Syncthing's lie in the test's own temporary folder. Without
 # syncthing the test says why and is skipped, or fails under CI (CI=true).
 #
 # Usage: syncthing_round_trip.sh NOTIONEX_HEADLESS CRDTOOL
@@ -38,7 +38,7 @@ stop_instances() {
         kill "$pid" 2>/dev/null || true
     done
     for pid in "${pids[@]}"; do
-        # Bounded: a instance that does not stop within 10 s is killed.
+        # Bounded: an instance that does not stop within 10 s is killed.
         for _ in $(seq 100); do
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.1
@@ -82,11 +82,16 @@ free_port() {
     fail "no free port found on 127.0.0.1"
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
+# The whole run is bounded too: no wait goes past this.
+deadline=$((SECONDS + 110))
+
+# Waits up to $1 seconds (and never past the deadline) for the command after
+# it to succeed.
 wait_for() {
     local seconds=$1
     shift
     local end=$((SECONDS + seconds))
+    [ "$end" -le "$deadline" ] || end=$deadline
     while ! "$@"; do
         [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.25
