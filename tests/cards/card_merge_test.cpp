@@ -123,8 +123,9 @@ class TwoSides {
     }
 
     // Applies the steps to the file at `path`; `origin` is where the trash
-    // says a deleted card came from.
-    void change(const std::string& path, const std::vector<std::string>& steps, const std::string& origin) {
+    // `trash` says a deleted card came from.
+    void change(const std::string& path, const std::vector<std::string>& steps, const std::string& origin,
+                const std::string& trash = kTrash) {
         CardLayout layout = CardLayout::ideas();
         CardFile file(fs, clock);
         ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
@@ -148,7 +149,7 @@ class TwoSides {
                 if (step[0] == '-') {
                     CardStamp stamp;
                     ASSERT_EQ(file.read_stamp(&stamp), CardStatus::Success);
-                    ASSERT_TRUE(put_in_trash(fs, clock, kTrash, layout.buffer(), stamp, origin).ok());
+                    ASSERT_TRUE(put_in_trash(fs, clock, trash, layout.buffer(), stamp, origin).ok());
                 }
                 ASSERT_EQ(file.remove(), CardStatus::Success);
             }
@@ -247,6 +248,20 @@ TEST(Merge, TheRulesByStampInATable) {
         EXPECT_EQ(second.copies[0].added + second.copies[0].changed_on_both + second.taken_out, 0u);
         EXPECT_EQ(t.bytes_of(kFile), merged);
     }
+}
+
+// Both machines deleted while apart, so the engine left a conflict copy of the
+// trash and of its origins too: the deletions of both count.
+TEST(Merge, DeletionsInAConflictCopyOfTheTrashCountToo) {
+    TwoSides t;
+    t.change(kFile, {"-B"}, kFile);
+    t.change(kCopy, {"-C"}, kOtherMachinesFile, "/d/TRASH.sync-conflict-20270103-211230-32BBNQQ.CRD");
+    ASSERT_TRUE(t.fs.file_exists("/d/TRASH.sync-conflict-20270103-211230-32BBNQQ.NXT"));
+    const MergeReport r = t.merge({kCopy});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.copies[0].not_brought_back, 1u);
+    EXPECT_EQ(r.taken_out, 1u);
+    EXPECT_EQ(testing::titles_in(t.fs, kFile), (std::vector<std::string>{"A"}));
 }
 
 TEST(Merge, TheReportNamesBothVersionsOfACardEditedOnBothSides) {
