@@ -36,7 +36,8 @@ if(NOTIONEX_CLANGXX)
     # The whole card layer and the parts of the platform it stands on (no display).
     file(GLOB card_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.cpp)
     set(card_fuzz_platform
-        src/platform/atomic_replace.cpp src/platform/big_buffer.cpp src/platform/clock.cpp src/platform/file_system.cpp
+        src/platform/atomic_replace.cpp src/platform/big_buffer.cpp src/platform/clock.cpp
+        src/platform/file_copy.cpp src/platform/file_system.cpp src/platform/machine.cpp
         src/platform/memory_file_system.cpp src/platform/multi_line_text.cpp src/platform/text_scan.cpp
         tests/cards/fuzz/card_file_fuzz.cpp)
     list(TRANSFORM card_fuzz_platform PREPEND ${CMAKE_SOURCE_DIR}/)

@@ -1,8 +1,10 @@
 #include "cards/card_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "cards/card_file_leftovers.h"
 #include "platform/atomic_replace.h"
@@ -42,6 +44,16 @@ uint64_t stamp_key(const CardStamp& stamp) {
 
 }  // namespace
 
+std::string holder_time_text(const DateTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.year, t.month, t.day, t.hour, t.minute);
+    return text;
+}
+
+std::string held_elsewhere_sentence(const WorkIndexHolder& holder) {
+    return "open on the machine " + holder.machine.host_name + " since " + holder_time_text(holder.since);
+}
+
 CardFile::CardFile(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors)
     : m_fs(fs), m_clock(clock), m_errors(errors) {}
 
@@ -80,6 +92,8 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
     m_recovery = RecoveryReport{};
     m_problem = FileProblem::None;
     m_reason.clear();
+    m_held_elsewhere.reset();
+    const bool take_over = std::exchange(m_take_over, false);
     try {
         // Leftovers of programs that stopped: beside the name, and beside the
         // file it links to, where rebuilt files are made. A file only read
@@ -120,7 +134,7 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
             case CardOpenMode::OpenOrCreate:
                 // Only a missing file is created: an existing one that cannot be
                 // read is reported, never replaced.
-                st = open_existing(path, layout, mode);
+                st = open_existing(path, layout, mode, take_over);
                 if (st == OpenStatus::NotFound) {
                     m_problem = FileProblem::None;
                     st = create_empty(path, layout, ReplaceExisting::No);
@@ -129,7 +143,7 @@ OpenStatus CardFile::open(CardOpenMode mode, const std::string& path, CardLayout
             case CardOpenMode::OpenExisting:
             case CardOpenMode::OpenWithFileLayout:
             case CardOpenMode::ReadOnly:
-                st = open_existing(path, layout, mode);
+                st = open_existing(path, layout, mode, take_over);
                 break;
         }
         if (st != OpenStatus::Success) {
@@ -160,7 +174,8 @@ OpenStatus CardFile::create_empty(const std::string& path, CardLayout& layout, R
     return take_up(path, std::move(built.file), layout, &layout, false, CheckCards::No);
 }
 
-OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode) {
+OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode,
+                                   bool take_over) {
     const bool use_file_layout = mode == CardOpenMode::OpenWithFileLayout;
     const bool read_only = mode == CardOpenMode::ReadOnly;
     const CardLayout* expected = use_file_layout ? nullptr : &layout;
@@ -198,6 +213,22 @@ OpenStatus CardFile::open_existing(const std::string& path, CardLayout& layout, 
     }
     if (!image.left_open) {
         return take_up(path, std::move(data), layout, expected, use_file_layout, CheckCards::Yes, &image);
+    }
+    // A work index that a sync engine brought from another machine, where
+    // the file may still be open: recovering it here would fork the file.
+    if (image.work_index_holder && !take_over) {
+        const WorkIndexHolder& holder = *image.work_index_holder;
+        switch (judge_work_index_holder(holder, *m_machine)) {
+            case HolderIs::ThisProgramGone:
+                break;
+            case HolderIs::ThisProgramLive:
+                m_problem = FileProblem::InUse;
+                return OpenStatus::InUse;
+            case HolderIs::OtherMachine:
+                m_held_elsewhere = holder;
+                m_reason = held_elsewhere_sentence(holder);
+                return OpenStatus::HeldElsewhere;
+        }
     }
     // The cards are checked before anything is written: an inconsistent file
     // is refused as it is.
@@ -288,6 +319,7 @@ FsStatus CardFile::make_work_index() {
     FileAttributes attributes;
     const bool has_attributes = m_fs.attributes(m_path, &attributes).is_ok();
     const auto owner = work_index_owner(path_basename(m_path));
+    const auto holder = encode_work_index_holder({m_machine->id(), m_machine->this_process(), m_clock.now()});
     // Cards appended for close to commit are not in it: their records are
     // not durable yet, and the change that journals them names them.
     const std::span<const IndexEntry> index = std::span(m_index).first(
@@ -339,7 +371,7 @@ FsStatus CardFile::make_work_index() {
                             return run_with_retry(m_errors.get(),
                                                   [&] { return made.index->write_at(offset, bytes); });
                         },
-                        0, index, owner);
+                        0, index, owner, holder);
                     if (written.is_ok() && has_attributes && !attributes_set) {
                         (void)made.index->set_attributes(attributes);
                         (void)made.journal->set_attributes(attributes);
@@ -514,6 +546,9 @@ FsStatus CardFile::mark_open() {
     }
     if (m_marked_open) {
         return FsStatus::ok();
+    }
+    if (m_before_first_change && !m_needs_write_back && !m_index.empty()) {
+        m_before_first_change(m_path, *m_data);
     }
     // From here on the header on disk may name the work index file, so close
     // must write the index back whatever happens next.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -15,8 +16,15 @@
 #include "platform/device_error_handler.h"
 #include "platform/file_problem.h"
 #include "platform/file_system.h"
+#include "platform/machine.h"
 
 namespace notionex {
+
+// "open on the machine HOST since 2027-01-04 09:26", for a file that open
+// refused with HeldElsewhere.
+std::string held_elsewhere_sentence(const WorkIndexHolder& holder);
+// "2027-01-04 09:26".
+std::string holder_time_text(const DateTime& t);
 
 // What a reader that walks the cards itself (the search engine) needs of an
 // open card file.
@@ -94,6 +102,28 @@ class CardFile {
     CardFile& operator=(const CardFile&) = delete;
 
     void set_device_error_handler(DeviceErrorHandler* errors) { m_errors.set_inner(errors); }
+    // The machine this program runs on (Machine::real() unless set), which
+    // the work index files record as their holder and which open judges the
+    // holder of a file left open by (judge_work_index_holder). `machine` must
+    // outlive the handle.
+    void set_machine(Machine& machine) { m_machine = &machine; }
+    // Other machines: a file left open whose work index another machine holds
+    // (a sync engine carried it over; the file may still be open there) is
+    // never recovered by open, which refuses it with HeldElsewhere, writing
+    // nothing, and held_elsewhere() names the machine and the time. ReadOnly
+    // opens it to be read, as it would be recovered. After this call the next
+    // open (only that one) takes such a file over instead: recovers it as one
+    // left open here, for a machine that is gone. A work index of a program
+    // of this machine that still runs is InUse.
+    void take_over_next_open() { m_take_over = true; }
+    const std::optional<WorkIndexHolder>& held_elsewhere() const { return m_held_elsewhere; }
+    // Called before the first change of each open of a file that holds
+    // cards (before the header on disk is marked open) with the file's path
+    // and the open file, unchanged since it was opened: daily copies are made
+    // there (an empty file has nothing worth a copy). Null: none.
+    // What it does is no part of the change, which goes on whatever happens.
+    using BeforeFirstChange = std::function<void(const std::string& path, File& data)>;
+    void set_before_first_change(BeforeFirstChange before) { m_before_first_change = std::move(before); }
     // What the next opens do with a symbolic link at the file's name:
     // FollowLink (the default: a user's file may be a link they made) or
     // RefuseLink (the program's own files, such as the trash): the open fails
@@ -244,7 +274,7 @@ class CardFile {
     CardStatus append_with(const CardStamp* wanted);
     AtLink at_link() const { return m_at_name == AtName::RefuseLink ? AtLink::ReplaceLink : AtLink::Follow; }
     OpenStatus create_empty(const std::string& path, CardLayout& layout, ReplaceExisting replace);
-    OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode);
+    OpenStatus open_existing(const std::string& path, CardLayout& layout, CardOpenMode mode, bool take_over);
     // Takes up the open, locked card file `data` (whose image is read from it
     // afresh unless given) as this handle's file and makes its work index.
     // Files that came from outside have their cards checked (card_file_faults);
@@ -322,6 +352,10 @@ class CardFile {
     // the work file a request may be on.
     mutable DeviceErrorsFor m_errors;
     AtName m_at_name = AtName::FollowLink;
+    Machine* m_machine = &Machine::real();
+    bool m_take_over = false;
+    std::optional<WorkIndexHolder> m_held_elsewhere;
+    BeforeFirstChange m_before_first_change;
 
     std::unique_ptr<File> m_data;  // locked while open
     WorkFiles m_work;              // none until the first change

@@ -70,7 +70,8 @@ void decode_index_entries(std::span<const uint8_t> in, std::span<IndexEntry> out
 }
 
 FsStatus write_index_area(const WriteAt& write, uint64_t offset, std::span<const IndexEntry> entries,
-                          std::span<const uint8_t> behind) {
+                          std::span<const uint8_t> behind, std::span<const uint8_t> password_block) {
+    assert(password_block.size() <= kPasswordBlockSize);
     const size_t tail = kIndexTrailerSize + behind.size();
     std::vector<uint8_t> piece(std::min(entries.size(), kIndexPieceEntries) * kIndexEntrySize + tail);
     size_t done = 0;
@@ -85,6 +86,8 @@ FsStatus write_index_area(const WriteAt& write, uint64_t offset, std::span<const
             std::fill_n(piece.begin() + static_cast<ptrdiff_t>(length), kIndexTrailerSize, uint8_t{0});
             store_u32(piece, length, kIndexMarker);
             store_u32(piece, length + 4, kIndexMarker);
+            std::copy(password_block.begin(), password_block.end(),
+                      piece.begin() + static_cast<ptrdiff_t>(length + 8));
             std::copy(behind.begin(), behind.end(),
                       piece.begin() + static_cast<ptrdiff_t>(length + kIndexTrailerSize));
             length += tail;
@@ -102,6 +105,53 @@ std::array<uint8_t, kWorkIndexOwnerSize> work_index_owner(const std::string& fil
     std::copy(kWorkIndexOwnerMagic.begin(), kWorkIndexOwnerMagic.end(), out.begin());
     std::copy_n(file_name.begin(), std::min(file_name.size(), kWorkIndexOwnerNameSize - 1), out.begin() + 4);
     return out;
+}
+
+std::array<uint8_t, kPasswordBlockSize> encode_work_index_holder(const WorkIndexHolder& holder) {
+    std::array<uint8_t, kPasswordBlockSize> out{};
+    std::copy(kWorkIndexHolderMagic.begin(), kWorkIndexHolderMagic.end(), out.begin());
+    std::copy(holder.machine.boot_id.begin(), holder.machine.boot_id.end(), out.begin() + 4);
+    store_u32(out, 20, holder.process.pid);
+    store_u64(out, 24, holder.process.start_ticks);
+    const DateTime& t = holder.since;
+    store_u16(out, 32, static_cast<uint16_t>((t.year - 1980) * 512 + t.month * 32 + t.day));
+    store_u16(out, 34, static_cast<uint16_t>(t.hour * 2048 + t.minute * 32 + t.second / 2));
+    const std::string& host = holder.machine.host_name;
+    std::copy_n(host.begin(), std::min(host.size(), kWorkIndexHostNameSize), out.begin() + 36);
+    return out;
+}
+
+std::optional<WorkIndexHolder> decode_work_index_holder(std::span<const uint8_t, kPasswordBlockSize> block) {
+    if (!std::equal(kWorkIndexHolderMagic.begin(), kWorkIndexHolderMagic.end(), block.begin())) {
+        return std::nullopt;
+    }
+    WorkIndexHolder holder;
+    std::copy_n(block.begin() + 4, holder.machine.boot_id.size(), holder.machine.boot_id.begin());
+    holder.process.pid = load_u32(block, 20);
+    holder.process.start_ticks = load_u64(block, 24);
+    const uint16_t date = load_u16(block, 32);
+    const uint16_t time = load_u16(block, 34);
+    holder.since.year = 1980 + (date >> 9);
+    holder.since.month = (date >> 5) & 15;
+    holder.since.day = date & 31;
+    holder.since.weekday = weekday_of(holder.since.year, holder.since.month, holder.since.day);
+    holder.since.hour = time >> 11;
+    holder.since.minute = (time >> 5) & 63;
+    holder.since.second = (time & 31) * 2;
+    const auto host = block.subspan(36, kWorkIndexHostNameSize);
+    holder.machine.host_name.assign(host.begin(), std::find(host.begin(), host.end(), uint8_t{0}));
+    return holder;
+}
+
+HolderIs judge_work_index_holder(const WorkIndexHolder& holder, Machine& here) {
+    const MachineId me = here.id();
+    const std::string my_host = me.host_name.substr(0, kWorkIndexHostNameSize);
+    if (holder.machine.boot_id == me.boot_id && holder.machine.host_name == my_host) {
+        // This program's own (a close that failed left it) is its to recover.
+        const bool other_live = holder.process != here.this_process() && here.is_running(holder.process);
+        return other_live ? HolderIs::ThisProgramLive : HolderIs::ThisProgramGone;
+    }
+    return holder.machine.host_name == my_host ? HolderIs::ThisProgramGone : HolderIs::OtherMachine;
 }
 
 uint32_t journal_check(std::span<const uint8_t> bytes) {

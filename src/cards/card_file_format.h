@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/atomic_replace.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
 
 namespace notionex {
 
@@ -59,6 +62,52 @@ inline constexpr size_t kWorkIndexOwnerSize = 4 + kWorkIndexOwnerNameSize;
 
 // The owner trailer naming `file_name` (cut to 63 bytes).
 std::array<uint8_t, kWorkIndexOwnerSize> work_index_owner(const std::string& file_name);
+
+// The owner trailer goes on into the work index's password block, which a
+// work index never needs (a file with a password is never opened): there the
+// work index files this program writes now record who holds them, so that a
+// work index that a sync engine carried over from another machine is not
+// taken for one that a program of this machine left behind:
+//   0   4   "NXWM"
+//   4   16  boot id of the machine (random, drawn at each start)
+//   20  u32 process id of the program
+//   24  u64 the program's start, in clock ticks after the machine's start
+//   32  u16 date, DOS packed, and u16 time, DOS packed (hours * 2048 +
+//           minutes * 32 + seconds / 2), when the work index was made
+//   36  28  host name, NUL-padded (a longer one cut to 28 bytes)
+// Work index files written before hold zero there, and so does the password
+// block of a closed file; programs that wrote them read past it, as they
+// always did, so a work index with a holder is as good to them as one
+// without.
+inline constexpr std::array<uint8_t, 4> kWorkIndexHolderMagic = {'N', 'X', 'W', 'M'};
+inline constexpr size_t kWorkIndexHostNameSize = 28;
+
+struct WorkIndexHolder {
+    MachineId machine;
+    ProcessId process;
+    DateTime since;  // to the minute and the even second
+};
+
+// The password block of a work index held by `holder` (its host name cut to
+// kWorkIndexHostNameSize bytes).
+std::array<uint8_t, kPasswordBlockSize> encode_work_index_holder(const WorkIndexHolder& holder);
+// The holder a work index's password block records; nullopt for one without
+// ("NXWM" not there: written before holders were recorded).
+std::optional<WorkIndexHolder> decode_work_index_holder(std::span<const uint8_t, kPasswordBlockSize> block);
+
+// Who a work index's holder is, seen from `here`:
+//   ThisProgramGone  this machine, and the program is not running (or is
+//                    this one, whose close failed): the file was left open
+//                    here and is recovered
+//   ThisProgramLive  this machine, this start of it, and another program
+//                    that runs (where locks do not tell, as they do where
+//                    the file system keeps them)
+//   OtherMachine     another machine (another host name): the file may
+//                    still be open there
+// The same host name with another boot id is this machine after a restart,
+// whose programs are all gone.
+enum class HolderIs : uint8_t { ThisProgramGone, ThisProgramLive, OtherMachine };
+HolderIs judge_work_index_holder(const WorkIndexHolder& holder, Machine& here);
 
 struct CardFileHeader {
     uint32_t dead_space = 0;
@@ -117,11 +166,12 @@ void decode_index_entries(std::span<const uint8_t> in, std::span<IndexEntry> out
 // run touches for the first time costs more than the work done on it.
 inline constexpr size_t kIndexPieceEntries = 4096;
 
-// Writes the index area of `entries` (the entries, the two end markers, an
-// empty password block) followed by `behind`, from `offset` on, through
-// `write`, one piece at a time.
+// Writes the index area of `entries` (the entries, the two end markers, the
+// password block: `password_block`, at most kPasswordBlockSize bytes, then
+// zeros) followed by `behind`, from `offset` on, through `write`, one piece at
+// a time.
 FsStatus write_index_area(const WriteAt& write, uint64_t offset, std::span<const IndexEntry> entries,
-                          std::span<const uint8_t> behind = {});
+                          std::span<const uint8_t> behind = {}, std::span<const uint8_t> password_block = {});
 
 // "~LW~" + `number` in hexadecimal digits, least significant first
 // (1 -> "~LW~1", 16 -> "~LW~01").

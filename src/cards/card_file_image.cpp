@@ -285,7 +285,8 @@ std::string replay_work_journal(FileSystem& fs, const std::string& work_path, co
 // another program) is judged by its contents, among them the header's card
 // count, which that program keeps at most one change behind the index.
 std::string read_work_index(FileSystem& fs, const CardFileImage& image, const std::string& path,
-                            DeviceErrorHandler* errors, std::vector<IndexEntry>* out) {
+                            DeviceErrorHandler* errors, std::vector<IndexEntry>* out,
+                            std::optional<WorkIndexHolder>* holder) {
     std::unique_ptr<File> work;
     FsStatus st = run_with_retry(errors, [&] {
         return fs.open_locked(image.work_index_path, OpenMode::OpenExisting, Access::ReadOnly,
@@ -328,6 +329,11 @@ std::string read_work_index(FileSystem& fs, const CardFileImage& image, const st
         if (!std::equal(owner.begin(), owner.end(), bytes.begin() + static_cast<ptrdiff_t>(area))) {
             return "the work index file belongs to another file";
         }
+        // Who holds it counts even when what follows finds it damaged: a
+        // file open on another machine is not rebuilt here either way.
+        *holder = decode_work_index_holder(std::span(bytes)
+                                               .subspan(static_cast<size_t>(count * kIndexEntrySize) + 8)
+                                               .first<kPasswordBlockSize>());
     }
     std::vector<IndexEntry> index = decode_entries(bytes, static_cast<size_t>(count));
     // The work index file holds cards that were in the file when it was
@@ -685,7 +691,8 @@ void read_left_open_index(FileSystem& fs, CardFileImage& image, const std::strin
     if (!x_valid)
         image.work_index_problem = "the header's index offset is damaged";
     else
-        image.work_index_problem = read_work_index(fs, image, path, errors, &image.index);
+        image.work_index_problem =
+            read_work_index(fs, image, path, errors, &image.index, &image.work_index_holder);
     if (!image.work_index_problem.empty()) {
         *problem = image.work_index_problem;
         return;
@@ -909,6 +916,7 @@ OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandl
     report->source = image.index_source;
     report->cards = static_cast<uint32_t>(image.index.size());
     report->work_index_path = image.work_index_path;
+    report->holder = image.work_index_holder;
 
     // A repair also makes every card whole that check would call inconsistent,
     // and leaves out the cards that cannot be read.

@@ -40,6 +40,9 @@ struct CardFileImage {
     bool left_open = false;
     std::string work_index_path;     // the work index file a left-open file names
     std::string work_index_problem;  // why it was not used, when it was not
+    // Who holds the work index file, as it records (work indexes written
+    // before holders were recorded: none), even when it was not used.
+    std::optional<WorkIndexHolder> work_index_holder;
     IndexSource index_source = IndexSource::DataFile;
     std::vector<IndexEntry> index;  // the cards in order
     uint32_t record_area_end = 0;   // where the next record goes
@@ -180,6 +183,8 @@ struct RecoveryReport {
     uint32_t mended = 0;            // cards made whole (mend_card)
     std::vector<uint32_t> dropped;  // cards left out: they could not be read (numbers as they were)
     std::string work_index_path;
+    // Who held the work index of a file left open, as it records.
+    std::optional<WorkIndexHolder> holder;
     std::string detail;                       // a sentence for the user
     FileProblem problem = FileProblem::None;  // why it failed, when it did
 };

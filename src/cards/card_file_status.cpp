@@ -24,6 +24,8 @@ std::string_view to_string(OpenStatus status) {
             return "the work index file cannot be opened";
         case OpenStatus::InUse:
             return "in use by another program";
+        case OpenStatus::HeldElsewhere:
+            return "open on another machine";
     }
     return "unknown status";
 }

@@ -18,6 +18,9 @@ enum class [[nodiscard]] OpenStatus : uint8_t{
     CannotCreate = 8,      // the file cannot be created, or it exists (CreateNew)
     WorkIndexMissing = 9,  // kept for completeness; a lost work index is rebuilt instead
     InUse = 10,            // another program (or another handle) has the file open
+    // Its work index says that a program on another machine has it open (a
+    // sync engine carried the work index over): nothing was written.
+    HeldElsewhere = 11,
 };
 
 enum class [[nodiscard]] CardStatus : uint8_t{

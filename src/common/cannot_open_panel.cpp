@@ -9,6 +9,7 @@
 
 #include "common/active_file.h"
 #include "common/common_lists.h"
+#include "common/held_elsewhere_question.h"
 #include "common/message_panel.h"
 #include "common/start_file.h"
 #include "platform/display/name_fit.h"
@@ -56,6 +57,8 @@ std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
             return "There is not enough memory to open it.";
         case OpenStatus::InUse:
             return "It is in use by another program.";
+        case OpenStatus::HeldElsewhere:
+            return "It is open on another machine.";
         case OpenStatus::NotFound:
         case OpenStatus::WorkIndexMissing:
         case OpenStatus::Success:
@@ -71,8 +74,8 @@ MessagePanel file_refused_panel(std::string_view headline, std::string_view file
                                 std::span<const PanelFace> faces, int extra_rows = 0) {
     const Font& name_font = font(FontId::HelvNarrow8pt);
     const int reason_lines = 1 + static_cast<int>(std::count(reason.begin(), reason.end(), '\r'));
-    const int advice_y =
-        kCannotOpenY + 36 + (reason_lines - 1) * font(FontId::HelvNarrow12).height + kCannotOpenAdviceGap;
+    const int advice_y = kCannotOpenY + 36 + (reason_lines - 1) * font(FontId::HelvNarrow12).line_spacing +
+                         kCannotOpenAdviceGap;
     texts = {{
         {FontId::HelvNarrow12, kCannotOpenX, kCannotOpenY, headline},
         {FontId::HelvNarrow8pt, kCannotOpenX, kCannotOpenY + 20,
@@ -100,7 +103,7 @@ MessagePanel damaged_file_panel(std::string_view headline, std::string_view file
                    wrapped_to_fit(f, "\"crdtool repair\" " + repair.remedy + ". Nothing has been changed.",
                                   kCannotOpenTextRoom);
     const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
-    const int extra_rows = (more_lines * f.height + kCellSize - 1) / kCellSize;
+    const int extra_rows = (more_lines * f.line_spacing + kCellSize - 1) / kCellSize;
     texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
     return file_refused_panel(headline, file, texts.reason, advice, texts.texts, texts.faces, extra_rows);
 }
@@ -182,7 +185,31 @@ bool refuse_active_file(Program& p, const std::string& path, FileUse use, OpenSt
 
 bool open_active_file(Program& p, FileUse use) {
     const std::string path = active_file_path(p);
-    const OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
+    // A file open on another machine that the user chose to read only is
+    // read so again, without asking at every flow.
+    if (use == FileUse::Read && p.read_only_elsewhere == path) {
+        if (p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success)
+            return true;
+        p.read_only_elsewhere.clear();
+    }
+    OpenStatus st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
+    if (st == OpenStatus::HeldElsewhere) {
+        const WorkIndexHolder holder = *p.active_card.held_elsewhere();
+        switch (ask_about_file_held_elsewhere(p, holder)) {
+            case HeldElsewhereAnswer::ReadOnly:
+                p.read_only_elsewhere = path;
+                // A flow that is to change the file does not start.
+                return use == FileUse::Read &&
+                       p.active_card.open(CardOpenMode::ReadOnly, path, p.ideas) == OpenStatus::Success;
+            case HeldElsewhereAnswer::TakeOver:
+                p.read_only_elsewhere.clear();
+                p.active_card.take_over_next_open();
+                st = p.active_card.open(CardOpenMode::OpenOrCreate, path, p.ideas);
+                break;
+            case HeldElsewhereAnswer::Cancel:
+                return false;
+        }
+    }
     // A flow that is to change the file has its work files made at once, so
     // that a file it could not change is refused before anything is typed; a
     // flow that only reads writes nothing.

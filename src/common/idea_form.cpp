@@ -45,7 +45,7 @@ constexpr PixelRect kCardBox{87, 61, 535, 324};
 constexpr PixelRect kButtonRowFrames[] = {{97, 256, 525, 319}, {94, 254, 522, 317}};
 constexpr FontId kDateCaptionFont = FontId::HelvNarrow8pt;
 constexpr std::string_view kDateCaption = " day of week             month           day    year";
-constexpr int kDateCaptionX = 206, kDateCaptionY = 90;
+constexpr int kDateCaptionX = 206, kDateCaptionY = 92;
 constexpr PixelRect kContinueFace{412, 279, 515, 296};
 
 const Image* picture_for(std::string_view object) {

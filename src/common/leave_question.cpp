@@ -23,9 +23,7 @@ constexpr PanelText kClosingText[] = {
      "without saving, it is\rkept as a draft and offered at the next start."}};
 
 constexpr PixelRect face_of(int col_in_list, int cols) {
-    const int col = kButtons.col + col_in_list;
-    return {col * kCellSize - 4, kButtons.row * kCellSize - 1, (col + cols) * kCellSize + 3,
-            kButtons.row * kCellSize + 16};
+    return question_button_face(kButtons, col_in_list, cols);
 }
 constexpr PanelFace kFaces[] = {{face_of(0, 16), ColourNumber{11}},
                                 {face_of(kLeaveCol, 22), ColourNumber{13}},

@@ -35,7 +35,7 @@ std::vector<PixelRect> line_extents(const PanelText& t) {
             if (c != '\n')
                 line_text.push_back(c);
         if (!line_text.empty()) {
-            const int y = t.y + line * f.height;
+            const int y = t.y + line * line_pitch(f, t.spacing);
             lines.push_back({t.x, y, t.x + text_width(f, line_text) - 1, y + f.height - 1});
         }
         ++line;
@@ -57,12 +57,12 @@ void draw_panel_text(Display& d, const PanelText& t, const PixelRect& area) {
     d.select_font(t.font);
     switch (t.clip) {
         case TextClip::None:
-            d.draw_text(t.x, t.y, t.text);
+            d.draw_text(t.x, t.y, t.text, t.spacing);
             break;
         case TextClip::ToPanel: {
             const KeepDrawingState keep(d);
             d.set_clip(area);
-            d.draw_text(t.x, t.y, t.text);
+            d.draw_text(t.x, t.y, t.text, t.spacing);
             break;
         }
         case TextClip::ToBox:

@@ -23,14 +23,16 @@ enum class TextClip : uint8_t {
 
 // One text of a panel: its font and its top-left corner, in pixels relative to
 // the panel (for ToBox, the top-left of `box`, in cells relative to the panel).
-// A carriage return starts a new line one font height lower; a line feed is
-// ignored.
+// A carriage return starts a new line the font's line spacing lower (its
+// glyphs' height for LineSpacing::Tight, a text that would not fit its place
+// so spaced); a line feed is ignored.
 struct PanelText {
     FontId font = FontId::HelvNarrow12;
     int x = 0, y = 0;
     std::string_view text;
     TextClip clip = TextClip::None;
     CellRect box{};
+    LineSpacing spacing = LineSpacing::Font;
 
     // A text in a cell box, one character a cell in the fixed 8 x 8 font.
     static constexpr PanelText in_cells(CellRect box, std::string_view text) {
@@ -48,6 +50,14 @@ struct PanelFace {
 struct PanelCell {
     int row = 0, col = 0;
 };
+
+// The coloured face under a button of `cols` cells that stands `col_in_list`
+// cells into a question list at `list` (pixels relative to the panel).
+constexpr PixelRect question_button_face(PanelCell list, int col_in_list, int cols) {
+    const int col = list.col + col_in_list;
+    return {col * kCellSize - 4, list.row * kCellSize - 1, (col + cols) * kCellSize + 3,
+            list.row * kCellSize + 16};
+}
 
 // Drawing of its own, on the open panel (origin at the panel's top-left).
 using PanelDrawing = void (*)(Display&);
@@ -77,6 +87,7 @@ enum class PanelButtons : uint8_t {
     DraftQuestion,
     LeaveQuestion,  // "Save this idea", "Leave without saving", "Go back" (common/common_lists.h)
     MergeQuestion,  // "Merge now", "Later" (common/common_lists.h)
+    HeldElsewhere,  // "Read only", "Take it over", "Cancel" (common/held_elsewhere_question.h)
 };
 
 // A panel with a name to report it by, for the checks that hold every panel's
@@ -104,6 +115,11 @@ struct TextsAmongObjects {
     std::span<const PanelText> texts;
     PixelRect box;
     int list_row = 0, list_col = 0;
+    // Coloured faces in the box (under buttons) that the texts keep two blank
+    // pixels from, and how many pixels of the box's edge they keep blank (the
+    // frame drawn round it lies just outside).
+    std::span<const PixelRect> faces = {};
+    int edge = 0;
 };
 
 // The rectangle of each line of a text that has characters, in the panel's

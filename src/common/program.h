@@ -6,6 +6,7 @@
 
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
+#include "cards/daily_copies.h"
 #include "cards/query_snapshot.h"
 #include "cards/quick_find_index.h"
 #include "cards/search_engine.h"
@@ -65,7 +66,12 @@ struct Program {
           clock(clock),
           work_dir(std::move(work_dir)),
           drafts_dir(this->work_dir),
-          active_card(fs, clock) {}
+          daily_copies(fs, clock, path_join(this->work_dir, std::string(kBackupsFolder))),
+          active_card(fs, clock) {
+        // The idea files the user works on get a copy of every day.
+        active_card.set_before_first_change(
+            [this](const std::string& path, File& data) { (void)daily_copies.keep(path, data); });
+    }
 
     Display& display;
     FileSystem& fs;
@@ -96,10 +102,16 @@ struct Program {
     } active_host;
     // The `IDEAS` card layout with its card buffer, and the active file's handle.
     CardLayout ideas = CardLayout::ideas();
+    // The copies of the day of the active file, in the data directory's
+    // backups folder (cards/daily_copies.h).
+    DailyCopies daily_copies;
     CardFile active_card;
     // The file last told to be opened to be read only (its host path), so
     // that the note is not shown again for it at every open.
     std::string told_read_only;
+    // The file open on another machine that the user chose to read only (its
+    // host path): read so again without asking, until it is taken over.
+    std::string read_only_elsewhere;
 
     // Asked what to do when a card-file operation meets a device error (a full
     // disk, a read-only medium, media gone); none: the operation fails.

@@ -52,6 +52,14 @@ constexpr PanelText kNoNameText[] = {
 constexpr MessagePanel kNoName{{10, 21, 29, 50}, PanelStyle::Message, kNoNameText, {}, {14, 18},
                                nullptr,          invert_hint_line};
 
+// A blank between typed characters: the name field's filler blanks are no part
+// of a name, so one inside it could not be told from them.
+constexpr PanelText kBlankInNameTexts[] = {
+    PanelText::in_cells({6, 3, 14, 26}, kBlankInNameText),
+    {FontId::HelvNarrow8pt, 21, 141, "(Press Esc to return to File Mgr Menu)"}};
+constexpr MessagePanel kBlankInName{{10, 21, 29, 50}, PanelStyle::Message, kBlankInNameTexts, {}, {14, 18},
+                                    nullptr,          invert_hint_line};
+
 constexpr PanelText kAlreadyExistsText[] = {
     PanelText::in_cells({6, 4, 15, 29},
                         "The file name you have \rgiven me already exists!\n\r\n\rPlease type a different "
@@ -107,7 +115,9 @@ bool create_idea_file(Program& program, const std::string& name) {
     return true;
 }
 
-constexpr NamedPanel kPanels[] = {{"CREATE: no name", &kNoName}, {"CREATE: name exists", &kAlreadyExists}};
+constexpr NamedPanel kPanels[] = {{"CREATE: no name", &kNoName},
+                                  {"CREATE: a blank in the name", &kBlankInName},
+                                  {"CREATE: name exists", &kAlreadyExists}};
 
 }  // namespace
 
@@ -132,7 +142,10 @@ void run_create_file(Program& program) {
         const std::string name = form.value();
         // Esc on the dialog leaves once the name has been tried.
         const bool leaving = program.choice.is_nothing();
-        if (!is_usable_file_name(name)) {
+        const NameFault fault = file_name_fault(name);
+        if (fault == NameFault::BlankInside) {
+            show_message_panel(program, kBlankInName);
+        } else if (fault != NameFault::None) {
             show_message_panel(program, kNoName);
         } else if (name_taken(program, name)) {
             show_message_panel(program, kAlreadyExists);

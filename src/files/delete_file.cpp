@@ -48,7 +48,7 @@ constexpr std::string_view kTrashedQuestion =
 MessagePanel question_about(std::string_view question, std::string_view delete_name,
                             std::array<PanelText, 2>& texts) {
     texts = {{
-        {FontId::HelvNarrow12, kQuestionX, kQuestionY, question},
+        {FontId::HelvNarrow12, kQuestionX, kQuestionY, question, TextClip::None, {}, LineSpacing::Tight},
         {FontId::HelvNarrow12, kNameX, kNameY,
          end_of_value(&font(FontId::HelvNarrow12), delete_name, kNameRoom)},
     }};

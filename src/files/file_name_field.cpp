@@ -50,13 +50,22 @@ bool is_blank_file_name(std::string_view value) {
     return value == kBlankFileName;
 }
 
-bool is_usable_file_name(std::string_view value) {
+NameFault file_name_fault(std::string_view value) {
     const std::string_view extension = kBlankFileName.substr(kNamePositions);
     if (value.size() != kBlankFileName.size() || value.substr(kNamePositions) != extension)
-        return false;
+        return NameFault::NoName;
     const std::string_view name = value.substr(0, kNamePositions);
     const size_t last = name.find_last_not_of(' ');
-    return last != std::string_view::npos && name.substr(0, last).find(' ') == std::string_view::npos;
+    if (last == std::string_view::npos)
+        return NameFault::NoName;
+    if (name[0] == ' ')
+        return NameFault::LeadingBlank;
+    return name.substr(0, last).find(' ') == std::string_view::npos ? NameFault::None
+                                                                    : NameFault::BlankInside;
+}
+
+bool is_usable_file_name(std::string_view value) {
+    return file_name_fault(value) == NameFault::None;
 }
 
 void upper_case_in_place(std::span<uint8_t> text) {

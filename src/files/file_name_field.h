@@ -49,6 +49,20 @@ bool is_blank_file_name(std::string_view value);
 // move past the typed text, so "ABC  D" could be typed) and the fixed ".CRD".
 bool is_usable_file_name(std::string_view value);
 
+// What keeps a typed name from naming a file.
+enum class NameFault : uint8_t {
+    None,
+    NoName,        // nothing in the name positions (or not the field's value at all)
+    LeadingBlank,  // a blank in the first position
+    BlankInside,   // a blank between typed characters ("AB CD")
+};
+NameFault file_name_fault(std::string_view value);
+
+// The refusal of a name with a blank in it, for CREATE's and RENAME's panels
+// (a cell box of 24 columns).
+inline constexpr std::string_view kBlankInNameText =
+    "Blanks cannot stand \rinside a file name.\rPlease type the name \rwithout them.\n\r\n\rThanks!\r";
+
 // Converts the letters a-z of a NUL-terminated text to A-Z; every other byte,
 // codes above 127 included, stays as it is.
 void upper_case_in_place(std::span<uint8_t> text);

@@ -29,6 +29,11 @@ constexpr PanelText kNoNameText[] = {
                         "Rename again \rand be sure to type in \ra valid file name. \n\r\n\rThanks!\r")};
 constexpr MessagePanel kNoName{{10, 21, 29, 50}, PanelStyle::Message, kNoNameText, {}, {15, 16}};
 
+// A blank in the name (between typed characters, or before them): the name
+// field's filler blanks are no part of a name, so it could not be told from them.
+constexpr PanelText kBlankInNameTexts[] = {PanelText::in_cells({6, 3, 14, 26}, kBlankInNameText)};
+constexpr MessagePanel kBlankInName{{10, 21, 29, 50}, PanelStyle::Message, kBlankInNameTexts, {}, {15, 16}};
+
 constexpr PanelText kNameTakenText[] = {
     PanelText::in_cells({6, 2, 18, 28},
                         "\n\rCAUTION!  You are trying \rto rename a file using a \rfile name that already "
@@ -57,6 +62,7 @@ void ask_new_name(Program& program, ObjectList& get_name) {
 }
 
 constexpr NamedPanel kPanels[] = {{"RENAME: no name", &kNoName},
+                                  {"RENAME: a blank in the name", &kBlankInName},
                                   {"RENAME: name taken", &kNameTaken},
                                   {"RENAME: the trash keeps its name", &kTrashKeepsItsName}};
 
@@ -82,8 +88,9 @@ void run_rename_file(Program& program) {
         ask_new_name(program, get_name);
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
-        if (!is_usable_file_name(name)) {
-            show_message_panel(program, kNoName);
+        const NameFault fault = file_name_fault(name);
+        if (fault != NameFault::None) {
+            show_message_panel(program, fault == NameFault::NoName ? kNoName : kBlankInName);
             program.choice = Choice::nothing();
         }
         const bool taken = is_usable_file_name(name) && name_taken(program, name);

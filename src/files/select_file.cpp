@@ -96,7 +96,7 @@ MessagePanel restore_file_question(std::string_view picked, const TrashedFile& f
                                                kNameRoom + kPickedX - kRestoreX));
     texts.text += kPutItBack;
     texts.texts = {{
-        {FontId::HelvNarrow12, kRestoreX, kRestoreY, texts.text},
+        {FontId::HelvNarrow12, kRestoreX, kRestoreY, texts.text, TextClip::None, {}, LineSpacing::Tight},
         {FontId::HelvNarrow12, kPickedX, kPickedY, end_of_value(f, picked, kNameRoom)},
     }};
     return {kRestorePanel, PanelStyle::Message, texts.texts, {}, kRestoreYesNo};

@@ -105,7 +105,7 @@ TextsAmongObjects all_ideas_question() {
 TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>& texts) {
     // The advice one line lower, as a line break would put it.
     texts = {{{kNoteFont, kNoteX, kNoteY, note},
-              {kNoteFont, kNoteX, kNoteY + font(kNoteFont).height, kNoteAdvice}}};
+              {kNoteFont, kNoteX, kNoteY + font(kNoteFont).line_spacing, kNoteAdvice}}};
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 

@@ -96,6 +96,8 @@ void run_match_list_screen(Program& program, FindSession& find);
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts);
 // The question in its box ("Would you like to...", "OR", the "?") among the list's objects.
 TextsAmongObjects match_list_question();
+// The count of cards in the file under the match list, in `digits`, in its box.
+TextsAmongObjects match_list_card_count(uint32_t count, std::string& digits, std::array<PanelText, 1>& texts);
 
 // The quick find's own texts on their grounds (pixels relative to its
 // window), as it draws them: the label of the query line, the keys' hint and

@@ -22,7 +22,7 @@ constexpr PixelRect kBackground{2, 16, 613, 334};
 // The question's texts stand in its box among the buttons; the "?" right of
 // "Return to Main Menu" and its face, clear of the caption.
 constexpr PanelText kQuestionTexts[] = {
-    {FontId::Helv18ptBold, 569, 251, "?"},
+    {FontId::Helv18ptBold, 568, 251, "?"},
     {FontId::HelvNarrow12, 354, 193, "Would you like to..."},
     {FontId::HelvNarrow12, 403, 232, "OR"},
 };
@@ -46,7 +46,8 @@ constexpr PixelRect kNoteGround{2, 260, 348, 334};
 constexpr PixelRect kQuestionFrame{349, 187, 580, 269};
 constexpr PixelRect kQuestionBox{349, 187, 579, 268};
 constexpr PixelRect kDisplayFace{438, 208, 528, 223};
-constexpr PixelRect kReturnFace{398, 249, 569, 263};
+constexpr PixelRect kReturnFace{398, 249, 565, 263};
+constexpr PixelRect kQuestionFaces[] = {kDisplayFace, kReturnFace};
 
 void draw_counts(Program& p, const FindSession& f) {
     Display& d = p.display;
@@ -55,8 +56,10 @@ void draw_counts(Program& p, const FindSession& f) {
     for (const auto& r : kCountBoxes)
         d.solid_box(r);
     draw_texts(d, kTexts);
+    std::string digits;
+    std::array<PanelText, 1> count;
+    draw_texts(d, match_list_card_count(f.card_count, digits, count).texts);
     d.select_font(FontId::HelvNarrow12);
-    d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::TwoDigits);
     // Every match counts, also those the list had no room for.
     d.draw_number(kMatchCountX, kMatchCountY, f.matches_total, NumberFormat::TwoDigits);
     const std::string note =
@@ -79,7 +82,17 @@ void draw_question(Display& d) {
 }  // namespace
 
 TextsAmongObjects match_list_question() {
-    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol};
+    return {kQuestionTexts, kQuestionBox, kFoundIdeasRow, kFoundIdeasCol, kQuestionFaces, 2};
+}
+
+TextsAmongObjects match_list_card_count(uint32_t count, std::string& digits,
+                                        std::array<PanelText, 1>& texts) {
+    // At least two digits; a longer count ends two pixels inside its box.
+    digits = (count < 10 ? "0" : "") + std::to_string(count);
+    const int room_end = kCountBoxes[0].x2 - 2;
+    const int x = std::min(kCardCountX, room_end + 1 - text_width(font(FontId::HelvNarrow12), digits));
+    texts = {{{FontId::HelvNarrow12, x, kCardCountY, digits}}};
+    return {texts, kCountBoxes[0], kFoundIdeasRow, kFoundIdeasCol, {}, 2};
 }
 
 TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1>& texts) {

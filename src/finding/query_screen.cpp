@@ -27,7 +27,7 @@ constexpr int kFormRow = 2, kFormCol = 2;
 
 constexpr FieldCaption kDateCaption{FontId::HelvNarrow8pt,
                                     135,
-                                    67,
+                                    68,
                                     " day of the week          month         date    year",
                                     kFormRow,
                                     kFormCol};

@@ -14,9 +14,14 @@ void draw_marks(Display& d) {
 }
 
 constexpr PanelText kTexts[] = {
-    {FontId::HelvNarrow18, 48, 57,
+    {FontId::HelvNarrow18,
+     48,
+     57,
      "Please keep in mind, SELECTing files\r\rto VIEW enables you to view them, only.  \r\rSelect EDIT if you "
-     "wish to change their\r\rcontents."}};
+     "wish to change their\r\rcontents.",
+     TextClip::None,
+     {},
+     LineSpacing::Tight}};
 constexpr PanelCell kButton{22, 19};
 constexpr PanelFace kFaces[] = {{continue_face(kButton.row, kButton.col)}};
 

@@ -15,12 +15,17 @@ void draw_picture(Display& d) {
 }
 
 constexpr PanelText kTexts[] = {
-    {FontId::HelvNarrow18, 78, 67,
+    {FontId::HelvNarrow18,
+     78,
+     67,
      "There may be times when you wish simply to\rview the ideas you have created rather than\rEDITing or "
      "PRINTing them.  VIEWing files gives\ryou two options:\r\r  1.  You may search for an idea by Date, "
      "\r      Title, Category or Description.  You \r      need not fill in any of these in its \r      "
      "entirety.  You may use words or even \r      parts of words to search for idea files.\r\r  2.  You "
-     "may VIEW an idea selected from a \r      list of all the ideas in the active file."}};
+     "may VIEW an idea selected from a \r      list of all the ideas in the active file.",
+     TextClip::None,
+     {},
+     LineSpacing::Tight}};
 constexpr PanelCell kButton{35, 54};
 constexpr PanelFace kFaces[] = {{continue_face(kButton.row, kButton.col)}};
 

@@ -30,7 +30,7 @@ const PanelText kOverviewFirstTexts[] = {
     {FontId::HelvNarrow18, 68, 44, help_text::kDedication},
     {FontId::Helv18ptBold, 103, 63, help_text::kMotto},
     {FontId::HelvNarrow8pt, 288, 112, help_text::kConcept},
-    {FontId::HelvNarrow12, 63, 137, help_text::kOverviewIntro},
+    {FontId::HelvNarrow12, 63, 137, help_text::kOverviewIntro, TextClip::None, {}, LineSpacing::Tight},
 };
 const PanelText kOverviewSecondTexts[] = {PanelText::in_cells({6, 4, 34, 67}, help_text::kOverviewMoving)};
 const HelpScreen kOverview[] = {

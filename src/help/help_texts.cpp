@@ -6,21 +6,25 @@ const std::string_view kDedication = "Dedicated to the philosophy that software 
 const std::string_view kMotto = "FUN\r        USEFUL\r                     EASY-TO-USE";
 const std::string_view kConcept = "... what a concept!";
 
-// Overview, first screen: why NOTIONEX was made and what comes with it. Twelve
-// lines of 12 pixels from y = 137 end above y = 282, where the wipe before the
-// second screen ends.
+// Overview, first screen: why NOTIONEX was made and what comes with it.
+// Sixteen lines from y = 137 end above y = 282, where the wipe before the
+// second screen ends: only at the glyphs' height apart (9 pixels) do they fit.
 const std::string_view kOverviewIntro =
     "Not everyone loves digging through 12 pound manuals or spending\r"
     "evenings learning a program before it does anything useful.\r"
     "NOTIONEX was made for the rest of us: a few screens, a few keys,\r"
-    "and every idea kept the moment you save it.\r"
+    "and every idea kept the moment you save it. There is nothing to\r"
+    "set up and nothing to learn by heart.\r"
     "\r"
     "Catalogue whatever you want to keep: ideas for inventions,\r"
     "plots and characters for a novel, recipes, business ideas, or\r"
     "the answer that came to you in the shower - and find it again\r"
-    "in seconds. To get you started, NOTIONEX comes with a file of\r"
-    "inspirational quotations and a RESOURCE file of synopses of\r"
-    "books and software on creativity, writing and thinking.\r"
+    "in seconds, by a word of it or from a list of them all.\r"
+    "\r"
+    "To get you started, NOTIONEX comes with a file of inspirational\r"
+    "quotations, one of which greets you before you add ideas, and a\r"
+    "RESOURCE file of synopses of books and software on creativity,\r"
+    "writing and thinking.\r"
     "Choose Continue to learn how to move around.";
 
 // Overview, second screen: keys, mouse, screen help, the sample files, the

@@ -56,11 +56,15 @@ constexpr MessagePanel kSaved{{6, 12, 29, 50}, PanelStyle::Message, kSavedText, 
 constexpr int kSavedPause = 1300;
 
 constexpr PanelText kEraseText[] = {
-    {FontId::HelvNarrow18, 28, 50,
+    {FontId::HelvNarrow18,
+     28,
+     50,
      "The lines you typed will\rbe erased.\r\rPlease note, if you wish to\rdelete "
      "an idea that you\rhave Saved, you must first\rselect EDIT from the \rMain "
      "Menu, retrieve the\ridea to be deleted, \rthen select the Delete\rbutton.",
-     TextClip::ToPanel}};
+     TextClip::ToPanel,
+     {},
+     LineSpacing::Tight}};
 constexpr PanelFace kEraseFace[] = {{continue_face(26, 20)}};
 constexpr MessagePanel kErase{{10, 38, 39, 72}, PanelStyle::Message, kEraseText, kEraseFace, {26, 20}};
 
@@ -71,14 +75,18 @@ void draw_help_ground(Display& d) {
     d.solid_box({24, 16, 389, 255});
 }
 constexpr PanelText kHelpText[] = {
-    {FontId::HelvNarrow18, 34, 23,
+    {FontId::HelvNarrow18,
+     34,
+     23,
      "A few tips for moving around on \rthis screen:\r  \r  1.  Use the TAB, Arrow "
      "and Enter\r      (Return) keys to move between \r       areas on the "
      "screen.\r  \r  2.  Use the Esc key to return to\r      the 1st line "
      "(date).\r\r  3.  Pressing the Return (Enter) key\r      while on an object, "
      "(Save button,\r      Help button...) performs the \r      function "
      "indicated by that \r      button.",
-     TextClip::ToPanel}};
+     TextClip::ToPanel,
+     {},
+     LineSpacing::Tight}};
 constexpr MessagePanel kHelp{{6, 24, 41, 75}, PanelStyle::Plain, kHelpText, {}, {33, 40}, draw_help_ground};
 
 // When a save fails, a panel says so instead of pretending all is well. The

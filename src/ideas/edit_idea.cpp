@@ -40,9 +40,14 @@ constexpr CellRect kRecoloured{3, 2, 5, 26};
 
 // --- Panels (pixels relative to the panel) ----------------------------------
 constexpr PanelText kNoTitleText[] = {
-    {FontId::HelvNarrow12, 42, 63,
+    {FontId::HelvNarrow12,
+     42,
+     63,
      "You  must  give  me  a  TITLE\r\rfor  this  idea,  otherwise  I\r\rwon't  be  able  to  find  "
-     "it!\r\rType   in   a  title,  then  try\r\rsaving  again.        Thanks."}};
+     "it!\r\rType   in   a  title,  then  try\r\rsaving  again.        Thanks.",
+     TextClip::None,
+     {},
+     LineSpacing::Tight}};
 constexpr PanelFace kNoTitleFace[] = {{{92, 151, 179, 168}, ColourNumber{11}}};
 constexpr MessagePanel kNoTitle{{11, 22, 33, 57}, PanelStyle::Message, kNoTitleText, kNoTitleFace, {19, 12}};
 
@@ -74,11 +79,16 @@ constexpr MessagePanel kGone{{10, 21, 33, 56}, PanelStyle::Plain, kGoneText, {},
 constexpr int kDeletedPause = 1000;
 
 constexpr PanelText kHelpText[] = {
-    {FontId::HelvNarrow18, 34, 23,
+    {FontId::HelvNarrow18,
+     34,
+     23,
      "A few tips for moving around on \rthis screen:\r  \r  1.  Use the TAB and Arrow keys\r      to move "
      "between objects.  \r  \r  2.  Use the Esc key to return to\r      the 1st line (date).\r\r  3.  Pressing "
      "the Return (Enter) key\r      while on an object, performs\r      the indicated function, or \r      "
-     "saves the data on the line you\r      have typed."}};
+     "saves the data on the line you\r      have typed.",
+     TextClip::None,
+     {},
+     LineSpacing::Tight}};
 constexpr PanelFace kHelpFace[] = {{{276, 231, 363, 248}, ColourNumber{11}}};
 constexpr MessagePanel kHelp{{8, 25, 40, 73}, PanelStyle::Plain, kHelpText, kHelpFace, {29, 35}};
 

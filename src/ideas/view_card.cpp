@@ -18,7 +18,7 @@ namespace {
 // Pixels relative to the window.
 constexpr CellRect kTitleBar{0, 0, 1, 71};
 constexpr PixelRect kCardBox{16, 24, 559, 305};
-constexpr int kFormRow = 3, kFormCol = 7;
+constexpr int kFormRow = kViewFormCell.row, kFormCol = kViewFormCell.col;
 // The note's text stands at (38, 248): "REMEMBER," is ringed with a blank
 // pixel or more on every side, the frame passing through the blank before
 // "this", and the note's frame keeps its longest line clear of its right edge
@@ -51,6 +51,14 @@ void draw_view_note_frames(Display& d) {
         d.frame(r, FrameStyle::One);
 }
 
+ObjectList make_view_card_form(CardLayout& ideas) {
+    ObjectList form = make_idea_form(ideas);
+    for (ScreenObject& o : form.objects)
+        if (o.kind == ObjectKind::HotSpot)
+            o.takes_keyboard_focus = false;
+    return form;
+}
+
 ObjectList make_printit_list() {
     ObjectList list;
     list.name = std::string(kPrintItList);
@@ -71,7 +79,7 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
     d.invert_cells(kTitleBar);
     d.solid_box(kCardBox);
 
-    ObjectList form = make_idea_form(p.ideas);
+    ObjectList form = make_view_card_form(p.ideas);
     // An idea of the trash can go back to its file from here.
     const bool offers_restore = is_the_trash(p, active_file_path(p));
     if (offers_restore)

@@ -24,6 +24,13 @@ inline constexpr std::string_view kDontPrint = "Main Menu";
 inline constexpr CellRect kViewWindow{2, 4, 41, 75};
 inline constexpr PanelCell kPrintItCell{31, 34};
 
+// The view screens' `IDEAS` list, at this cell of the window: the card's
+// fields and Continue; the hot spots over the Save, Delete and Help pictures,
+// which the note hides, are chosen only by a click (the keyboard passes them
+// by, so that no focus outline is drawn through the note).
+inline constexpr PanelCell kViewFormCell{3, 7};
+ObjectList make_view_card_form(CardLayout& ideas);
+
 // The frames of the view screens' note and card: one round "REMEMBER,", one
 // round the note, and the card's two (pixels relative to the window). The note
 // panels draw them over their text.

@@ -13,9 +13,14 @@ namespace {
 // "REMEMBER," passes between the lines with a blank pixel on each side.
 constexpr PanelText kNoteText[] = {
     {FontId::HelvNarrow12, 38, 248, "REMEMBER, this screen is for"},
-    {FontId::HelvNarrow12, 38, 259,
+    {FontId::HelvNarrow12,
+     38,
+     259,
      "viewing only.  Use \"EDIT\" from\rthe Main Menu to change data.\rChanges "
-     "you make now WILL NOT\rbe saved."}};
+     "you make now WILL NOT\rbe saved.",
+     TextClip::None,
+     {},
+     LineSpacing::Tight}};
 constexpr MessagePanel kNote{kViewWindow,
                              PanelStyle::Plain,
                              kNoteText,

@@ -15,12 +15,17 @@ void draw_picture(Display& d) {
 // The blanks that closed the last line are left out: they would reach under
 // the Continue button.
 constexpr PanelText kTexts[] = {
-    {FontId::HelvNarrow18, 78, 77,
+    {FontId::HelvNarrow18,
+     78,
+     77,
      "When you want to ADD a new idea, or EDIT an\rexisting one, these are the buttons you will\ruse.  "
      "Assuming you have used FILE MGR to \ractivate a file:\r\r  1.  To ADD a new idea, select the ADD "
      "icon.\r      You will be presented with a blank card\r      on which you will capture that great\r   "
      "   idea.\r\r  2.  Choose EDIT when you wish to alter or\r      delete an existing idea you have \r      "
-     "previously entered and saved."}};
+     "previously entered and saved.",
+     TextClip::None,
+     {},
+     LineSpacing::Tight}};
 
 }  // namespace
 

@@ -52,8 +52,8 @@ struct Placed {
 };
 
 // One replace, from the look at the target to the directory sync.
-ReplaceResult replace_once(FileSystem& fs, const AtomicReplace& request,
-                           const std::function<FsStatus(const WriteAt& write)>& write, Placed* placed) {
+ReplaceResult replace_once(FileSystem& fs, const AtomicReplace& request, const FillFile& fill,
+                           Placed* placed) {
     DeviceErrorHandler* errors = request.errors;
     std::string target = request.target;
     FsStatus st;
@@ -100,9 +100,7 @@ ReplaceResult replace_once(FileSystem& fs, const AtomicReplace& request,
     st = write_then_sync_with_retry(
         errors,
         [&] {
-            FsStatus written = write([&](uint64_t offset, std::span<const uint8_t> bytes) {
-                return run_with_retry(errors, [&] { return file->write_at(offset, bytes); });
-            });
+            FsStatus written = fill(*file);
             // Where the system refuses the permissions (a file system without
             // them), the file keeps the private ones it was made with.
             if (written.is_ok() && !attributes_set) {
@@ -142,8 +140,16 @@ ReplaceResult replace_once(FileSystem& fs, const AtomicReplace& request,
 
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  const std::function<FsStatus(const WriteAt& write)>& write) {
+    return replace_atomically_filling(fs, request, [&](File& file) {
+        return write([&](uint64_t offset, std::span<const uint8_t> bytes) {
+            return run_with_retry(request.errors, [&] { return file.write_at(offset, bytes); });
+        });
+    });
+}
+
+ReplaceResult replace_atomically_filling(FileSystem& fs, const AtomicReplace& request, const FillFile& fill) {
     Placed placed;
-    ReplaceResult result = replace_once(fs, request, write, &placed);
+    ReplaceResult result = replace_once(fs, request, fill, &placed);
     while (result.step == ReplaceStep::SyncFolder && placed.file &&
            try_again(request.errors, result.status)) {
         // The rename may not last: the whole replace is made again, over the
@@ -154,7 +160,7 @@ ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
         again.at_link = AtLink::ReplaceLink;
         again.replace = ReplaceExisting::Yes;
         again.replaces = placed.file;
-        ReplaceResult next = replace_once(fs, again, write, &placed);
+        ReplaceResult next = replace_once(fs, again, fill, &placed);
         result = std::move(next);
     }
     if (result.step == ReplaceStep::SyncFolder && request.replace == ReplaceExisting::No) {

@@ -116,6 +116,11 @@ using WriteAt = std::function<FsStatus(uint64_t offset, std::span<const uint8_t>
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  const std::function<FsStatus(const WriteAt& write)>& write);
 
+// The same with the new file itself given to `fill`, which writes the content
+// into it (a copy the kernel makes, platform/file_copy.h); what is said of
+// `write` holds for it.
+using FillFile = std::function<FsStatus(File& made)>;
+ReplaceResult replace_atomically_filling(FileSystem& fs, const AtomicReplace& request, const FillFile& fill);
 // The same for content already in memory, written in one piece at offset 0.
 ReplaceResult replace_atomically(FileSystem& fs, const AtomicReplace& request,
                                  std::span<const uint8_t> content);

@@ -131,6 +131,10 @@ class File {
     // without them.
     virtual FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) = 0;
     virtual FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) = 0;
+    // The host's descriptor of the open file, for a copy the kernel makes
+    // (platform/file_copy.h); -1 for a file that is no host file (a memory
+    // file, or one whose requests a wrapper sees).
+    virtual int native_handle() { return -1; }
 };
 
 enum class OpenMode : uint8_t {

@@ -174,6 +174,8 @@ class PosixFile : public File {
         return FsStatus::ok();
     }
 
+    int native_handle() override { return m_fd; }
+
     FsStatus set_changed_now() override {
         struct timespec times[2]{};
         times[0].tv_nsec = UTIME_OMIT;

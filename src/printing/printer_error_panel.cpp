@@ -15,10 +15,15 @@ namespace {
 
 // Anchor line 14, rows -15 to +13, columns 18-63.
 constexpr int kAnchor = 14, kTop = -15, kBottom = 13, kLeft = 18, kRight = 63;
-constexpr PanelText kText{FontId::HelvNarrow18, 46, 57,
+constexpr PanelText kText{FontId::HelvNarrow18,
+                          46,
+                          57,
                           "I am unable to communicate with\ryour printer.  Check the following\rthen "
                           "try again.  Is the printer:\r\r1.  Out of paper?\r2.  Plugged in?\r3.  "
-                          "On-line?\r4.  Using the right printer driver?"};
+                          "On-line?\r4.  Using the right printer driver?",
+                          TextClip::None,
+                          {},
+                          LineSpacing::Tight};
 // Why the printer is not ready (the queue paused or rejecting jobs, the
 // device missing), in small print under the frame, as far as it fits.
 constexpr FontId kReasonFont = FontId::HelvNarrow8pt;

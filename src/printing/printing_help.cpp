@@ -37,7 +37,10 @@ void draw_frame_and_printer(Display& d) {
     (void)d.draw_image(kPrinterImage, kImageX, kImageY, kImageClip);
 }
 
-constexpr PanelText kTexts[] = {{FontId::HelvNarrow18, kTextX, kTextY, kText}};
+// At the font's line spacing the last lines would run over the frame and the
+// printer: the lines lie the glyphs' height apart.
+constexpr PanelText kTexts[] = {
+    {FontId::HelvNarrow18, kTextX, kTextY, kText, TextClip::None, {}, LineSpacing::Tight}};
 constexpr PanelFace kFaces[] = {{continue_face(kContinueRow, kContinueCol), ColourNumber{11}}};
 constexpr MessagePanel kHelp{
     kWindow,     PanelStyle::Message,    kTexts, kFaces, {kContinueRow, kContinueCol},

@@ -64,11 +64,11 @@ struct LabelSpec {
 constexpr FontId kSmall = FontId::HelvNarrow8pt;
 constexpr FontId kLarge = FontId::HelvNarrow18;
 constexpr std::array<LabelSpec, 19> kLabels = {{
-    {"Help", kSmall, 105, 83},   {" Resources ", kSmall, 89, 210}, {" Quotes ", kSmall, 95, 154},
+    {"Help", kSmall, 105, 82},   {" Resources ", kSmall, 89, 210}, {" Quotes ", kSmall, 95, 154},
     {"?", kLarge, 272, 55},      {"?", kLarge, 413, 54},           {"?", kLarge, 505, 54},
     {"Add", kSmall, 270, 152},   {"New", kSmall, 310, 152},        {"Edit", kSmall, 269, 225},
     {"Print", kSmall, 405, 131}, {"Print", kSmall, 405, 203},      {"Print", kSmall, 405, 275},
-    {"All", kSmall, 412, 155},   {"Selected", kSmall, 397, 226},   {"Titles Only", kSmall, 391, 299},
+    {"All", kSmall, 412, 155},   {"Selected", kSmall, 397, 226},   {"Titles Only", kSmall, 391, 296},
     {"View", kSmall, 507, 200},  {"Find", kSmall, 508, 126},       {"     Text", kSmall, 504, 153},
     {"List", kSmall, 533, 226},
 }};
@@ -119,7 +119,9 @@ constexpr std::array<PixelLine, 4> kReturnArrow = {{
 }};
 constexpr int kPressReturnX = 473, kPressReturnY = 26;
 constexpr std::string_view kPressReturn = "Press  RETURN";
-constexpr int kFileMgrX = 278, kFileMgrY = 303;
+// The label under the File Mgr picture, its "g" clear of the focus outline
+// just inside the icon's hot spot.
+constexpr int kFileMgrX = 278, kFileMgrY = 300;
 constexpr std::string_view kFileMgr = "File Mgr";
 
 // The clock's time: its field, cleared before each drawing, and where each
@@ -251,7 +253,8 @@ int ms_to_next_second(Clock& clock) {
     return 1000 - clock.now().hundredths * 10;
 }
 
-// Runs the clock until a key is pressed; the key is used up. The clock always
+// Runs the clock until a key is pressed or the mouse clicked; the key or the
+// click is used up (a click never also opens the icon under it). The clock always
 // runs at least once. The time is drawn when its second changes; between
 // passes the loop waits for input until the next second, so the wait costs no
 // processor time. ClockRun::Skip: one pass, which shows the time and takes no
@@ -281,6 +284,8 @@ KeyPress run_clock(Program& program, ClockRun run) {
 
         key_pressed = poll.key.scan != 0;
         stopped_by = poll.key;
+        if (poll.mouse_button && !poll.by_name)
+            (void)d.wait_event();  // the click the poll left for a screen loop
         if (!key_pressed)
             (void)d.wait_for_input(ms_to_next_second(program.clock));
     }
@@ -345,6 +350,14 @@ KeyPress show_main_screen_until_key(Program& program, ClockRun run) {
     const KeyPress stopped_by = run_clock(program, run);
     draw_footer(program);
     return stopped_by;
+}
+
+std::vector<PanelText> main_screen_labels() {
+    std::vector<PanelText> labels;
+    for (const auto& label : kLabels)
+        labels.push_back({label.font, label.x, label.y, label.text});
+    labels.push_back({kSmall, kFileMgrX, kFileMgrY, kFileMgr});
+    return labels;
 }
 
 void draw_active_file_box(Program& program) {

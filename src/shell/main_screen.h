@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
+#include "common/message_panel.h"
 #include "common/program.h"
 #include "platform/display/screen_objects.h"
 
@@ -40,6 +42,10 @@ enum class ClockRun : uint8_t { UntilKey, Skip };
 // active, else Help. Returns the key that stopped the clock (none with
 // ClockRun::Skip, which takes no key).
 KeyPress show_main_screen_until_key(Program& program, ClockRun run = ClockRun::UntilKey);
+
+// The labels the main screen draws on its icons (absolute pixels), for the
+// check that no focus outline of the icons' hot spots touches them.
+std::vector<PanelText> main_screen_labels();
 
 // Draws the active file name into its box at the bottom of the main screen. A
 // name too long for the box shows its end, where the file's own name is.

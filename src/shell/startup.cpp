@@ -21,6 +21,7 @@
 #include "shell/draft_offer.h"
 #include "shell/main_menu.h"
 #include "shell/merge_offer.h"
+#include "shell/sync_ignore.h"
 
 namespace notionex {
 namespace {
@@ -326,6 +327,10 @@ bool prepare_data_directory(FileSystem& fs, Clock& clock, const StartOptions& op
     }
     if (first_start || still_owed != owed)
         note_pending_samples(fs, dir, still_owed);
+    // What a sync engine should leave where it is, last: without it the
+    // program works all the same, so a failure is no start problem (it is
+    // tried again at the next start).
+    (void)write_sync_ignore(fs, dir);
     return true;
 }
 
@@ -353,6 +358,11 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
             (void)run_screen_file(display, fs, program.path(name), mode);
             display.restore_pixels(strip, saved);
         }
+        // The panels of the start (a refused file, what could not be put in
+        // place, a kept draft) stand on the last title screen: its ground takes
+        // the kept strip too, so that no dark band lies above them.
+        const int ground = display.frame_buffer().at(0, strip.y2 + 1);
+        display.fill(strip, ColourNumber{ground + 1});  // a colour's number is its entry + 1
         display.recolour_pair() = RecolourPair{14, 8, 0};
         set_active_file(program, options.active_file, options.active_host);
         if (!options.refused_file.empty()) {

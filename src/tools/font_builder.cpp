@@ -66,15 +66,15 @@ enum class Hinting { kAuto, kNative };
 // (counted from the line's top) just below the baseline: rows 0..baseline-1 hold
 // everything above it, the rest of the line holds the descenders.
 //
-// `height` is the line pitch, and every glyph lies inside it. The pitches and
+// `height` is the glyphs' cell, and every glyph lies inside it. The heights and
 // widths are measured against where the screens place their texts, not taken
-// from the nominal size in the font's name: the panels fit lines 9 pixels apart
-// for the 12s and 14 for the 18s, a frame drawn round two words of a message
-// must ring them, and a caption of blanks and words must put each word under its
-// field. So the 12s are 9 pixels high with wide small letters and 4-pixel
-// blanks, the 18s 14 pixels; the small 8-pixel faces keep their height and get a
-// 4-pixel blank and one more pixel between letters. The order of the sizes is
-// that of the names.
+// from the nominal size in the font's name: a frame drawn round two words of a
+// message must ring them, and a caption of blanks and words must put each word
+// under its field. So the 12s are 9 pixels high with wide small letters and
+// 4-pixel blanks, the 18s 14 pixels; the small 8-pixel faces keep their height
+// and get a 4-pixel blank and one more pixel between letters. The order of the
+// sizes is that of the names. `line_spacing` is the nominal size: lines of a
+// text lie that far apart where they fit (Font::line_spacing).
 struct FaceSpec {
     std::string_view name;
     int height;
@@ -87,16 +87,17 @@ struct FaceSpec {
     int blank;        // advance of a blank in pixels; 0 keeps the outline font's own
     bool hand_drawn;  // glyphs come from the --pixels source where it has them
     Hinting hinting;
+    int line_spacing;  // pixels from one line's top to the next one's
 };
 
 constexpr FaceSpec kFaces[] = {
-    {"Helv Narrow 12", 9, Source::kSansNarrow, 9, 13, 19, 7, 0, 4, false, Hinting::kAuto},
-    {"Helv Narrow 8pt", 8, Source::kSansNarrow, 8, 9, 0, 6, 1, 4, true, Hinting::kAuto},
-    {"Helv Narrow 18", 14, Source::kSansNarrow, 14, 20, 24, 11, 0, 5, false, Hinting::kAuto},
-    {"Helv 18pt Bold", 14, Source::kSansBold, 14, 18, 20, 11, 0, 0, false, Hinting::kAuto},
-    {"Helv Normal 16", 12, Source::kSans, 12, 16, 18, 10, 0, 0, false, Hinting::kAuto},
-    {"Helv Normal 8", 8, Source::kSans, 8, 9, 0, 6, 1, 0, true, Hinting::kAuto},
-    {"Tms Rmn Norm 12", 9, Source::kSerif, 10, 13, 15, 7, 0, 4, false, Hinting::kNative},
+    {"Helv Narrow 12", 9, Source::kSansNarrow, 9, 13, 19, 7, 0, 4, false, Hinting::kAuto, 12},
+    {"Helv Narrow 8pt", 8, Source::kSansNarrow, 8, 9, 0, 6, 1, 4, true, Hinting::kAuto, 8},
+    {"Helv Narrow 18", 14, Source::kSansNarrow, 14, 20, 24, 11, 0, 5, false, Hinting::kAuto, 18},
+    {"Helv 18pt Bold", 14, Source::kSansBold, 14, 18, 20, 11, 0, 0, false, Hinting::kAuto, 18},
+    {"Helv Normal 16", 12, Source::kSans, 12, 16, 18, 10, 0, 0, false, Hinting::kAuto, 16},
+    {"Helv Normal 8", 8, Source::kSans, 8, 9, 0, 6, 1, 0, true, Hinting::kAuto, 8},
+    {"Tms Rmn Norm 12", 9, Source::kSerif, 10, 13, 15, 7, 0, 4, false, Hinting::kNative, 12},
 };
 
 // Small letters of the Latin alphabets (ASCII and Latin-1), which some faces
@@ -606,8 +607,8 @@ std::string identifier_suffix(size_t index) {
 // Writes all faces as one C++ source file.
 // The fixed-pitch face that fields show their values in: every character fills
 // one 8 x 8 cell, so a field of N columns holds N characters.
-constexpr FaceSpec kFieldFace = {"System 8x8",  8, Source::kDejaVuMono, 8, 8, 0, 7, 0, 0, false,
-                                 Hinting::kAuto};
+constexpr FaceSpec kFieldFace = {"System 8x8",   8, Source::kDejaVuMono, 8, 8, 0, 7, 0, 0, false,
+                                 Hinting::kAuto, 8};
 
 // Reads a PC console font (PSF version 1, gzip-compressed or plain) with its
 // Unicode table; returns the 8 x 8 glyph of each Unicode character it has.
@@ -728,7 +729,7 @@ bool write_source(const std::string& path, const std::vector<std::vector<Bitmap>
     for (size_t f = 0; f < faces.size(); ++f) {
         const FaceSpec& spec = f < std::size(kFaces) ? kFaces[f] : kFieldFace;
         out << "    {\"" << spec.name << "\", " << int{spec.height} << ", kGlyphs" << identifier_suffix(f)
-            << ", kRows" << identifier_suffix(f) << "},\n";
+            << ", kRows" << identifier_suffix(f) << ", " << spec.line_spacing << "},\n";
     }
     out << "};\n\n"
            "}  // namespace\n\n"

@@ -617,7 +617,8 @@ TEST(CardFileIndexPiecesTest, IndexesAroundThePiecesEdgesComeBackWhole) {
         const std::vector<uint8_t> area(bytes.begin() + static_cast<ptrdiff_t>(x), bytes.end());
 
         // Read back at open and, made ready for changes, copied into the work
-        // index file whole, with the owner behind it.
+        // index file whole, with who holds it in the password block and the
+        // owner behind it.
         ASSERT_EQ(file.open(CardOpenMode::OpenExisting, "/c/P.CRD", layout), OpenStatus::Success);
         ASSERT_EQ(file.count_and_position().count, n);
         if (n != 0) {
@@ -628,7 +629,9 @@ TEST(CardFileIndexPiecesTest, IndexesAroundThePiecesEdgesComeBackWhole) {
         ASSERT_TRUE(file.prepare_changes().is_ok());
         const std::vector<uint8_t> work = fs.contents("/c/~LW~1");
         ASSERT_EQ(work.size(), area.size() + kWorkIndexOwnerSize);
-        EXPECT_TRUE(std::equal(area.begin(), area.end(), work.begin()));
+        const auto block_at = static_cast<ptrdiff_t>(12 * n + 8);
+        EXPECT_TRUE(std::equal(area.begin(), area.begin() + block_at, work.begin()));
+        EXPECT_EQ(std::string(work.begin() + block_at, work.begin() + block_at + 4), "NXWM");
         EXPECT_EQ(std::string(work.begin() + static_cast<ptrdiff_t>(area.size()),
                               work.begin() + static_cast<ptrdiff_t>(area.size()) + 4),
                   "NXWI");

@@ -60,7 +60,7 @@ TEST(ActiveFile, ADamagedFileIsRefusedWithWhatRepairWouldDrop) {
     Program program(display, fs, clock, "/d");
     program.active_file = "IDEAS   .CRD";
     // The reason's lines, one line pitch apart.
-    const int pitch = font(FontId::HelvNarrow12).height;
+    const int pitch = font(FontId::HelvNarrow12).line_spacing;
     const std::string_view lines[] = {"It is damaged: card 2 of 3 cannot be read.",
                                       "\"crdtool repair\" can make it whole by dropping card 2."};
     std::string shown;

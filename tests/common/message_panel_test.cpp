@@ -23,16 +23,23 @@ TEST(MessagePanel, LayoutIsTheExtentOfTheTextLines) {
         PixelRect extent;
     };
     const int ab = width_of(FontId::HelvNarrow12, "AB"), wide = width_of(FontId::HelvNarrow12, "Wide line");
+    // Lines lie the font's line spacing apart; each is as high as its glyphs.
     const int h12 = font(FontId::HelvNarrow12).height, h18 = font(FontId::HelvNarrow18).height;
+    const int p12 = font(FontId::HelvNarrow12).line_spacing, p18 = font(FontId::HelvNarrow18).line_spacing;
     const Case cases[] = {
         {"one line", {FontId::HelvNarrow12, 10, 20, "AB"}, {10, 20, 10 + ab - 1, 20 + h12 - 1}},
         {"the widest line, an empty line counted",
          {FontId::HelvNarrow12, 10, 20, "AB\r\rWide line"},
-         {10, 20, 10 + wide - 1, 20 + 3 * h12 - 1}},
-        {"line feeds take no room", {FontId::HelvNarrow12, 0, 0, "AB\n\rA\n\r"}, {0, 0, ab - 1, 2 * h12 - 1}},
+         {10, 20, 10 + wide - 1, 20 + 2 * p12 + h12 - 1}},
+        {"line feeds take no room",
+         {FontId::HelvNarrow12, 0, 0, "AB\n\rA\n\r"},
+         {0, 0, ab - 1, p12 + h12 - 1}},
+        {"a tight text's lines lie its glyphs' height apart",
+         {FontId::HelvNarrow12, 0, 0, "AB\rA", TextClip::None, {}, LineSpacing::Tight},
+         {0, 0, ab - 1, 2 * h12 - 1}},
         {"leading and trailing empty lines are not text",
          {FontId::HelvNarrow18, 4, 6, "\rAB\r\r"},
-         {4, 6 + h18, 4 + width_of(FontId::HelvNarrow18, "AB") - 1, 6 + 2 * h18 - 1}},
+         {4, 6 + p18, 4 + width_of(FontId::HelvNarrow18, "AB") - 1, 6 + p18 + h18 - 1}},
         {"a cell box cuts its text",
          PanelText::in_cells({1, 2, 1, 4}, "ABCDEFG\rsecond line"),
          {16, 8, 39, 15}},

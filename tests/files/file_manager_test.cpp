@@ -440,7 +440,7 @@ TEST(FileManager, HelpOnFilingAndEscKeepTheUserInTheFileManager) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
     // The window's text starts at (29, 32) of the window (rows 5-39, columns 8-73).
     const auto shot = load_shot(dir.file("help.png"));
-    const int x = 8 * 8 + 29, y = 5 * 8 + 32, pitch = font(FontId::HelvNarrow12).height;
+    const int x = 8 * 8 + 29, y = 5 * 8 + 32, pitch = font(FontId::HelvNarrow12).line_spacing;
     EXPECT_EQ(text_mismatch(shot, {{x, y, 583, y + pitch - 1},
                                    15,
                                    FontId::HelvNarrow12,

@@ -312,6 +312,59 @@ struct FlowFixture {
     std::vector<std::string> viewed;
 };
 
+// crdtool find takes the numbers the query screen's fields take, by one rule:
+// the day field holds three digits (65535 typed there is 655, and crdtool
+// refuses it with the range), 0 asks for nothing, and every number the
+// field takes finds the same cards by both ways.
+TEST(FindText, CrdtoolFindTakesTheDaysTheQueryScreenTakes) {
+    const std::vector<uint16_t> days = {0, 31, 45, 45, 655, 65535};
+    const auto fill = [&](uint32_t i, IdeaCard& card) {
+        card.set_day_no(days[i]);
+        EXPECT_TRUE(card.set_title("card " + std::to_string(i + 1)));
+        EXPECT_TRUE(card.set_category("Days"));
+    };
+    TempDir dir;
+    write_ideas(FileSystem::real(), dir.file("DAYS.CRD"), static_cast<uint32_t>(days.size()), fill);
+    struct Case {
+        std::string typed;
+        int crdtool_exit;
+        std::string crdtool_output;    // exactly (exit 0 and 1), or a part of it (exit 2)
+        std::vector<uint32_t> screen;  // the cards of the screen's match list
+    };
+    const Case cases[] = {
+        {"0", 1, "", {}},
+        {"31", 0, "2\n", {2}},
+        {"45", 0, "3\n4\n", {3, 4}},
+        {"65535", 2, "field day: must be a whole number from 0 to 999", {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("day " + c.typed);
+        const testing::RunResult r = testing::run_crdtool({"find", dir.file("DAYS.CRD"), "--day", c.typed});
+        EXPECT_EQ(r.exit_code, c.crdtool_exit) << r.output;
+        if (c.crdtool_exit == 2)
+            EXPECT_TRUE(testing::contains(r.output, c.crdtool_output)) << r.output;
+        else
+            EXPECT_EQ(r.output, c.crdtool_output);
+
+        FlowFixture f;
+        write_ideas(f.mem, "/d/IDEAS.CRD", static_cast<uint32_t>(days.size()), fill);
+        f.choose("DAY_NO");
+        f.presenter.key(Key::Backspace, 5);
+        f.presenter.text(c.typed);
+        f.choose("Continue");
+        std::vector<uint32_t> listed;
+        f.presenter.then([&] {
+            for (size_t i = 1; i <= f.program.match_list.size(); ++i)
+                listed.push_back(f.program.match_list.at(i));
+            // Back to the main menu from the match list or the no-match panel.
+            f.choose(listed.empty() ? kReturnToMenu : found_ideas::kReturn);
+        });
+        FindSession session(FindPurpose::View);
+        run_text_search(f.program, session);
+        EXPECT_EQ(listed, c.screen);
+    }
+}
+
 TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
     struct Case {
         const char* title;  // the criterion

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
@@ -31,6 +33,34 @@ TEST(FindTexts, WindowTextsLieInsideTheirWindows) {
     EXPECT_LE(rows, help.box.rows());
     EXPECT_NE(help.text.find("typing\rDezove, Dodidu, Mar or Bran in the Description field\r"),
               std::string_view::npos);
+}
+
+// The two help texts of the finds show one empty line between paragraphs,
+// never two (a line feed is no line on the screen).
+TEST(FindTexts, HelpParagraphsAreSeparatedByOneEmptyLine) {
+    struct Case {
+        const MessagePanel* window;
+        int paragraphs;
+    };
+    for (const Case& c : {Case{&kSearchHelpWindow, 4}, Case{&kChooserHelpWindow, 5}}) {
+        SCOPED_TRACE(c.window->title);
+        std::vector<std::string> shown;  // the lines as the screen shows them
+        std::string line;
+        for (char ch : c.window->texts[0].text) {
+            if (ch == '\r')
+                shown.push_back(std::exchange(line, {}));
+            else if (ch != '\n')
+                line += ch;
+        }
+        int paragraphs = 1;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (!shown[i].empty())
+                continue;
+            ++paragraphs;
+            EXPECT_TRUE(i + 1 < shown.size() && !shown[i + 1].empty()) << "two empty lines after line " << i;
+        }
+        EXPECT_EQ(paragraphs, c.paragraphs);
+    }
 }
 
 // The say-so of a list that could not take every card, at its widest, in the

@@ -4,6 +4,7 @@
 
 #include "help/help_map.h"
 #include "help/help_pages.h"
+#include "help/help_texts.h"
 #include "platform/display/image.h"
 #include "test_support.h"
 
@@ -137,6 +138,17 @@ TEST(HelpPages, EveryTextFitsItsBoxAndLeavesThePicturesAndButtonsFree) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace notionex
+
+namespace notionex {
+namespace {
+
+// The Overview's first screen has the sixteen lines of text it is laid out for.
+TEST(HelpPages, TheOverviewsFirstScreenHasSixteenLines) {
+    EXPECT_EQ(std::count(help_text::kOverviewIntro.begin(), help_text::kOverviewIntro.end(), '\r') + 1, 16);
 }
 
 }  // namespace

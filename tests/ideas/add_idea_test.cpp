@@ -475,7 +475,8 @@ TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
                    FontId::HelvNarrow18,
                    304 + 28,
                    80 + 50,
-                   "The lines you typed will\rbe erased."});
+                   "The lines you typed will\rbe erased.",
+                   notionex::font(FontId::HelvNarrow18).height});
     f.presenter.key(Key::Enter);
     Card after_erase;
     f.presenter.then([&] {

@@ -66,7 +66,7 @@ constexpr const char* kExit = "key Enter\nchoose \"EXIT  \"\n";
 // Lines of the panel that tells how a restore went (rows 9-30, columns 12-66;
 // text at (20, 22) of the panel), from its line `first` (0-based).
 testing::ExpectedText restore_text(int first, std::string_view text) {
-    const int h = font(FontId::HelvNarrow12).height;
+    const int h = font(FontId::HelvNarrow12).line_spacing;
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\r'));
     const int y = 94 + first * h;
     return {{116, y, 500, y + lines * h - 1}, 15, FontId::HelvNarrow12, 116, y, text};

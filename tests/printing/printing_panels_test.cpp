@@ -42,6 +42,7 @@ struct PanelFixture : testing::PrintingFixture {
         EXPECT_EQ(file.close(), CloseStatus::Success);
     }
     int height(FontId id) const { return notionex::font(id).height; }
+    int pitch(FontId id) const { return notionex::font(id).line_spacing; }
 };
 
 // The printer-error panel's first line (panel at row 10, column 18; text at
@@ -139,7 +140,7 @@ TEST(PrintingPanels, AfterAReportANoteSaysWhereItWent) {
             };
         std::vector<std::string> problems;
         f.presenter.on_wait_for_input = [&] {
-            const int h = notionex::font(FontId::HelvNarrow18).height;
+            const int h = notionex::font(FontId::HelvNarrow18).line_spacing;
             const int x = 12 * 8 + 24, y = 16 * 8 + 14;
             problems.push_back(text_mismatch(f.display.frame_buffer(), {{x - 4, y, x + 430, y + 2 * h - 1},
                                                                         15,
@@ -190,14 +191,15 @@ TEST(PrintingPanels, APrinterFailingWhileSendingAsksTryAgainOrCancelLineByLine) 
         f.presenter.then([&] {
             shown = text_mismatch(f.display.frame_buffer(), kDeviceErrorReason);
             // The notice stays under the panel (its last line lies below it).
-            notice = text_mismatch(f.display.frame_buffer(),
-                                   {{12 * 8 + 51, 6 * 8 + 57 + 4 * f.height(FontId::HelvNarrow18),
-                                     12 * 8 + 320, 6 * 8 + 57 + 5 * f.height(FontId::HelvNarrow18) - 1},
-                                    15,
-                                    FontId::HelvNarrow18,
-                                    12 * 8 + 51,
-                                    6 * 8 + 57 + 4 * f.height(FontId::HelvNarrow18),
-                                    "memory will continue to be printed."});
+            notice = text_mismatch(
+                f.display.frame_buffer(),
+                {{12 * 8 + 51, 6 * 8 + 57 + 4 * f.pitch(FontId::HelvNarrow18), 12 * 8 + 320,
+                  6 * 8 + 57 + 4 * f.pitch(FontId::HelvNarrow18) + f.height(FontId::HelvNarrow18) - 1},
+                 15,
+                 FontId::HelvNarrow18,
+                 12 * 8 + 51,
+                 6 * 8 + 57 + 4 * f.pitch(FontId::HelvNarrow18),
+                 "memory will continue to be printed."});
         });
         // A key the panel ignores comes first: the report, which looks for Esc
         // before every line, leaves it waiting, and the panel then waits for
@@ -320,7 +322,7 @@ TEST(PrintingPanels, EveryReportsNoticeShowsItsTextInThePairsColours) {
         session.finish();
         const Font& font = notionex::font(FontId::HelvNarrow18);
         for (size_t i = 0; i < std::size(kLines); ++i) {
-            const int y = kY + static_cast<int>(i) * font.height;
+            const int y = kY + static_cast<int>(i) * font.line_spacing;
             // The same line drawn black on white: its black pixels are the letters.
             testing::QueuePresenter presenter;
             Display scratch(presenter);
@@ -347,14 +349,14 @@ TEST(PrintingPanels, PrintingHelpShowsTheOptionsAndLeavesTheColourPairSet) {
     f.display.recolour_pair() = RecolourPair{14, 8, 0};
     std::string shown = "not shown";
     f.presenter.then([&] {
-        const int h = f.height(FontId::HelvNarrow18);
+        const int h = f.height(FontId::HelvNarrow18), pitch = h;  // its lines lie the glyphs' height apart
         // The window at row 4, column 11; the text at (51, 20), its second line.
         shown = text_mismatch(f.display.frame_buffer(),
-                              {{11 * 8 + 40, 4 * 8 + 20 + h, 11 * 8 + 300, 4 * 8 + 20 + 2 * h - 1},
+                              {{11 * 8 + 40, 4 * 8 + 20 + pitch, 11 * 8 + 300, 4 * 8 + 20 + pitch + h - 1},
                                14,
                                FontId::HelvNarrow18,
                                11 * 8 + 51,
-                               4 * 8 + 20 + h,
+                               4 * 8 + 20 + pitch,
                                "PRINTING OPTIONS:"});
     });
     f.presenter.key(Key::Esc);

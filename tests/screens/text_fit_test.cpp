@@ -27,6 +27,7 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/device_error_panel.h"
+#include "common/held_elsewhere_question.h"
 #include "common/idea_form.h"
 #include "common/leave_question.h"
 #include "common/message_panel.h"
@@ -41,12 +42,14 @@
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
 #include "ideas/restore_idea.h"
+#include "ideas/view_card.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
 #include "platform/display/file_dialog.h"
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/draft_offer.h"
+#include "shell/main_screen.h"
 #include "shell/merge_offer.h"
 #include "shell/startup.h"
 
@@ -102,11 +105,12 @@ class Ink {
         return Ink([&](Display& d) { draw_panel_text(d, uncut, kScreenRect); });
     }
     // The text `text` adds when drawn after `before` (both from the same point).
-    static Ink of_part(FontId font, int x, int y, std::string_view before, std::string_view text) {
+    static Ink of_part(FontId font, int x, int y, std::string_view before, std::string_view text,
+                       LineSpacing spacing = LineSpacing::Font) {
         const auto draw = [=](std::string_view s) {
             return Ink([=](Display& d) {
                 d.select_font(font);
-                d.draw_text(x, y, s);
+                d.draw_text(x, y, s, spacing);
             });
         };
         Ink part = draw(std::string(before) + std::string(text));
@@ -203,6 +207,8 @@ ObjectList buttons_list(PanelButtons buttons) {
             return make_leave_question_list();
         case PanelButtons::MergeQuestion:
             return make_merge_question_list();
+        case PanelButtons::HeldElsewhere:
+            return make_held_elsewhere_list();
     }
     return {};
 }
@@ -463,6 +469,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     start_problems_panels,
     leave_question_panels,
     merge_offer_panels,
+    held_elsewhere_panels,
 };
 
 std::vector<NamedPanel> every_panel() {
@@ -546,11 +553,26 @@ TEST(TextFit, FramesRingTheWordsTheyAreDrawnRound) {
                 continue;
             seen = true;
             const std::string_view words = ring.words.empty() ? t.text : ring.words;
-            const Ink ink = Ink::of_part(t.font, t.x, t.y, t.text.substr(0, at), words);
+            const Ink ink = Ink::of_part(t.font, t.x, t.y, t.text.substr(0, at), words, t.spacing);
             EXPECT_FALSE(ink.empty());
             EXPECT_EQ(ink.outside({f.x1 + 2, f.y1 + 2, f.x2 - 2, f.y2 - 2}), "");
         }
         EXPECT_TRUE(seen) << "no text holds \"" << ring.words << "\"";
+    }
+}
+
+// The arrows, frames and pictures a panel draws over its texts cross and touch
+// no text: no ink of a text lies on them or beside them.
+TEST(TextFit, MarksDrawnOverAPanelsTextsTouchNoText) {
+    const std::string_view with_arrows[] = {"no-file warning", "printing help"};
+    for (const NamedPanel& row : every_panel()) {
+        if (std::find(std::begin(with_arrows), std::end(with_arrows), row.name) == std::end(with_arrows))
+            continue;
+        SCOPED_TRACE(std::string(row.name));
+        ASSERT_NE(row.panel->over, nullptr);
+        const Ink marks(row.panel->over);
+        for (const PanelText& t : row.panel->texts)
+            EXPECT_EQ(Ink::of_text(t).near(marks, 1), "") << t.text.substr(0, 30);
     }
 }
 
@@ -591,9 +613,13 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
         dialog_texts.push_back({kFileDialogFont, row.line.x, row.line.y, row.line.text});
     ListField found_lines(8);
     const auto found_list = [&] { return make_found_ideas_list(found_lines); };
+    std::string widest_card_count;
+    std::array<PanelText, 1> card_count;
     std::vector<AmongObjectsRow> rows = {
         {"Query screen: the prompt", query_screen_prompt(), [&] { return make_idea_form(ideas); }},
         {"match list: the question", match_list_question(), found_list},
+        {"match list: the card count at its widest",
+         match_list_card_count(65535, widest_card_count, card_count), found_list},
         {"list of all ideas: the question", all_ideas_question(), found_list},
     };
     // The lists' notes at their widest: a full list of a file with the most
@@ -638,9 +664,54 @@ TEST(TextFit, TextsAmongObjectsLieInsideTheirBoxAndClearOfEveryObject) {
             SCOPED_TRACE(std::string(text.text.substr(0, 30)));
             const Ink ink = Ink::of_text(text);
             EXPECT_FALSE(ink.empty());
-            EXPECT_EQ(ink.outside(t.box), "");
+            EXPECT_EQ(
+                ink.outside({t.box.x1 + t.edge, t.box.y1 + t.edge, t.box.x2 - t.edge, t.box.y2 - t.edge}),
+                "");
             EXPECT_EQ(ink.near(objects, 1), "") << "on an object";
+            for (const PixelRect& face : t.faces)
+                EXPECT_EQ(ink.near(Ink([&](Display& d) { d.fill(face, ColourNumber{11}); }), 2), "")
+                    << "on a face or beside it";
         }
+    }
+}
+
+// The focus outline of a hot spot (two pixels just inside it) crosses and
+// touches no text drawn under or beside it.
+TEST(TextFit, FocusOutlinesOfHotSpotsTouchNoText) {
+    struct Row {
+        std::string_view what;
+        std::vector<PanelText> texts;  // absolute pixels
+        ObjectList objects;            // with its origin set
+    };
+    ObjectList map = make_map_list();
+    std::vector<Row> rows;
+    rows.push_back({"main screen: the labels", main_screen_labels(), map});
+    // The view screens' note over the pictures of the card's hot spots (the
+    // window at kViewWindow).
+    CardLayout ideas = CardLayout::ideas();
+    for (const NamedPanel& note : view_idea_panels()) {
+        std::vector<PanelText> texts;
+        for (PanelText t : note.panel->texts) {
+            t.x += kViewWindow.left * kCellSize, t.y += kViewWindow.top * kCellSize;
+            texts.push_back(t);
+        }
+        ObjectList form = make_view_card_form(ideas);
+        form.set_origin(kViewWindow.top + kViewFormCell.row, kViewWindow.left + kViewFormCell.col);
+        rows.push_back({note.name, texts, form});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.what));
+        const Ink outlines([&](Display& d) {
+            for (const ScreenObject& o : row.objects.objects) {
+                if (o.kind != ObjectKind::HotSpot || !o.takes_keyboard_focus)
+                    continue;
+                const PixelRect r = row.objects.absolute_pixels(o);
+                d.frame(r, FrameStyle::One);
+                d.frame({r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1}, FrameStyle::One);
+            }
+        });
+        for (const PanelText& t : row.texts)
+            EXPECT_EQ(Ink::of_text(t).near(outlines, 1), "") << t.text.substr(0, 30);
     }
 }
 
@@ -719,6 +790,9 @@ TEST(TextFit, EveryCaptionWordLiesUnderItsField) {
                                                             << other_name << " " << describe(other);
             }
             EXPECT_GT(drawn.y1, under.y2) << phrase << " is not below " << field_name;
+            // Clear of the focus outline the field shows (to 3 pixels under
+            // it) by a blank pixel.
+            EXPECT_GE(drawn.y1, under.y2 + 5) << phrase << " touches the focus outline of " << field_name;
         }
     }
 }
@@ -812,7 +886,7 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                 const size_t end = std::min(t.text.find('\r', start), t.text.size());
                 const std::string_view text = t.text.substr(start, end - start);
                 if (!text.empty()) {
-                    const int x = t.x + dx, y = t.y + dy + line * f.height;
+                    const int x = t.x + dx, y = t.y + dy + line * line_pitch(f, t.spacing);
                     const ExpectedText expected{
                         {x, y, x + text_width(f, text) - 1, y + f.height - 1}, 15, t.font, x, y, text};
                     EXPECT_EQ(text_mismatch(d.frame_buffer(), expected), "");

@@ -140,23 +140,30 @@ TEST(MainScreen, ClockSleepsUntilTheNextSecondAndShowsEachSecondOnce) {
         EXPECT_NE(presenter.shown[i], presenter.shown[i - 1]) << "wait " << i;
 }
 
+// The key or the click that ends the clock is used up: a click on an icon
+// does not also open it (the Exit icon at 115, 285 here).
 TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
-    for (bool with_file : {false, true}) {
-        MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
-        if (with_file)
-            f.program.active_file = "RECIPES .CRD";
-        f.presenter.push(Key::Enter);
-        f.presenter.push(Key::F5);
-        show_main_screen_until_key(f.program);
-        EXPECT_TRUE(f.program.choice.is("MAP", with_file ? "HELP" : "FILEr"));
-        // The Enter that ended the clock is gone; the next key is still there.
-        EXPECT_EQ(f.display.wait_event().key.key, Key::F5);
-        // The blink leaves the icon as it was.
-        const PixelRect icon =
-            with_file ? CellRect{6, 10, 11, 18}.pixels() : CellRect{33, 34, 38, 40}.pixels();
-        EXPECT_TRUE(same_region(f.display.frame_buffer(), *f.presenter.first_poll_frame, icon));
-        EXPECT_EQ(f.presenter.paused_ms, 60 + (with_file ? 4 : 5) * 150);
-    }
+    for (bool with_file : {false, true})
+        for (bool click : {false, true}) {
+            SCOPED_TRACE(std::string(with_file ? "a file" : "no file") + (click ? ", a click" : ", a key"));
+            MainScreenFixture f({2026, 12, 22, 2, 9, 0, 0, 0});
+            if (with_file)
+                f.program.active_file = "RECIPES .CRD";
+            if (click)
+                f.presenter.push_click(115, 285);
+            else
+                f.presenter.push(Key::Enter);
+            f.presenter.push(Key::F5);
+            show_main_screen_until_key(f.program);
+            EXPECT_TRUE(f.program.choice.is("MAP", with_file ? "HELP" : "FILEr"));
+            // The Enter that ended the clock is gone; the next key is still there.
+            EXPECT_EQ(f.display.wait_event().key.key, Key::F5);
+            // The blink leaves the icon as it was.
+            const PixelRect icon =
+                with_file ? CellRect{6, 10, 11, 18}.pixels() : CellRect{33, 34, 38, 40}.pixels();
+            EXPECT_TRUE(same_region(f.display.frame_buffer(), *f.presenter.first_poll_frame, icon));
+            EXPECT_EQ(f.presenter.paused_ms, 60 + (with_file ? 4 : 5) * 150);
+        }
 }
 
 TEST(MainScreen, MapHasFifteenHotSpotsOverTheIcons) {

@@ -148,6 +148,11 @@ TEST(StartFile, TakenAsTheActiveFileOrRefusedWithTheReason) {
                 testing::text_mismatch(
                     refused, {{130, 150, 451, 162}, 15, FontId::HelvNarrow12, 148, 154, c.panel_reason}),
                 "");
+            // The panel stands on the title screen's ground, with no dark strip
+            // left over it at the top.
+            for (int x = 0; x < kScreenWidth; x += 7)
+                for (int y = 0; y < 16; ++y)
+                    ASSERT_EQ(refused.entry(x, y), refused.entry(x, 16)) << x << "," << y;
             // The box is empty and the focus mark sits on File Mgr.
             EXPECT_EQ(testing::text_mismatch(
                           shot, {kActiveFileBox, 15, FontId::HelvNarrow8pt, kActiveFileX, kActiveFileY, ""}),
@@ -236,7 +241,9 @@ TEST(StartFile, EveryHostNameIsTheFileWrittenOpenedOrPicked) {
             std::vector<DirEntry> entries;
             ASSERT_TRUE(FileSystem::real().list_directory(data, &entries).is_ok());
             for (const DirEntry& e : entries)
-                EXPECT_TRUE(e.name == name || e.name.ends_with(".OVL") || e.name.ends_with(".png")) << e.name;
+                EXPECT_TRUE(e.name == name || e.name.ends_with(".OVL") || e.name.ends_with(".png") ||
+                            e.name == ".stignore" || e.name == "BACKUPS")
+                    << e.name;
 
             const std::string shown = dialog_file_path(dos_shown(data), dos_shown(name));
             const std::string fit(

@@ -21,6 +21,7 @@
 #include "platform/display/screen_loop.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
+#include "platform/machine.h"
 #include "platform/multi_line_text.h"
 #include "test_support.h"
 #include "tools/crdtool/export_writer.h"
@@ -59,11 +60,14 @@ class CrdtoolTest : public ::testing::Test {
     }
     // A file left open by a session that was cut off: the data file and its
     // work index as they were on disk at that moment, copied elsewhere.
-    void make_left_open(const std::string& name, bool keep_work_index) {
+    // With `machine`, the session ran there.
+    void make_left_open(const std::string& name, bool keep_work_index, Machine* machine = nullptr) {
         TempDir live;
         VirtualClock clock(test_moment());
         CardLayout layout = CardLayout::ideas();
         CardFile file(FileSystem::real(), clock);
+        if (machine != nullptr)
+            file.set_machine(*machine);
         ASSERT_EQ(file.open(CardOpenMode::OpenOrCreate, live.file("IDEAS.CRD"), layout), OpenStatus::Success);
         append_titles(file, layout, {"kept one", "kept two"});
         write_file(at(name), read_file(live.file("IDEAS.CRD")));
@@ -475,6 +479,36 @@ TEST_F(CrdtoolTest, CheckInfoAndRepairOfALeftOpenFile) {
     r = crdtool({"repair", at("IDEAS.CRD")});
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_TRUE(contains(r.output, "nothing to repair")) << r.output;
+}
+
+// The work files came from another machine, where the file may still be
+// open: only repair takes it over.
+TEST_F(CrdtoolTest, AFileOpenOnAnotherMachineIsRefusedUntilRepairTakesItOver) {
+    FakeMachine far("far-away", 0xAA);
+    make_left_open("IDEAS.CRD", true, &far);
+    const std::string before = read_file(at("IDEAS.CRD"));
+    RunResult r = crdtool({"check", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(contains(r.output, "IDEAS.CRD: open on the machine far-away since 1992-03-14 09:26"))
+        << r.output;
+    EXPECT_TRUE(contains(r.output, "crdtool repair takes it over")) << r.output;
+    write_file(at("in.json"), kCards);
+    r = crdtool({"import", at("IDEAS.CRD"), "--from", at("in.json")});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_TRUE(contains(r.output, "open on the machine far-away since 1992-03-14 09:26")) << r.output;
+    EXPECT_TRUE(contains(r.output, "nothing imported; crdtool repair takes it over")) << r.output;
+    EXPECT_EQ(read_file(at("IDEAS.CRD")), before);
+    EXPECT_TRUE(FileSystem::real().file_exists(at("~LW~1")));
+
+    r = crdtool({"repair", at("IDEAS.CRD")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(
+        contains(r.output, "taken over from the machine far-away, which had it open since 1992-03-14 09:26"))
+        << r.output;
+    EXPECT_FALSE(FileSystem::real().file_exists(at("~LW~1")));
+    r = crdtool({"import", at("IDEAS.CRD"), "--from", at("in.json")});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(contains(crdtool({"check", at("IDEAS.CRD")}).output, "whole: 4 cards"));
 }
 
 TEST_F(CrdtoolTest, RepairWithoutTheWorkIndexRebuildsFromTheRecords) {
@@ -930,7 +964,9 @@ TEST_F(CrdtoolTest, FindPrintsTheMatchingCardNumbers) {
         {{"--weekday", "day", "--day", "6"}, 0, "1\n"},
         {{"--title", "zzz"}, 1, ""},
         {{}, 2, "find needs at least one criterion, such as --title TEXT"},
-        {{"--day", "0"}, 2, "field day: must be a whole number from 1 to 31"},
+        {{"--day", "0"}, 1, ""},
+        {{"--day", "1000"}, 2, "field day: must be a whole number from 0 to 999"},
+        {{"--year", "65536"}, 2, "field year: must be a whole number from 0 to 65535"},
         {{"--year", "abc"}, 2, "--year"},
         {{"--title", "Price in €"},
          2,

@@ -148,6 +148,7 @@ PollResult Display::poll_key(WithMouse) {
             result.mouse_button = true;
             result.mouse_x = ev->x;
             result.mouse_y = ev->y;
+            result.by_name = ev->type == InputEvent::Type::Choose;
             break;
         case InputEvent::Type::Wheel:
             break;  // nothing here scrolls: the turn is let go

@@ -20,6 +20,9 @@ struct PollResult {
     int mouse_x = 0;
     int mouse_y = 0;
     bool mouse_button = false;
+    // The click names its object (a headless script's `choose`), which the
+    // screen loop that follows takes: a script picks an object at any time.
+    bool by_name = false;
 };
 
 // The display service: the painter, with the stack of pop-up panels and

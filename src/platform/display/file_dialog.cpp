@@ -301,8 +301,11 @@ DialogListing list_dialog_entries(FileSystem& fs, const std::string& dir, std::s
     };
     if (normalised_path(dir) != "/")
         take(std::string(kParentEntryName), DialogEntryKind::Parent);
+    // Folders are searched as "*.": only those whose names have no extension
+    // (a dot after the first character) are listed.
+    const auto has_extension = [](const std::string& name) { return name.find('.', 1) != std::string::npos; };
     for (const auto& e : found)
-        if (e.is_directory && !is_hidden(e.name))
+        if (e.is_directory && !is_hidden(e.name) && !has_extension(e.name))
             take(e.name, DialogEntryKind::Folder);
     for (const auto& e : found)
         if (!e.is_directory && !is_hidden(e.name) && matches_file_pattern(e.name, pattern))

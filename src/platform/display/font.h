@@ -20,9 +20,10 @@ struct Glyph {
 // 32-bit masks: bit 31 is the bitmap's left-most column.
 struct Font {
     std::string_view name;
-    uint8_t height = 0;             // the line spacing in pixels
+    uint8_t height = 0;             // the glyphs' height in pixels: the tightest line spacing
     const Glyph* glyphs = nullptr;  // 256 entries, indexed by DOS character code
     const uint32_t* rows = nullptr;
+    uint8_t line_spacing = 0;  // pixels from one line of a text to the next (the size in its name)
 
     const Glyph& glyph(uint8_t code) const { return glyphs[code]; }
     bool ink(uint8_t code, int x, int y) const {
@@ -57,6 +58,13 @@ std::string_view font_name(FontId id);
 // The compiled-in font (the build makes every one; a missing one stops the
 // program at its first use).
 const Font& font(FontId id);
+
+// How far apart the lines of a multi-line text lie: the font's own line
+// spacing, or its glyphs' height where a text would not fit its box so spaced.
+enum class LineSpacing : uint8_t { Font, Tight };
+inline int line_pitch(const Font& font, LineSpacing spacing) {
+    return spacing == LineSpacing::Tight || font.line_spacing == 0 ? font.height : font.line_spacing;
+}
 
 // Width in pixels of one line of DOS text in the font (no line breaks handled).
 int text_width(const Font& font, std::string_view dos_text);

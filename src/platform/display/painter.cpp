@@ -171,15 +171,16 @@ void Painter::recolour_cells(int top_row, int left_col, int cols, int rows) {
     }
 }
 
-void Painter::draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip) {
+void Painter::draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip, LineSpacing spacing) {
     if (!m_font)
         return;
     const int start_x = x;
+    const int pitch = line_pitch(*m_font, spacing);
     for (char ch : text) {
         const auto code = static_cast<uint8_t>(ch);
         if (code == '\r') {
             x = start_x;
-            y += m_font->height;
+            y += pitch;
             continue;
         }
         if (code == '\n')
@@ -204,11 +205,11 @@ void Painter::draw_text_abs(int x, int y, std::string_view text, const PixelRect
     }
 }
 
-void Painter::draw_text(int x, int y, std::string_view text) {
+void Painter::draw_text(int x, int y, std::string_view text, LineSpacing spacing) {
     PixelRect clip = kScreenRect;
     if (m_clip)
         clip = clip.intersect(*m_clip);
-    draw_text_abs(x + origin_col() * kCellSize, y + origin_row() * kCellSize, text, clip);
+    draw_text_abs(x + origin_col() * kCellSize, y + origin_row() * kCellSize, text, clip, spacing);
 }
 
 void Painter::draw_text_in_cells(const CellRect& relative, std::string_view text) {

@@ -79,8 +79,9 @@ class Painter {
     void set_text_colour(Colour colour) { m_text_colour = entry_of(colour); }
     Colour text_colour() const { return colour_of_entry(m_text_colour); }
     // Draws DOS text with its top-left at (x, y): a carriage return starts a new
-    // line at x one font height lower; a line feed is ignored.
-    void draw_text(int x, int y, std::string_view text);
+    // line at x, the font's line spacing lower (its glyphs' height for
+    // LineSpacing::Tight); a line feed is ignored.
+    void draw_text(int x, int y, std::string_view text, LineSpacing spacing = LineSpacing::Font);
     // Draws text inside a cell box (relative to the origin), clipped to it.
     void draw_text_in_cells(const CellRect& relative, std::string_view text);
     // Draws a text value up to its first control character (code <= 13), at most 80 characters.
@@ -103,7 +104,8 @@ class Painter {
     void hline_abs(int x1, int x2, int y, uint8_t entry);
     void fill_abs(const PixelRect& abs, uint8_t entry);
     void invert_abs(const PixelRect& abs);
-    void draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip);
+    void draw_text_abs(int x, int y, std::string_view text, const PixelRect& clip,
+                       LineSpacing spacing = LineSpacing::Font);
 
     FrameBuffer m_fb;
     std::vector<Origin> m_origins;

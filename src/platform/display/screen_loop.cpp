@@ -646,7 +646,7 @@ FieldNote field_note_for(const PixelRect& field, const LeftOut& left_out) {
         start = end + 1;
     }
     const int cols = (widest + 2 * note.x + kCellSize - 1) / kCellSize;
-    const int rows = (2 * note.y + lines * f.height + kCellSize - 1) / kCellSize;
+    const int rows = (2 * note.y + (lines - 1) * f.line_spacing + f.height + kCellSize - 1) / kCellSize;
     const int field_top = field.y1 / kCellSize;
     const int field_bottom = field.y2 / kCellSize;
     // Below the field when there is room, else above it; never off the screen.

@@ -28,6 +28,21 @@ struct TextBinding {
 struct NumberBinding {
     uint8_t* data = nullptr;
 };
+// The largest number any number field takes (its binding's 16 bits).
+inline constexpr unsigned kLargestFieldNumber = 0xFFFF;
+// The digits a number field `width` columns wide takes: one a column, at most five.
+constexpr int field_number_digits(int width) {
+    return width < 0 ? 0 : width < 5 ? width : 5;
+}
+// The largest number a number field `width` columns wide takes: every number
+// from 0 up to it can be typed there (on a query card 0 asks for nothing).
+// crdtool's search criteria take the same numbers.
+constexpr unsigned largest_field_number(int width) {
+    unsigned largest = 0;
+    for (int i = 0; i < field_number_digits(width); ++i)
+        largest = largest * 10 + 9;
+    return largest < kLargestFieldNumber ? largest : kLargestFieldNumber;
+}
 
 // A multi-line text field in a form record (the format of MultiLineText), of at
 // most `max_lines` lines of `line_width` characters.
@@ -82,6 +97,10 @@ struct ScreenObject {
     CharFilter filter;        // text fields: extra typing rule
     int editable_chars = -1;  // text fields: only the first N positions can be edited (-1: all)
     bool read_only = false;   // fields shown but not edited
+    // False: Tab and the arrows pass it by and only a click chooses it (a hot
+    // spot whose picture something else covers, where a focus outline would
+    // be drawn through what covers it).
+    bool takes_keyboard_focus = true;
     // Text fields: while the field has the focus and fewer characters than
     // this are left of its room, it shows how many under its right end (0: never).
     int room_shown_below = 0;

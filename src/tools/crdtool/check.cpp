@@ -33,6 +33,13 @@ int cmd_check(const std::string& path) {
         }
         return kExitFailed;
     }
+    if (im.left_open && im.work_index_holder &&
+        judge_work_index_holder(*im.work_index_holder, Machine::real()) == HolderIs::OtherMachine) {
+        out << shown << ": " << shown_text(held_elsewhere_sentence(*im.work_index_holder))
+            << " (a sync engine brought its work files here); crdtool repair takes it over, for a machine "
+               "that is gone\n";
+        return kExitFailed;
+    }
     if (im.left_open) {
         out << shown << ": left open; ";
         if (im.work_index_problem.empty()) {
@@ -70,6 +77,11 @@ int cmd_repair(const std::string& path) {
     }
     StandardOutput& out = standard_output();
     const std::string shown = shown_text(path);
+    if (report.rewritten && report.holder &&
+        judge_work_index_holder(*report.holder, Machine::real()) == HolderIs::OtherMachine) {
+        out << shown << ": taken over from the machine " << shown_text(report.holder->machine.host_name)
+            << ", which had it open since " << holder_time_text(report.holder->since) << "\n";
+    }
     if (!report.rewritten) {
         out << shown << ": nothing to repair: the file is whole\n";
     } else {

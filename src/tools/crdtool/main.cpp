@@ -174,7 +174,9 @@ int main(int argc, char** argv) {
         {"category", "part of the category"},
         {"description", "part of a paragraph of the description (the first line of TEXT is used)"},
     };
-    const Criterion number_criteria[] = {{"day", "the day of the month"}, {"year", "the year"}};
+    const Criterion number_criteria[] = {
+        {"day", "the day of the month, 0 to 999 as the search screen takes it (0 asks for nothing)"},
+        {"year", "the year, 0 to 65535 as the search screen takes it (0 asks for nothing)"}};
     std::map<std::string, std::string> find_texts;
     std::map<std::string, int> find_numbers;
     std::vector<std::pair<std::string, CLI::Option*>> find_options;

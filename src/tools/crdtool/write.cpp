@@ -7,6 +7,7 @@
 #include "cards/count_text.h"
 #include "platform/byte_runs.h"
 #include "platform/clock.h"
+#include "platform/display/screen_objects.h"
 #include "platform/dos_charset.h"
 #include "platform/little_endian.h"
 #include "platform/multi_line_text.h"
@@ -177,11 +178,11 @@ std::optional<std::string> FieldFiller::fill(CardLayout& layout, const FieldDef&
                                              const FieldValue& value, Purpose purpose) {
     auto data = layout.field_data(f);
     if (f.type == kFieldTypeInteger) {
-        // A card holds any 16-bit number; a criterion is a day or a year.
-        const bool is_day = key == "day";
-        const bool typed = purpose == Purpose::Typed;
-        const int64_t lo = typed && is_day ? 1 : 0;
-        const int64_t hi = !typed ? 65535 : is_day ? 31 : key == "year" ? 9999 : 65535;
+        // A card holds any 16-bit number, and a criterion is what the search
+        // screen's number field takes (0 asking for nothing).
+        const int64_t lo = 0;
+        const int64_t hi =
+            purpose == Purpose::Typed ? largest_field_number(f.cell_width()) : kLargestFieldNumber;
         if (value.kind != FieldValue::Kind::Integer || value.number < lo || value.number > hi) {
             return where(key) + ": must be a whole number from " + std::to_string(lo) + " to " +
                    std::to_string(hi);
@@ -293,6 +294,8 @@ bool ImportTarget::open() {
                                     ? problem_words(m_file.last_problem(), to_string(st))
                                     : m_file.last_reason();
         m_error = m_path + ": cannot be opened (" + why + "); nothing imported";
+        if (st == OpenStatus::HeldElsewhere)
+            m_error += "; crdtool repair takes it over, for a machine that is gone";
         if (st == OpenStatus::NotCardFile) {
             if (const std::string repair = repair_sentence(m_path); !repair.empty())
                 m_error += "; " + repair;

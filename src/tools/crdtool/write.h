@@ -18,8 +18,9 @@ namespace notionex::crdtool {
 
 // What outside text is taken for: a card to store, which holds whatever the
 // card file can (every character with a DOS form but NUL, any 16-bit
-// number), or a search criterion, which is what a user can type (no control
-// codes, a day from 1 to 31, a year up to 9999).
+// number), or a search criterion, which is what a user can type on the search
+// screen (no control codes; a number as its field takes it, 0 asking for
+// nothing: a day from 0 to 999, a year from 0 to 65535).
 enum class Purpose { Stored, Typed };
 
 // Converts UTF-8 input to DOS text for `purpose`; on failure says which

@@ -31,9 +31,11 @@ std::string describe(const std::vector<DialogEntry>& entries) {
     return s;
 }
 
+// Folders are listed only when their names have no extension ("notes.2024",
+// "old.CRD" are not); the program's own BACKUPS and TRASH folders have none.
 TEST(FileDialogListing, ParentFirstThenFoldersAndMatchingFilesTogetherByName) {
     TempDir tree;
-    for (const char* d : {"Beta", "alpha", "notes.2024", ".git"})
+    for (const char* d : {"Beta", "alpha", "notes.2024", "old.CRD", ".git", "BACKUPS", "TRASH"})
         make_dir(tree.file(d));
     for (const char* f : {"ZETA.CRD", "apple.crd", "Mixed.Crd", "B.CRD", "A long idea file name.crd",
                           "notes.txt", ".hidden.CRD", "CRD", "x.crd.bak"})
@@ -44,12 +46,13 @@ TEST(FileDialogListing, ParentFirstThenFoldersAndMatchingFilesTogetherByName) {
         {std::string(kParentEntryName), Kind::Parent},
         {"A long idea file name.crd", Kind::File},
         {"B.CRD", Kind::File},
+        {"BACKUPS", Kind::Folder},
         {"Beta", Kind::Folder},
         {"Mixed.Crd", Kind::File},
+        {"TRASH", Kind::Folder},
         {"ZETA.CRD", Kind::File},
         {"alpha", Kind::Folder},
         {"apple.crd", Kind::File},
-        {"notes.2024", Kind::Folder},
     };
     EXPECT_EQ(got.entries, want) << describe(got.entries);
 

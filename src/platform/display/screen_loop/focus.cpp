@@ -44,7 +44,8 @@ void cursor(std::vector<PixelRect>& out, int x, int y, bool insert) {
 std::vector<size_t> reading_order(const ObjectList& list) {
     std::vector<size_t> order;
     for (size_t i = 0; i < list.objects.size(); ++i)
-        order.push_back(i);
+        if (list.objects[i].takes_keyboard_focus)
+            order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         const PixelRect ra = list.absolute_pixels(list.objects[a]);
         const PixelRect rb = list.absolute_pixels(list.objects[b]);
@@ -85,7 +86,7 @@ size_t nearest_towards(const ObjectList& list, size_t focus, Key arrow) {
     long best_score = std::numeric_limits<long>::max();
     size_t best = focus;
     for (size_t i = 0; i < list.objects.size(); ++i) {
-        if (i == focus)
+        if (i == focus || !list.objects[i].takes_keyboard_focus)
             continue;
         const PixelRect to = list.absolute_pixels(list.objects[i]);
         // Only an object that lies wholly beyond the focused one's edge on the

@@ -21,11 +21,11 @@ void store_number(const NumberBinding& b, const std::string& digits) {
 }
 
 int number_capacity(const ScreenObject& o) {
-    return std::min(o.width, 5);
+    return field_number_digits(o.width);
 }
 
 bool settle_typed_number(std::string& digits, int& cursor) {
-    if (std::stoul(digits) > 0xFFFF)
+    if (std::stoul(digits) > kLargestFieldNumber)
         return false;
     if (digits.size() > 1 && digits[0] == '0')
         digits.erase(0, 1), --cursor;
