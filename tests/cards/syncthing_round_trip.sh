@@ -169,8 +169,9 @@ connected() {
 }
 wait_for 45 connected || fail "the two instances did not connect (a: ${id[a]}, b: ${id[b]}): $(rest a GET /rest/system/connections)"
 
-# The program's own files and the samples, made by its first start on a, and
-# the idea file both start with, made there too; all of it carried to b.
+# The program's own files, the samples and the ignore file, made by its first
+# start on a, and the idea file both start with, made there too and carried
+# to b.
 run_headless() { # SIDE SCRIPT [ARGS]
     local side=$1 script=$work/$1.script
     shift
@@ -183,8 +184,9 @@ cat >"$work/start.json" <<'EOF'
 [{"weekday": "Sunday", "day": 3, "month": "January", "year": 2027, "title": "Kept on both", "category": "Sync"}]
 EOF
 "$crdtool" import "${data[a]}/IDEAS.CRD" --from "$work/start.json" >/dev/null
-in_step() { diff -rq -x .stfolder "${data[a]}" "${data[b]}" >/dev/null 2>&1; }
-wait_for 45 in_step || fail "b did not get a's files: $(diff -rq -x .stfolder "${data[a]}" "${data[b]}" 2>&1)"
+# (The program's ignore file keeps its own files on a, where it writes them.)
+in_step() { cmp -s "${data[a]}/IDEAS.CRD" "${data[b]}/IDEAS.CRD"; }
+wait_for 45 in_step || fail "b did not get IDEAS.CRD: it holds $(ls -A "${data[b]}")"
 
 # Apart: a pauses b. An idea added on each side, each side rescanned.
 rest a POST "/rest/system/pause?device=${id[b]}" >/dev/null || fail "a could not pause b"
