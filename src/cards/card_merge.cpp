@@ -86,6 +86,10 @@ class Merge {
             m_report.open_status = opened;
             m_report.problem = m_target.file->last_problem();
             m_report.reason = open_reason(opened, m_report.problem, m_target.file->last_reason());
+            // Open on another machine (its work files came with the engine):
+            // which one, and since when.
+            if (opened == OpenStatus::HeldElsewhere && m_target.file->held_elsewhere())
+                m_report.reason = held_elsewhere_sentence(*m_target.file->held_elsewhere());
             return m_report;
         }
         if (!m_places.trash.empty())

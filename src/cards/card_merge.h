@@ -102,8 +102,9 @@ struct MergeReport {
 // copy that was merged into the trash folder. A copy that cannot be read, of
 // another layout, or that is the file itself, is refused and left alone; the
 // others are merged all the same. The file is held (locked) throughout: one
-// that another program has open is refused (CannotOpenFile, InUse) and
-// nothing changes. Device errors are put to `errors` (none: each fails at once).
+// that another program has open is refused (CannotOpenFile, InUse), and so is
+// one open on another machine (HeldElsewhere, the reason naming it); nothing
+// changes. Device errors are put to `errors` (none: each fails at once).
 [[nodiscard]] MergeReport merge_copies(FileSystem& fs, Clock& clock, const MergePlaces& places,
                                        DeviceErrorHandler* errors = nullptr);
 
