@@ -15,6 +15,7 @@
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/main_screen.h"
+#include "shell/merge_offer.h"
 
 namespace notionex {
 namespace {
@@ -105,8 +106,10 @@ void remember_active_file(Program& program, const std::string& before) {
 
 void file_manager(Program& program) {
     const std::string before = active_file_path(program);
-    (void)run_file_manager(program);
+    const FileManagerEnd end = run_file_manager(program);
     remember_active_file(program, before);
+    if (end == FileManagerEnd::FileSelected)
+        offer_conflict_merge(program);
     // However the file manager ended, the menu goes on with the Add New icon
     // named; the main screen then puts the focus where it belongs.
     program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
