@@ -65,3 +65,11 @@ if(NOTIONEX_CLANGXX)
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(card_file_fuzz PROPERTIES TIMEOUT 180)
 endif()
+
+# Two Syncthing instances on this machine carry one data directory between
+# them; an idea added on each while they are apart, the conflict copy merged
+# in the program (skipped without syncthing, failed under CI).
+add_test(NAME syncthing_round_trip
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/cards/syncthing_round_trip.sh
+                 $<TARGET_FILE:notionex-headless> $<TARGET_FILE:crdtool>)
+set_tests_properties(syncthing_round_trip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 140)

@@ -32,6 +32,7 @@ test_packages=(
     weston
     debootstrap
     sqlite3 ripgrep
+    syncthing curl
 )
 
 case ${1:---test} in

@@ -14,7 +14,7 @@ _crdtool() {
         cword=$COMP_CWORD
     fi
 
-    local commands="info list export import check repair find restore empty-trash restore-file"
+    local commands="info list export import check repair find restore empty-trash restore-file merge"
     # The command: the first word after crdtool that is no option.
     local command="" i
     for ((i = 1; i < cword; i++)); do
@@ -68,7 +68,7 @@ _crdtool() {
     find:--title | find:--category | find:--description | find:--day | find:--year)
         return
         ;;
-    import:--from | restore:--to | restore-file:--to | restore-file:--trash)
+    import:--from | restore:--to | restore-file:--to | restore-file:--trash | merge:--dir)
         _crdtool_files
         return
         ;;
@@ -82,6 +82,7 @@ _crdtool() {
         find) options="--weekday --month --title --category --description --day --year" ;;
         restore) options="--to" ;;
         restore-file) options="--to --trash --list" ;;
+        merge) options="--dir" ;;
         esac
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
         return

@@ -1058,7 +1058,8 @@ PackStatus CardFile::pack() {
     }
 }
 
-CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit) {
+CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit,
+                                std::span<const std::optional<CardStamp>> stamps) {
     if (!is_open()) {
         return CardStatus::NotOpen;
     }
@@ -1066,7 +1067,8 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit)
         return CardStatus::ChangeNotAllowed;
     }
     m_problem = FileProblem::None;
-    if (records.size() % m_record_size != 0 || refuses_changes()) {
+    if (records.size() % m_record_size != 0 || refuses_changes() ||
+        (!stamps.empty() && stamps.size() != records.size() / m_record_size)) {
         return CardStatus::WriteIncomplete;
     }
     try {
@@ -1090,15 +1092,17 @@ CardStatus CardFile::append_all(std::span<const uint8_t> records, Commit commit)
         if (st.is_ok()) {
             const auto count = static_cast<uint32_t>(m_index.size());
             entries.reserve(added);
-            std::vector<CardStamp> stamps;
-            stamps.reserve(added);
+            std::vector<CardStamp> given;
+            given.reserve(added);
             for (uint32_t i = 0; i < added; ++i) {
                 const uint32_t offset = m_header.index_offset + i * m_record_size;
-                stamps.push_back(handle_stamp(count + i, offset, count + i));
+                const bool wanted = !stamps.empty() && stamps[i].has_value();
+                given.push_back(wanted ? *stamps[i] : handle_stamp(count + i, offset, count + i));
             }
-            make_stamps_unique(stamps);
+            // A wanted stamp that is taken is moved on like a fresh one that is.
+            make_stamps_unique(given);
             for (uint32_t i = 0; i < added; ++i) {
-                entries.push_back({m_header.index_offset + i * m_record_size, stamps[i]});
+                entries.push_back({m_header.index_offset + i * m_record_size, given[i]});
             }
             if (!at_close) {
                 st = commit_change(JournalChange::Insert, count, added, entries);

@@ -235,8 +235,14 @@ class CardFile {
     // journals them first, as if they had been appended with EachChange
     // (from then on they are there after a crash, even if that change
     // itself then fails).
+    //
+    // `stamps` (none, or one for each record): the stamp each card is to have,
+    // kept when no other card of the file or of the batch has it (as a card
+    // that comes from another copy of the file keeps its identity); none, or
+    // one that is taken, gets a fresh one.
     enum class Commit : uint8_t { EachChange, AtClose };
-    CardStatus append_all(std::span<const uint8_t> records, Commit commit = Commit::EachChange);
+    CardStatus append_all(std::span<const uint8_t> records, Commit commit = Commit::EachChange,
+                          std::span<const std::optional<CardStamp>> stamps = {});
     // Takes back the cards that append_all(Commit::AtClose) left for close to
     // commit (none: nothing happens): the cards, the index and the header are
     // as before them, and close then leaves the file byte for byte as it was

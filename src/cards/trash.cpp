@@ -1,8 +1,11 @@
 #include "cards/trash.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <map>
 
+#include "cards/conflict_copies.h"
 #include "platform/base/atomic_replace.h"
 
 namespace notionex {
@@ -282,6 +285,42 @@ std::vector<TrashOrigin> read_trash_origins(FileSystem& fs, const std::string& t
     if (!read_origins(fs, trash_path, &origins).is_ok())
         origins.clear();
     return origins;
+}
+
+std::vector<DeletedCard> cards_deleted_from(FileSystem& fs, Clock& clock, const std::string& trash_path,
+                                            std::string_view file_name) {
+    // The trash's card of each origin that names a file of that name, by its
+    // stamp in the trash.
+    std::map<std::array<uint8_t, 8>, CardStamp> wanted;
+    std::vector<std::string> origins = conflict_copies_of(fs, trash_origins_path(trash_path));
+    origins.insert(origins.begin(), trash_origins_path(trash_path));
+    for (const std::string& nxt : origins)
+        for (const TrashOrigin& o : read_trash_origins(fs, nxt))
+            if (path_basename(o.file) == file_name)
+                wanted.emplace(o.trash_stamp.bytes, o.stamp);
+    std::vector<DeletedCard> deleted;
+    if (wanted.empty())
+        return deleted;
+    std::vector<std::string> trashes = conflict_copies_of(fs, trash_path);
+    trashes.insert(trashes.begin(), trash_path);
+    for (const std::string& path : trashes) {
+        CardLayout layout = CardLayout::ideas();
+        CardFile trash(fs, clock);
+        trash.set_at_name(AtName::RefuseLink);
+        if (trash.open(CardOpenMode::ReadOnly, path, layout) != OpenStatus::Success)
+            continue;
+        const std::vector<CardStamp> stamps = stamps_of(trash);
+        for (uint32_t n = 1; n <= stamps.size(); ++n) {
+            const auto it = wanted.find(stamps[n - 1].bytes);
+            if (it == wanted.end())
+                continue;
+            (void)trash.move(MoveMode::ToNumber, n);
+            if (trash.read() == CardStatus::Success)
+                deleted.push_back({it->second, {layout.buffer().begin(), layout.buffer().end()}});
+        }
+        (void)trash.close();
+    }
+    return deleted;
 }
 
 TrashResult put_in_trash(FileSystem& fs, Clock& clock, const std::string& trash_path,

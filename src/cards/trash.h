@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/card_file.h"
@@ -63,6 +64,23 @@ std::string trash_origins_path(const std::string& trash_path);
 // followed) holds no origins, and lines that do not read as origins are
 // passed over.
 std::vector<TrashOrigin> read_trash_origins(FileSystem& fs, const std::string& trash_path);
+
+// A card the trash holds as deleted from a file: the stamp it had in that
+// file, and its record as it was when it was deleted.
+struct DeletedCard {
+    CardStamp stamp;
+    std::vector<uint8_t> record;
+};
+
+// The cards that the trash at `trash_path` holds as deleted from a file named
+// `file_name` (a name without its folder: a sync engine carries the trash
+// between machines whose folders differ). A sync engine may have left
+// conflict copies of the trash and of its origins (two machines deleted while
+// they were apart): their cards count too. Only read; a trash or a copy that
+// cannot be read (held by a program deleting into it, damaged) records
+// nothing.
+std::vector<DeletedCard> cards_deleted_from(FileSystem& fs, Clock& clock, const std::string& trash_path,
+                                            std::string_view file_name);
 
 // What putting a card in the trash or taking it out came to.
 enum class TrashStatus : uint8_t {

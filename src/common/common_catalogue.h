@@ -10,7 +10,8 @@ namespace notionex {
 // inside its window and for the other tests; the program itself never asks for
 // it.
 
-// The two panels, for the checks that hold texts against their panels.
+// The two panels of the question on leaving a form, for the checks that hold
+// texts against their panels.
 std::span<const NamedPanel> leave_question_panels();
 
 // The question about a file held on another machine, for the same checks.

@@ -37,6 +37,14 @@ ObjectList make_draft_question_list() {
     return list;
 }
 
+ObjectList make_merge_question_list() {
+    ObjectList list;
+    list.name = std::string(kMergeQuestionList);
+    list.objects.push_back(ScreenObject::button(std::string(kMergeNow), 0, 0, 11, 2, std::string(kMergeNow)));
+    list.objects.push_back(ScreenObject::button(std::string(kLater), 14, 0, 7, 2, std::string(kLater)));
+    return list;
+}
+
 ObjectList make_leave_question_list() {
     ObjectList list;
     list.name = std::string(kLeaveQuestionList);

@@ -14,10 +14,16 @@ inline constexpr std::string_view kContinueObject = "Continue";
 // button "Continue", 10 columns by 2 rows at the list origin.
 ObjectList make_continue_button_list();
 
-// The face under a Continue button placed at (row, column) of a panel: pixels
-// relative to the panel, a little larger than the button all round.
+// The face under a text button `cols` columns wide placed at (row, column) of
+// a panel: pixels relative to the panel, a little larger than the button all
+// round.
+constexpr PixelRect button_face(int row, int col, int cols) {
+    return {col * kCellSize - 4, row * kCellSize - 1, (col + cols) * kCellSize + 3, row * kCellSize + 16};
+}
+
+// The face under a Continue button placed at (row, column) of a panel.
 constexpr PixelRect continue_face(int row, int col) {
-    return {col * kCellSize - 4, row * kCellSize - 1, col * kCellSize + 83, row * kCellSize + 16};
+    return button_face(row, col, 10);
 }
 
 // The YES/NO question list: YES (row 0, column 0, 5 x 2) and NO (row 0, column 6, 4 x 2).
@@ -39,6 +45,13 @@ ObjectList make_draft_question_list();
 inline constexpr std::string_view kDraftQuestionList = "DRAFT?";
 inline constexpr std::string_view kRestore = "Restore";
 inline constexpr std::string_view kDiscard = "Discard";
+
+// The offer to merge the conflict copies of an idea file: "Merge now" (row 0,
+// column 0, 11 x 2) and "Later" (row 0, column 14, 7 x 2).
+ObjectList make_merge_question_list();
+inline constexpr std::string_view kMergeQuestionList = "MERGE?";
+inline constexpr std::string_view kMergeNow = "Merge now";
+inline constexpr std::string_view kLater = "Later";
 
 // The question before unsaved typing is left: "Save this idea" (row 0,
 // column 0, 16 x 2), "Leave without saving" (row 0, column 18, 22 x 2) and

@@ -86,6 +86,7 @@ enum class PanelButtons : uint8_t {
     DeviceError,
     DraftQuestion,
     LeaveQuestion,  // "Save this idea", "Leave without saving", "Go back" (common/common_lists.h)
+    MergeQuestion,  // "Merge now", "Later" (common/common_lists.h)
     HeldElsewhere,  // "Read only", "Take it over", "Cancel" (common/held_elsewhere_question.h)
 };
 

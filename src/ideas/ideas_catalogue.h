@@ -15,7 +15,8 @@ namespace notionex {
 std::span<const NamedPanel> add_idea_panels();
 FieldCaption add_idea_date_caption();
 
-// The windows with their notes, for the checks that hold the notes inside them.
+// The view screens' windows with their notes, for the checks that hold the
+// notes inside them.
 std::span<const NamedPanel> view_idea_panels();
 
 // The edit screen's panels and the caption under its date fields, as drawn.
@@ -32,8 +33,8 @@ struct EditFailurePanels {
 void build_edit_failure_panels(EditFailurePanels& out);
 FieldCaption edit_idea_date_caption();
 
-// The panel for every outcome, naming a long file, for the checks that hold
-// the texts inside it.
+// The panel that tells how a restore went, for every outcome, naming a long
+// file, for the checks that hold the texts inside it.
 std::span<const NamedPanel> restore_idea_panels();
 
 }  // namespace notionex

@@ -47,9 +47,7 @@ constexpr PanelCell kSetAsideButton{17, 22};
 constexpr int kSetAsideRoom = (kPanel.right - kPanel.left + 1) * kCellSize - 2 * kTextX;
 
 constexpr PixelRect face_of(PanelCell at, int col_in_list) {
-    const int col = at.col + col_in_list;
-    return {col * kCellSize - 4, at.row * kCellSize - 1, (col + kButtonCols) * kCellSize + 3,
-            at.row * kCellSize + 16};
+    return button_face(at.row, at.col + col_in_list, kButtonCols);
 }
 
 std::string when_text(const DateTime& t) {

@@ -15,6 +15,7 @@
 #include "platform/display/screen_loop.h"
 #include "printing/printing_flows.h"
 #include "shell/main_screen.h"
+#include "shell/merge_offer.h"
 
 namespace notionex {
 namespace {
@@ -128,8 +129,10 @@ void remember_active_file(Program& program, const std::string& before) {
 // it belongs.
 void file_manager(Program& program, MenuState&) {
     const std::string before = active_file_path(program);
-    (void)run_file_manager(program);
+    const FileManagerEnd end = run_file_manager(program);
     remember_active_file(program, before);
+    if (end == FileManagerEnd::FileSelected)
+        offer_conflict_merge(program);
 }
 
 enum class NeedsFile : bool { No, Yes };

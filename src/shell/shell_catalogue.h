@@ -10,11 +10,16 @@ namespace notionex {
 // each text inside its window and for the other tests; the program itself never
 // asks for it.
 
-// Those panels with their widest contents (a long path, a title of wide
-// letters filling its field, each reason for setting a draft aside), as drawn.
+// The draft offer's panels with their widest contents (a long path, a title
+// of wide letters filling its field, each reason for setting a draft aside),
+// as drawn.
 std::span<const NamedPanel> draft_panels();
 
-// That panel with its widest contents, as drawn.
+// The panel of the problems found at the start with its widest contents, as
+// drawn.
 std::span<const NamedPanel> start_problems_panels();
+
+// The merge offer's panels with their widest contents, as drawn.
+std::span<const NamedPanel> merge_offer_panels();
 
 }  // namespace notionex

@@ -20,6 +20,7 @@
 #include "platform/text/dos_charset.h"
 #include "shell/draft_offer.h"
 #include "shell/main_menu.h"
+#include "shell/merge_offer.h"
 #include "shell/shell_catalogue.h"
 #include "shell/sync_ignore.h"
 
@@ -374,6 +375,8 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
             StartProblemTexts texts;
             (void)show_message_panel(program, start_problems_panel(options.start_problems, texts));
         }
+        // Conflict copies a sync engine left beside the file it starts with.
+        offer_conflict_merge(program);
         // A draft left by a run that did not end is offered before the main menu.
         offer_draft(program);
         run_main_menu(program);

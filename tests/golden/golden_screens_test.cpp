@@ -26,6 +26,8 @@
 //   #! damaged NAME CARD  then card CARD of data/NAME has a title without its
 //                         end (its NUL written over), so that the file is refused
 //                         until it is repaired
+//   #! edited NAME CARD TITLE  then card CARD of data/NAME has the title TITLE
+//                         (the rest of the line), its stamp kept: an edit
 //   #! restart            the run ends here (the lines above may end in `crash`);
 //                         the lines below are a new run on the same data directory
 //
@@ -243,6 +245,12 @@ struct Scene {
     std::vector<Run> runs{1};
     std::vector<std::pair<std::string, uint32_t>> idea_files;
     std::vector<std::pair<std::string, uint32_t>> damaged_cards;
+    struct Edit {
+        std::string file;
+        uint32_t card = 0;
+        std::string title;
+    };
+    std::vector<Edit> edits;
 };
 
 Scene scene_of(const std::string& script) {
@@ -267,6 +275,10 @@ Scene scene_of(const std::string& script) {
             scene.idea_files.emplace_back(name, count);
         } else if (uint32_t card = 0; what == "damaged" && words >> card && card > 0) {
             scene.damaged_cards.emplace_back(name, card);
+        } else if (what == "edited" && words >> card && card > 0) {
+            std::string title;
+            std::getline(words >> std::ws, title);
+            scene.edits.push_back({name, card, title});
         } else {
             ADD_FAILURE() << "unknown scene line: " << line;
         }
@@ -304,6 +316,18 @@ std::map<std::string, Picture> run_script(const std::string& name) {
         fs::create_directories(data, ec);
     for (const auto& [file, count] : scene.idea_files)
         write_made_up_ideas(data + "/" + file, count);
+    for (const Scene::Edit& e : scene.edits) {
+        // Where write_made_up_ideas lays the card's title out (see below).
+        std::string bytes = testing::read_file(data + "/" + e.file);
+        const size_t title = 26 + 3748 + size_t{e.card - 1} * IdeaCard::kSize + IdeaCard::kTitleOffset;
+        EXPECT_LT(e.title.size(), IdeaCard::kTitleSize);
+        EXPECT_LE(title + IdeaCard::kTitleSize, bytes.size()) << e.file;
+        if (title + IdeaCard::kTitleSize <= bytes.size() && e.title.size() < IdeaCard::kTitleSize) {
+            std::fill_n(bytes.begin() + static_cast<ptrdiff_t>(title), IdeaCard::kTitleSize, '\0');
+            std::copy(e.title.begin(), e.title.end(), bytes.begin() + static_cast<ptrdiff_t>(title));
+        }
+        testing::write_file(data + "/" + e.file, bytes);
+    }
     for (const auto& [file, card] : scene.damaged_cards) {
         // The title of a card as write_made_up_ideas lays the records out:
         // behind the header and the layout, one idea card after another.

@@ -56,6 +56,7 @@
 #include "printing/printing_flows.h"
 #include "shell/draft_offer.h"
 #include "shell/main_screen.h"
+#include "shell/merge_offer.h"
 #include "shell/shell_catalogue.h"
 #include "shell/startup.h"
 
@@ -211,6 +212,8 @@ ObjectList buttons_list(PanelButtons buttons) {
             return make_draft_question_list();
         case PanelButtons::LeaveQuestion:
             return make_leave_question_list();
+        case PanelButtons::MergeQuestion:
+            return make_merge_question_list();
         case PanelButtons::HeldElsewhere:
             return make_held_elsewhere_list();
     }
@@ -471,6 +474,7 @@ const std::function<std::span<const NamedPanel>()> kPanelSources[] = {
     draft_panels,
     start_problems_panels,
     leave_question_panels,
+    merge_offer_panels,
     held_elsewhere_panels,
 };
 
@@ -860,7 +864,9 @@ TEST(TextFit, PanelsShowEveryLineInFull) {
                                                  "Add or Edit: the window closing on unsaved typing",
                                                  "Start: draft set aside (not of an idea card)",
                                                  "Add: cannot open, damaged (1)",
-                                                 "Add: cannot open, damaged (5)"};
+                                                 "Add: cannot open, damaged (5)",
+                                                 "Merge: five conflict copies",
+                                                 "Merge: what it came to"};
     std::vector<std::string_view> seen;
     for (const NamedPanel& row : every_panel()) {
         if (std::find(shown.begin(), shown.end(), row.name) == shown.end())

@@ -1321,5 +1321,67 @@ TEST_F(CrdtoolTest, EmptyTrashSaysWhatIsThereWhenItIsNoTrash) {
     EXPECT_EQ(testing::titles_in(FileSystem::real(), at("REAL.CRD")), std::vector<std::string>{"kept"});
 }
 
+// --- Merging conflict copies ---------------------------------------------------
+
+// Gives card `number` of the idea file `path` the title `title` (an edit: the
+// card keeps its stamp).
+void retitle(const std::string& path, uint32_t number, const std::string& title) {
+    VirtualClock clock(test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile file(FileSystem::real(), clock);
+    ASSERT_EQ(file.open(CardOpenMode::OpenExisting, path, layout), OpenStatus::Success);
+    (void)file.move(MoveMode::ToNumber, number);
+    ASSERT_EQ(file.read(), CardStatus::Success);
+    ASSERT_TRUE(IdeaCard(layout).set_title(title));
+    ASSERT_EQ(file.replace(), CardStatus::Success);
+    ASSERT_EQ(file.close(), CloseStatus::Success);
+}
+
+// Without a copy named, merge takes the conflict copies beside the file, says
+// what each brought and which cards were changed on both sides, and moves the
+// copy to the trash folder; then there is nothing left to merge. A copy that
+// is no card file is refused and stays; a file in use is not touched.
+TEST_F(CrdtoolTest, MergeTakesTheConflictCopiesBesideAFileAndSaysWhatItDid) {
+    const std::string ideas = at("IDEAS.CRD"), copy = at("IDEAS.sync-conflict-20270103-211223-32BBNQQ.CRD");
+    import("IDEAS.CRD", R"([{"title": "first", "category": "c"}, {"title": "second", "category": "c"}])");
+    write_file(copy, read_file(ideas));
+    import("IDEAS.sync-conflict-20270103-211223-32BBNQQ.CRD", R"([{"title": "third", "category": "c"}])");
+    retitle(ideas, 1, "first here");
+    retitle(copy, 1, "first there");
+
+    RunResult r = crdtool({"merge", ideas, "--dir", dir.path()});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::vector<TrashedFile> trashed = trashed_files(FileSystem::real(), at("TRASH"));
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(r.output,
+              copy +
+                  ": 3 cards: 1 added, 1 the same, 1 changed on both sides (both versions kept), 0 "
+                  "deleted on the other side and not brought back; moved to the trash folder as " +
+                  trashed[0].entry +
+                  "\ncard 1 \"first here\" was changed on both sides: both versions kept, the version "
+                  "of IDEAS.sync-conflict-20270103-211223-32BBNQQ.CRD is card 2\n" +
+                  ideas + " now holds 4 cards\n");
+    EXPECT_TRUE(contains(crdtool({"list", ideas}).output, "first there"));
+    r = crdtool({"merge", ideas, "--dir", dir.path()});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, ideas + ": no conflict copy stands beside it: nothing to merge\n");
+
+    write_file(copy, "not cards");
+    r = crdtool({"merge", ideas, copy, "--dir", dir.path()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.output.starts_with(copy + ": not merged: ")) << r.output;
+    EXPECT_TRUE(contains(r.output, ideas + " is unchanged: it holds 4 cards\n")) << r.output;
+    EXPECT_EQ(read_file(copy), "not cards");
+
+    VirtualClock clock(test_moment());
+    CardLayout layout = CardLayout::ideas();
+    CardFile holder(FileSystem::real(), clock);
+    ASSERT_EQ(holder.open(CardOpenMode::OpenExisting, ideas, layout), OpenStatus::Success);
+    r = crdtool({"merge", ideas, copy, "--dir", dir.path()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "crdtool: " + ideas + ": in use by another program (nothing has been merged)\n");
+    ASSERT_EQ(holder.close(), CloseStatus::Success);
+}
+
 }  // namespace
 }  // namespace notionex

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/crdtool/import_cards.h"
 #include "tools/crdtool/preamble.h"
@@ -40,5 +41,11 @@ int cmd_empty_trash(const std::string& trash_path);
 // where it came from, or to `to`; with `list`, what the folder holds.
 int cmd_restore_file(const std::string& folder, const std::string& name, const std::string& to);
 int cmd_list_trashed_files(const std::string& folder);
+
+// Merging (merge.cpp): `copies` of `path` (the conflict copies beside it when
+// none is named) merged into it; the trash of the data directory `data_dir`
+// records the deletions and its trash folder takes the merged copies (none
+// when empty).
+int cmd_merge(const std::string& path, std::vector<std::string> copies, const std::string& data_dir);
 
 }  // namespace notionex::crdtool

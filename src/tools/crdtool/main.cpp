@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     (void)mallopt(M_MMAP_THRESHOLD, 16 << 20);
     (void)mallopt(M_TRIM_THRESHOLD, 128 << 20);
     CLI::App app{
-        "Looks at, exports, imports, checks, repairs and searches card files (.CRD), and brings deleted "
-        "ideas back from the trash."};
+        "Looks at, exports, imports, checks, repairs, searches and merges card files (.CRD), and brings "
+        "deleted ideas back from the trash."};
     notionex::set_up_command_line(app, "crdtool", NOTIONEX_VERSION);
     app.require_subcommand(1);
     app.footer(
@@ -140,10 +140,26 @@ int main(int argc, char** argv) {
     restore_file->add_flag(
         "--list", list_trashed,
         "list the files of the trash folder, the newest first: name, when deleted, from where");
+    // Merging the copies a sync engine left beside a file.
+    std::vector<std::string> merge_copies;
+    std::string merge_dir = data_directory;
+    auto* merge = app.add_subcommand(
+        "merge",
+        "merge copies of an idea file (by default the conflict copies a sync engine left beside it) into it");
+    merge->add_option("FILE", path, "the idea file to merge into")->required();
+    merge->add_option("COPY", merge_copies,
+                      "a copy to merge (default: every conflict copy beside FILE that Syncthing, Nextcloud, "
+                      "ownCloud or Dropbox made); each one merged is moved to the trash folder");
+    merge->add_option("--dir", merge_dir,
+                      "the data directory, whose trash (TRASH.CRD, TRASH.NXT) records the ideas deleted and "
+                      "whose trash folder (TRASH) takes the copies merged (default: " +
+                          (data_directory.empty() ? std::string("the data directory")
+                                                  : notionex::shown_text(data_directory)) +
+                          ")");
     for (auto* sub : {info, list, exp, imp, check, repair, find}) {
         sub->add_option("FILE", path, "card file")->required();
     }
-    for (auto* sub : {info, list, exp, imp, check, repair, find, restore, empty, restore_file}) {
+    for (auto* sub : {info, list, exp, imp, check, repair, find, restore, empty, restore_file, merge}) {
         sub->group("Commands");
     }
     // Criteria of find, under the JSON names of export.
@@ -228,6 +244,11 @@ int main(int argc, char** argv) {
                 return kExitUsage;
             }
             return cmd_restore_file(trash_folder, restore_name, restore_to);
+        }
+        if (*merge) {
+            if (merge_dir.empty())
+                return fail(no_data_directory + "; or name the data directory: crdtool merge --dir DIR");
+            return cmd_merge(path, merge_copies, merge_dir);
         }
         if (*find) {
             nlohmann::ordered_json criteria = nlohmann::ordered_json::object();

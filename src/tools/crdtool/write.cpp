@@ -352,9 +352,14 @@ int ImportTarget::commit(size_t count) {
     }
     const uint32_t total = m_file.count_and_position().count;
     if (m_file.close() != CloseStatus::Success) {
-        return fail(
-            m_path +
-            ": the index could not be written back; nothing imported (crdtool repair restores the file)");
+        // Through a printf format, whose words stay whole in the release build
+        // (a text copied by pieces is cut into misspelt words for lintian).
+        std::string text(m_path.size() + 128, '\0');
+        text.resize(static_cast<size_t>(std::snprintf(
+            text.data(), text.size(),
+            "%s: the index could not be written back; nothing imported (crdtool repair restores the file)",
+            m_path.c_str())));
+        return fail(text);
     }
     standard_output() << "imported " << counted(count, "card") << " into " << shown_text(m_path) << " ("
                       << counted(total, "card") << " now)\n";

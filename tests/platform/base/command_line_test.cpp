@@ -70,7 +70,7 @@ TEST(CommandLine, EveryMistakeIsToldInLinesThatBeginWithTheProgramsName) {
     const Program window{"notionex", kWindowProgram};
     const std::string commands =
         "(the commands are info, list, export, import, check, repair, find, restore, "
-        "empty-trash, restore-file)";
+        "empty-trash, restore-file, merge)";
     const Case cases[] = {
         {crdtool, {}, 2, "crdtool: no command given " + commands},
         {crdtool, {"frobnicate", "x"}, 2, "crdtool: unknown command \"frobnicate\" " + commands},
