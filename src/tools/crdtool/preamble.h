@@ -77,17 +77,17 @@ class StandardOutput {
     // A write of the caller's own to the descriptor (export's writers) that
     // failed with `error` (errno): kept like one of these.
     void lost(int error) {
-        if (error_ == 0) {
-            error_ = error != 0 ? error : EIO;
+        if (m_error == 0) {
+            m_error = error != 0 ? error : EIO;
         }
     }
     // Whether a write has failed, and why, in the system's words.
-    bool failed() const { return error_ != 0; }
+    bool failed() const { return m_error != 0; }
     std::string reason() const;
 
   private:
-    std::string pending_;
-    int error_ = 0;
+    std::string m_pending;
+    int m_error = 0;
 };
 StandardOutput& standard_output();
 
