@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "idea_file.h"
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 
 namespace notionex::bench {
 

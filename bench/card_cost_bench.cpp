@@ -40,10 +40,10 @@
 #include "cards/idea_card.h"
 #include "cards/trash.h"
 #include "idea_file.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/forwarding_file_system.h"
-#include "platform/headless_presenter.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
+#include "platform/display/headless_presenter.h"
+#include "platform/testing/forwarding_file_system.h"
 #include "shell/startup.h"
 
 namespace notionex {

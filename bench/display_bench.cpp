@@ -9,10 +9,10 @@
 #include <string>
 
 #include "common/program.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 #include "platform/display/display.h"
-#include "platform/file_system.h"
-#include "platform/headless_presenter.h"
+#include "platform/display/headless_presenter.h"
 #include "shell/main_screen.h"
 #include "shell/startup.h"
 

@@ -33,8 +33,8 @@
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "cards/quick_find_index.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 #include "timed_session.h"
 
 namespace notionex {

@@ -32,9 +32,9 @@
 #include "cards/card_file_image.h"
 #include "cards/idea_card.h"
 #include "cards/search_engine.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
+#include "platform/text/multi_line_text.h"
 #include "timed_session.h"
 
 namespace notionex {

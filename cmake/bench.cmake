@@ -4,7 +4,8 @@ find_package(benchmark REQUIRED)
 file(GLOB NOTIONEX_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
 if(NOTIONEX_BENCH_SOURCES)
     add_executable(notionex_bench ${NOTIONEX_BENCH_SOURCES})
-    target_link_libraries(notionex_bench PRIVATE notionex_shell benchmark::benchmark benchmark::benchmark_main)
+    target_link_libraries(notionex_bench PRIVATE notionex_shell notionex_platform_testing
+                                                 benchmark::benchmark benchmark::benchmark_main)
     # The search benchmark runs crdtool as a child process.
     target_compile_definitions(notionex_bench PRIVATE NOTIONEX_CRDTOOL="$<TARGET_FILE:crdtool>")
     add_dependencies(notionex_bench crdtool)

@@ -27,7 +27,7 @@ endforeach()
 
 # The builder runs on the build machine before the program's libraries exist, so it
 # compiles the character-set table it needs itself.
-add_executable(font_builder ${CMAKE_SOURCE_DIR}/src/tools/font_builder.cpp ${CMAKE_SOURCE_DIR}/src/platform/dos_charset.cpp
+add_executable(font_builder ${CMAKE_SOURCE_DIR}/src/tools/font_builder.cpp ${CMAKE_SOURCE_DIR}/src/platform/text/dos_charset.cpp
                             ${NOTIONEX_BUILDER_FILE_SOURCES})
 target_include_directories(font_builder PRIVATE ${CMAKE_SOURCE_DIR}/src)
 find_package(ZLIB REQUIRED)

@@ -2,12 +2,12 @@
 # is turned into compiled-in tables by the image_builder host tool.
 
 # The tool, its parser of the text form (src/tools/image_source.cpp) and the
-# program's own icon drawing (src/platform/picture_icon.cpp), which it compiles
+# program's own icon drawing (src/platform/display/picture_icon.cpp), which it compiles
 # itself as it runs before the program's libraries exist: the installed icons
 # are drawn exactly as the window's icon is.
 add_executable(image_builder ${CMAKE_SOURCE_DIR}/src/tools/image_builder.cpp
                              ${CMAKE_SOURCE_DIR}/src/tools/image_source.cpp
-                             ${CMAKE_SOURCE_DIR}/src/platform/picture_icon.cpp
+                             ${CMAKE_SOURCE_DIR}/src/platform/display/picture_icon.cpp
                              ${NOTIONEX_BUILDER_FILE_SOURCES})
 target_include_directories(image_builder PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(image_builder PRIVATE PNG::PNG)

@@ -36,13 +36,14 @@ if(NOTIONEX_CLANGXX)
     # The whole card layer and the parts of the platform it stands on (no display).
     file(GLOB card_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.cpp)
     set(card_fuzz_platform
-        src/platform/atomic_replace.cpp src/platform/big_buffer.cpp src/platform/clock.cpp
-        src/platform/file_copy.cpp src/platform/file_system.cpp src/platform/machine.cpp
-        src/platform/memory_file_system.cpp src/platform/multi_line_text.cpp src/platform/text_scan.cpp
-        tests/cards/fuzz/card_file_fuzz.cpp)
+        src/platform/base/atomic_replace.cpp src/platform/base/big_buffer.cpp src/platform/base/clock.cpp
+        src/platform/base/file_copy.cpp src/platform/base/file_system.cpp src/platform/base/machine.cpp
+        src/platform/text/multi_line_text.cpp src/platform/text/text_scan.cpp
+        src/platform/testing/memory_file_system.cpp tests/cards/fuzz/card_file_fuzz.cpp)
     list(TRANSFORM card_fuzz_platform PREPEND ${CMAKE_SOURCE_DIR}/)
     list(APPEND card_fuzz_sources ${card_fuzz_platform})
-    file(GLOB card_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.h ${CMAKE_SOURCE_DIR}/src/platform/*.h)
+    file(GLOB_RECURSE card_fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.h
+         ${CMAKE_SOURCE_DIR}/src/platform/*.h)
     set(card_fuzz ${CMAKE_BINARY_DIR}/card_file_fuzz)
     set(card_fuzz_werror "")
     if(NOTIONEX_WERROR)

@@ -14,10 +14,15 @@ if(NOTIONEX_CLANGXX)
     endif()
     # Linked by lld, which drops the functions a target does not reach (and
     # their coverage tables) with what they would need, such as the display.
-    # What every target stands on: the card layer and the platform's files,
-    # without the display.
-    file(GLOB fuzz_base CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/*.cpp)
-    list(FILTER fuzz_base EXCLUDE REGEX "/sdl_[a-z_]*\\.cpp$")
+    # What every target stands on: the card layer, the platform's OS services,
+    # text codecs and test doubles, and of the display only the presenters and
+    # images (not the screen toolkit, which needs the fonts).
+    file(GLOB fuzz_base CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/cards/*.cpp
+         ${CMAKE_SOURCE_DIR}/src/platform/base/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/text/*.cpp
+         ${CMAKE_SOURCE_DIR}/src/platform/testing/*.cpp)
+    foreach(display_file headless_presenter input png_writer picture_icon window_layout)
+        list(APPEND fuzz_base ${CMAKE_SOURCE_DIR}/src/platform/display/${display_file}.cpp)
+    endforeach()
     file(GLOB_RECURSE fuzz_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h)
     file(GLOB crdtool_fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/tools/crdtool/*.cpp)
     list(FILTER crdtool_fuzz_sources EXCLUDE REGEX "/main\\.cpp$")

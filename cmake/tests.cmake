@@ -5,7 +5,8 @@ include(GoogleTest)
 file(GLOB_RECURSE NOTIONEX_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 add_executable(notionex_tests ${NOTIONEX_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/test_support.cpp)
 target_include_directories(notionex_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(notionex_tests PRIVATE notionex_shell GTest::gtest GTest::gtest_main GTest::gmock)
+target_link_libraries(notionex_tests PRIVATE notionex_shell notionex_platform_testing
+                                             GTest::gtest GTest::gtest_main GTest::gmock)
 target_compile_definitions(notionex_tests PRIVATE
     NOTIONEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NOTIONEX_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forwarding_file_system.h"
+#include "platform/testing/forwarding_file_system.h"
 
 namespace notionex::testing {
 

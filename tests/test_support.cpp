@@ -14,7 +14,7 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/png_writer.h"
+#include "platform/display/png_writer.h"
 
 extern char** environ;
 

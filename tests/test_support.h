@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/display/palette.h"
-#include "platform/presenter.h"
+#include "platform/display/presenter.h"
 
 namespace notionex::testing {
 

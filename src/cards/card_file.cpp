@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "cards/card_file_leftovers.h"
-#include "platform/atomic_replace.h"
-#include "platform/little_endian.h"
+#include "platform/base/atomic_replace.h"
+#include "platform/base/little_endian.h"
 
 namespace notionex {
 

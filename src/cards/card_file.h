@@ -12,11 +12,11 @@
 #include "cards/card_file_image.h"
 #include "cards/card_file_status.h"
 #include "cards/card_layout.h"
-#include "platform/clock.h"
-#include "platform/device_error_handler.h"
-#include "platform/file_problem.h"
-#include "platform/file_system.h"
-#include "platform/machine.h"
+#include "platform/base/clock.h"
+#include "platform/base/device_error_handler.h"
+#include "platform/base/file_problem.h"
+#include "platform/base/file_system.h"
+#include "platform/base/machine.h"
 
 namespace notionex {
 
@@ -29,8 +29,7 @@ std::string holder_time_text(const DateTime& t);
 // What a reader that walks the cards itself (the search engine) needs of an
 // open card file.
 struct CardFileReadAccess {
-    File* data = nullptr;      // the card file; null when it is not open
-    FileSystem* fs = nullptr;  // holds the work index file
+    File* data = nullptr;  // the card file; null when it is not open
     DeviceErrorHandler* errors = nullptr;
     uint32_t record_size = 0;
     std::span<const IndexEntry> index;  // the cards in order
@@ -266,9 +265,7 @@ class CardFile {
     const std::string& work_index_path() const { return m_work.path; }
     uint32_t dead_space() const { return m_header.dead_space; }
     // The open card file and its index in card order, for reading only.
-    CardFileReadAccess read_access() const {
-        return {m_data.get(), &m_fs, m_errors.get(), m_record_size, m_index};
-    }
+    CardFileReadAccess read_access() const { return {m_data.get(), m_errors.get(), m_record_size, m_index}; }
 
   private:
     CardStatus append_with(const CardStamp* wanted);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
 
 namespace notionex {
 

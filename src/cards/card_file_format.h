@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/atomic_replace.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "platform/base/atomic_replace.h"
+#include "platform/base/clock.h"
+#include "platform/base/machine.h"
 
 namespace notionex {
 

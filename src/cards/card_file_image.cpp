@@ -2,31 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <optional>
-#include <set>
 
-#include "cards/count_text.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "cards/card_file_io.h"
+#include "platform/base/little_endian.h"
 
 namespace notionex {
-
-namespace {
-
-// Records moved per read or write when whole files are copied.
-constexpr uint32_t kRecordsPerChunk = 256;
-// Temporary names tried before giving up.
-constexpr unsigned kTemporaryNameTries = 32;
-// The largest file that 32-bit offsets span.
-constexpr uint64_t kMaxCardFileSize = 0xFFFFFFFFull;
-
-// Room kept behind an index read from a file for the cards a session adds,
-// so that adding a few does not copy the whole index.
-constexpr size_t index_room_behind(uint64_t count) {
-    return static_cast<size_t>(count / 8 + 16);
-}
 
 FsStatus read_exact(File& file, uint64_t offset, std::span<uint8_t> out, DeviceErrorHandler* errors) {
     size_t got = 0;
@@ -37,12 +19,28 @@ FsStatus read_exact(File& file, uint64_t offset, std::span<uint8_t> out, DeviceE
     return st;
 }
 
-bool all_zero(std::span<const uint8_t> bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0; });
+namespace {
+
+// Room kept behind an index read from a file for the cards a session adds,
+// so that adding a few does not copy the whole index.
+constexpr size_t index_room_behind(uint64_t count) {
+    return static_cast<size_t>(count / 8 + 16);
 }
 
-bool has_nul(std::span<const uint8_t> bytes) {
-    return !bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+// Where the layout block keeps its own size: the u16 at byte 6 of its header.
+constexpr size_t kLayoutBlockSizeOffset = 6;
+// The two end markers behind the index entries.
+constexpr size_t kIndexMarkersSize = 2 * sizeof(uint32_t);
+
+// Why a stage of reading refuses the file.
+struct Refusal {
+    OpenStatus status;
+    std::string reason;
+};
+using Stage = std::optional<Refusal>;
+
+Refusal not_a_card_file(std::string reason) {
+    return {OpenStatus::NotCardFile, std::move(reason)};
 }
 
 // Checks record offsets: each on a whole record slot from `start`, ending at or
@@ -390,208 +388,6 @@ CardFileImage refuse(CardFileImage image, OpenStatus status, std::string reason)
     return image;
 }
 
-}  // namespace
-
-std::string card_fault(const CardLayout& layout, std::span<const uint8_t> record) {
-    if (record.size() != layout.buffer_size()) {
-        return "a record of the wrong size";
-    }
-    for (const auto& f : layout.fields()) {
-        if (f.is_button()) {
-            continue;
-        }
-        auto data = record.subspan(f.data_offset, f.data_size);
-        if (f.is_multi_line()) {
-            if (const uint16_t lines = MultiLineText::line_count(data); lines > f.max_lines) {
-                return "a field with more lines than it can hold (" + f.name + ": " + std::to_string(lines) +
-                       ", at most " + std::to_string(f.max_lines) + ")";
-            }
-            if (!has_nul(data.subspan(MultiLineText::kHeaderSize))) {
-                return "a field without its end (" + f.name + " has no NUL)";
-            }
-        } else if (f.type == kFieldTypeText && !has_nul(data)) {
-            return "a field without its end (" + f.name + " has no NUL)";
-        }
-    }
-    return {};
-}
-
-bool mend_card(const CardLayout& layout, std::span<uint8_t> record, bool* cut_text) {
-    bool changed = false;
-    if (cut_text != nullptr) {
-        *cut_text = false;
-    }
-    for (const auto& f : layout.fields()) {
-        if (f.is_button() || record.size() != layout.buffer_size()) {
-            continue;
-        }
-        auto data = record.subspan(f.data_offset, f.data_size);
-        if (f.is_multi_line()) {
-            if (MultiLineText::line_count(data) > f.max_lines) {
-                // The lines the text holds, as far as the field allows.
-                const auto text = data.subspan(MultiLineText::kHeaderSize);
-                const auto end = std::find(text.begin(), text.end(), uint8_t{0});
-                const size_t present =
-                    end == text.begin()
-                        ? 0
-                        : 1 + size_t(std::count(text.begin(), end, MultiLineText::kLineSeparator));
-                store_u16(data, MultiLineText::kLineCountOffset,
-                          static_cast<uint16_t>(std::min<size_t>(present, f.max_lines)));
-                changed = true;
-            }
-            data = data.subspan(MultiLineText::kHeaderSize);
-        } else if (f.type != kFieldTypeText) {
-            continue;
-        }
-        if (!has_nul(data)) {
-            data.back() = 0;
-            changed = true;
-            if (cut_text != nullptr) {
-                *cut_text = true;
-            }
-        }
-    }
-    return changed;
-}
-
-CardsToMend cards_to_mend(File& file, const CardFileImage& image, DeviceErrorHandler* errors) {
-    CardsToMend found;
-    const uint32_t r = image.record_size();
-    const auto count = static_cast<uint32_t>(image.index.size());
-    const auto read_records = records_from(file, image.index, r, errors);
-    std::vector<uint8_t> chunk;
-    const auto look_at = [&](uint32_t card, std::span<uint8_t> record) {
-        if (card_fault(image.layout, record).empty()) {
-            return;
-        }
-        bool cut = false;
-        (void)mend_card(image.layout, record, &cut);
-        found.mended.push_back(card + 1);
-        if (cut) {
-            found.cut.push_back(card + 1);
-        }
-    };
-    for (uint32_t first = 0; first < count; first += kRecordsPerChunk) {
-        const uint32_t n = std::min(kRecordsPerChunk, count - first);
-        chunk.resize(size_t{n} * r);
-        const bool read_all = read_records(first, n, chunk).is_ok();
-        for (uint32_t i = 0; i < n; ++i) {
-            auto record = std::span(chunk).subspan(size_t{i} * r, r);
-            // One by one where the run could not be read, to find which.
-            if (!read_all && !read_records(first + i, 1, record).is_ok()) {
-                found.unreadable.push_back(first + i + 1);
-                continue;
-            }
-            look_at(first + i, record);
-        }
-    }
-    return found;
-}
-
-std::vector<std::string> card_file_faults(File& file, const CardFileImage& image,
-                                          DeviceErrorHandler* errors) {
-    // A file left open has its warnings in what recovery found, not in it.
-    std::vector<std::string> faults = image.left_open ? std::vector<std::string>{} : image.warnings;
-    const uint32_t r = image.record_size();
-    const auto count = static_cast<uint32_t>(image.index.size());
-    const auto read_records = records_from(file, image.index, r, errors);
-    std::vector<uint8_t> chunk;
-    for (uint32_t first = 0; first < count; first += kRecordsPerChunk) {
-        const uint32_t n = std::min(kRecordsPerChunk, count - first);
-        chunk.resize(size_t{n} * r);
-        if (!read_records(first, n, chunk).is_ok()) {
-            // One by one, to name the card that cannot be read.
-            for (uint32_t i = 0; i < n; ++i) {
-                auto record = std::span(chunk).subspan(size_t{i} * r, r);
-                if (!read_records(first + i, 1, record).is_ok()) {
-                    faults.push_back("card " + std::to_string(first + i + 1) + " cannot be read");
-                } else if (std::string fault = card_fault(image.layout, record); !fault.empty()) {
-                    faults.push_back("card " + std::to_string(first + i + 1) + " has " + fault);
-                }
-            }
-            continue;
-        }
-        for (uint32_t i = 0; i < n; ++i) {
-            const auto record = std::span(chunk).subspan(size_t{i} * r, r);
-            if (std::string fault = card_fault(image.layout, record); !fault.empty()) {
-                faults.push_back("card " + std::to_string(first + i + 1) + " has " + fault);
-            }
-        }
-    }
-    return faults;
-}
-
-namespace {
-
-// The note's name, and its bytes: "NXCW", a version byte and three zero
-// bytes, the device, inode, size and time of change (u64 each), and the check
-// value (journal_check) of everything before it.
-constexpr const char* kWholeNoteName = "notionex.checked";
-constexpr std::array<uint8_t, 4> kWholeNoteMagic = {'N', 'X', 'C', 'W'};
-constexpr uint8_t kWholeNoteVersion = 1;
-constexpr size_t kWholeNoteSize = 8 + 4 * 8 + 4;
-
-std::optional<std::array<uint8_t, kWholeNoteSize>> whole_note_of(File& file, FileVersion* version = nullptr) {
-    FileVersion v;
-    if (!file.version(&v).is_ok()) {
-        return std::nullopt;
-    }
-    if (version != nullptr) {
-        *version = v;
-    }
-    std::array<uint8_t, kWholeNoteSize> note{};
-    std::copy(kWholeNoteMagic.begin(), kWholeNoteMagic.end(), note.begin());
-    note[4] = kWholeNoteVersion;
-    store_u64(note, 8, v.identity.device);
-    store_u64(note, 16, v.identity.inode);
-    store_u64(note, 24, v.size);
-    store_u64(note, 32, static_cast<uint64_t>(v.modified_ns));
-    store_u32(note, 40, journal_check(std::span(note).first(40)));
-    return note;
-}
-
-}  // namespace
-
-bool noted_whole(File& file) {
-    std::vector<uint8_t> stored;
-    const auto now = whole_note_of(file);
-    return now && file.read_note(kWholeNoteName, &stored).is_ok() &&
-           std::equal(stored.begin(), stored.end(), now->begin(), now->end());
-}
-
-void note_whole(File& file, WholeBecause because) {
-    if (because == WholeBecause::Written && !file.set_changed_now().is_ok()) {
-        return;
-    }
-    FileVersion version;
-    const auto now = whole_note_of(file, &version);
-    if (now && (because == WholeBecause::Written || !version.changed_lately)) {
-        (void)file.write_note(kWholeNoteName, *now);
-    }
-}
-
-bool looks_like_card(const CardLayout& layout, std::span<const uint8_t> record) {
-    return record.size() == layout.buffer_size() && !all_zero(record) && card_fault(layout, record).empty();
-}
-
-namespace {
-
-// Where the layout block keeps its own size: the u16 at byte 6 of its header.
-constexpr size_t kLayoutBlockSizeOffset = 6;
-// The two end markers behind the index entries.
-constexpr size_t kIndexMarkersSize = 2 * sizeof(uint32_t);
-
-// Why a stage of reading refuses the file.
-struct Refusal {
-    OpenStatus status;
-    std::string reason;
-};
-using Stage = std::optional<Refusal>;
-
-Refusal not_a_card_file(std::string reason) {
-    return {OpenStatus::NotCardFile, std::move(reason)};
-}
-
 // The file's size and its header, which must carry the signature.
 Stage read_header(File& file, CardFileImage& image, DeviceErrorHandler* errors) {
     FsStatus st = run_with_retry(errors, [&] { return file.size(&image.file_size); });
@@ -727,10 +523,6 @@ void count_dead_space(CardFileImage& image) {
                                  ", the records show " + std::to_string(image.dead_space));
 }
 
-}  // namespace
-
-namespace {
-
 // The header and the layout, and whether this program can take the file.
 Stage read_head(File& file, CardFileImage& image, const CardLayout* expected, DeviceErrorHandler* errors) {
     Stage refused = read_header(file, image, errors);
@@ -782,250 +574,6 @@ CardFileImage read_card_file_head(File& file, DeviceErrorHandler* errors) {
     image.left_open = image.header.work_file_number() != 0;
     image.status = OpenStatus::Success;
     return image;
-}
-
-std::function<FsStatus(uint32_t, uint32_t, std::span<uint8_t>)> records_from(
-    File& file, const std::vector<IndexEntry>& index, uint32_t record_size, DeviceErrorHandler* errors) {
-    return [&file, &index, record_size, errors](uint32_t first, uint32_t n, std::span<uint8_t> out) {
-        uint32_t i = 0;
-        while (i < n) {
-            // Neighbouring records are read together.
-            uint32_t run = 1;
-            while (i + run < n &&
-                   uint64_t{index[first + i + run].record_offset} ==
-                       uint64_t{index[first + i].record_offset} + uint64_t{run} * record_size) {
-                ++run;
-            }
-            FsStatus st = read_exact(file, index[first + i].record_offset,
-                                     out.subspan(size_t{i} * record_size, size_t{run} * record_size), errors);
-            if (!st.is_ok()) {
-                return st;
-            }
-            i += run;
-        }
-        return FsStatus::ok();
-    };
-}
-
-BuildResult build_card_file(FileSystem& fs, DeviceErrorHandler* errors, const std::string& target,
-                            const CardFileContent& content, ReplaceExisting replace, KeepOpen keep_open,
-                            std::optional<FileIdentity> replacing, AtLink at_link) {
-    AtomicReplace request;
-    request.replaces = replacing;
-    request.at_link = at_link;
-    request.target = target;
-    request.temporary = temporary_card_file_name;
-    request.tries = kTemporaryNameTries;
-    request.replace = replace;
-    request.keep_open = keep_open;
-    request.errors = errors;
-    // A card file holds what is personal: a new one is its owner's alone (one
-    // that is written anew keeps the permissions it had).
-    request.new_file = private_file_attributes();
-    return replace_atomically(fs, request, [&](const WriteAt& write) {
-        const uint64_t start = kCardLayoutBlockOffset + content.layout_block.size();
-        const uint64_t records_end = start + uint64_t{content.record_size} * content.count;
-        if (records_end > kMaxCardFileSize - index_area_size(content.count, 0, 0)) {
-            return FsStatus(FsCode::NoSpace, EFBIG, "the card file would pass 4 GB");
-        }
-        CardFileHeader header;
-        header.index_offset = static_cast<uint32_t>(records_end);
-        header.card_count = content.count;
-        std::array<uint8_t, kCardHeaderSize> header_bytes{};
-        header.encode(header_bytes);
-        FsStatus st = write(0, header_bytes);
-        if (st.is_ok()) {
-            st = write(kCardLayoutBlockOffset, content.layout_block);
-        }
-        std::vector<uint8_t> chunk;
-        for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk) {
-            uint32_t n = std::min(kRecordsPerChunk, content.count - first);
-            chunk.resize(size_t{n} * content.record_size);
-            st = content.read_records(first, n, chunk);
-            if (st.is_ok()) {
-                st = write(start + uint64_t{first} * content.record_size, chunk);
-            }
-        }
-        // The index, in chunks, then the markers and the empty password block.
-        for (uint32_t first = 0; st.is_ok() && first < content.count; first += kRecordsPerChunk * 16) {
-            uint32_t n = std::min(kRecordsPerChunk * 16, content.count - first);
-            chunk.assign(size_t{n} * kIndexEntrySize, 0);
-            for (uint32_t i = 0; i < n; ++i) {
-                IndexEntry e{static_cast<uint32_t>(start + uint64_t{first + i} * content.record_size),
-                             content.stamp(first + i)};
-                e.encode(std::span(chunk).subspan(size_t{i} * kIndexEntrySize).first<kIndexEntrySize>());
-            }
-            st = write(records_end + uint64_t{first} * kIndexEntrySize, chunk);
-        }
-        if (st.is_ok()) {
-            std::array<uint8_t, kIndexTrailerSize> trailer{};
-            store_u32(trailer, 0, kIndexMarker);
-            store_u32(trailer, 4, kIndexMarker);
-            st = write(records_end + uint64_t{content.count} * kIndexEntrySize, trailer);
-        }
-        return st;
-    });
-}
-
-CardStamp make_card_stamp(std::span<const uint16_t> handle_words, uint32_t count_before, const DateTime& t) {
-    uint16_t sum = 0;
-    for (uint16_t w : handle_words) {
-        sum = static_cast<uint16_t>(sum + w);
-    }
-    CardStamp stamp;
-    stamp.set_word(1, static_cast<uint16_t>(-sum));
-    stamp.set_word(2, static_cast<uint16_t>(((count_before & 0xFF) << 8) | ((t.second & 1) << 7) |
-                                            (t.hundredths & 0x7F)));
-    stamp.set_word(3, static_cast<uint16_t>(t.hour * 2048 + t.minute * 32 + t.second / 2));
-    int years = std::clamp(t.year - 1980, 0, 127);
-    stamp.set_word(4, static_cast<uint16_t>(years * 512 + t.month * 32 + t.day));
-    return stamp;
-}
-
-OpenStatus recover_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
-                             const std::string& path, const CardLayout* expected, DamagedIndex damaged,
-                             RecoveryReport* report) {
-    *report = RecoveryReport{};
-    std::unique_ptr<File> file;
-    FsStatus st = run_with_retry(errors, [&] {
-        return fs.open_locked(path, OpenMode::OpenExisting, Access::ReadOnly, LockKind::Exclusive, &file);
-    });
-    if (!st.is_ok()) {
-        report->problem = problem_of(st, FileRequest::OpenFile);
-        report->detail =
-            report->problem == FileProblem::Other ? st.message() : std::string(to_string(report->problem));
-        return st.code() == FsCode::InUse                       ? OpenStatus::InUse
-               : report->problem == FileProblem::NotRegularFile ? OpenStatus::NotCardFile
-                                                                : OpenStatus::NotFound;
-    }
-    CardFileImage image = read_card_file_image(fs, *file, path, expected, damaged, errors);
-    if (image.status != OpenStatus::Success) {
-        report->was_left_open = image.left_open;
-        report->detail = image.reason;
-        return image.status;
-    }
-    return recover_open_card_file(fs, clock, errors, path, *file, image, damaged, report, nullptr);
-}
-
-OpenStatus recover_open_card_file(FileSystem& fs, Clock& clock, DeviceErrorHandler* errors,
-                                  const std::string& path, File& file, const CardFileImage& image,
-                                  DamagedIndex damaged, RecoveryReport* report,
-                                  std::unique_ptr<File>* rebuilt, AtLink at_link) {
-    *report = RecoveryReport{};
-    report->was_left_open = image.left_open;
-    report->source = image.index_source;
-    report->cards = static_cast<uint32_t>(image.index.size());
-    report->work_index_path = image.work_index_path;
-    report->holder = image.work_index_holder;
-
-    // A repair also makes every card whole that check would call inconsistent,
-    // and leaves out the cards that cannot be read.
-    std::vector<IndexEntry> kept;
-    if (damaged == DamagedIndex::RebuildFromRecords) {
-        const CardsToMend to_mend = cards_to_mend(file, image, errors);
-        report->mended = static_cast<uint32_t>(to_mend.mended.size());
-        report->dropped = to_mend.unreadable;
-        if (!report->dropped.empty()) {
-            kept.reserve(image.index.size() - report->dropped.size());
-            for (size_t i = 0, d = 0; i < image.index.size(); ++i) {
-                if (d < report->dropped.size() && report->dropped[d] == i + 1) {
-                    ++d;
-                } else {
-                    kept.push_back(image.index[i]);
-                }
-            }
-            report->cards = static_cast<uint32_t>(kept.size());
-        }
-    }
-    const std::vector<IndexEntry>& index = report->dropped.empty() ? image.index : kept;
-    const auto read_records = records_from(file, index, image.record_size(), errors);
-    if (!image.left_open && image.index_source == IndexSource::DataFile && image.warnings.empty() &&
-        report->mended == 0 && report->dropped.empty()) {
-        report->detail = "the file is whole";
-        return OpenStatus::Success;
-    }
-
-    // Cards rebuilt from their records get new stamps, all different.
-    std::vector<CardStamp> stamps;
-    stamps.reserve(index.size());
-    std::set<std::array<uint8_t, 8>> seen;
-    DateTime now = clock.now();
-    for (size_t i = 0; i < index.size(); ++i) {
-        if (image.index_source != IndexSource::Records) {
-            stamps.push_back(index[i].stamp);
-            continue;
-        }
-        uint16_t words[2] = {static_cast<uint16_t>(index[i].record_offset),
-                             static_cast<uint16_t>(index[i].record_offset >> 16)};
-        CardStamp stamp = make_card_stamp(words, static_cast<uint32_t>(i), now);
-        while (!seen.insert(stamp.bytes).second) {
-            stamp.set_word(1, static_cast<uint16_t>(stamp.word(1) + 1));
-        }
-        stamps.push_back(stamp);
-    }
-
-    CardFileContent content;
-    content.layout_block = image.layout.block();
-    content.record_size = image.record_size();
-    content.count = static_cast<uint32_t>(index.size());
-    content.read_records = [&](uint32_t first, uint32_t n, std::span<uint8_t> out) {
-        FsStatus st = read_records(first, n, out);
-        for (uint32_t i = 0; st.is_ok() && report->mended != 0 && i < n; ++i) {
-            (void)mend_card(image.layout, out.subspan(size_t{i} * image.record_size(), image.record_size()));
-        }
-        return st;
-    };
-    content.stamp = [&](uint32_t i) { return stamps[i]; };
-    // The file recovered is the one held open, not whatever the name stands
-    // for by the time the new one is put in place.
-    FileIdentity held;
-    std::optional<FileIdentity> replacing;
-    if (file.identity(&held).is_ok()) {
-        replacing = held;
-    }
-    BuildResult built =
-        build_card_file(fs, errors, path, content, ReplaceExisting::Yes,
-                        rebuilt != nullptr ? KeepOpen::Yes : KeepOpen::No, replacing, at_link);
-    if (!built.ok()) {
-        report->problem = problem_of(built.status, FileRequest::MakeFile);
-        report->detail = "writing the repaired file failed: " +
-                         (report->problem == FileProblem::Other ? built.status.message()
-                                                                : std::string(to_string(report->problem)));
-        return OpenStatus::WriteFailed;
-    }
-    report->rewritten = true;
-    if (rebuilt != nullptr) {
-        *rebuilt = std::move(built.file);
-    }
-    // The old work index is ours only when it was used; a damaged or foreign
-    // one is left where it is, and so is one that another program holds.
-    if (image.index_source == IndexSource::WorkIndex) {
-        (void)fs.remove_unheld(image.work_index_path);
-        (void)fs.remove_unheld(image.work_index_path + std::string(kWorkIndexUpdateSuffix));
-        (void)fs.remove_unheld(image.work_index_path + std::string(kWorkJournalSuffix));
-    }
-    switch (image.index_source) {
-        case IndexSource::WorkIndex:
-            report->detail =
-                "restored the index of " + counted(report->cards, "card") + " from the work index file";
-            break;
-        case IndexSource::Records:
-            report->detail = "rebuilt the index from the records (" + image.warnings.back() +
-                             "): " + counted(report->cards, "card") +
-                             " found; deleted cards may have come back";
-            break;
-        case IndexSource::DataFile:
-            report->detail = image.warnings.empty() ? "rewrote the file"
-                                                    : "rewrote the file (" + image.warnings.front() + ")";
-            break;
-    }
-    if (report->mended != 0) {
-        report->detail += "; made " + counted(report->mended, "card") + " whole whose fields had no end";
-    }
-    if (!report->dropped.empty()) {
-        report->detail += "; left out " + cards_named(report->dropped) + ", which could not be read";
-    }
-    return OpenStatus::Success;
 }
 
 }  // namespace notionex

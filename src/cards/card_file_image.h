@@ -11,11 +11,11 @@
 #include "cards/card_file_format.h"
 #include "cards/card_file_status.h"
 #include "cards/card_layout.h"
-#include "platform/atomic_replace.h"
-#include "platform/clock.h"
-#include "platform/device_error_handler.h"
-#include "platform/file_problem.h"
-#include "platform/file_system.h"
+#include "platform/base/atomic_replace.h"
+#include "platform/base/clock.h"
+#include "platform/base/device_error_handler.h"
+#include "platform/base/file_problem.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

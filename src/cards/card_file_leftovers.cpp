@@ -4,7 +4,7 @@
 #include <set>
 
 #include "cards/card_file_format.h"
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 
 namespace notionex {
 namespace {

@@ -20,8 +20,6 @@ std::string_view to_string(OpenStatus status) {
             return "the file has a password";
         case OpenStatus::CannotCreate:
             return "the file cannot be created";
-        case OpenStatus::WorkIndexMissing:
-            return "the work index file cannot be opened";
         case OpenStatus::InUse:
             return "in use by another program";
         case OpenStatus::HeldElsewhere:

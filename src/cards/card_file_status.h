@@ -14,10 +14,9 @@ enum class [[nodiscard]] OpenStatus : uint8_t{
     NotCardFile = 4,     // no signature, damaged structures, or the work index file cannot be made
     LayoutMismatch = 5,  // the file's layout does not match the caller's
     NoMemory = 6,
-    PasswordRefused = 7,   // the file has a password
-    CannotCreate = 8,      // the file cannot be created, or it exists (CreateNew)
-    WorkIndexMissing = 9,  // kept for completeness; a lost work index is rebuilt instead
-    InUse = 10,            // another program (or another handle) has the file open
+    PasswordRefused = 7,  // the file has a password
+    CannotCreate = 8,     // the file cannot be created, or it exists (CreateNew)
+    InUse = 10,           // another program (or another handle) has the file open
     // Its work index says that a program on another machine has it open (a
     // sync engine carried the work index over): nothing was written.
     HeldElsewhere = 11,
@@ -29,7 +28,7 @@ enum class [[nodiscard]] CardStatus : uint8_t{
     NoMemory = 3,
     NoCurrentCard = 4,  // at the end position
     NotOpen = 5,
-    ChangeNotAllowed = 6,  // the file's password does not allow the change
+    ChangeNotAllowed = 6,  // the file is open to be read only
 };
 
 enum class [[nodiscard]] CloseStatus : uint8_t{
@@ -41,7 +40,7 @@ enum class [[nodiscard]] PackStatus : uint8_t{
     Success = 1,
     Failed = 3,  // the new file could not be built; the old one is open and unchanged
     NotOpen = 4,
-    ChangeNotAllowed = 5,
+    ChangeNotAllowed = 5,  // the file is open to be read only
 };
 
 // Open modes.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 

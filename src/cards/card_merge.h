@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "platform/clock.h"
-#include "platform/device_error_handler.h"
-#include "platform/file_problem.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/device_error_handler.h"
+#include "platform/base/file_problem.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

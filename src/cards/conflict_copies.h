@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

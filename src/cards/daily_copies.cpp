@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "cards/card_file_leftovers.h"
-#include "platform/atomic_replace.h"
-#include "platform/file_copy.h"
+#include "platform/base/atomic_replace.h"
+#include "platform/base/file_copy.h"
 
 namespace notionex {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 
@@ -30,7 +30,7 @@ class DailyCopies {
     // Before a change to the file at `path`, open in `data` and unchanged
     // since it was opened: when the folder has no copy of it of today (by the
     // clock), its bytes are copied there, by the kernel where it can (one
-    // read of the file at most, platform/file_copy.h), under a temporary name
+    // read of the file at most, platform/base/file_copy.h), under a temporary name
     // that is synced and renamed to the copy's name, then the folder synced:
     // no half copy ever has that name, and nothing is written through a link.
     // Then the oldest copies of the file beyond kDailyCopiesKept are removed.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 
 namespace notionex {
 namespace {

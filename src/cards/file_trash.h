@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/device_error_handler.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/device_error_handler.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

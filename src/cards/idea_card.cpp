@@ -5,8 +5,8 @@
 
 #include "cards/card_layout.h"
 #include "cards/card_text.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 

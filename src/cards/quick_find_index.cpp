@@ -12,10 +12,10 @@
 #include "cards/idea_card.h"
 #include "cards/search_engine.h"
 #include "cards/side_by_side.h"
-#include "platform/byte_runs.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
-#include "platform/text_scan.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/byte_runs.h"
+#include "platform/text/multi_line_text.h"
+#include "platform/text/text_scan.h"
 
 namespace notionex {
 namespace {
@@ -25,6 +25,10 @@ namespace {
 constexpr std::string_view kAccentedPlain = "cueaaaaceeeiiiaae\x91\x91ooouuyou";  // 0x80-0x9A
 constexpr std::string_view kAccentedPlain2 = "aiounn";                            // 0xA0-0xA5
 
+// Each DOS character as the quick find compares it: letters in small form and
+// without their accents (É, é, è and E all become e), every other character
+// as it is. One byte stays one byte, so a match's place in the folded text is
+// its place in the shown text.
 constexpr std::array<uint8_t, 256> make_quick_fold() {
     std::array<uint8_t, 256> t{};
     for (int c = 0; c < 256; ++c)
@@ -187,7 +191,7 @@ char* put_texts(CardBytes card, char* out, uint16_t* category, uint16_t* title, 
     return out;
 }
 
-// quick_fold over `n` bytes at `text`. Text without bytes of 0x80 and up, as
+// kQuickFold over `n` bytes at `text`. Text without bytes of 0x80 and up, as
 // most is, has only its letters A-Z changed, by a loop the compiler makes
 // many bytes a step; other text goes through the table.
 void fold(char* text, size_t n) {
@@ -205,10 +209,6 @@ void fold(char* text, size_t n) {
 }
 
 }  // namespace
-
-uint8_t quick_fold(uint8_t dos) {
-    return kQuickFold[dos];
-}
 
 std::array<std::string, 4> quick_find_texts(const IdeaCard& card) {
     char texts[kMostPerCard];

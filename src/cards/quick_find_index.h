@@ -11,8 +11,8 @@
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
 #include "cards/idea_card.h"
-#include "platform/big_buffer.h"
-#include "platform/file_system.h"
+#include "platform/base/big_buffer.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 
@@ -26,12 +26,6 @@ struct QuickFindHit {
     QuickField field = QuickField::Title;
     uint32_t offset = 0;  // in that field's text
 };
-
-// A DOS character as the quick find compares it: letters in small form and
-// without their accents (É, é, è and E all become e), every other character as
-// it is. One byte stays one byte, so a match's place in the folded text is its
-// place in the shown text.
-uint8_t quick_fold(uint8_t dos);
 
 // The texts of a card the quick find searches and shows: its date as the
 // lists show it ("Saturday November 14, 2026"), category, title and

@@ -5,7 +5,7 @@
 
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

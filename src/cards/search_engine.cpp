@@ -7,9 +7,9 @@
 
 #include "cards/card_file.h"
 #include "cards/card_file_format.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
-#include "platform/text_scan.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/multi_line_text.h"
+#include "platform/text/text_scan.h"
 
 namespace notionex {
 

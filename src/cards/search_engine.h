@@ -10,8 +10,8 @@
 
 #include "cards/card_file_format.h"
 #include "cards/card_layout.h"
-#include "platform/device_error_handler.h"
-#include "platform/file_system.h"
+#include "platform/base/device_error_handler.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

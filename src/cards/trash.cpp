@@ -6,7 +6,7 @@
 #include <map>
 
 #include "cards/conflict_copies.h"
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 
 namespace notionex {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cards/card_file.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

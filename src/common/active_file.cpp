@@ -1,9 +1,9 @@
 #include "common/active_file.h"
 
 #include "common/program.h"
+#include "platform/base/file_system.h"
 #include "platform/display/name_fit.h"
-#include "platform/dos_charset.h"
-#include "platform/file_system.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

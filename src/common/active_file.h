@@ -7,7 +7,7 @@
 #include "cards/card_file.h"
 #include "cards/repair_outlook.h"
 #include "common/message_panel.h"
-#include "platform/file_problem.h"
+#include "platform/base/file_problem.h"
 
 namespace notionex {
 

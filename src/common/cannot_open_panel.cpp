@@ -60,7 +60,6 @@ std::string_view why_not_opened(OpenStatus status, FileProblem problem) {
         case OpenStatus::HeldElsewhere:
             return "It is open on another machine.";
         case OpenStatus::NotFound:
-        case OpenStatus::WorkIndexMissing:
         case OpenStatus::Success:
             break;
     }

@@ -60,14 +60,11 @@ void place_in_panel(const Display& display, ObjectList& list, int row, int col) 
     list.set_origin(display.origin_row() + row, display.origin_col() + col);
 }
 
-void run_continue_button(Program& program, int row, int col) {
-    run_continue_button(program.display, program.choice, row, col);
-}
-
-void run_continue_button(Display& display, Choice& choice, int row, int col) {
+Choice run_continue_button(Display& display, int row, int col) {
     ObjectList list = make_continue_button_list();
     place_in_panel(display, list, row, col);
-    run_screen_loop(display, list, choice, DrawFirst::Yes);
+    // One button: the focus is on it whatever came before.
+    return run_screen_loop(display, list, Choice::nothing(), DrawFirst::Yes);
 }
 
 }  // namespace notionex

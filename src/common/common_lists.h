@@ -65,10 +65,8 @@ inline constexpr std::string_view kGoBack = "Go back";
 // Places `list` at a cell (row, column) of the innermost open panel or window.
 void place_in_panel(const Display& display, ObjectList& list, int row, int col);
 
-// Runs the `Continue Button` list at (row, column) of the open panel on the
-// program's choice, drawing the button first.
-void run_continue_button(Program& program, int row, int col);
-// The same on a choice of the caller's own (a module that keeps its own choice).
-void run_continue_button(Display& display, Choice& choice, int row, int col);
+// Runs the `Continue Button` list at (row, column) of the open panel, drawing
+// the button first, and returns how it ended (Continue, or Esc: nothing).
+Choice run_continue_button(Display& display, int row, int col);
 
 }  // namespace notionex

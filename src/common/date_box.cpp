@@ -32,15 +32,6 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-bool is_leap(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int days_in(int year, int month) {
-    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : kDays[static_cast<size_t>(month - 1)];
-}
-
 }  // namespace
 
 std::optional<int> month_number_of(std::string_view name) {
@@ -56,7 +47,7 @@ std::optional<int> month_number_of(std::string_view name) {
 
 std::optional<std::string_view> weekday_name_of(int year, std::string_view month_name, int day) {
     const std::optional<int> month = month_number_of(month_name);
-    if (!month || year < 1 || year > 9999 || day < 1 || day > days_in(year, *month))
+    if (!month || year > 9999 || !is_calendar_date(year, *month, day))
         return std::nullopt;
     const int weekday = weekday_of(year, *month, day);  // 0 = Sunday
     return kWeekdayNames[static_cast<size_t>(weekday == 0 ? 6 : weekday - 1)];

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cards/idea_card.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 
 namespace notionex {
 

@@ -8,7 +8,7 @@
 #include "common/message_panel.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -89,7 +89,7 @@ DeviceErrorAnswer ask_about_device_error(Display& d, std::string_view reason, st
         // stops what the request belongs to (a report), and for a file
         // request counts as Cancel.
         for (;;) {
-            run_screen_loop(d, buttons, choice, DrawFirst::Yes);
+            choice = run_screen_loop(d, buttons, choice, DrawFirst::Yes);
             if (choice.is(buttons, kTryAgain)) {
                 answer = DeviceErrorAnswer::TryAgain;
                 break;

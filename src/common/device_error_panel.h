@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/message_panel.h"
-#include "platform/device_error_handler.h"
+#include "platform/base/device_error_handler.h"
 #include "platform/display/display.h"
 
 namespace notionex {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "common/active_file.h"
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
 
 namespace notionex {
 namespace {

@@ -10,9 +10,9 @@
 #include "cards/card_file_format.h"
 #include "common/draft_slot.h"
 #include "common/program.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 #include "platform/display/screen_loop.h"
-#include "platform/file_system.h"
 
 namespace notionex {
 

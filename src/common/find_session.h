@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "cards/search_engine.h"
+#include "common/find_lists.h"
 #include "common/program.h"
 
 namespace notionex {
@@ -14,9 +15,12 @@ enum class FindPurpose : uint8_t { View, Edit, PrintSelected };
 // to its screens and to the view and edit screens it calls, and gone when the
 // find ends. Nothing of it outlives the find or is seen by another flow.
 struct FindSession {
-    explicit FindSession(FindPurpose purpose)
-        : edit_mode(purpose == FindPurpose::Edit ? OnOff::On : OnOff::Off),
+    FindSession(FindPurpose purpose, FindLists& lists)
+        : lists(lists),
+          edit_mode(purpose == FindPurpose::Edit ? OnOff::On : OnOff::Off),
           print_select_mode(purpose == FindPurpose::PrintSelected ? OnOff::On : OnOff::Off) {}
+
+    FindLists& lists;  // the main menu's lists that the find fills
 
     const OnOff edit_mode;            // On: the find serves EDIT AN IDEA
     const OnOff print_select_mode;    // On: the find serves PRINT SELECTED

@@ -2,10 +2,11 @@
 #include "common/held_elsewhere_question.h"
 
 #include "cards/card_file.h"
+#include "common/common_catalogue.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/painter.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -61,10 +62,10 @@ MessagePanel held_elsewhere_panel(std::string_view active_file, const WorkIndexH
 HeldElsewhereAnswer ask_about_file_held_elsewhere(Program& p, const WorkIndexHolder& holder) {
     HeldElsewhereTexts texts;
     ObjectList question = make_held_elsewhere_list();
-    ask_in_panel(p, held_elsewhere_panel(p.active_file, holder, texts), question);
-    if (p.choice.is(question, kReadItOnly))
+    const Choice answer = ask_in_panel(p, held_elsewhere_panel(p.active_file, holder, texts), question);
+    if (answer.is(question, kReadItOnly))
         return HeldElsewhereAnswer::ReadOnly;
-    if (p.choice.is(question, kTakeItOver))
+    if (answer.is(question, kTakeItOver))
         return HeldElsewhereAnswer::TakeOver;
     return HeldElsewhereAnswer::Cancel;
 }

@@ -39,7 +39,4 @@ MessagePanel held_elsewhere_panel(std::string_view active_file, const WorkIndexH
 // Asks about the active file, which `holder` holds; Esc is Cancel.
 HeldElsewhereAnswer ask_about_file_held_elsewhere(Program& program, const WorkIndexHolder& holder);
 
-// The panel, for the checks that hold texts against their panels.
-std::span<const NamedPanel> held_elsewhere_panels();
-
 }  // namespace notionex

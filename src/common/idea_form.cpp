@@ -4,8 +4,8 @@
 
 #include "common/common_lists.h"
 #include "common/leave_question.h"
+#include "platform/base/little_endian.h"
 #include "platform/display/image.h"
-#include "platform/little_endian.h"
 
 namespace notionex {
 namespace {
@@ -98,28 +98,45 @@ void draw_idea_form_labels(Display& d, const ObjectList& form) {
 void run_idea_form_passes(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
                           const IdeaFormPass& pass) {
     Display& d = p.display;
-    const Choice& choice = p.choice;
     // The title says how much room it has left as it fills.
     if (ScreenObject* title = form.find(idea_form::kTitle))
         title->room_shown_below = kTitleRoomShownBelow;
-    while (!choice.is(form, idea_form::kContinue)) {
+    const Choice starts_over = Choice::restart_focus();
+    for (Choice focus = starts_over;;) {
         pass.prepare();
         draw_idea_card_area(d);
         place_in_panel(d, form, kIdeaFormRow, kIdeaFormCol);
         draw_idea_form_labels(d, form);
-        if (!run_card_loop(p, form, watcher, pass.unsaved, pass.save))
-            continue;  // the window stays open: back to the card
-
-        if (choice.is(form, idea_form::kContinue) && pass.unsaved())
-            ask_on_continue(p, form, pass.save);
-        else if (choice.is(form, idea_form::kSave) || is_save_key(choice)) {
+        const std::optional<Choice> chosen = run_card_loop(p, form, watcher, focus, pass.unsaved, pass.save);
+        if (!chosen) {
+            // The window stays open: back to the card, where the user was.
+            focus = Choice::resume(form.name);
+            continue;
+        }
+        const Choice& c = *chosen;
+        focus = starts_over;
+        if (c.is(form, idea_form::kContinue)) {
+            if (!pass.unsaved())
+                return;
+            focus = ask_on_continue(p, form, pass.save);
+            if (focus.is(form, idea_form::kContinue))
+                return;
+        } else if (c.is(form, idea_form::kSave) || is_save_key(c)) {
             // What was typed is in the file: undo has nothing to give back.
-            if (pass.save())
+            if (pass.save()) {
                 form.forget_edits();
-        } else if (choice.is(form, idea_form::kDelete))
-            pass.erase();
-        else if (choice.is(form, idea_form::kHelp))
+                if (pass.after_save == AfterAction::ScreenEnds)
+                    return;
+            }
+        } else if (c.is(form, idea_form::kDelete)) {
+            if (pass.erase() == AfterAction::ScreenEnds)
+                return;
+        } else if (c.is(form, idea_form::kHelp)) {
             pass.help();
+        } else {
+            // Esc, another key or another object: the focus stays.
+            focus = c;
+        }
     }
 }
 

@@ -52,15 +52,21 @@ void draw_idea_card_area(Display& display);
 // Where the Add and Edit screens place the form in their window (cells).
 inline constexpr int kIdeaFormRow = 5, kIdeaFormCol = 10;
 
+// Whether the card's screen goes on after an action of one of its buttons.
+enum class AfterAction : uint8_t { NextPass, ScreenEnds };
+
 // What the Add and Edit screens do on each pass over the form: `prepare` before
 // it is drawn, and what each of its buttons does.
 struct IdeaFormPass {
     std::function<void()> prepare;
     std::function<bool()> save;  // true when the card was saved
-    std::function<void()> erase, help;
+    std::function<AfterAction()> erase;
+    std::function<void()> help;
     // True while the card holds typing that was not saved: Continue, or the
     // window closing, then asks first (common/leave_question.h).
     std::function<bool()> unsaved;
+    // What follows a save that worked (with the Save button or Ctrl+S).
+    AfterAction after_save = AfterAction::NextPass;
 };
 
 // The Add and Edit screens' title shows how many characters are left when
@@ -77,8 +83,9 @@ TextsAmongObjects idea_title_room_left(int left, std::string& text, std::array<P
 // prepares, draws the card area, the form at its cell and its labels, runs the
 // screen loop (told to `watcher`) and does what the chosen button (or Ctrl+S,
 // which saves) does. Esc or another key: another pass with what was typed
-// kept. Continue on unsaved typing asks before it leaves; so does closing the
-// window. A save drops the fields' undo steps.
+// kept, the focus where it was. After a button's action, the next pass starts
+// on the top-most, left-most object. Continue on unsaved typing asks before it
+// leaves; so does closing the window. A save drops the fields' undo steps.
 void run_idea_form_passes(Program& program, ObjectList& form, ScreenLoopWatcher& watcher,
                           const IdeaFormPass& pass);
 

@@ -1,6 +1,7 @@
 // The question before unsaved typing on the Add or Edit screen is left.
 #include "common/leave_question.h"
 
+#include "common/common_catalogue.h"
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "platform/display/screen_loop.h"
@@ -41,10 +42,11 @@ constexpr NamedPanel kPanels[] = {
 
 LeaveAnswer ask_before_leaving(Program& p, LeaveReason why) {
     ObjectList question = make_leave_question_list();
-    ask_in_panel(p, why == LeaveReason::Closing ? kClosingQuestion : kContinueQuestion, question);
-    if (p.choice.is(question, kSaveThisIdea))
+    const Choice answer =
+        ask_in_panel(p, why == LeaveReason::Closing ? kClosingQuestion : kContinueQuestion, question);
+    if (answer.is(question, kSaveThisIdea))
         return LeaveAnswer::Save;
-    if (p.choice.is(question, kLeaveWithoutSaving))
+    if (answer.is(question, kLeaveWithoutSaving))
         return LeaveAnswer::Leave;
     return LeaveAnswer::GoBack;
 }
@@ -53,11 +55,11 @@ bool is_save_key(const Choice& choice) {
     return choice.is_key() && is_control_key(choice.key_press(), 'S');
 }
 
-bool run_card_loop(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
-                   const std::function<bool()>& unsaved, const std::function<bool()>& save) {
+std::optional<Choice> run_card_loop(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
+                                    const Choice& focus, const std::function<bool()>& unsaved,
+                                    const std::function<bool()>& save) {
     try {
-        run_screen_loop(p.display, form, p.choice, DrawFirst::Yes, watcher);
-        return true;
+        return run_screen_loop(p.display, form, focus, DrawFirst::Yes, watcher);
     } catch (const QuitRequested&) {
         Presenter& presenter = p.display.presenter();
         if (!unsaved() || !presenter.withdraw_quit())
@@ -68,27 +70,24 @@ bool run_card_loop(Program& p, ObjectList& form, ScreenLoopWatcher& watcher,
         p.display.presenter().renew_quit();
         throw QuitRequested{};
     }
-    p.choice = Choice::resume(form.name);
-    return false;
+    return std::nullopt;
 }
 
-void ask_on_continue(Program& p, const ObjectList& form, const std::function<bool()>& save) {
+Choice ask_on_continue(Program& p, const ObjectList& form, const std::function<bool()>& save) {
     const Choice leave = Choice::object(form.name, std::string(idea_form::kContinue));
     switch (ask_before_leaving(p, LeaveReason::Continue)) {
         case LeaveAnswer::Save:
             // A save that did not happen (no title, a full disk) has said why;
             // the card comes back as the user left it.
-            p.choice = save() ? leave : Choice::resume(form.name);
-            return;
+            return save() ? leave : Choice::resume(form.name);
         case LeaveAnswer::Leave:
-            p.choice = leave;
-            return;
+            return leave;
         case LeaveAnswer::GoBack:
-            // Back where the user was, the cursor where it stood: what they
-            // type next goes on from there.
-            p.choice = Choice::resume(form.name);
-            return;
+            break;
     }
+    // Back where the user was, the cursor where it stood: what they type next
+    // goes on from there.
+    return Choice::resume(form.name);
 }
 
 std::span<const NamedPanel> leave_question_panels() {

@@ -103,10 +103,11 @@ void close_message_panel(Display& d, const MessagePanel& panel) {
         d.close_window(panel.rect);
 }
 
-void show_message_panel(Program& program, const MessagePanel& panel) {
+Choice show_message_panel(Program& program, const MessagePanel& panel) {
     (void)open_message_panel(program.display, panel);
-    run_continue_button(program, panel.buttons.row, panel.buttons.col);
+    const Choice closed_by = run_continue_button(program.display, panel.buttons.row, panel.buttons.col);
     close_message_panel(program.display, panel);
+    return closed_by;
 }
 
 void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms) {
@@ -117,16 +118,17 @@ void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms)
     display.flush();
 }
 
-void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons) {
+Choice ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons) {
     Display& d = program.display;
     (void)open_message_panel(d, panel);
     place_in_panel(d, buttons, panel.buttons.row, panel.buttons.col);
     d.flush();
     // A key typed before the question showed was not meant as its answer.
     d.discard_typed_ahead();
-    run_screen_loop(d, buttons, program.choice, DrawFirst::Yes);
+    const Choice answer = run_screen_loop(d, buttons, Choice::nothing(), DrawFirst::Yes);
     close_message_panel(d, panel);
     d.flush();
+    return answer;
 }
 
 void draw_column_help_ground(Display& d) {

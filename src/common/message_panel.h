@@ -151,17 +151,18 @@ PanelLayout open_message_panel(Display& display, const MessagePanel& panel);
 void close_message_panel(Display& display, const MessagePanel& panel);
 
 // Opens and draws the panel, runs the `Continue Button` list at its button cell
-// on the program's choice (Continue and Esc both close it; the choice tells
-// which) and closes it.
-void show_message_panel(Program& program, const MessagePanel& panel);
+// (Continue and Esc both close it) and closes it. Returns which closed it:
+// Continue, or Esc (nothing).
+Choice show_message_panel(Program& program, const MessagePanel& panel);
 
 // Opens and draws a panel without buttons, leaves it standing for `pause_ms`
 // and closes it.
 void show_timed_panel(Display& display, const MessagePanel& panel, int pause_ms);
 
 // Opens and draws the panel, runs the caller's `buttons` (a question) at its
-// button cell on the program's choice, drawing them first, and closes it.
-void ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
+// button cell, drawing them first (the focus on the first of them), and closes
+// it. Returns the answer: a button, or nothing on Esc.
+[[nodiscard]] Choice ask_in_panel(Program& program, const MessagePanel& panel, ObjectList& buttons);
 
 // The window of the help behind the "?" over a column of the main screen, and
 // its ground: yellow, with a framed white box for the text.

@@ -2,21 +2,20 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "cards/card_file.h"
 #include "cards/card_layout.h"
 #include "cards/daily_copies.h"
-#include "cards/query_snapshot.h"
-#include "cards/quick_find_index.h"
 #include "cards/search_engine.h"
 #include "common/draft_slot.h"
 #include "common/settings.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 #include "platform/display/display.h"
 #include "platform/display/dynamic_array.h"
 #include "platform/display/screen_objects.h"
-#include "platform/file_system.h"
 #include "platform/printer/printer_port.h"
 
 namespace notionex {
@@ -42,7 +41,8 @@ enum class EditEnd : uint8_t { Done, MoreEdits };
 // Screens of other subsystems that the lists of found ideas call: the view
 // screens and the edit screen, all on the card in the `IDEAS` card buffer.
 // They report what happened; the lists decide what follows. The shell fills
-// them in at start-up; a call that is not filled in does nothing.
+// them in at start-up; calling one that is not filled in throws
+// std::logic_error (a program put together wrongly, never a user's doing).
 struct FoundIdeaScreens {
     // " File you selected from the list ", from the match list
     std::function<ViewEnd(Program&, const FindSession&)> view_match;
@@ -50,15 +50,30 @@ struct FoundIdeaScreens {
     std::function<ViewEnd(Program&, const FindSession&)> view_listed;
     // the edit screen, from either list
     std::function<EditEnd(Program&, const FindSession&)> edit;
+
+    ViewEnd show_match(Program& program, const FindSession& find) const {
+        return connected(view_match, "view_match")(program, find);
+    }
+    ViewEnd show_listed(Program& program, const FindSession& find) const {
+        return connected(view_listed, "view_listed")(program, find);
+    }
+    EditEnd edit_chosen(Program& program, const FindSession& find) const {
+        return connected(edit, "edit")(program, find);
+    }
+
+  private:
+    template <typename Screen>
+    static const Screen& connected(const Screen& screen, const char* name) {
+        if (!screen)
+            throw std::logic_error(std::string("the found ideas' screen ") + name + " is not connected");
+        return screen;
+    }
 };
 
-// Capacities of the lists of found ideas: the lines of `LIST OF FOUND IDEAS`
-// and the card numbers of the match list.
-inline constexpr int kFoundListLines = 300;
-inline constexpr size_t kMatchListSize = 500;
-
-// The program-wide state that flows share. A find keeps its own state in a
-// FindSession (common/find_session.h), which its flows hand on.
+// The program-wide state that flows share: the services, the active file and
+// the `IDEAS` card buffer. A find keeps its own state in a FindSession
+// (common/find_session.h), which its flows hand on, and the lists it fills in
+// the main menu's FindLists (common/find_lists.h).
 struct Program {
     Program(Display& display, FileSystem& fs, Clock& clock, std::string work_dir)
         : display(display),
@@ -88,8 +103,6 @@ struct Program {
     // This program's own draft slot, taken at its first draft.
     DraftSlot draft_slot;
 
-    // What the last screen loop reported.
-    Choice choice;
     // The active idea file as shown to the user (filler blanks included); empty
     // when no file is active.
     std::string active_file;
@@ -117,37 +130,11 @@ struct Program {
     // disk, a read-only medium, media gone); none: the operation fails.
     DeviceErrorHandler* device_errors = nullptr;
 
-    // The quote of the day's own state, kept from one call to the next: its
-    // choice and the random-number routine's seed and draw counter.
-    Choice quote_choice;
-    uint16_t random_seed = 0;
-    uint8_t random_draws = 0;
-    // The resource browser's own choice and its blink counter.
-    Choice resource_choice;
-    int resource_blinks = 0;
-
     // The printer on the first parallel port (the headless runner's --printer
     // option: a file, or offline, which is never ready).
     std::unique_ptr<PrinterPort> printer;
 
-    // --- The find: the storage of the lists of found ideas and the query -----
-    // snapshot, which the main menu's reset lets go; a find's flags and counters
-    // are its own (FindSession).
-    // The lines of `LIST OF FOUND IDEAS` with the highlighted one: the found
-    // list of a text search or the list of all ideas.
-    ListField found_list{kFoundListLines};
-    // The match list: the card number of each line of the found list, 32-bit
-    // so that every card of the largest file is named.
-    DynamicArray<uint32_t> match_list{kMatchListSize};
-    // The placeholder `IDEAS_TEMP`, whose attached copy of `IDEAS` is the query
-    // snapshot of a text search, and the registry that owns that copy (it goes
-    // first and clears the placeholder's reference).
-    CardLayout ideas_temp = CardLayout::ideas_temp();
-    QuerySnapshots snapshots;
     FoundIdeaScreens found_idea_screens;
-    // The quick find's index of the ideas of the file it last showed, kept
-    // from one quick find to the next while that file does not change.
-    QuickFindIndex quick_find_index;
 
     // A path inside the data directory.
     std::string path(const std::string& name) const { return path_join(work_dir, name); }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/program.h"
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 
 namespace notionex {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

@@ -3,8 +3,8 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/repair_outlook.h"
+#include "platform/base/file_problem.h"
 #include "platform/display/file_dialog.h"
-#include "platform/file_problem.h"
 
 namespace notionex {
 namespace {

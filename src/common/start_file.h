@@ -8,7 +8,7 @@
 #include "cards/repair_outlook.h"
 #include "common/active_file.h"
 #include "common/message_panel.h"
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

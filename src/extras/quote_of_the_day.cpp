@@ -12,7 +12,7 @@
 #include "common/common_lists.h"
 #include "extras/random_number.h"
 #include "platform/display/screen_loop.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -84,11 +84,11 @@ void blink_icon(Display& d) {
 
 }  // namespace
 
-void run_quote_of_the_day(Program& p) {
-    run_quote_of_the_day(p, p.path(kQuotationFile));
+void run_quote_of_the_day(Program& p, ExtrasState& extras) {
+    run_quote_of_the_day(p, extras, p.path(kQuotationFile));
 }
 
-void run_quote_of_the_day(Program& p, const std::string& quotations) {
+void run_quote_of_the_day(Program& p, ExtrasState& extras, const std::string& quotations) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.fill(kBackground, kBackgroundColour);
@@ -104,8 +104,11 @@ void run_quote_of_the_day(Program& p, const std::string& quotations) {
     d.flush();
 
     ObjectList answers = make_yes_no_list();
-    while (!p.quote_choice.is(answers, "NO")) {
-        const uint16_t card = random_number(highest_draw(file), {p.random_seed, p.random_draws}, p.clock);
+    // Each question starts on the answer given to the one before.
+    Choice answer;
+    while (!answer.is(answers, "NO")) {
+        const uint16_t card =
+            random_number(highest_draw(file), {extras.random_seed, extras.random_draws}, p.clock);
         show_quotation(d, layout, file, card);
         blink_icon(d);
         d.select_font(FontId::HelvNarrow12);
@@ -113,12 +116,10 @@ void run_quote_of_the_day(Program& p, const std::string& quotations) {
         d.fill(kYesFace, ColourNumber{11});
         d.fill(kNoFace, ColourNumber{13});
         place_in_panel(d, answers, kAnswerRow, kAnswerCol);
-        run_screen_loop(d, answers, p.quote_choice, DrawFirst::Yes);
+        answer = run_screen_loop(d, answers, answer, DrawFirst::Yes);
     }
 
     (void)file.close();
-    // The next call shows a quotation at once instead of ending on this NO.
-    p.quote_choice = Choice::restart_focus();
     d.close_window(kWindow);
     d.fill(kScreenRect, kEndColour);
     d.flush();

@@ -4,8 +4,9 @@
 
 #include "cards/card_file.h"
 #include "common/common_lists.h"
+#include "extras/extras_catalogue.h"
 #include "platform/display/screen_loop.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -122,28 +123,27 @@ void draw_card(Display& d, const Cards& cards) {
     d.flush();
 }
 
-// The icon blinks twice in the whole run: the counter lives in the program state.
-void blink_icon_once_a_run(Program& p) {
-    Display& d = p.display;
-    while (p.resource_blinks < kBlinks) {
+// The icon blinks twice in the whole run: the counter lives with the extras' state.
+void blink_icon_once_a_run(Display& d, ExtrasState& extras) {
+    while (extras.resource_blinks < kBlinks) {
         d.pause(kBlinkPause);
         d.invert(kIconBlinkInner);
         d.flush();
         d.pause(kBlinkPause);
         d.invert(kIconBlinkOuter);
         d.flush();
-        ++p.resource_blinks;
+        ++extras.resource_blinks;
     }
     d.frame(kIconFrame, FrameStyle::One);
 }
 
-void show_end_of_file(Program& p) {
-    Display& d = p.display;
+// The panel over the last card; the focus then comes back on "Previous" (the
+// card stays where it is).
+Choice show_end_of_file(Display& d) {
     (void)open_message_panel(d, kEndOfFilePanel);
-    run_continue_button(d, p.resource_choice, kEndOfFilePanel.buttons.row, kEndOfFilePanel.buttons.col);
+    (void)run_continue_button(d, kEndOfFilePanel.buttons.row, kEndOfFilePanel.buttons.col);
     close_message_panel(d, kEndOfFilePanel);
-    // The focus comes back on "Previous"; the card stays where it is.
-    p.resource_choice = Choice::object(std::string(kPickerList), std::string(kPrevious));
+    return Choice::object(std::string(kPickerList), std::string(kPrevious));
 }
 
 }  // namespace
@@ -156,11 +156,11 @@ const ResourceTextArea& resource_text_area() {
     return kText;
 }
 
-void run_resource_browser(Program& p) {
-    run_resource_browser(p, p.path(kResourceFile));
+void run_resource_browser(Program& p, ExtrasState& extras) {
+    run_resource_browser(p, extras, p.path(kResourceFile));
 }
 
-void run_resource_browser(Program& p, const std::string& resources) {
+void run_resource_browser(Program& p, ExtrasState& extras, const std::string& resources) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.fill(kBackground, kBackgroundColour);
@@ -175,18 +175,20 @@ void run_resource_browser(Program& p, const std::string& resources) {
     draw_icon_and_boxes(d);
 
     ObjectList picker = make_card_picker();
-    while (!p.resource_choice.is(picker, kReturn)) {
+    // Each showing starts on the button chosen on the one before.
+    Choice chosen;
+    while (!chosen.is(picker, kReturn)) {
         draw_card(d, cards);
-        blink_icon_once_a_run(p);
+        blink_icon_once_a_run(d, extras);
         place_in_panel(d, picker, kPickerRow, kPickerCol);
-        run_screen_loop(d, picker, p.resource_choice, DrawFirst::Yes);
+        chosen = run_screen_loop(d, picker, chosen, DrawFirst::Yes);
 
-        if (p.resource_choice.is(picker, kNext)) {
+        if (chosen.is(picker, kNext)) {
             if (cards.current == cards.count)
-                show_end_of_file(p);
+                chosen = show_end_of_file(d);
             else
                 cards.move_and_read(MoveMode::Next);
-        } else if (p.resource_choice.is(picker, kPrevious)) {
+        } else if (chosen.is(picker, kPrevious)) {
             d.erase_cells(kTextArea);
             // On the first card it stays there.
             cards.move_and_read(MoveMode::Previous);
@@ -195,8 +197,6 @@ void run_resource_browser(Program& p, const std::string& resources) {
     }
 
     (void)cards.file.close();
-    // The next call browses again instead of ending on this choice.
-    p.resource_choice = Choice::restart_focus();
     d.close_window(kWindow);
 }
 

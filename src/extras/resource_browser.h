@@ -5,28 +5,17 @@
 
 #include "common/message_panel.h"
 #include "common/program.h"
+#include "extras/extras_state.h"
 
 namespace notionex {
 
 // The resource browser: the cards of RESOURCE.CRD in the data directory (the
 // caller gives the resource file that name while it runs), one at a time and
 // numbered, with Next, Previous and Return to Main Menu. Every call starts at
-// card 1; the icon blinks only the first time in a run.
-void run_resource_browser(Program& program);
+// card 1; the icon blinks only the first time in a run (`extras` counts it).
+void run_resource_browser(Program& program, ExtrasState& extras);
 // The same on the resource file `file`, which is only read: a symbolic link
 // there is not followed, and nothing is made or written.
-void run_resource_browser(Program& program, const std::string& file);
-
-// The panel "Next" shows on the last card.
-const MessagePanel& end_of_file_panel();
-
-// Where a card's text lies (pixels relative to the browser's window) and how
-// its lines are drawn: one a line, 10 pixels apart, in Helv Narrow 8pt.
-struct ResourceTextArea {
-    PixelRect frame;
-    int x = 0, first_y = 0, step = 0;
-    FontId font = FontId::HelvNarrow8pt;
-};
-const ResourceTextArea& resource_text_area();
+void run_resource_browser(Program& program, ExtrasState& extras, const std::string& file);
 
 }  // namespace notionex

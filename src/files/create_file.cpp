@@ -8,6 +8,7 @@
 #include "files/file_name_field.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
+#include "files/files_catalogue.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -102,13 +103,14 @@ void draw_dialog(Display& d) {
 }
 
 // Creates the idea file and makes it active. A file that cannot be made is
-// reported; the active file then stays as it was.
-bool create_idea_file(Program& program, const std::string& name) {
+// reported (`reported` tells how its panel was closed); the active file then
+// stays as it was.
+bool create_idea_file(Program& program, const std::string& name, Choice& reported) {
     const OpenStatus st = program.active_card.open(CardOpenMode::OpenOrCreate,
                                                    host_file_name(name, program.work_dir), program.ideas);
     if (st != OpenStatus::Success) {
-        show_file_failure(program, FileAction::Create, name,
-                          creation_failure(st, program.active_card.last_problem()));
+        reported = show_file_failure(program, FileAction::Create, name,
+                                     creation_failure(st, program.active_card.last_problem()));
         return false;
     }
     set_active_file(program, name);
@@ -135,27 +137,29 @@ void run_create_file(Program& program) {
         d.open_panel(kDialog, PanelStyle::Plain);
         draw_dialog(d);
         get_name.set_origin(kNameRow, kNameCol);
-        run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
+        // The dialog comes back after a panel: its focus starts over.
+        Choice last = run_screen_loop(d, get_name, Choice::nothing(), DrawFirst::Yes);
         d.close_panel(kDialog);
 
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
         // Esc on the dialog leaves once the name has been tried.
-        const bool leaving = program.choice.is_nothing();
+        const bool leaving = last.is_nothing();
         const NameFault fault = file_name_fault(name);
         if (fault == NameFault::BlankInside) {
-            show_message_panel(program, kBlankInName);
+            last = show_message_panel(program, kBlankInName);
         } else if (fault != NameFault::None) {
-            show_message_panel(program, kNoName);
+            last = show_message_panel(program, kNoName);
         } else if (name_taken(program, name)) {
-            show_message_panel(program, kAlreadyExists);
-        } else if (create_idea_file(program, name)) {
+            last = show_message_panel(program, kAlreadyExists);
+        } else if (create_idea_file(program, name, last)) {
             state = CreateState::LeaveAndSave;
         } else if (leaving) {
             // The same name would fail again: the dialog does not come back.
             state = CreateState::LeaveDontSave;
         }
-        if (program.choice.is_nothing())
+        // Esc on the dialog, or on the panel that answered it, leaves.
+        if (last.is_nothing())
             state = CreateState::LeaveDontSave;
     }
     close_active_file(program);

@@ -72,11 +72,11 @@ MessagePanel trashed_file_delete_question(std::string_view delete_name, std::arr
     return question_about(kTrashedQuestion, delete_name, texts);
 }
 
-void run_delete_file(Program& program) {
+PickStatus run_delete_file(Program& program) {
     Display& d = program.display;
     std::string delete_name, delete_host;
     if (pick_file(program, kPickPattern, delete_name, delete_host) != PickStatus::Chosen)
-        return;
+        return PickStatus::NothingChosen;
 
     const Picked picked = is_the_trash(program, delete_host)           ? Picked::TheTrash
                           : is_in_the_file_trash(program, delete_host) ? Picked::InTheTrashFolder
@@ -90,12 +90,12 @@ void run_delete_file(Program& program) {
     ObjectList yes_no = make_yes_no_list();
     place_in_panel(d, yes_no, question.buttons.row, question.buttons.col);
     // What is thrown away for good is kept unless the user moves to YES.
-    if (picked != Picked::IdeaFile)
-        program.choice = Choice::object(yes_no.name, std::string(kNo));
-    run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
+    const Choice focus =
+        picked != Picked::IdeaFile ? Choice::object(yes_no.name, std::string(kNo)) : Choice{};
+    const Choice answer = run_screen_loop(d, yes_no, focus, DrawFirst::Yes);
     close_message_panel(d, question);
 
-    if (program.choice.is(yes_no, kYes)) {
+    if (answer.is(yes_no, kYes)) {
         std::string reason;
         if (picked == Picked::TheTrash) {
             if (const FsStatus st = delete_trash(program, delete_host); !st.is_ok())
@@ -111,6 +111,7 @@ void run_delete_file(Program& program) {
     }
     delete_name.clear();
     set_active_file(program, {});
+    return PickStatus::Chosen;
 }
 
 }  // namespace notionex

@@ -26,16 +26,11 @@ inline constexpr std::string_view kHelp = "Help!";
 void run_create_file(Program& program);
 // Chosen when a picked file became the active file.
 [[nodiscard]] PickStatus run_select_file(Program& program);
-void run_rename_file(Program& program);
-void run_delete_file(Program& program);
+// Rename and Delete: NothingChosen when no file was picked (nothing else was
+// asked).
+PickStatus run_rename_file(Program& program);
+PickStatus run_delete_file(Program& program);
 void show_filing_help(Program& program);
-
-// The fixed panels of the file manager's actions, as drawn.
-std::span<const NamedPanel> create_file_panels();
-std::span<const NamedPanel> rename_file_panels();
-std::span<const NamedPanel> select_file_panels();
-std::span<const NamedPanel> no_file_warning_panels();
-std::span<const NamedPanel> filing_help_panels();
 
 // The DELETE question for `delete_name` (the name's end is shown when it is too
 // long for the panel); `texts` holds its texts and must outlive the panel.

@@ -103,21 +103,34 @@ void draw_active_file_bar(Program& program) {
     d.flush();
 }
 
-// Runs the chosen action; FileSelected when it was a SELECT that took a file.
-FileManagerEnd dispatch(Program& program) {
-    const Choice& c = program.choice;
+// How an action of the menu ended, and so where the menu goes on.
+enum class ActionEnd : uint8_t {
+    Asked,         // it asked something: the focus goes back to "Finished"
+    GivenUp,       // no file was picked: the focus stays on the action's icon
+    FileSelected,  // SELECT made a picked file the active file: the menu ends
+};
+
+ActionEnd given_up_or_asked(PickStatus picked) {
+    return picked == PickStatus::Chosen ? ActionEnd::Asked : ActionEnd::GivenUp;
+}
+
+// Runs the chosen action.
+ActionEnd dispatch(Program& program, const Choice& c) {
     if (c.is(filechoice::kList, filechoice::kNewFile))
         run_create_file(program);
     else if (c.is(filechoice::kList, filechoice::kRename))
-        run_rename_file(program);
+        return given_up_or_asked(run_rename_file(program));
     else if (c.is(filechoice::kList, filechoice::kSelect))
-        return run_select_file(program) == PickStatus::Chosen ? FileManagerEnd::FileSelected
-                                                              : FileManagerEnd::Finished;
+        return run_select_file(program) == PickStatus::Chosen ? ActionEnd::FileSelected : ActionEnd::Asked;
     else if (c.is(filechoice::kList, filechoice::kDelete))
-        run_delete_file(program);
+        return given_up_or_asked(run_delete_file(program));
     else if (c.is(filechoice::kList, filechoice::kHelp))
         show_filing_help(program);
-    return FileManagerEnd::Finished;
+    // Esc or another key on the menu: it is shown again, the focus on its icon
+    // or on "Finished".
+    else
+        return ActionEnd::GivenUp;
+    return ActionEnd::Asked;
 }
 
 }  // namespace
@@ -125,10 +138,11 @@ FileManagerEnd dispatch(Program& program) {
 FileManagerEnd run_file_manager(Program& program) {
     Display& d = program.display;
     ObjectList list = make_file_choice_list();
-    FileManagerEnd end = FileManagerEnd::Finished;
+    // The focus starts on "Finished", and comes back on the icon of an action
+    // that was given up.
+    const Choice finished = Choice::object(list.name, std::string(filechoice::kDone));
+    Choice focus = finished;
     for (;;) {
-        if (program.choice.is(list, filechoice::kDone))
-            return end;
         d.fill({0, 0, 639, 349}, ColourNumber{4});
         d.open_window(kWindow, kTitle);
         d.invert_cells({0, 0, 1, kWindow.cols() - 1});
@@ -137,13 +151,15 @@ FileManagerEnd run_file_manager(Program& program) {
         d.fill(kFinishedFace, ColourNumber{13});
         d.fill(kHelpFace, ColourNumber{15});
         place_in_panel(d, list, kListRow, kListCol);
-        // The focus starts on "Finished" unless the choice names an object of
-        // this menu (an action that was given up leaves it on its own icon).
-        if (program.choice.form() != Choice::Form::Object || program.choice.list_name() != list.name)
-            program.choice = Choice::object(list.name, std::string(filechoice::kDone));
-        run_screen_loop(d, list, program.choice, DrawFirst::Yes);
-        end = dispatch(program);
+        const Choice chosen = run_screen_loop(d, list, focus, DrawFirst::Yes);
+        const ActionEnd end =
+            chosen.is(list, filechoice::kDone) ? ActionEnd::Asked : dispatch(program, chosen);
         d.close_window(kWindow);
+        if (chosen.is(list, filechoice::kDone))
+            return FileManagerEnd::Finished;
+        if (end == ActionEnd::FileSelected)
+            return FileManagerEnd::FileSelected;
+        focus = end == ActionEnd::GivenUp && chosen.form() == Choice::Form::Object ? chosen : finished;
     }
 }
 

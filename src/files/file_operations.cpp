@@ -167,9 +167,10 @@ MessagePanel file_failure_panel(FileAction action, std::string_view name, std::s
             kFailureButton};
 }
 
-void show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason) {
+Choice show_file_failure(Program& program, FileAction action, std::string_view name,
+                         std::string_view reason) {
     FileFailureTexts texts;
-    show_message_panel(program, file_failure_panel(action, name, reason, texts));
+    return show_message_panel(program, file_failure_panel(action, name, reason, texts));
 }
 
 }  // namespace notionex

@@ -7,7 +7,7 @@
 #include "cards/file_trash.h"
 #include "common/message_panel.h"
 #include "common/program.h"
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 
@@ -67,6 +67,6 @@ MessagePanel file_failure_panel(FileAction action, std::string_view name, std::s
 
 // Tells the user that an action on `name` failed and why, in a message panel
 // closed by Continue (or Esc).
-void show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason);
+Choice show_file_failure(Program& program, FileAction action, std::string_view name, std::string_view reason);
 
 }  // namespace notionex

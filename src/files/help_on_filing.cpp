@@ -1,6 +1,7 @@
 // The " Help on Filing " window of the file manager.
 #include "common/message_panel.h"
 #include "files/file_flows.h"
+#include "files/files_catalogue.h"
 
 namespace notionex {
 namespace {

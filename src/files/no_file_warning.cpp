@@ -4,6 +4,7 @@
 #include "common/message_panel.h"
 #include "files/file_flows.h"
 #include "files/file_manager.h"
+#include "files/files_catalogue.h"
 
 namespace notionex {
 namespace {

@@ -8,6 +8,7 @@
 #include "files/file_name_field.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
+#include "files/files_catalogue.h"
 #include "files/pick_file.h"
 #include "platform/display/screen_loop.h"
 
@@ -50,15 +51,17 @@ constexpr PanelText kTrashKeepsItsNameText[] = {PanelText::in_cells(
 constexpr MessagePanel kTrashKeepsItsName{
     {10, 23, 30, 53}, PanelStyle::Message, kTrashKeepsItsNameText, {}, {17, 19}};
 
-void ask_new_name(Program& program, ObjectList& get_name) {
+// Asks for the new name; nothing when the user left with Esc.
+Choice ask_new_name(Program& program, ObjectList& get_name) {
     Display& d = program.display;
     d.open_panel(kDialog, PanelStyle::Plain);
     d.select_font(FontId::HelvNarrow8pt);
     d.draw_text(kQuestionX, kQuestionY, kQuestion);
     d.draw_text(kEscHintX, kEscHintY, kEscHint);
     get_name.set_origin(kNameRow, kNameCol);
-    run_screen_loop(d, get_name, program.choice, DrawFirst::Yes);
+    const Choice named = run_screen_loop(d, get_name, Choice::nothing(), DrawFirst::Yes);
     d.close_panel(kDialog);
+    return named;
 }
 
 constexpr NamedPanel kPanels[] = {{"RENAME: no name", &kNoName},
@@ -72,36 +75,40 @@ std::span<const NamedPanel> rename_file_panels() {
     return kPanels;
 }
 
-void run_rename_file(Program& program) {
+PickStatus run_rename_file(Program& program) {
     FileNameForm form;
     form.clear();
     ObjectList get_name = make_get_name_list(form);
     std::string picked = program.active_file, host = active_file_path(program);
-    if (pick_file(program, kPickPattern, picked, host) == PickStatus::Chosen) {
-        // The picked file is now the active file, under its old name.
-        set_active_file(program, std::move(picked), host);
-        if (is_the_trash(program, host)) {
-            show_message_panel(program, kTrashKeepsItsName);
-            close_active_file(program);
-            return;
-        }
-        ask_new_name(program, get_name);
+    if (pick_file(program, kPickPattern, picked, host) != PickStatus::Chosen) {
+        close_active_file(program);
+        return PickStatus::NothingChosen;
+    }
+    // The picked file is now the active file, under its old name.
+    set_active_file(program, std::move(picked), host);
+    if (is_the_trash(program, host)) {
+        (void)show_message_panel(program, kTrashKeepsItsName);
+        close_active_file(program);
+        return PickStatus::Chosen;
+    }
+    {
+        // Esc on the dialog gives the rename up.
+        const bool given_up = ask_new_name(program, get_name).is_nothing();
         upper_case_in_place(form.bytes);
         const std::string name = form.value();
         const NameFault fault = file_name_fault(name);
-        if (fault != NameFault::None) {
-            show_message_panel(program, fault == NameFault::NoName ? kNoName : kBlankInName);
-            program.choice = Choice::nothing();
-        }
-        const bool taken = is_usable_file_name(name) && name_taken(program, name);
+        if (fault != NameFault::None)
+            (void)show_message_panel(program, fault == NameFault::NoName ? kNoName : kBlankInName);
+        const bool usable = is_usable_file_name(name);
+        const bool taken = usable && name_taken(program, name);
         if (taken)
-            show_message_panel(program, kNameTaken);
+            (void)show_message_panel(program, kNameTaken);
         // A file renamed to the trash's name would become the trash, which
         // keeps only the newest deleted ideas.
-        const bool trash = !taken && is_usable_file_name(name) && names_the_trash(program, name);
+        const bool trash = !taken && usable && names_the_trash(program, name);
         if (trash)
-            show_message_panel(program, kTrashKeepsItsName);
-        if (!program.choice.is_nothing() && !taken && !trash) {
+            (void)show_message_panel(program, kTrashKeepsItsName);
+        if (fault == NameFault::None && !given_up && !taken && !trash) {
             const FsStatus st = rename_file(program, host, name);
             if (st.is_ok())
                 set_active_file(program, name);
@@ -110,6 +117,7 @@ void run_rename_file(Program& program) {
         }
     }
     close_active_file(program);
+    return PickStatus::Chosen;
 }
 
 }  // namespace notionex

@@ -7,6 +7,7 @@
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_screens.h"
+#include "files/files_catalogue.h"
 #include "files/pick_file.h"
 #include "platform/display/file_dialog.h"
 #include "platform/display/screen_loop.h"
@@ -34,12 +35,6 @@ constexpr PanelCell kRestoreYesNo{16, 11};
 constexpr std::string_view kInTheTrash = "This file is in the trash folder:\r\r\r\r";
 constexpr std::string_view kPutItBack = "\r\rPut it back there and make it the active file?";
 
-void make_active(Program& program, std::string shown, std::string host) {
-    set_active_file(program, std::move(shown), std::move(host));
-    // Ends the file manager: the main menu comes back at once.
-    program.choice = Choice::object(std::string(filechoice::kList), std::string(filechoice::kDone));
-}
-
 // Asks to put the picked file of the trash folder back; Chosen when it went
 // back and became the active file.
 PickStatus offer_to_restore(Program& program, std::string_view picked, const std::string& host) {
@@ -57,9 +52,9 @@ PickStatus offer_to_restore(Program& program, std::string_view picked, const std
     (void)open_message_panel(d, question);
     ObjectList yes_no = make_yes_no_list();
     place_in_panel(d, yes_no, question.buttons.row, question.buttons.col);
-    run_screen_loop(d, yes_no, program.choice, DrawFirst::Yes);
+    const Choice answer = run_screen_loop(d, yes_no, Choice::nothing(), DrawFirst::Yes);
     close_message_panel(d, question);
-    if (!program.choice.is(yes_no, kYes))
+    if (!answer.is(yes_no, kYes))
         return PickStatus::NothingChosen;
 
     const FileTrashResult r = restore_from_file_trash(program, host);
@@ -69,7 +64,7 @@ PickStatus offer_to_restore(Program& program, std::string_view picked, const std
                           failure_reason(r));
         return PickStatus::NothingChosen;
     }
-    make_active(program, shown_file_path(r.target, session_home()), r.target);
+    set_active_file(program, shown_file_path(r.target, session_home()), r.target);
     return PickStatus::Chosen;
 }
 
@@ -107,10 +102,10 @@ PickStatus run_select_file(Program& program) {
     if (pick_file(program, kIdeaFilePattern, name, host) == PickStatus::Chosen) {
         if (is_in_the_file_trash(program, host))
             return offer_to_restore(program, name, host);
-        make_active(program, std::move(name), std::move(host));
+        set_active_file(program, std::move(name), std::move(host));
         return PickStatus::Chosen;
     }
-    show_message_panel(program, kNothingSelected);
+    (void)show_message_panel(program, kNothingSelected);
     return PickStatus::NothingChosen;
 }
 

@@ -13,32 +13,16 @@
 namespace notionex {
 namespace {
 
-ViewEnd view(Program& p, const FindSession& f) {
-    const auto& screen = p.found_idea_screens.view_listed;
-    return screen ? screen(p, f) : ViewEnd::Viewed;
-}
-
-EditEnd edit(Program& p, const FindSession& f) {
-    const auto& screen = p.found_idea_screens.edit;
-    return screen ? screen(p, f) : EditEnd::Done;
-}
-
-// YES of the `y/n` question, as the edit screen's "More Edits?" leaves it.
-Choice yes() {
-    const ObjectList yes_no = make_yes_no_list();
-    return Choice::object(yes_no.name, yes_no.objects.front().name);
-}
-
 // Fills the list from the file: a line for each card it has room for (the
 // cards past the last line are not read; the count says how many there are).
 void build_list(Program& p, FindSession& f) {
     f.card_count = p.active_card.count_and_position().count;
     f.card_no = p.active_card.move(MoveMode::First);
-    const auto room = static_cast<uint32_t>(p.found_list.capacity());
+    const auto room = static_cast<uint32_t>(f.lists.found_list.capacity());
     while (f.card_no >= 1 && f.card_no <= f.card_count && f.all_list_line <= room) {
         (void)p.active_card.read();
-        p.found_list.assign_line(static_cast<int>(f.all_list_line),
-                                 found_line(IdeaCard(p.ideas), kAllLineGap));
+        f.lists.found_list.assign_line(static_cast<int>(f.all_list_line),
+                                       found_line(IdeaCard(p.ideas), kAllLineGap));
         ++f.all_list_line;
         f.card_no = p.active_card.move(MoveMode::Next);
     }
@@ -50,9 +34,9 @@ void run_list_of_all_ideas(Program& p, FindSession& f) {
     f.found_via = FoundVia::List;
     p.display.clear_screen();
     p.display.flush();
-    p.choice = yes();
-    while (p.choice == yes()) {
-        p.found_list.clear();
+    for (bool build_again = true; build_again;) {
+        build_again = false;
+        f.lists.found_list.clear();
         f.leave_list = OnOff::Off;
         f.all_list_line = 1;
         f.card_no = 0;
@@ -61,18 +45,20 @@ void run_list_of_all_ideas(Program& p, FindSession& f) {
             return;
         build_list(p, f);
 
-        while (!p.choice.is(found_ideas::kList, found_ideas::kReturn) && f.leave_list == OnOff::Off) {
-            run_all_ideas_screen(p, f);
-            const bool returned = p.choice.is(found_ideas::kList, found_ideas::kReturn);
-            if (f.edit_mode == OnOff::On && !returned)
+        while (f.leave_list == OnOff::Off) {
+            const bool returned = run_all_ideas_screen(p, f).is(found_ideas::kList, found_ideas::kReturn);
+            if (returned || (f.edit_mode == OnOff::Off && f.chosen_item == 0)) {
+                f.leave_list = OnOff::On;
+            } else if (f.edit_mode == OnOff::On) {
                 // YES to "More Edits?" builds the list again; any other end
                 // leaves the find.
-                p.choice =
-                    edit(p, f) == EditEnd::MoreEdits
-                        ? yes()
-                        : Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
-            if (f.chosen_item != 0 && f.edit_mode == OnOff::Off) {
-                const ViewEnd end = view(p, f);
+                f.leave_list = OnOff::On;
+                if (p.found_idea_screens.edit_chosen(p, f) == EditEnd::MoreEdits)
+                    build_again = true;
+                else
+                    f.chosen_item = 0;
+            } else {
+                const ViewEnd end = p.found_idea_screens.show_listed(p, f);
                 // A card accepted for printing ends the list after it.
                 if (end == ViewEnd::PrintIt) {
                     f.print_chosen = OnOff::On;
@@ -83,19 +69,15 @@ void run_list_of_all_ideas(Program& p, FindSession& f) {
                 if (end == ViewEnd::FileClosed) {
                     f.leave_list = OnOff::On;
                     f.chosen_item = 0;
-                    p.choice = yes();
+                    build_again = true;
                 }
-            } else {
-                f.leave_list = OnOff::On;
             }
-            if (p.choice.is(found_ideas::kList, found_ideas::kReturn))
-                f.chosen_item = 0;
         }
     }
 }
 
-void run_list_of_all_ideas(Program& p) {
-    FindSession f(FindPurpose::View);
+void run_list_of_all_ideas(Program& p, FindLists& lists) {
+    FindSession f(FindPurpose::View, lists);
     run_list_of_all_ideas(p, f);
 }
 

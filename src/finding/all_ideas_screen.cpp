@@ -88,7 +88,7 @@ void draw_counts(Program& p, const FindSession& f) {
     d.select_font(FontId::HelvNarrow12);
     d.draw_number(kCardCountX, kCardCountY, f.card_count, NumberFormat::TwoDigits);
     const std::string note =
-        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.card_count, "ideas");
+        left_out_note(static_cast<uint32_t>(f.lists.found_list.line_count()), f.card_count, "ideas");
     if (!note.empty()) {
         std::array<PanelText, 2> texts;
         draw_texts(d, all_ideas_note(note, texts).texts);
@@ -109,7 +109,7 @@ TextsAmongObjects all_ideas_note(std::string_view note, std::array<PanelText, 2>
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_all_ideas_screen(Program& p, FindSession& f) {
+Choice run_all_ideas_screen(Program& p, FindSession& f) {
     Display& d = p.display;
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
@@ -117,14 +117,15 @@ void run_all_ideas_screen(Program& p, FindSession& f) {
     draw_file_box(p);
     draw_question(d);
     draw_counts(p, f);
-    run_found_ideas_list(p);
+    // It comes back after a view or an edit: the focus starts over.
+    const Choice chosen = run_found_ideas_list(p, f.lists.found_list, Choice::nothing());
 
-    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
+    if (chosen.is(found_ideas::kList, found_ideas::kReturn)) {
         f.chosen_item = 0;
         f.leave_list = OnOff::Off;
     } else {
         // Line i is card i: the list is built in card order.
-        f.chosen_item = taken_line(p.found_list);
+        f.chosen_item = taken_line(f.lists.found_list);
         f.match_no = static_cast<uint32_t>(f.chosen_item);
         if (f.match_no != 0) {
             (void)p.active_card.move(MoveMode::ToNumber, f.match_no);
@@ -134,6 +135,7 @@ void run_all_ideas_screen(Program& p, FindSession& f) {
     d.close_window(kWindow);
     d.clear_screen();
     d.flush();
+    return chosen;
 }
 
 }  // namespace notionex

@@ -4,20 +4,20 @@
 
 namespace notionex {
 
-void reset_for_chooser(Program& p) {
-    p.found_list.clear();
+void reset_for_chooser(Program& p, FindLists& lists) {
+    lists.found_list.clear();
     p.ideas.clear_buffer();
     // The snapshot's card buffer, or the placeholder's own when none is attached.
-    if (CardLayout* snapshot = p.ideas_temp.followed())
+    if (CardLayout* snapshot = lists.ideas_temp.followed())
         snapshot->clear_buffer();
     else
-        p.ideas_temp.clear_buffer();
+        lists.ideas_temp.clear_buffer();
     close_active_file(p);
 }
 
-void reset_for_main_menu(Program& p) {
-    reset_for_chooser(p);
-    p.snapshots.release(p.ideas_temp);
+void reset_for_main_menu(Program& p, FindLists& lists) {
+    reset_for_chooser(p, lists);
+    lists.snapshots.release(lists.ideas_temp);
 }
 
 }  // namespace notionex

@@ -18,20 +18,19 @@ namespace notionex {
 // Each takes the find's session, which says what the find serves and holds its
 // counters and what the user took.
 
+// How a text search ended: a match was taken for editing (the edit screen is
+// then to be shown on it), or not.
+enum class SearchEnd : uint8_t { Ended, TakenForEditing };
+
 // The text search and the list of all ideas within a find that is already
 // under way (the search method chooser's).
-void run_text_search(Program& program, FindSession& find);
+SearchEnd run_text_search(Program& program, FindSession& find);
 void run_list_of_all_ideas(Program& program, FindSession& find);
 
 // The query screen: the idea card in a window, its fields holding the
 // criteria in the `IDEAS` card buffer, shown until Continue is chosen; HELP
 // shows the search help window on the way.
 void run_query_screen(Program& program);
-
-// The caption over the query screen's date fields.
-FieldCaption query_screen_date_caption();
-// The prompt of the query screen in its box among the form's pictures.
-TextsAmongObjects query_screen_prompt();
 
 // The " HELP WITH THE SEARCH " window, until Continue or Esc.
 void run_search_help(Program& program);
@@ -53,11 +52,6 @@ extern const MessagePanel kChooserHelpWindow;
 // The view-only reminder and " VIEWing idea files ", as drawn.
 extern const MessagePanel kViewOnlyReminder;
 extern const MessagePanel kViewingFilesHelp;
-
-// The chooser's window, its help window, the view-only reminder and
-// " VIEWing idea files ", for the checks that hold each text inside its
-// window.
-std::span<const NamedPanel> finding_panels();
 
 // How a search run asks its walk for the next match (MatchWalk::next; a test
 // puts in one that fails on purpose).
@@ -86,9 +80,11 @@ inline constexpr std::string_view kReturnToMenu = "Return";
 
 // The match list after a search run that found cards: shown again after each
 // viewed idea until Return to Main Menu (a single match is viewed once); for
-// editing, ends after one choice with `choice` = CONTINUE when a line was taken.
-void run_match_list(Program& program, FindSession& find);
-void run_match_list_screen(Program& program, FindSession& find);
+// editing, ends after one choice, TakenForEditing when a line was taken.
+SearchEnd run_match_list(Program& program, FindSession& find);
+// One showing of the match list, the focus as `focus` says; returns what ended
+// it (Return to Main Menu, always, in a find for editing).
+Choice run_match_list_screen(Program& program, FindSession& find, const Choice& focus);
 
 // The note under the match list's counts when the list could not take every
 // match (`note`, from left_out_note), on its ground among the list's objects;
@@ -109,8 +105,9 @@ TextsAmongObjects quick_find_hint();
 std::string quick_find_count_text(size_t shown, uint32_t cards, uint32_t unread = 0);
 TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText, 1>& texts);
 
-// One showing of " List of IDEAS in active file " over the built list.
-void run_all_ideas_screen(Program& program, FindSession& find);
+// One showing of " List of IDEAS in active file " over the built list; returns
+// what ended it.
+Choice run_all_ideas_screen(Program& program, FindSession& find);
 
 // The same for the list of all ideas: the note, and under it the advice to use
 // the text search.

@@ -96,11 +96,11 @@ void draw_texts(Display& d, std::span<const PanelText> texts) {
     }
 }
 
-void run_found_ideas_list(Program& p) {
+Choice run_found_ideas_list(Program& p, ListField& found_list, const Choice& focus) {
     draw_found_list_header(p.display);
-    ObjectList list = make_found_ideas_list(p.found_list);
+    ObjectList list = make_found_ideas_list(found_list);
     place_in_panel(p.display, list, kFoundIdeasRow, kFoundIdeasCol);
-    run_screen_loop(p.display, list, p.choice, DrawFirst::Yes);
+    return run_screen_loop(p.display, list, focus, DrawFirst::Yes);
 }
 
 void load_card(Program& p, uint32_t number) {

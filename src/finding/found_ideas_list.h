@@ -45,9 +45,10 @@ void draw_found_list_header(Display& display);
 // Draws texts at their places in the open window (each in its font, as it lies).
 void draw_texts(Display& display, std::span<const PanelText> texts);
 
-// Draws the strip and captions, places `FOUND IDEAS` at row 4, column 2 of
-// the open window and runs the screen loop on it, drawing it first.
-void run_found_ideas_list(Program& program);
+// Draws the strip and captions, places `FOUND IDEAS` (on `found_list`) at row 4, column 2 of
+// the open window and runs the screen loop on it, drawing it first, the focus
+// as `focus` says; returns what ended it.
+Choice run_found_ideas_list(Program& program, ListField& found_list, const Choice& focus);
 
 // Reads card `number` of the active file into the `IDEAS` card buffer (a card
 // that cannot be read leaves the buffer as it was).

@@ -63,7 +63,7 @@ void draw_counts(Program& p, const FindSession& f) {
     // Every match counts, also those the list had no room for.
     d.draw_number(kMatchCountX, kMatchCountY, f.matches_total, NumberFormat::TwoDigits);
     const std::string note =
-        left_out_note(static_cast<uint32_t>(p.found_list.line_count()), f.matches_total, "matches");
+        left_out_note(static_cast<uint32_t>(f.lists.found_list.line_count()), f.matches_total, "matches");
     if (!note.empty()) {
         std::array<PanelText, 1> texts;
         draw_texts(d, match_list_note(note, texts).texts);
@@ -100,37 +100,38 @@ TextsAmongObjects match_list_note(std::string_view note, std::array<PanelText, 1
     return {texts, kNoteGround, kFoundIdeasRow, kFoundIdeasCol};
 }
 
-void run_match_list_screen(Program& p, FindSession& f) {
+Choice run_match_list_screen(Program& p, FindSession& f, const Choice& focus) {
     Display& d = p.display;
     d.clear_screen();
-    f.match_count = static_cast<uint32_t>(p.match_list.size());
+    f.match_count = static_cast<uint32_t>(f.lists.match_list.size());
     d.open_window(kWindow, kWindowTitle);
     d.invert_cells(kTitleBar);
     d.fill(kBackground, ColourNumber{4});
     draw_question(d);
     draw_counts(p, f);
-    run_found_ideas_list(p);
+    Choice chosen = run_found_ideas_list(p, f.lists.found_list, focus);
 
     // Whichever object was chosen, the highlighted line's card is loaded.
-    f.chosen_item = taken_line(p.found_list);
+    f.chosen_item = taken_line(f.lists.found_list);
     f.match_pos = static_cast<uint32_t>(f.chosen_item);
-    f.match_no = p.match_list.at(f.match_pos);
+    f.match_no = f.lists.match_list.at(f.match_pos);
     if (f.match_no != 0) {
         load_card(p, f.match_no);
     }
     d.close_window(kWindow);
     d.flush();
 
-    if (p.choice.is(found_ideas::kList, found_ideas::kReturn)) {
+    if (chosen.is(found_ideas::kList, found_ideas::kReturn)) {
         f.chosen_item = 0;
         f.search_again = OnOff::Off;
     }
     if (f.edit_mode == OnOff::On && f.matches_found == OnOff::On) {
-        p.choice = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
+        chosen = Choice::object(std::string(found_ideas::kList), std::string(found_ideas::kReturn));
         f.search_again = OnOff::Off;
     }
     d.clear_screen();
     d.flush();
+    return chosen;
 }
 
 }  // namespace notionex

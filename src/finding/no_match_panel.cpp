@@ -43,10 +43,10 @@ ObjectList make_try_again_list() {
 void search_for_another(Program& p, FindSession& f) {
     f.chosen_item = 0;
     p.ideas.clear_buffer();
-    if (CardLayout* snapshot = p.ideas_temp.followed())
+    if (CardLayout* snapshot = f.lists.ideas_temp.followed())
         snapshot->clear_buffer();
     f.card_no = 1;
-    p.snapshots.release(p.ideas_temp);
+    f.lists.snapshots.release(f.lists.ideas_temp);
 }
 
 }  // namespace
@@ -60,9 +60,9 @@ void run_no_match_panel(Program& p, FindSession& f) {
     (void)open_message_panel(d, kNoMatchWindow);
     ObjectList buttons = make_try_again_list();
     place_in_panel(d, buttons, kButtons.row, kButtons.col);
-    run_screen_loop(d, buttons, p.choice, DrawFirst::Yes);
+    const Choice chosen = run_screen_loop(d, buttons, Choice::nothing(), DrawFirst::Yes);
     close_message_panel(d, kNoMatchWindow);
-    if (p.choice.is(buttons, kReturnToMenu))
+    if (chosen.is(buttons, kReturnToMenu))
         f.search_again = OnOff::Off;  // the snapshot stays until the main menu's reset
     else
         search_for_another(p, f);

@@ -5,6 +5,7 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "finding/find_screens.h"
+#include "finding/finding_catalogue.h"
 #include "finding/found_ideas_list.h"
 #include "platform/display/screen_loop.h"
 
@@ -73,6 +74,9 @@ void run_query_screen(Program& p) {
     Display& d = p.display;
     d.clear_screen();
     ObjectList form = make_idea_form(p.ideas);
+    // The screen comes back on what was chosen on it, or after the help with
+    // its focus started over.
+    Choice chosen;
     do {
         d.open_window(kWindow, kWindowTitle);
         d.invert_cells(kTitleBar);
@@ -80,13 +84,15 @@ void run_query_screen(Program& p) {
         place_in_panel(d, form, kFormRow, kFormCol);
         draw_idea_form_labels(d, form);
         draw_prompt(d);
-        run_screen_loop(d, form, p.choice, DrawFirst::Yes);
+        chosen = run_screen_loop(d, form, chosen, DrawFirst::Yes);
         d.close_window(kWindow);
         d.flush();
-        if (p.choice.is(form, idea_form::kHelp))
+        if (chosen.is(form, idea_form::kHelp)) {
             run_search_help(p);
+            chosen = Choice::nothing();
+        }
         // Any other choice shows the screen again with the criteria kept.
-    } while (!p.choice.is(form, idea_form::kContinue));
+    } while (!chosen.is(form, idea_form::kContinue));
     d.clear_screen();
     d.flush();
 }

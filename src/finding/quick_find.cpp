@@ -17,7 +17,7 @@
 #include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -145,7 +145,7 @@ Line line_of(const std::array<std::string, 4>& texts, const QuickFindHit& hit, s
 // --- The state of the window -----------------------------------------------
 
 struct QuickFind {
-    explicit QuickFind(Program& p) : program(p), index(p.quick_find_index) {}
+    QuickFind(Program& p, FindLists& lists) : program(p), index(lists.quick_find_index) {}
     Program& program;
     QuickFindIndex& index;  // the program's, kept from one quick find to the next
     uint32_t unread = 0;    // the cards after those in the index, which could not be read
@@ -276,8 +276,7 @@ ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
     const std::vector<uint8_t> under = d.save_pixels(screen);
     (void)p.active_card.move(MoveMode::ToNumber, hit.card);
     (void)p.active_card.read();
-    const ViewEnd end =
-        p.found_idea_screens.view_listed ? p.found_idea_screens.view_listed(p, find) : ViewEnd::Viewed;
+    const ViewEnd end = p.found_idea_screens.show_listed(p, find);
     d.restore_pixels(screen, under);
     d.open_window(kWindow, kWindowTitle);
     draw_frame(d);
@@ -291,7 +290,7 @@ ViewEnd view(Program& p, QuickFind& q, const FindSession& find) {
 // only be read, or that another program is changing, says why in its panel
 // and nothing is edited. False when the file cannot be read again: the quick
 // find is then closed, and the active file with it.
-bool edit(Program& p, QuickFind& q) {
+bool edit(Program& p, FindLists& lists, QuickFind& q) {
     Display& d = p.display;
     const uint32_t card = q.hits[static_cast<size_t>(q.highlighted)].card;
     d.close_window(kWindow);
@@ -299,13 +298,13 @@ bool edit(Program& p, QuickFind& q) {
     const std::vector<uint8_t> under = d.save_pixels(screen);
     close_active_file(p);
     if (open_active_file(p, FileUse::Change)) {
-        FindSession find(FindPurpose::Edit);
+        FindSession find(FindPurpose::Edit, lists);
         // Found by a search: no "More Edits?" follows, as after the text search.
         find.found_via = FoundVia::Title;
         find.card_count = p.active_card.count_and_position().count;
         (void)p.active_card.move(MoveMode::ToNumber, card);
-        if (p.active_card.read() == CardStatus::Success && p.found_idea_screens.edit)
-            (void)p.found_idea_screens.edit(p, find);
+        if (p.active_card.read() == CardStatus::Success)
+            (void)p.found_idea_screens.edit_chosen(p, find);
         close_active_file(p);
     }
     d.restore_pixels(screen, under);
@@ -339,17 +338,17 @@ TextsAmongObjects quick_find_count(std::string_view count, std::array<PanelText,
     return {texts, kCountGround, 0, 0};
 }
 
-ChosenIdea run_quick_find(Program& p) {
+ChosenIdea run_quick_find(Program& p, FindLists& lists) {
     if (!open_active_file(p, FileUse::Read))
         return {};
     Display& d = p.display;
-    QuickFind q(p);
+    QuickFind q(p, lists);
     q.load();
     q.hits = q.index.search(q.query);
 
     // The view screen offers to print the idea, as after a find for Print
     // Selected; the edit screen is Ctrl+E's.
-    const FindSession find(FindPurpose::PrintSelected);
+    const FindSession find(FindPurpose::PrintSelected, lists);
     ChosenIdea chosen{FoundVia::List, 0, OnOff::Off};
 
     d.open_window(kWindow, kWindowTitle);
@@ -413,7 +412,7 @@ ChosenIdea run_quick_find(Program& p) {
                     open = true;
                     break;
                 case Key::Control:
-                    if (is_control_key(k, 'E') && !q.hits.empty() && !edit(p, q))
+                    if (is_control_key(k, 'E') && !q.hits.empty() && !edit(p, lists, q))
                         return chosen;
                     break;
                 default:

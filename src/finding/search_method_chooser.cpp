@@ -8,6 +8,7 @@
 #include "common/found_ideas.h"
 #include "finding/find_flows.h"
 #include "finding/find_screens.h"
+#include "finding/finding_catalogue.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -50,25 +51,29 @@ ObjectList make_searcher_list() {
     return list;
 }
 
-// Shows the chooser until one of the two methods is chosen; the help comes
-// on the way, and Esc or another key shows the chooser again.
-void run_chooser_screen(Program& p) {
+// Shows the chooser until one of the two methods is chosen, and returns it;
+// the help comes on the way, and Esc or another key shows the chooser again.
+Choice run_chooser_screen(Program& p) {
     Display& d = p.display;
     ObjectList searcher = make_searcher_list();
-    while (!p.choice.is(searcher, searcher::kByTitle) && !p.choice.is(searcher, searcher::kFromList)) {
+    Choice chosen;
+    while (!chosen.is(searcher, searcher::kByTitle) && !chosen.is(searcher, searcher::kFromList)) {
         d.clear_screen();
         (void)open_message_panel(d, kChooser);
         d.recolour_cells(d.origin_row() + kRecoloured.top, d.origin_col() + kRecoloured.left,
                          kRecoloured.cols(), kRecoloured.rows());
         place_in_panel(d, searcher, kListRow, kListCol);
-        run_screen_loop(d, searcher, p.choice, DrawFirst::Yes);
+        chosen = run_screen_loop(d, searcher, chosen, DrawFirst::Yes);
         close_message_panel(d, kChooser);
         d.flush();
-        if (p.choice.is(searcher, searcher::kHelp))
+        if (chosen.is(searcher, searcher::kHelp)) {
             run_chooser_help(p);
+            chosen = Choice::nothing();
+        }
     }
     d.clear_screen();
     d.flush();
+    return chosen;
 }
 
 }  // namespace
@@ -83,17 +88,14 @@ std::span<const NamedPanel> finding_panels() {
     return panels;
 }
 
-ChosenIdea run_search_method_chooser(Program& p, FindPurpose purpose) {
-    FindSession f(purpose);
-    reset_for_chooser(p);
-    run_chooser_screen(p);
-    if (p.choice.is(searcher::kList, searcher::kByTitle)) {
-        run_text_search(p, f);
+ChosenIdea run_search_method_chooser(Program& p, FindLists& lists, FindPurpose purpose) {
+    FindSession f(purpose, lists);
+    reset_for_chooser(p, lists);
+    if (run_chooser_screen(p).is(searcher::kList, searcher::kByTitle)) {
         // A match taken for editing goes to the edit screen; the list of all
         // ideas calls it for every line taken.
-        if (f.edit_mode == OnOff::On && p.choice.is(found_ideas::kList, found_ideas::kContinue) &&
-            p.found_idea_screens.edit)
-            (void)p.found_idea_screens.edit(p, f);
+        if (run_text_search(p, f) == SearchEnd::TakenForEditing)
+            (void)p.found_idea_screens.edit_chosen(p, f);
     } else {
         run_list_of_all_ideas(p, f);
     }

@@ -134,11 +134,12 @@ ObjectList make_helper_map() {
 void run_help(Program& p) {
     Display& d = p.display;
     ObjectList map = make_helper_map();
-    while (!p.choice.is(map, helper_map::kReturn)) {
+    // After a help window the map starts over, the focus on its first object.
+    for (Choice chosen; !chosen.is(map, helper_map::kReturn);) {
         draw_help_map(d, map);
-        run_screen_loop(d, map, p.choice, DrawFirst::No);
-        if (!p.choice.is(map, helper_map::kReturn))
-            show_help_window(p);
+        chosen = run_screen_loop(d, map, Choice::nothing(), DrawFirst::No);
+        if (!chosen.is(map, helper_map::kReturn))
+            show_help_window(p, chosen);
     }
 }
 

@@ -24,8 +24,7 @@ inline constexpr std::string_view kReturn = "RETURN TO MAIN";
 ObjectList make_helper_map();
 
 // The general help: the help map, and the help window with the page of each
-// box chosen on it, until "RETURN TO MAIN" is chosen (the program's choice
-// then names it).
+// box chosen on it, until "RETURN TO MAIN" is chosen.
 void run_help(Program& program);
 
 }  // namespace notionex

@@ -109,7 +109,7 @@ void draw_page(Program& p, const HelpPage& page) {
     for (const HelpScreen& screen : page.screens) {
         draw_screen(d, screen);
         if (screen.continue_at) {
-            run_continue_button(p, screen.continue_at->row, screen.continue_at->col);
+            (void)run_continue_button(p.display, screen.continue_at->row, screen.continue_at->col);
             d.solid_box(screen.wipe);
             d.flush();
         }
@@ -122,7 +122,7 @@ std::span<const HelpPage> help_pages() {
     return kPages;
 }
 
-void show_help_window(Program& p) {
+void show_help_window(Program& p, const Choice& chosen) {
     Display& d = p.display;
     d.open_window(kHelpWindow, kTitle);
     d.fill(kBackground, kBackgroundColour);
@@ -132,11 +132,11 @@ void show_help_window(Program& p) {
     d.frame(kHelpPageFrame, FrameStyle::One);
     d.flush();
 
-    if (const HelpPage* page = page_of(p.choice))
+    if (const HelpPage* page = page_of(chosen))
         draw_page(p, *page);
 
     d.fill(kContinueFace, ColourNumber{11});
-    run_continue_button(p, kContinueRow, kContinueCol);
+    (void)run_continue_button(p.display, kContinueRow, kContinueCol);
     d.erase_cells(kPageAreaAtEnd);
     d.close_window(kHelpWindow);
 }

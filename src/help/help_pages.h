@@ -44,9 +44,9 @@ struct HelpPage {
 // Every page, in the order of the help map's objects.
 std::span<const HelpPage> help_pages();
 
-// Opens the help window, draws the page of the `HELPERMAP` object the
-// program's choice names (none for anything else: the window then shows only
-// its frame), runs its Continue buttons and closes the window again.
-void show_help_window(Program& program);
+// Opens the help window, draws the page of the `HELPERMAP` object `chosen`
+// names (none for anything else: the window then shows only its frame), runs
+// its Continue buttons and closes the window again.
+void show_help_window(Program& program, const Choice& chosen);
 
 }  // namespace notionex

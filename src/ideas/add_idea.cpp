@@ -15,6 +15,7 @@
 #include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "ideas/ideas_catalogue.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 
@@ -163,17 +164,16 @@ bool save(Program& p, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
     show_timed_panel(p.display, kSaved, kSavedPause);
-    p.choice = Choice::restart_focus();
     return true;
 }
 
-void erase(Program& p, ObjectList& form, DraftKeeper& draft) {
+AfterAction erase(Program& p, ObjectList& form, DraftKeeper& draft) {
     draft.drop();
     p.ideas.clear_buffer();
     // What was typed is gone on purpose: undo has nothing to give back.
     form.forget_edits();
-    show_message_panel(p, kErase);
-    p.choice = Choice::restart_focus();
+    (void)show_message_panel(p, kErase);
+    return AfterAction::NextPass;
 }
 
 void help(Program& p) {
@@ -222,18 +222,19 @@ void run_add(Program& p, std::span<const uint8_t> typed) {
     d.flush();
 
     ObjectList form = make_idea_form(p.ideas);
-    run_idea_form_passes(p, form, draft,
-                         {[&] {
-                              if (!keep_typed_date)
-                                  write_date(p, date);
-                              keep_typed_date = false;
-                              draft.start_pass();
-                              const uint32_t count = p.active_card.count_and_position().count;
-                              (void)p.active_card.move(MoveMode::End);
-                              draw_header(p, count);
-                          },
-                          [&] { return save(p, draft); }, [&] { erase(p, form, draft); }, [&] { help(p); },
-                          [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
+    run_idea_form_passes(
+        p, form, draft,
+        {[&] {
+             if (!keep_typed_date)
+                 write_date(p, date);
+             keep_typed_date = false;
+             draft.start_pass();
+             const uint32_t count = p.active_card.count_and_position().count;
+             (void)p.active_card.move(MoveMode::End);
+             draw_header(p, count);
+         },
+         [&] { return save(p, draft); }, [&] { return erase(p, form, draft); }, [&] { help(p); },
+         [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
 
     // Left by Continue: nothing typed, or the user chose to leave it.
     draft.drop();

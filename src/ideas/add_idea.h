@@ -7,7 +7,7 @@
 #include "cards/card_file_status.h"
 #include "common/message_panel.h"
 #include "common/program.h"
-#include "platform/file_problem.h"
+#include "platform/base/file_problem.h"
 
 namespace notionex {
 
@@ -18,9 +18,5 @@ void run_add_idea(Program& program);
 // The Add screen on a card typed before (the `IDEAS` card buffer of a restored
 // draft, `typed`), every field as it was typed.
 void run_add_idea_typed(Program& program, std::span<const uint8_t> typed);
-
-// The Add screen's fixed panels and the caption under its date fields, as drawn.
-std::span<const NamedPanel> add_idea_panels();
-FieldCaption add_idea_date_caption();
 
 }  // namespace notionex

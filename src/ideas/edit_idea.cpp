@@ -17,6 +17,7 @@
 #include "common/draft.h"
 #include "common/idea_form.h"
 #include "common/message_panel.h"
+#include "ideas/ideas_catalogue.h"
 #include "platform/display/screen_loop.h"
 
 namespace notionex {
@@ -157,14 +158,10 @@ void draw_header(Program& p, const FindSession& f) {
     d.flush();
 }
 
-Choice continue_of(const ObjectList& form) {
-    return Choice::object(form.name, std::string(idea_form::kContinue));
-}
-
 // --- The choices --------------------------------------------------------------
 
 // True when the revision was saved.
-bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
+bool save(Program& p, DraftKeeper& draft) {
     // Only an empty title is refused: the revision is found again by it.
     if (char_at(IdeaCard(p.ideas).title_field(), 1).value_or(0) == 0) {
         show_message_panel(p, kNoTitle);
@@ -180,7 +177,6 @@ bool save(Program& p, const ObjectList& form, DraftKeeper& draft) {
         return false;
     }
     draft.drop();
-    p.choice = continue_of(form);
     show_timed_panel(p.display, kSaved, kSavedPause);
     return true;
 }
@@ -201,31 +197,31 @@ TrashResult trash_current_card(Program& p) {
     return result;
 }
 
-void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
+// The screen ends once the card is gone.
+AfterAction delete_card(Program& p, DraftKeeper& draft) {
     ObjectList question = make_delete_question_list();
-    ask_in_panel(p, kDeleteQuestion, question);
     // "No - Don't Delete" or Esc: the card stays as it was typed.
-    if (!p.choice.is(question, kYesDelete))
-        return;
+    if (!ask_in_panel(p, kDeleteQuestion, question).is(question, kYesDelete))
+        return AfterAction::NextPass;
 
     const CardCountAndPosition at = p.active_card.count_and_position();
     if (at.position == 0 || at.position > at.count) {
         // No card of the file is on the screen (the end position): there is
         // nothing to delete, and the file is left alone.
         show_message_panel(p, kNothingToDelete);
-        return;
+        return AfterAction::NextPass;
     }
     const bool from_trash = active_file_path(p) == p.path(kTrashFileName);
     if (!from_trash) {
         const TrashResult trashed = trash_current_card(p);
         if (!trashed.ok()) {
             show_failure(p, kNotTrashed, trash_problem_text(trashed));
-            return;
+            return AfterAction::NextPass;
         }
     }
     if (const CardStatus st = p.active_card.remove(); st != CardStatus::Success) {
         show_failure(p, kNotDeleted, why_card_not_written(st));
-        return;
+        return AfterAction::NextPass;
     }
     // The card is gone from the index; packing gives back the room its record
     // took. A pack that fails leaves a correct file with that room unused.
@@ -238,7 +234,7 @@ void delete_card(Program& p, const ObjectList& form, DraftKeeper& draft) {
     else
         show_failure(p, kNotPacked, {});
     // The idea is gone: the pass loop ends.
-    p.choice = continue_of(form);
+    return AfterAction::ScreenEnds;
 }
 
 }  // namespace
@@ -299,20 +295,19 @@ EditEnd run_edit(Program& p, const FindSession& f, DraftOnDisk on_disk) {
     const std::vector<uint8_t> untouched =
         on_disk == DraftOnDisk::Yes ? std::vector<uint8_t>{}
                                     : std::vector<uint8_t>(p.ideas.buffer().begin(), p.ideas.buffer().end());
-    run_idea_form_passes(p, form, draft,
-                         {[&] { draw_header(p, f); }, [&] { return save(p, form, draft); },
-                          [&] { delete_card(p, form, draft); }, [&] { show_message_panel(p, kHelp); },
-                          [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }});
+    run_idea_form_passes(
+        p, form, draft,
+        {[&] { draw_header(p, f); }, [&] { return save(p, draft); }, [&] { return delete_card(p, draft); },
+         [&] { (void)show_message_panel(p, kHelp); },
+         [&] { return !std::ranges::equal(p.ideas.buffer(), untouched); }, AfterAction::ScreenEnds});
     // Left by Continue (or after a save or a delete): no draft stays.
     draft.drop();
     d.close_window(kWindow);
     d.flush();
 
-    if (f.found_via == FoundVia::List)
-        ask_more_edits(p);
-    if (!p.choice.is(kYesNoList, kYes)) {
-        p.snapshots.release(p.ideas);
-        p.snapshots.release(p.ideas_temp);
+    if (f.found_via != FoundVia::List || !ask_more_edits(p)) {
+        f.lists.snapshots.release(p.ideas);
+        f.lists.snapshots.release(f.lists.ideas_temp);
         close_active_file(p);
         d.clear_screen();
         d.flush();
@@ -331,7 +326,8 @@ EditEnd run_edit_chosen_idea(Program& p, const FindSession& find) {
 
 EditEnd run_edit_restored_idea(Program& p) {
     // No find led here: the header counts the file's cards and no list waits.
-    FindSession find(FindPurpose::Edit);
+    FindLists no_lists;
+    FindSession find(FindPurpose::Edit, no_lists);
     find.card_count = p.active_card.count_and_position().count;
     return run_edit(p, find, DraftOnDisk::Yes);
 }

@@ -23,23 +23,8 @@ EditEnd run_edit_chosen_idea(Program& program, const FindSession& find);
 // screen left by Continue).
 EditEnd run_edit_restored_idea(Program& program);
 
-// "More Edits?": the answer is left in `choice` (YES or NO of `y/n`, or
-// nothing on Esc).
-void ask_more_edits(Program& program);
+// "More Edits?": true when it was answered YES (not NO, or Esc).
+bool ask_more_edits(Program& program);
 extern const NamedPanel kMoreEditsPanel;
-
-// The edit screen's panels and the caption under its date fields, as drawn.
-std::span<const NamedPanel> edit_idea_panels();
-
-// The panels that name a failure, each with its longest reason, for the checks
-// that hold their texts inside them; the caller keeps their texts here.
-struct EditFailurePanels {
-    std::array<std::array<PanelText, 3>, 4> texts;
-    std::array<std::array<PanelFace, 1>, 4> faces;
-    std::array<MessagePanel, 4> panels;
-    std::array<NamedPanel, 4> named;
-};
-void build_edit_failure_panels(EditFailurePanels& out);
-FieldCaption edit_idea_date_caption();
 
 }  // namespace notionex

@@ -19,9 +19,9 @@ constexpr MessagePanel kMoreEdits{{9, 18, 24, 47}, PanelStyle::Plain, kTexts, {}
 
 const NamedPanel kMoreEditsPanel{"Edit: More Edits?", &kMoreEdits, PanelButtons::YesNo};
 
-void ask_more_edits(Program& p) {
+bool ask_more_edits(Program& p) {
     ObjectList yes_no = make_yes_no_list();
-    ask_in_panel(p, kMoreEdits, yes_no);
+    return ask_in_panel(p, kMoreEdits, yes_no).is(yes_no, kYes);
 }
 
 }  // namespace notionex

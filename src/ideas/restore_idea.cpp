@@ -8,6 +8,7 @@
 #include "common/active_file.h"
 #include "common/common_lists.h"
 #include "common/trash_places.h"
+#include "ideas/ideas_catalogue.h"
 #include "platform/display/file_dialog.h"
 #include "platform/display/name_fit.h"
 

@@ -40,8 +40,4 @@ enum class GoneFile : uint8_t { Elsewhere, InTheTrashFolder };
 MessagePanel restore_result_panel(const TrashResult& result, std::string_view file, RestoreTexts& texts,
                                   GoneFile gone = GoneFile::Elsewhere);
 
-// The panel for every outcome, naming a long file, for the checks that hold
-// the texts inside it.
-std::span<const NamedPanel> restore_idea_panels();
-
 }  // namespace notionex

@@ -8,6 +8,7 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "common/trash_places.h"
+#include "ideas/ideas_catalogue.h"
 #include "ideas/restore_idea.h"
 #include "ideas/view_idea.h"
 #include "platform/display/screen_loop.h"
@@ -85,15 +86,15 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
     if (offers_restore)
         form.objects.push_back(ScreenObject::button(std::string(kRestoreIdea), kRestoreCol, kRestoreRow,
                                                     kRestoreWidth, 2, std::string(kRestoreCaption)));
-    p.choice = Choice::object(form.name, std::string(idea_form::kContinue));
     place_in_panel(d, form, kFormRow, kFormCol);
     draw_objects(d, form);
     draw_idea_form_labels(d, form);
     draw_note(d, screen);
     // Apart from Restore, whatever ends the loop, nothing is done with it: the
     // card is only shown.
-    run_screen_loop(d, form, p.choice, DrawFirst::No);
-    if (offers_restore && p.choice.is(form, kRestoreIdea)) {
+    const Choice viewed =
+        run_screen_loop(d, form, Choice::object(form.name, std::string(idea_form::kContinue)), DrawFirst::No);
+    if (offers_restore && viewed.is(form, kRestoreIdea)) {
         restore_shown_idea(p);
         d.close_window(kViewWindow);
         d.clear_screen();
@@ -101,6 +102,7 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
         return ViewEnd::FileClosed;
     }
 
+    bool print_it = false;
     if (find.print_select_mode == OnOff::On) {
         d.fill(screen.before_printit.pixels(), ColourNumber{16});
         // Restore no longer answers: only the print question's buttons stand.
@@ -109,12 +111,12 @@ ViewEnd run_view_card(Program& p, const FindSession& find, const ViewCardScreen&
                    ColourNumber{16});
         ObjectList printit = make_printit_list();
         place_in_panel(d, printit, kPrintItCell.row, kPrintItCell.col);
-        run_screen_loop(d, printit, p.choice, DrawFirst::Yes);
+        print_it = run_screen_loop(d, printit, Choice::nothing(), DrawFirst::Yes).is(kPrintItList, kPrintIt);
     }
     d.close_window(kViewWindow);
     d.clear_screen();
     d.flush();
-    return p.choice.is(kPrintItList, kPrintIt) ? ViewEnd::PrintIt : ViewEnd::Viewed;
+    return print_it ? ViewEnd::PrintIt : ViewEnd::Viewed;
 }
 
 }  // namespace notionex

@@ -20,7 +20,4 @@ namespace notionex {
 // PrintIt when "Print It!" was chosen.
 [[nodiscard]] ViewEnd run_view_match(Program& program, const FindSession& find);
 
-// The windows with their notes, for the checks that hold the notes inside them.
-std::span<const NamedPanel> view_idea_panels();
-
 }  // namespace notionex

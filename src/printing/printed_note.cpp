@@ -5,7 +5,7 @@
 #include "common/message_panel.h"
 #include "platform/display/file_dialog.h"
 #include "platform/display/name_fit.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 #include "printing/printing_flows.h"
 
 namespace notionex {

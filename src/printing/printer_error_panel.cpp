@@ -5,8 +5,9 @@
 #include "common/common_lists.h"
 #include "common/message_panel.h"
 #include "platform/display/name_fit.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 #include "printing/print_notice.h"
+#include "printing/printing_catalogue.h"
 #include "printing/printing_flows.h"
 
 namespace notionex {

@@ -48,10 +48,4 @@ void show_printed_note(Program& program, PrintOutcome outcome, const PrinterPlac
 MessagePanel printed_note_panel(PrintOutcome outcome, const PrinterPlace& place, const std::string& home,
                                 std::string& text, std::array<PanelText, 1>& texts);
 
-// The printing screens' panels as data: the help window's text in its window
-// with the Continue button (the "please wait" notices: printing/print_notice.h).
-const MessagePanel& printing_help_panel();
-// Every panel of the printing screens, for the checks of their texts' fit.
-std::span<const NamedPanel> printing_panels();
-
 }  // namespace notionex

@@ -1,5 +1,6 @@
 // The " HELP WITH PRINTING " window: what the three reports print.
 #include "common/common_lists.h"
+#include "printing/printing_catalogue.h"
 #include "printing/printing_flows.h"
 
 namespace notionex {

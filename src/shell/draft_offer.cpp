@@ -17,7 +17,8 @@
 #include "platform/display/font.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
+#include "shell/shell_catalogue.h"
 
 namespace notionex {
 namespace {
@@ -241,15 +242,13 @@ void offer_slot(Program& p, DraftSlot slot) {
         case DraftFound::None:
             return;
         case DraftFound::SetAside:
-            show_message_panel(p, draft_set_aside(why, set_aside_path_of(path), holder));
-            p.choice = Choice::nothing();
+            (void)show_message_panel(p, draft_set_aside(why, set_aside_path_of(path), holder));
             return;
         case DraftFound::Found:
             break;
     }
     if (already_in_file(p, draft)) {
         (void)remove_draft(p.fs, path);
-        p.choice = Choice::nothing();
         return;
     }
     // Only Restore, Discard or Esc answer: other keys (such as those that
@@ -261,19 +260,18 @@ void offer_slot(Program& p, DraftSlot slot) {
     place_in_panel(p.display, question, panel.buttons.row, panel.buttons.col);
     p.display.flush();
     p.display.discard_typed_ahead();
-    p.choice = Choice::nothing();
+    Choice answer;
     do {
-        run_screen_loop(p.display, question, p.choice, DrawFirst::Yes);
-    } while (p.choice.is_key());
+        answer = run_screen_loop(p.display, question, answer, DrawFirst::Yes);
+    } while (answer.is_key());
     close_message_panel(p.display, panel);
     p.display.flush();
-    if (p.choice.is(question, kRestore)) {
+    if (answer.is(question, kRestore)) {
         p.draft_slot = std::move(slot);
         restore(p, draft);
-    } else if (p.choice.is(question, kDiscard)) {
+    } else if (answer.is(question, kDiscard)) {
         (void)remove_draft(p.fs, path);
     }
-    p.choice = Choice::nothing();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace notionex {
 // leaves it for the next start. A draft that cannot be read is set aside and
 // reported. A draft whose card is in its file already, byte for byte (the
 // program stopped between a save and the draft's removal), is not offered: it
-// is removed. The program's choice is left on nothing.
+// is removed.
 void offer_draft(Program& program);
 
 // The question about `draft` and the panel about a draft set aside for
@@ -32,9 +32,5 @@ struct DraftPanelTexts {
 };
 MessagePanel draft_question(const Draft& draft, DraftPanelTexts& holder);
 MessagePanel draft_set_aside(std::string_view why, const std::string& set_aside_as, DraftPanelTexts& holder);
-
-// Those panels with their widest contents (a long path, a title of wide
-// letters filling its field, each reason for setting a draft aside), as drawn.
-std::span<const NamedPanel> draft_panels();
 
 }  // namespace notionex

@@ -4,10 +4,10 @@
 
 #include "common/settings.h"
 #include "common/start_file.h"
-#include "platform/base_directories.h"
+#include "platform/base/base_directories.h"
 #include "platform/display/file_dialog.h"
-#include "platform/dos_charset.h"
-#include "platform/shown_text.h"
+#include "platform/text/dos_charset.h"
+#include "platform/text/shown_text.h"
 
 namespace notionex {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 #include "shell/share_dir.h"
 #include "shell/startup.h"
 

@@ -20,54 +20,75 @@
 namespace notionex {
 namespace {
 
-void quote_with_renaming(Program& program) {
-    run_with_renamed(program, "OVL0004.OVL", "QUOTER.CRD", run_quote_of_the_day);
+// What the main menu keeps from one cycle to the next, for the flows it calls.
+struct MenuState {
+    ExtrasState extras;
+    FindLists finds;
+};
+
+void quote_with_renaming(Program& program, MenuState& menu) {
+    run_with_renamed(program, "OVL0004.OVL", "QUOTER.CRD", [&](Program& p, const std::string& file) {
+        run_quote_of_the_day(p, menu.extras, file);
+    });
 }
 
-void resources_with_renaming(Program& program) {
-    run_with_renamed(program, "OVL0005.OVL", "RESOURCE.CRD", run_resource_browser);
+void resources_with_renaming(Program& program, MenuState& menu) {
+    run_with_renamed(program, "OVL0005.OVL", "RESOURCE.CRD", [&](Program& p, const std::string& file) {
+        run_resource_browser(p, menu.extras, file);
+    });
 }
 
-void help(Program& program) {
+// The help ends on "RETURN TO MAIN"; the main screen then puts the focus
+// where it belongs.
+void help(Program& program, MenuState&) {
     run_help(program);
-    // The help ends on "RETURN TO MAIN"; the menu goes on with File Mgr named,
-    // and the main screen then puts the focus where it belongs.
-    program.choice = Choice::object(std::string(map::kList), std::string(map::kFileManager));
 }
 
-void edit_an_idea(Program& program) {
-    (void)run_search_method_chooser(program, FindPurpose::Edit);
+void files_help(Program& program, MenuState&) {
+    run_working_with_files_help(program);
 }
 
-void print_all(Program& program) {
+void printing_help(Program& program, MenuState&) {
+    run_printing_help(program);
+}
+
+void viewing_help(Program& program, MenuState&) {
+    run_viewing_files_help(program);
+}
+
+void edit_an_idea(Program& program, MenuState& menu) {
+    (void)run_search_method_chooser(program, menu.finds, FindPurpose::Edit);
+}
+
+void print_all(Program& program, MenuState& menu) {
     run_print_all(program);
     close_active_file(program);
-    quote_with_renaming(program);
+    quote_with_renaming(program, menu);
 }
 
-void print_selected(Program& program) {
-    const ChosenIdea chosen = run_search_method_chooser(program, FindPurpose::PrintSelected);
+void print_selected(Program& program, MenuState& menu) {
+    const ChosenIdea chosen = run_search_method_chooser(program, menu.finds, FindPurpose::PrintSelected);
     if (chosen.print_chosen == OnOff::On && chosen.chosen())
         run_print_selected(program);
     close_active_file(program);
-    quote_with_renaming(program);
+    quote_with_renaming(program, menu);
 }
 
-void print_titles(Program& program) {
+void print_titles(Program& program, MenuState& menu) {
     run_print_titles(program);
     close_active_file(program);
-    quote_with_renaming(program);
+    quote_with_renaming(program, menu);
 }
 
-void view_list(Program& program) {
+void view_list(Program& program, MenuState& menu) {
     run_view_only_reminder(program);
-    run_list_of_all_ideas(program);
+    run_list_of_all_ideas(program, menu.finds);
     close_active_file(program);
 }
 
-void find_text(Program& program) {
+void find_text(Program& program, MenuState& menu) {
     run_view_only_reminder(program);
-    run_text_search(program);
+    run_text_search(program, menu.finds);
     close_active_file(program);
 }
 
@@ -86,9 +107,9 @@ bool quote_greets_this_add(Program& program) {
     return greets;
 }
 
-void add_idea(Program& program) {
+void add_idea(Program& program, MenuState& menu) {
     if (quote_greets_this_add(program))
-        quote_with_renaming(program);
+        quote_with_renaming(program, menu);
     run_add_idea(program);
 }
 
@@ -104,15 +125,14 @@ void remember_active_file(Program& program, const std::string& before) {
     change_settings(program, [&](Settings& s) { s.last_file = last; });
 }
 
-void file_manager(Program& program) {
+// However the file manager ended, the main screen then puts the focus where
+// it belongs.
+void file_manager(Program& program, MenuState&) {
     const std::string before = active_file_path(program);
     const FileManagerEnd end = run_file_manager(program);
     remember_active_file(program, before);
     if (end == FileManagerEnd::FileSelected)
         offer_conflict_merge(program);
-    // However the file manager ended, the menu goes on with the Add New icon
-    // named; the main screen then puts the focus where it belongs.
-    program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
 }
 
 enum class NeedsFile : bool { No, Yes };
@@ -120,20 +140,20 @@ enum class NeedsFile : bool { No, Yes };
 struct Row {
     std::string_view object;
     NeedsFile needs_file;
-    void (*action)(Program&);
+    void (*action)(Program&, MenuState&);
 };
 
 // The dispatch table, tested in this order; the first match runs.
 constexpr Row kDispatch[] = {
     {map::kHelp, NeedsFile::No, help},
-    {map::kFiles, NeedsFile::No, run_working_with_files_help},
+    {map::kFiles, NeedsFile::No, files_help},
     {map::kAddIdea, NeedsFile::Yes, add_idea},
     {map::kEditIdea, NeedsFile::Yes, edit_an_idea},
-    {map::kPrint, NeedsFile::No, run_printing_help},
+    {map::kPrint, NeedsFile::No, printing_help},
     {map::kPrintAll, NeedsFile::Yes, print_all},
     {map::kPrintSelected, NeedsFile::Yes, print_selected},
     {map::kPrintTitles, NeedsFile::Yes, print_titles},
-    {map::kSearch, NeedsFile::No, run_viewing_files_help},
+    {map::kSearch, NeedsFile::No, viewing_help},
     {map::kSearchList, NeedsFile::Yes, view_list},
     {map::kSearchByTitle, NeedsFile::Yes, find_text},
     {map::kInspirations, NeedsFile::No, quote_with_renaming},
@@ -150,31 +170,31 @@ bool is_quick_find_key(const Choice& choice) {
     return (k.key == Key::Character && k.ch == '/') || is_control_key(k, 'F');
 }
 
-void quick_find(Program& program) {
-    const ChosenIdea chosen = run_quick_find(program);
+void quick_find(Program& program, MenuState& menu) {
+    const ChosenIdea chosen = run_quick_find(program, menu.finds);
     if (chosen.print_chosen == OnOff::On && chosen.chosen()) {
         run_print_selected(program);
         close_active_file(program);
-        quote_with_renaming(program);
+        quote_with_renaming(program, menu);
     }
     close_active_file(program);
 }
 
-void dispatch(Program& program) {
-    if (is_quick_find_key(program.choice)) {
+void dispatch(Program& program, MenuState& menu, const Choice& chosen) {
+    if (is_quick_find_key(chosen)) {
         if (program.active_file.empty())
             show_no_file_warning(program);
         else
-            quick_find(program);
+            quick_find(program, menu);
         return;
     }
     for (const Row& row : kDispatch) {
-        if (!program.choice.is(map::kList, row.object))
+        if (!chosen.is(map::kList, row.object))
             continue;
         if (row.needs_file == NeedsFile::Yes && program.active_file.empty())
             show_no_file_warning(program);
         else
-            row.action(program);
+            row.action(program, menu);
         return;
     }
 }
@@ -185,7 +205,7 @@ void connect_found_idea_screens(Program& program) {
     program.found_idea_screens = {run_view_match, run_view_listed, run_edit_chosen_idea};
 }
 
-void run_with_renamed(Program& program, const char* stored, const char* working, ReadingFlow flow) {
+void run_with_renamed(Program& program, const char* stored, const char* working, const ReadingFlow& flow) {
     FileSystem& fs = program.fs;
     const std::string stored_path = program.path(stored), working_path = program.path(working);
     // What stands under the working name, links not followed (unknown: left
@@ -232,18 +252,19 @@ void run_main_menu(Program& program) {
     // The clock greets the first main menu; when the main menu comes back, it
     // runs again unless the user chose to skip it (skip-clock).
     ClockRun clock = ClockRun::UntilKey;
-    while (!program.choice.is(map::kList, map::kExit)) {
-        reset_for_main_menu(program);
-        const KeyPress stopped_by = show_main_screen_until_key(program, clock);
+    MenuState menu;
+    for (Choice chosen; !chosen.is(map::kList, map::kExit);) {
+        reset_for_main_menu(program, menu.finds);
+        const MainScreenShown shown = show_main_screen_until_key(program, clock);
         clock = program.settings.skip_clock ? ClockRun::Skip : ClockRun::UntilKey;
         draw_active_file_box(program);
         // The quick find's keys open it from the running clock as well; any
         // other key that stops the clock is used up.
-        if (is_quick_find_key(Choice::key(stopped_by)))
-            program.choice = Choice::key(stopped_by);
-        else
-            run_screen_loop(program.display, map_list, program.choice, DrawFirst::No);
-        dispatch(program);
+        const Choice stopped_by = Choice::key(shown.stopped_by);
+        chosen = is_quick_find_key(stopped_by)
+                     ? stopped_by
+                     : run_screen_loop(program.display, map_list, shown.focus, DrawFirst::No);
+        dispatch(program, menu, chosen);
     }
     close_active_file(program);
 }

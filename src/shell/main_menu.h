@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/program.h"
@@ -23,7 +24,7 @@ void connect_found_idea_screens(Program& program);
 // stored name only when no file has that name. When the rename cannot be made
 // (a read-only data directory) the flow reads the stored file where it lies:
 // the flows only read.
-using ReadingFlow = void (*)(Program&, const std::string& file);
-void run_with_renamed(Program& program, const char* stored, const char* working, ReadingFlow flow);
+using ReadingFlow = std::function<void(Program&, const std::string& file)>;
+void run_with_renamed(Program& program, const char* stored, const char* working, const ReadingFlow& flow);
 
 }  // namespace notionex

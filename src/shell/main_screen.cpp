@@ -289,7 +289,6 @@ KeyPress run_clock(Program& program, ClockRun run) {
         if (!key_pressed)
             (void)d.wait_for_input(ms_to_next_second(program.clock));
     }
-    program.choice = Choice::nothing();
     return stopped_by;
 }
 
@@ -302,7 +301,8 @@ void blink(Display& d, const CellRect& cells, int inversions, bool pause_after_l
     }
 }
 
-void draw_footer(Program& program) {
+// Draws the footer and blinks the icon that takes the focus; returns that icon.
+Choice draw_footer(Program& program) {
     Display& d = program.display;
     d.fill(kHeaderBand, kHeaderBandColour);
     for (const PixelLine& l : kHeaderEdges)
@@ -318,15 +318,15 @@ void draw_footer(Program& program) {
 
     if (program.active_file.empty()) {
         blink(d, kFileMgrCells, kFileMgrInversions, false);
-        program.choice = Choice::object(std::string(map::kList), std::string(map::kFileManager));
     } else {
         blink(d, kHelpCells, kHelpInversions, true);
-        program.choice = Choice::object(std::string(map::kList), std::string(map::kHelp));
     }
 
     d.select_font(FontId::HelvNarrow12);
     d.draw_text(kLabelX, kLabelY, kActiveFileLabel);
     d.flush();
+    return Choice::object(std::string(map::kList),
+                          std::string(program.active_file.empty() ? map::kFileManager : map::kHelp));
 }
 
 }  // namespace
@@ -341,15 +341,14 @@ ObjectList make_map_list() {
     return list;
 }
 
-KeyPress show_main_screen_until_key(Program& program, ClockRun run) {
+MainScreenShown show_main_screen_until_key(Program& program, ClockRun run) {
     Display& d = program.display;
     draw_background(d);
     draw_icon_boxes(d);
     draw_images_and_labels(d);
     draw_header(d);
     const KeyPress stopped_by = run_clock(program, run);
-    draw_footer(program);
-    return stopped_by;
+    return {stopped_by, draw_footer(program)};
 }
 
 std::vector<PanelText> main_screen_labels() {

@@ -36,12 +36,17 @@ ObjectList make_map_list();
 // the time (the skip-clock setting, when the main menu comes back).
 enum class ClockRun : uint8_t { UntilKey, Skip };
 
+// What the main screen's clock ended with: the key that stopped it (none with
+// ClockRun::Skip, which takes no key), and the object of the main menu that
+// takes the focus: File Mgr when no file is active, else Help.
+struct MainScreenShown {
+    KeyPress stopped_by;
+    Choice focus;
+};
+
 // Draws the main screen and runs its clock until a key is pressed (that key is
-// used up). On return the screen is complete but for the active file name, and
-// the choice names the object that takes the focus: File Mgr when no file is
-// active, else Help. Returns the key that stopped the clock (none with
-// ClockRun::Skip, which takes no key).
-KeyPress show_main_screen_until_key(Program& program, ClockRun run = ClockRun::UntilKey);
+// used up). On return the screen is complete but for the active file name.
+MainScreenShown show_main_screen_until_key(Program& program, ClockRun run = ClockRun::UntilKey);
 
 // The labels the main screen draws on its icons (absolute pixels), for the
 // check that no focus outline of the icons' hot spots touches them.

@@ -15,7 +15,8 @@
 #include "platform/display/font.h"
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
+#include "shell/shell_catalogue.h"
 
 namespace notionex {
 namespace {
@@ -124,7 +125,7 @@ Choice ask(Display& d, const MessagePanel& panel, ObjectList& buttons) {
     d.discard_typed_ahead();
     Choice choice;
     do {
-        run_screen_loop(d, buttons, choice, DrawFirst::Yes);
+        choice = run_screen_loop(d, buttons, choice, DrawFirst::Yes);
     } while (choice.is_key());
     close_message_panel(d, panel);
     d.flush();

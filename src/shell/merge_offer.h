@@ -40,7 +40,4 @@ MessagePanel merge_question(std::string_view shown_file, const std::vector<std::
 MessagePanel merge_report_panel(std::string_view shown_file, const MergeReport& report,
                                 MergePanelTexts& holder);
 
-// Those panels with their widest contents, as drawn.
-std::span<const NamedPanel> merge_offer_panels();
-
 }  // namespace notionex

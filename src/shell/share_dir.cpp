@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/program_location.h"
+#include "platform/base/program_location.h"
 
 namespace notionex {
 

@@ -8,16 +8,16 @@
 #include "common/message_panel.h"
 #include "common/settings.h"
 #include "common/start_file.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/presenter.h"
-#include "platform/program_location.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
+#include "platform/base/program_location.h"
+#include "platform/display/presenter.h"
 
 namespace notionex {
 
 struct StartOptions {
     std::string work_dir;  // the data directory
-    // The program's own folders (platform/base_directories.h): where its
+    // The program's own folders (platform/base/base_directories.h): where its
     // drafts are kept (empty: in the data directory) and its settings file
     // (empty: no settings are kept), and the settings it starts with.
     std::string drafts_dir;
@@ -67,9 +67,6 @@ struct StartProblemTexts {
     std::array<PanelFace, 1> faces;
 };
 MessagePanel start_problems_panel(const std::vector<std::string>& problems, StartProblemTexts& holder);
-// That panel with its widest contents, as drawn.
-std::span<const NamedPanel> start_problems_panels();
-
 // Runs the program on a presenter: the screen files, the main menu (with
 // options.active_file active) until the exit icon, the closing screen. Every open card file is closed on
 // every way out.

@@ -1,6 +1,6 @@
 #include "shell/sync_ignore.h"
 
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 
 namespace notionex {
 

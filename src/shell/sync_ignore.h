@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 

@@ -35,11 +35,11 @@
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "common/date_box.h"
-#include "platform/atomic_replace.h"
-#include "platform/clock.h"
-#include "platform/dos_charset.h"
-#include "platform/file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/atomic_replace.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
+#include "platform/text/dos_charset.h"
+#include "platform/text/multi_line_text.h"
 
 using namespace notionex;
 
@@ -183,9 +183,7 @@ DateTime parse_date(const Source& src, const SourceLine& l, const std::string& t
     char tail = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3)
         fail(where(src, l.number), "the date is written YYYY-MM-DD");
-    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (y < 1980 || y > 2099 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
+    if (y < 1980 || y > 2099 || !is_calendar_date(y, m, d))
         fail(where(src, l.number), "no such date");
     DateTime t;
     t.year = y;

@@ -34,9 +34,9 @@
 
 #include <zlib.h>
 
-#include "platform/atomic_replace.h"
-#include "platform/dos_charset.h"
-#include "platform/little_endian.h"
+#include "platform/base/atomic_replace.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

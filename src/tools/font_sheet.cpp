@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 #include "platform/display/font.h"
 
 namespace notionex {

@@ -6,7 +6,7 @@
 //   image_builder [--out FILE.cpp] [--preview DIR] [--icon NAME SIZE FILE.png]... [--svg NAME FILE.svg]...
 //                 SOURCE.txt...
 //
-// The icons are drawn by the program's own icon functions (platform/picture_icon.h)
+// The icons are drawn by the program's own icon functions (platform/display/picture_icon.h)
 // in its palette, so the installed icons are the window's icon at every size.
 //
 // Every fault is reported as "FILE:LINE: error: ..." and makes the tool exit
@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 #include "platform/display/palette.h"
-#include "platform/picture_icon.h"
+#include "platform/display/picture_icon.h"
 #include "tools/image_source.h"
 
 namespace {

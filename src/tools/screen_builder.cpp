@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_file.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 using namespace notionex;
 

@@ -10,7 +10,7 @@
 #include "card_test_support.h"
 #include "cards/card_file.h"
 #include "files/file_test_support.h"
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
 #include "test_support.h"
 
 namespace notionex {

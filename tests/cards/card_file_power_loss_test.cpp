@@ -12,7 +12,7 @@
 #include "card_test_support.h"
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 
 namespace notionex {
 namespace {

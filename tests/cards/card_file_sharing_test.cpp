@@ -14,7 +14,7 @@
 #include "card_test_support.h"
 #include "cards/card_file.h"
 #include "cards/card_file_leftovers.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 #include "test_support.h"
 
 namespace notionex {

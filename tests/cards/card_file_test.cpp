@@ -7,9 +7,9 @@
 #include <set>
 
 #include "card_test_support.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

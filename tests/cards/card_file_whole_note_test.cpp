@@ -6,7 +6,7 @@
 
 #include "card_test_support.h"
 #include "cards/card_file.h"
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
 #include "test_support.h"
 
 namespace notionex {

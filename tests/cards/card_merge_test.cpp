@@ -12,7 +12,7 @@
 #include "cards/conflict_copies.h"
 #include "cards/file_trash.h"
 #include "cards/trash.h"
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 
 namespace notionex {
 namespace {

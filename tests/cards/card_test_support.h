@@ -9,9 +9,9 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/idea_card.h"
-#include "platform/clock.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/clock.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex::testing {
 

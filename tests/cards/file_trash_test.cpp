@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <set>
 
-#include "platform/fault_injecting_file_system.h"
-#include "platform/forwarding_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/forwarding_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "test_support.h"
 
 namespace notionex {

@@ -8,11 +8,11 @@
 #include "card_test_support.h"
 #include "cards/side_by_side.h"
 #include "finding/idea_files.h"
-#include "platform/clock.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/little_endian.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/clock.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "card_test_support.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/little_endian.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/fault_injecting_file_system.h"
 
 namespace notionex {
 namespace {

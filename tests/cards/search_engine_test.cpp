@@ -8,9 +8,9 @@
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
 #include "cards/query_snapshot.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -48,6 +48,11 @@ const RuleCase kRuleCases[] = {
      [](IdeaCard& c) { (void)c.set_month_name("June"); }, true},
     {"'jun' does not find July", [](IdeaCard& q) { (void)q.set_month_name("jun"); },
      [](IdeaCard& c) { (void)c.set_month_name("July"); }, false},
+    // The letters at both ends of A-Z, each way round.
+    {"'az' finds AZ", [](IdeaCard& q) { (void)q.set_title("az"); },
+     [](IdeaCard& c) { (void)c.set_title("BAZAAR"); }, true},
+    {"'AZ' finds az", [](IdeaCard& q) { (void)q.set_title("AZ"); },
+     [](IdeaCard& c) { (void)c.set_title("bazaar"); }, true},
     {"title 'abc' or month 'May': the title decides", title_abc_or_month_may,
      [](IdeaCard& c) {
          (void)c.set_title("xabcx");

@@ -18,7 +18,7 @@
 
 #include "../../bench/idea_file.h"
 #include "cards/card_test_support.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 #include "test_support.h"
 
 namespace notionex {

@@ -8,8 +8,8 @@
 #include "card_test_support.h"
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
-#include "platform/little_endian.h"
-#include "platform/machine.h"
+#include "platform/base/little_endian.h"
+#include "platform/base/machine.h"
 
 namespace notionex {
 namespace {

@@ -5,7 +5,7 @@
 #include "../cards/card_test_support.h"
 #include "common/program.h"
 #include "files/file_test_support.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 
 namespace notionex {
 namespace {

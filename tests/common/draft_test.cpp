@@ -12,9 +12,9 @@
 
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/little_endian.h"
-#include "platform/memory_file_system.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "test_support.h"
 
 namespace notionex {

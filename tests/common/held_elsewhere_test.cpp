@@ -8,8 +8,8 @@
 #include "common/held_elsewhere_question.h"
 #include "common/program.h"
 #include "files/file_test_support.h"
+#include "platform/base/machine.h"
 #include "platform/display/file_dialog.h"
-#include "platform/machine.h"
 
 namespace notionex {
 namespace {

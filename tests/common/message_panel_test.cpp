@@ -81,10 +81,10 @@ TEST(MessagePanel, DrawsGroundTextsMarksAndFacesThenPutsTheScreenBack) {
     presenter.key(Key::Enter);
     VirtualClock clock({2026, 12, 22, 2, 10, 30, 0, 0});
     Program program(display, FileSystem::real(), clock, "/");
-    show_message_panel(program, panel);
+    const Choice closed_by = show_message_panel(program, panel);
     const PanelLayout layout = layout_of(panel);
     EXPECT_TRUE(under_drawn && over_drawn) << "the ground first, the marks after the texts";
-    EXPECT_TRUE(program.choice.is(std::string(kContinueButtonList), std::string(kContinueObject)));
+    EXPECT_TRUE(closed_by.is(std::string(kContinueButtonList), std::string(kContinueObject)));
     // The text is black on the yellow ground, inside the extent reported.
     const PixelRect text = layout.text.offset(10 * 8, 5 * 8);
     int ink = 0;

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "test_support.h"
 
 namespace notionex {

@@ -12,9 +12,9 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
-#include "platform/little_endian.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -80,6 +80,7 @@ struct QuoteFixture {
     VirtualClock clock{DateTime{2026, 12, 22, 2, 10, 30, 0, 0}};
     Display display{presenter};
     Program program{display, fs, clock, "/d"};
+    ExtrasState extras;
 };
 
 TEST(QuoteOfTheDay, ShowsSevenLinesTwelvePixelsApartAndBlinksTheIcon) {
@@ -95,7 +96,7 @@ TEST(QuoteOfTheDay, ShowsSevenLinesTwelvePixelsApartAndBlinksTheIcon) {
         paused_before_question = f.presenter.paused_ms;
     });
     f.answer_no();
-    run_quote_of_the_day(f.program);
+    run_quote_of_the_day(f.program, f.extras);
     EXPECT_EQ(mismatch, "");
     // Four inversions, 200 units apart, and the icon as it was at the end.
     EXPECT_EQ(paused_before_question, 800);
@@ -127,7 +128,7 @@ TEST(QuoteOfTheDay, LineCountsFromTheFileNeverDriveTheDrawingPastTheField) {
         f.presenter.then(
             [&] { mismatch = text_mismatch(f.display.frame_buffer(), quotation_at(joined(c.shown))); });
         f.answer_no();
-        run_quote_of_the_day(f.program);
+        run_quote_of_the_day(f.program, f.extras);
         EXPECT_EQ(mismatch, "");
     }
 }
@@ -159,7 +160,7 @@ TEST(QuoteOfTheDay, EveryQuotationTheFileHoldsCanBeDrawnAndNoneLiesPastIt) {
                 f.presenter.key(Key::Enter);  // YES
         }
         f.answer_no();
-        run_quote_of_the_day(f.program);
+        run_quote_of_the_day(f.program, f.extras);
         EXPECT_EQ(within + beyond, c.draws);
         EXPECT_EQ(other, 0) << "an empty quotation: a draw past the file's cards";
         EXPECT_EQ(beyond > 0, c.cards > 201);
@@ -176,19 +177,18 @@ TEST(QuoteOfTheDay, YesAndEscShowAnotherQuotationOnlyNoEnds) {
     f.presenter.key(Key::Enter);  // YES
     f.presenter.then([&] { ++questions; });
     f.answer_no();
-    run_quote_of_the_day(f.program);
+    run_quote_of_the_day(f.program, f.extras);
     EXPECT_EQ(questions, 3);
-    // Its own choice no longer holds that NO: the next call starts over.
-    EXPECT_TRUE(f.program.quote_choice == Choice::restart_focus());
 
-    // The next call shows a quotation at once and goes on with the same numbers.
-    const uint8_t drawn = f.program.random_draws;
+    // The next call does not end on that NO: it shows a quotation at once and
+    // goes on with the same numbers.
+    const uint8_t drawn = f.extras.random_draws;
     bool asked = false;
     f.presenter.then([&] { asked = true; });
     f.answer_no();
-    run_quote_of_the_day(f.program);
+    run_quote_of_the_day(f.program, f.extras);
     EXPECT_TRUE(asked);
-    EXPECT_GT(f.program.random_draws, drawn);
+    EXPECT_GT(f.extras.random_draws, drawn);
 }
 
 TEST(QuoteOfTheDay, ThroughTheMainMenuEscAndYesShowOthersAndTheFileIsPutBack) {

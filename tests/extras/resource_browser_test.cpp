@@ -2,14 +2,15 @@
 // resource file, and in process on a small one.
 #include <gtest/gtest.h>
 
+#include "extras/extras_catalogue.h"
 #include "extras/resource_browser.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "files/file_test_support.h"
 #include "platform/display/font.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -129,6 +130,7 @@ struct BrowserFixture {
     VirtualClock clock{DateTime{2026, 12, 22, 2, 10, 30, 0, 0}};
     Display display{presenter};
     Program program{display, fs, clock, "/d"};
+    ExtrasState extras;
 };
 
 std::string frame_mismatch(const FrameBuffer& fb, const std::string& number, int line,
@@ -156,7 +158,7 @@ TEST(ResourceBrowser, TheIconBlinksOnceARunAndEveryCallStartsAtCardOne) {
         fifteenth = frame_mismatch(f.display.frame_buffer(), "02", 15, full[14]);
     });
     f.leave();
-    run_resource_browser(f.program);
+    run_resource_browser(f.program, f.extras);
     EXPECT_EQ(first, "");
     EXPECT_EQ(fifteenth, "");
     // Two pairs of inversions, 250 units apart.
@@ -171,7 +173,7 @@ TEST(ResourceBrowser, TheIconBlinksOnceARunAndEveryCallStartsAtCardOne) {
         reopened = frame_mismatch(f.display.frame_buffer(), "01", 1, "Card one");
     });
     f.leave();
-    run_resource_browser(f.program);
+    run_resource_browser(f.program, f.extras);
     EXPECT_EQ(reopened, "");
     EXPECT_EQ(paused_again, 0) << "the icon blinks only the first time in a run";
 }
@@ -183,7 +185,7 @@ TEST(ResourceBrowser, AMissingFileShowsCardOneEmptyAndNextStaysThere) {
     f.presenter.key(Key::Enter);  // Next
     f.presenter.then([&] { after_next = frame_mismatch(f.display.frame_buffer(), "01", 1, ""); });
     f.leave();
-    run_resource_browser(f.program);
+    run_resource_browser(f.program, f.extras);
     EXPECT_EQ(shown, "");
     EXPECT_EQ(after_next, "");
 }

@@ -8,7 +8,7 @@
 #include "cards/file_trash.h"
 #include "files/file_manager.h"
 #include "files/file_test_support.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 
 namespace notionex {
 namespace {

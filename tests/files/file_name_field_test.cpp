@@ -86,7 +86,7 @@ TEST(FileNameField, EightEditablePositionsBeforeAFixedExtension) {
         p.push(Key::Esc);  // the typed name stays in the field
         Display d(p);
         Choice choice;
-        run_screen_loop(d, list, choice, DrawFirst::Yes);
+        choice = run_screen_loop(d, list, choice, DrawFirst::Yes);
         EXPECT_TRUE(choice.is_nothing()) << c.name;
         EXPECT_EQ(form.value(), c.value) << c.name;
         EXPECT_EQ(form.bytes[12], 0) << c.name;
@@ -107,7 +107,7 @@ TEST(FileNameField, AShortValueIsBlankBeyondItsEnd) {
     p.push(Key::Esc);
     Display d(p);
     Choice choice;
-    run_screen_loop(d, list, choice, DrawFirst::Yes);
+    choice = run_screen_loop(d, list, choice, DrawFirst::Yes);
     EXPECT_EQ(form.value(), "B       ");
 }
 

@@ -8,9 +8,10 @@
 #include "files/file_test_support.h"
 #include "finding/find_flows.h"
 #include "finding/find_screens.h"
+#include "finding/finding_catalogue.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {
@@ -309,6 +310,7 @@ struct FlowFixture {
     VirtualClock clock{DateTime{1992, 3, 14, 6, 9, 0, 0, 0}};
     Display display{presenter};
     Program program{display, mem, clock, "/d"};
+    FindLists lists;
     std::vector<std::string> viewed;
 };
 
@@ -354,13 +356,13 @@ TEST(FindText, CrdtoolFindTakesTheDaysTheQueryScreenTakes) {
         f.choose("Continue");
         std::vector<uint32_t> listed;
         f.presenter.then([&] {
-            for (size_t i = 1; i <= f.program.match_list.size(); ++i)
-                listed.push_back(f.program.match_list.at(i));
+            for (size_t i = 1; i <= f.lists.match_list.size(); ++i)
+                listed.push_back(f.lists.match_list.at(i));
             // Back to the main menu from the match list or the no-match panel.
             f.choose(listed.empty() ? kReturnToMenu : found_ideas::kReturn);
         });
-        FindSession session(FindPurpose::View);
-        run_text_search(f.program, session);
+        FindSession session(FindPurpose::View, f.lists);
+        (void)run_text_search(f.program, session);
         EXPECT_EQ(listed, c.screen);
     }
 }
@@ -388,16 +390,30 @@ TEST(FindText, OneMatchIsViewedOnceAndSeveralUntilReturn) {
             else
                 f.choose(k);
         }
-        FindSession session(FindPurpose::View);
-        run_text_search(f.program, session);
+        FindSession session(FindPurpose::View, f.lists);
+        EXPECT_EQ(run_text_search(f.program, session), SearchEnd::Ended);
         EXPECT_EQ(f.viewed, c.viewed);
         EXPECT_EQ(session.search_again, OnOff::Off);
-        EXPECT_EQ(f.program.snapshots.size(), 0u) << "the snapshot is let go after viewing";
-        EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
+        EXPECT_EQ(f.lists.snapshots.size(), 0u) << "the snapshot is let go after viewing";
         EXPECT_EQ(f.display.origin_depth(), 0u);
-        reset_for_main_menu(f.program);
+        reset_for_main_menu(f.program, f.lists);
         EXPECT_FALSE(f.program.active_card.is_open());
     }
+}
+
+// A list whose view screen was never connected says so instead of showing
+// nothing as if the idea had been viewed.
+TEST(FindText, AViewScreenThatIsNotConnectedFailsLoudly) {
+    FlowFixture f;
+    write_ideas(f.mem, "/d/IDEAS.CRD", kIdeas);
+    f.program.found_idea_screens.view_match = nullptr;
+    f.choose("IDEA_TITLE");
+    f.presenter.text("lisbon");
+    f.choose("Continue");
+    f.choose("CONTINUE");
+    FindSession session(FindPurpose::View, f.lists);
+    EXPECT_THROW((void)run_text_search(f.program, session), std::logic_error);
+    EXPECT_TRUE(f.viewed.empty());
 }
 
 }  // namespace

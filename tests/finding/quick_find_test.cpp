@@ -10,7 +10,7 @@
 #include "finding/find_flows.h"
 #include "finding/idea_files.h"
 #include "platform/display/screen_loop.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 #include "read_only_file_system.h"
 
 namespace notionex {
@@ -231,12 +231,13 @@ TEST(QuickFind, SaysHowManyIdeasCouldNotBeRead) {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     Program program(display, fs, clock, "/d");
+    FindLists lists;
     program.active_file = "IDEAS   .CRD";
     const std::string count = "2 of 2 ideas; 3 more could not be read";
     std::string shown = "not shown";
     presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line(count)); });
     presenter.key(Key::Esc);
-    (void)run_quick_find(program);
+    (void)run_quick_find(program, lists);
     EXPECT_EQ(shown, "");
 }
 
@@ -258,6 +259,8 @@ TEST(QuickFind, OpenedAgainItReadsOnlyAChangedFile) {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     Program program(display, fs, clock, "/d");
+    // The index is kept in the main menu's lists from one quick find to the next.
+    FindLists lists;
     program.active_file = "IDEAS   .CRD";
     std::vector<std::string> shown;
     // Types `query`, notes the count the window then shows, and closes it;
@@ -267,7 +270,7 @@ TEST(QuickFind, OpenedAgainItReadsOnlyAChangedFile) {
         presenter.then(
             [&, count] { shown.push_back(text_mismatch(display.frame_buffer(), count_line(count))); });
         presenter.key(Key::Esc);
-        (void)run_quick_find(program);
+        (void)run_quick_find(program, lists);
         (void)program.active_card.close();
     };
     quick_find("zebra", "0 of 300 ideas");
@@ -298,6 +301,7 @@ TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
     Display display(presenter);
     presenter.attach(&display.frame_buffer());
     Program program(display, fs, clock, "/d");
+    FindLists lists;
     program.active_file = "IDEAS   .CRD";
     int edits = 0;
     program.found_idea_screens.edit = [&](Program&, const FindSession&) {
@@ -322,7 +326,7 @@ TEST(QuickFind, CtrlEOnAFileThatCanOnlyBeReadSaysSoAndTheQuickFindStays) {
     std::string shown = "not shown";
     presenter.then([&] { shown = text_mismatch(display.frame_buffer(), count_line("3 of 3 ideas")); });
     presenter.key(Key::Esc);
-    const ChosenIdea chosen = run_quick_find(program);
+    const ChosenIdea chosen = run_quick_find(program, lists);
     EXPECT_FALSE(chosen.chosen());
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(refused, "");

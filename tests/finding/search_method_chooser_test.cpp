@@ -11,7 +11,7 @@
 #include "finding/idea_files.h"
 #include "ideas/view_card.h"
 #include "ideas/view_idea.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {
@@ -53,6 +53,7 @@ TEST(SearchMethodChooser, EachMethodRunsItsFindAndHandsBackTheCardChosenForPrint
         Display display{presenter};
         presenter.attach(&display.frame_buffer());
         Program program{display, mem, clock, "/d"};
+        FindLists lists;
         (void)mem.create_directories("/d");
         program.active_file = "IDEAS   .CRD";
         program.found_idea_screens = {run_view_match, run_view_listed, {}};
@@ -91,7 +92,7 @@ TEST(SearchMethodChooser, EachMethodRunsItsFindAndHandsBackTheCardChosenForPrint
                 presenter.choose(k);
         }
         ChosenIdea chosen;
-        EXPECT_NO_THROW(chosen = run_search_method_chooser(program, FindPurpose::PrintSelected));
+        EXPECT_NO_THROW(chosen = run_search_method_chooser(program, lists, FindPurpose::PrintSelected));
         EXPECT_EQ(chosen.via, c.expected.via);
         EXPECT_EQ(chosen.card_no, c.expected.card_no);
         EXPECT_EQ(chosen.print_chosen, c.expected.print_chosen);

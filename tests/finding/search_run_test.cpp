@@ -9,8 +9,8 @@
 #include "finding/find_screens.h"
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {
@@ -30,14 +30,14 @@ struct RunFixture {
     IdeaCard criteria() { return IdeaCard(program.ideas); }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (int i = 1; i <= program.found_list.line_count(); ++i)
-            out.push_back(program.found_list.line(i));
+        for (int i = 1; i <= lists.found_list.line_count(); ++i)
+            out.push_back(lists.found_list.line(i));
         return out;
     }
     std::vector<uint32_t> card_numbers() const {
         std::vector<uint32_t> out;
-        for (size_t i = 1; i <= program.match_list.size(); ++i)
-            out.push_back(program.match_list.at(i));
+        for (size_t i = 1; i <= lists.match_list.size(); ++i)
+            out.push_back(lists.match_list.at(i));
         return out;
     }
 
@@ -48,7 +48,8 @@ struct RunFixture {
     VirtualClock clock{DateTime{1992, 3, 14, 6, 9, 0, 0, 0}};
     Display display{presenter};
     Program program{display, counted, clock, "/d"};
-    FindSession session{FindPurpose::View};
+    FindLists lists;
+    FindSession session{FindPurpose::View, lists};
 };
 
 const std::vector<IdeaText> kIdeas = {
@@ -76,8 +77,8 @@ TEST(SearchRun, ListsEveryMatchInCardOrderOneLinePaddedAfterItsCategory) {
     EXPECT_EQ(f.session.card_count, 5u);
     // The criteria stay as typed in the snapshot while the matches pass
     // through the card buffer.
-    ASSERT_NE(f.program.ideas_temp.followed(), nullptr);
-    EXPECT_EQ(IdeaCard(*f.program.ideas_temp.followed()).month_name(), "jun");
+    ASSERT_NE(f.lists.ideas_temp.followed(), nullptr);
+    EXPECT_EQ(IdeaCard(*f.lists.ideas_temp.followed()).month_name(), "jun");
 }
 
 TEST(SearchRun, LinesPadShortCategoriesOnlyAndEndAtTheFieldsFirstLine) {
@@ -148,7 +149,7 @@ TEST(SearchRun, AFailingEngineEndsTheRunKeepingWhatWasFound) {
             run_search(f.program, f.session, engine);
             EXPECT_EQ(calls, found_before + 1) << "the run asked again after the failure";
             EXPECT_EQ(f.session.search_status, failure);
-            EXPECT_EQ(f.program.found_list.line_count(), found_before);
+            EXPECT_EQ(f.lists.found_list.line_count(), found_before);
             EXPECT_EQ(f.session.match_count, static_cast<uint32_t>(found_before));
             EXPECT_EQ(f.session.matches_found, found_before > 0 ? OnOff::On : OnOff::Off);
         }
@@ -167,10 +168,10 @@ TEST(SearchRun, MoreMatchesThanLinesAreAllCounted) {
     ASSERT_TRUE(f.criteria().set_title("EVEN"));
     run_search(f.program, f.session);
     EXPECT_EQ(f.session.matches_total, 310u);
-    EXPECT_EQ(f.program.found_list.line_count(), 300);
-    EXPECT_EQ(f.program.found_list.line(300), "Cat" + std::string(21 + 5, ' ') + "even 599");
+    EXPECT_EQ(f.lists.found_list.line_count(), 300);
+    EXPECT_EQ(f.lists.found_list.line(300), "Cat" + std::string(21 + 5, ' ') + "even 599");
     EXPECT_EQ(f.session.match_count, 310u);
-    EXPECT_EQ(f.program.match_list.at(310), 619u);
+    EXPECT_EQ(f.lists.match_list.at(310), 619u);
     EXPECT_EQ(left_out_note(300, 310, "matches"), "Only 300 of 310 matches listed.");
     EXPECT_EQ(left_out_note(300, 300, "matches"), "");
 }
@@ -191,10 +192,10 @@ TEST(SearchRun, ADenseFileIsReadOnceWhateverTheMatches) {
     run_search(f.program, f.session);
     EXPECT_LE(f.counted.calls(FsOp::Read) - reads, (kCards + 71) / 72);
     EXPECT_EQ(f.session.matches_total, kCards - kCards / 50);
-    ASSERT_EQ(f.program.found_list.line_count(), 300);
-    EXPECT_EQ(f.program.match_list.at(8), 9u);
-    EXPECT_EQ(f.program.found_list.line(8), "Cat 9" + std::string(19 + 5, ' ') + "idea 9");
-    EXPECT_EQ(f.program.match_list.at(500), 511u);
+    ASSERT_EQ(f.lists.found_list.line_count(), 300);
+    EXPECT_EQ(f.lists.match_list.at(8), 9u);
+    EXPECT_EQ(f.lists.found_list.line(8), "Cat 9" + std::string(19 + 5, ' ') + "idea 9");
+    EXPECT_EQ(f.lists.match_list.at(500), 511u);
     // The buffer holds the last card found, as a read of it would.
     EXPECT_EQ(IdeaCard(f.program.ideas).title(), "idea 1000");
 }
@@ -213,7 +214,7 @@ TEST(SearchRun, CardNumbersOfABigFileAreKeptWhole) {
     EXPECT_EQ(f.card_numbers(), (std::vector<uint32_t>{32768, 32769, 32770}));
     EXPECT_EQ(f.session.card_count, kCards);
     // The card a line names is the one that was listed.
-    ASSERT_EQ(f.program.active_card.move(MoveMode::ToNumber, f.program.match_list.at(2)), 32769u);
+    ASSERT_EQ(f.program.active_card.move(MoveMode::ToNumber, f.lists.match_list.at(2)), 32769u);
     ASSERT_EQ(f.program.active_card.read(), CardStatus::Success);
     EXPECT_EQ(IdeaCard(f.program.ideas).title(), "needle 32769");
 }

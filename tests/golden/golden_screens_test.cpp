@@ -60,7 +60,7 @@
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
 #include "platform/display/display.h"
-#include "platform/png_writer.h"
+#include "platform/display/png_writer.h"
 
 namespace notionex {
 namespace {

@@ -5,15 +5,15 @@
 #include "common/common_lists.h"
 #include "common/idea_form.h"
 #include "ideas/add_idea.h"
-#include "platform/input.h"
+#include "platform/display/input.h"
 
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
 #include "common/device_error_panel.h"
 #include "files/file_test_support.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "shell/main_screen.h"
 
 namespace notionex {
@@ -124,7 +124,6 @@ struct AddFixture {
         presenter.attach(&display.frame_buffer());
         (void)mem.create_directories("/d");
         program.active_file = "IDEAS   .CRD";
-        program.choice = Choice::object(std::string(map::kList), std::string(map::kAddIdea));
         program.device_errors = &device_errors;
         program.active_card.set_device_error_handler(&device_errors);
     }
@@ -326,10 +325,8 @@ TEST(AddIdea, LeavingUnsavedTypingAsksFirstAndEachAnswerDoesWhatItSays) {
             ended = true;
         }
         EXPECT_EQ(asked, c.asked);
+        // Without the window closing, the screen returns only on Continue.
         EXPECT_EQ(ended, c.ends_program);
-        if (!ended) {
-            EXPECT_TRUE(f.program.choice.is(idea_form::kList, kContinue));
-        }
         (void)f.program.active_card.close();
         EXPECT_EQ(cards_in(f.mem), c.stored);
         EXPECT_EQ(f.mem.file_exists("/d/DRAFT-1.NXD"), c.draft_kept);
@@ -467,7 +464,6 @@ TEST(AddIdea, DeleteErasesWhatWasTypedAndNeverTouchesTheFile) {
     run_add_idea(f.program);  // makes the empty file
     const std::vector<uint8_t> before = f.mem.contents(kPath);
 
-    f.program.choice = Choice::nothing();
     f.type(kIdeas[0]);
     f.choose(kDelete);
     f.expect_text({{306, 128, 581, 165},

@@ -24,8 +24,8 @@
 #include "finding/found_ideas_list.h"
 #include "finding/idea_files.h"
 #include "ideas/edit_idea.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "shell/headless_planting.h"
 
 namespace notionex {
@@ -127,10 +127,13 @@ struct EditFixture {
     // The list of all ideas for editing; then, as its caller does, the file
     // is closed.
     void run() {
-        FindSession find(FindPurpose::Edit);
+        FindSession find(FindPurpose::Edit, lists);
         run_list_of_all_ideas(program, find);
+        chosen_at_the_end = find.chosen_item;
         close_active_file(program);
     }
+    // The line the find ended with: none once the list is left.
+    int chosen_at_the_end = -1;
 
     MemoryFileSystem mem;
     FaultInjectingFileSystem faults{mem};
@@ -139,6 +142,7 @@ struct EditFixture {
     Display display{presenter};
     DeviceErrorPanel device_errors{display};
     Program program{display, faults, clock, "/d"};
+    FindLists lists;
 };
 
 TEST(EditIdea, ARevisedTitleKeepsTheCardsPlaceAndTheListShowsItOnTheSameLine) {
@@ -152,7 +156,7 @@ TEST(EditIdea, ARevisedTitleKeepsTheCardsPlaceAndTheListShowsItOnTheSameLine) {
     f.expect_more_edits();
     f.choose(kYes);
     std::string line_3;
-    f.presenter.then([&] { line_3 = f.program.found_list.line(3); });
+    f.presenter.then([&] { line_3 = f.lists.found_list.line(3); });
     f.choose(found_ideas::kReturn);
     f.run();
 
@@ -166,7 +170,7 @@ TEST(EditIdea, ARevisedTitleKeepsTheCardsPlaceAndTheListShowsItOnTheSameLine) {
     expected[2].bytes = retitled(before[2], "Repair cafe on Saturdays");
     EXPECT_EQ(stored_cards(f.mem), expected) << "the others byte for byte, every stamp kept";
     EXPECT_EQ(f.presenter.paused_ms, 1300) << "the revision-saved panel";
-    EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
+    EXPECT_EQ(f.chosen_at_the_end, 0) << "the find ended with Return";
     EXPECT_EQ(f.display.origin_depth(), 0u);
     EXPECT_EQ(testing::work_files(f.mem), std::vector<std::string>{});
 }
@@ -248,7 +252,7 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
             f.choose(c.answer.object_name());
         int shown_again = 0;
         if (c.answer == yes) {
-            f.presenter.then([&] { shown_again = f.program.found_list.line_count(); });
+            f.presenter.then([&] { shown_again = f.lists.found_list.line_count(); });
             f.choose(found_ideas::kReturn);
         }
         f.run();
@@ -257,7 +261,7 @@ TEST(EditIdea, EveryEndOfAnEditFromTheListAsksMoreEditsAndOnlyYesShowsTheListAga
         if (c.titles.size() == 5 && c.titles[2] == "Repair cafe") {
             EXPECT_EQ(f.mem.contents(kPath), bytes_before) << "Continue writes nothing";
         }
-        EXPECT_TRUE(f.program.choice.is(found_ideas::kList, found_ideas::kReturn));
+        EXPECT_EQ(f.chosen_at_the_end, 0) << "the find ended with Return";
         EXPECT_EQ(f.display.origin_depth(), 0u);
     }
 }

@@ -10,7 +10,7 @@
 #include "finding/idea_files.h"
 #include "ideas/view_card.h"
 #include "ideas/view_idea.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {
@@ -39,6 +39,7 @@ struct ViewFixture {
     VirtualClock clock{testing::test_moment()};
     Display display{presenter};
     Program program{display, mem, clock, "/d"};
+    FindLists lists;
     std::vector<uint8_t> before;
 };
 
@@ -63,7 +64,7 @@ TEST(ViewIdea, TypingOnTheCardAndEveryWayOutLeaveTheFileAsItWas) {
             f.choose(out);
             // Nothing more is queued: a print question would have quit.
             ViewEnd end = ViewEnd::PrintIt;
-            EXPECT_NO_THROW(end = screen.run(f.program, FindSession(FindPurpose::View)));
+            EXPECT_NO_THROW(end = screen.run(f.program, FindSession(FindPurpose::View, f.lists)));
             EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses and tulips") << "the card buffer took it";
             EXPECT_EQ(end, ViewEnd::Viewed);
             EXPECT_EQ(f.program.active_card.count_and_position().position, 2u) << "the position stays";
@@ -80,15 +81,14 @@ TEST(ViewIdea, PrintItIsReportedForPrintSelected) {
     struct Case {
         std::function<void(ViewFixture&)> answer;
         ViewEnd end;
-        Choice choice;  // as the screen's loops left it
     };
     const auto print_it = [](ViewFixture& f) { f.choose(kPrintIt); };
     const auto dont_print = [](ViewFixture& f) { f.choose(kDontPrint); };
     const auto esc = [](ViewFixture& f) { f.presenter.key(Key::Esc); };
     const Case cases[] = {
-        {print_it, ViewEnd::PrintIt, Choice::object(std::string(kPrintItList), std::string(kPrintIt))},
-        {dont_print, ViewEnd::Viewed, Choice::object(std::string(kPrintItList), std::string(kDontPrint))},
-        {esc, ViewEnd::Viewed, Choice::nothing()},
+        {print_it, ViewEnd::PrintIt},
+        {dont_print, ViewEnd::Viewed},
+        {esc, ViewEnd::Viewed},
     };
     for (const Screen& screen : kScreens)
         for (const Case& c : cases) {
@@ -97,9 +97,8 @@ TEST(ViewIdea, PrintItIsReportedForPrintSelected) {
             f.choose(idea_form::kContinue);
             c.answer(f);
             ViewEnd end = ViewEnd::Viewed;
-            EXPECT_NO_THROW(end = screen.run(f.program, FindSession(FindPurpose::PrintSelected)));
+            EXPECT_NO_THROW(end = screen.run(f.program, FindSession(FindPurpose::PrintSelected, f.lists)));
             EXPECT_EQ(end, c.end);
-            EXPECT_EQ(f.program.choice, c.choice);
             EXPECT_EQ(IdeaCard(f.program.ideas).title(), "Roses") << "the card stays loaded";
         }
 }
@@ -107,7 +106,7 @@ TEST(ViewIdea, PrintItIsReportedForPrintSelected) {
 TEST(ViewIdea, ItemFromTheListShowsNothingWhileAFindServesEditing) {
     ViewFixture f;
     f.display.fill(kScreenRect, ColourNumber{5});
-    EXPECT_NO_THROW((void)run_view_listed(f.program, FindSession(FindPurpose::Edit)))
+    EXPECT_NO_THROW((void)run_view_listed(f.program, FindSession(FindPurpose::Edit, f.lists)))
         << "it waited for input";
     const FrameBuffer& fb = f.display.frame_buffer();
     const uint8_t ground = fb.at(0, 0);

@@ -12,10 +12,10 @@
 #include "cards/card_file.h"
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
 #include "platform/printer/cups_printer_port.h"
 #include "platform/printer/printer_port.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "printing/printing_test_support.h"
 
 namespace notionex {

@@ -7,8 +7,8 @@
 
 #include "common/program.h"
 #include "files/file_test_support.h"
-#include "platform/memory_file_system.h"
 #include "platform/printer/recording_printer_port.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex::testing {
 

@@ -9,7 +9,7 @@
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
 #include "files/file_test_support.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "printing/printing_test_support.h"
 
 namespace notionex {

@@ -25,6 +25,7 @@
 
 #include "cards/card_layout.h"
 #include "common/active_file.h"
+#include "common/common_catalogue.h"
 #include "common/common_lists.h"
 #include "common/device_error_panel.h"
 #include "common/held_elsewhere_question.h"
@@ -32,25 +33,31 @@
 #include "common/leave_question.h"
 #include "common/message_panel.h"
 #include "common/start_file.h"
+#include "extras/extras_catalogue.h"
 #include "extras/resource_browser.h"
 #include "files/file_flows.h"
 #include "files/file_operations.h"
 #include "files/file_test_support.h"
+#include "files/files_catalogue.h"
 #include "finding/find_screens.h"
+#include "finding/finding_catalogue.h"
 #include "finding/found_ideas_list.h"
 #include "help/help_pages.h"
 #include "ideas/add_idea.h"
 #include "ideas/edit_idea.h"
+#include "ideas/ideas_catalogue.h"
 #include "ideas/restore_idea.h"
 #include "ideas/view_card.h"
 #include "ideas/view_idea.h"
 #include "ideas/working_with_files_help.h"
 #include "platform/display/file_dialog.h"
 #include "platform/display/screen_loop.h"
+#include "printing/printing_catalogue.h"
 #include "printing/printing_flows.h"
 #include "shell/draft_offer.h"
 #include "shell/main_screen.h"
 #include "shell/merge_offer.h"
+#include "shell/shell_catalogue.h"
 #include "shell/startup.h"
 
 namespace notionex {
@@ -248,9 +255,8 @@ const NamedPanel kWorkingHelp[] = {{"WORKing with idea files", &kWorkingWithFile
 // The Add screen's panel for an active file that cannot hold ideas, once for
 // every status and problem behind it, naming a long path.
 constexpr OpenStatus kFailedOpens[] = {
-    OpenStatus::NotFound,       OpenStatus::WriteFailed,      OpenStatus::NotCardFile,
-    OpenStatus::LayoutMismatch, OpenStatus::NoMemory,         OpenStatus::PasswordRefused,
-    OpenStatus::CannotCreate,   OpenStatus::WorkIndexMissing, OpenStatus::InUse,
+    OpenStatus::NotFound, OpenStatus::WriteFailed,     OpenStatus::NotCardFile,  OpenStatus::LayoutMismatch,
+    OpenStatus::NoMemory, OpenStatus::PasswordRefused, OpenStatus::CannotCreate, OpenStatus::InUse,
 };
 constexpr FileProblem kProblems[] = {
     FileProblem::None,     FileProblem::InUse,        FileProblem::CannotWriteFolder,

@@ -25,8 +25,8 @@
 #include "common/draft.h"
 #include "finding/idea_files.h"
 #include "ideas/add_idea.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "shell/draft_offer.h"
 #include "test_support.h"
 

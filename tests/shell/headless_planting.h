@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/headless_presenter.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
+#include "platform/display/headless_presenter.h"
 #include "shell/startup.h"
 #include "test_support.h"
 

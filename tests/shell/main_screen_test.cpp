@@ -154,8 +154,8 @@ TEST(MainScreen, FocusGoesToFileManagerOrHelpAndTheKeyIsUsedUp) {
             else
                 f.presenter.push(Key::Enter);
             f.presenter.push(Key::F5);
-            show_main_screen_until_key(f.program);
-            EXPECT_TRUE(f.program.choice.is("MAP", with_file ? "HELP" : "FILEr"));
+            const MainScreenShown shown = show_main_screen_until_key(f.program);
+            EXPECT_TRUE(shown.focus.is("MAP", with_file ? "HELP" : "FILEr"));
             // The Enter that ended the clock is gone; the next key is still there.
             EXPECT_EQ(f.display.wait_event().key.key, Key::F5);
             // The blink leaves the icon as it was.
@@ -220,7 +220,7 @@ TEST(MainScreen, ArrowsMoveTheFocusToTheNearestIconBeyondTheEdge) {
         Display d(p);
         ObjectList list = make_map_list();
         Choice choice = Choice::object(std::string(map::kList), std::string(c.from));
-        run_screen_loop(d, list, choice, DrawFirst::No);
+        choice = run_screen_loop(d, list, choice, DrawFirst::No);
         EXPECT_TRUE(choice.is(map::kList, c.to))
             << "\"" << c.from << "\" " << c.arrow_name << ": got \"" << choice.object_name() << "\"";
     }

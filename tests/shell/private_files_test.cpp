@@ -13,7 +13,7 @@
 #include "cards/card_file.h"
 #include "cards/card_test_support.h"
 #include "cards/trash.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "platform/printer/printer_port.h"
 #include "test_support.h"
 

@@ -54,6 +54,7 @@ struct ReadOnlyData {
     testing::ScriptedPresenter presenter;
     Display display{presenter};
     Program program{display, fs, clock, top.file("data")};
+    FindLists lists;
 };
 
 TEST(ReadOnlyDataDirectory, StartUpFindsItsOwnFilesWholeAndTellsNothing) {
@@ -77,7 +78,7 @@ TEST(ReadOnlyDataDirectory, TheIdeasAreListedAfterANoteAndAddIsRefused) {
                              panel_headline("Note: the active file can only be read:"));
     });
     t.presenter.key(Key::Enter);
-    t.presenter.then([&] { listed = t.program.found_list.line(1) + " / " + t.program.found_list.line(2); });
+    t.presenter.then([&] { listed = t.lists.found_list.line(1) + " / " + t.lists.found_list.line(2); });
     t.presenter.choose("Return to Main Menu");
     // The second time no note: the list at once.
     t.presenter.then([&] {
@@ -92,8 +93,8 @@ TEST(ReadOnlyDataDirectory, TheIdeasAreListedAfterANoteAndAddIsRefused) {
     t.presenter.key(Key::Enter);
 
     try {
-        run_list_of_all_ideas(t.program);
-        run_list_of_all_ideas(t.program);
+        run_list_of_all_ideas(t.program, t.lists);
+        run_list_of_all_ideas(t.program, t.lists);
         run_add_idea(t.program);
     } catch (const QuitRequested&) {
         ADD_FAILURE() << "the screens wanted other keys";

@@ -9,9 +9,9 @@
 #include "extras/quote_of_the_day.h"
 #include "extras/resource_browser.h"
 #include "files/file_test_support.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {
@@ -29,10 +29,20 @@ struct RenamedFlow {
 };
 
 const RenamedFlow kFlows[] = {
-    {"quote of the day", "OVL0004.OVL", "QUOTER.CRD", run_quote_of_the_day, CardLayout::quote, "QUOTE", 7, 61,
+    {"quote of the day", "OVL0004.OVL", "QUOTER.CRD",
+     [](Program& p, const std::string& file) {
+         ExtrasState extras;
+         run_quote_of_the_day(p, extras, file);
+     },
+     CardLayout::quote, "QUOTE", 7, 61,
      [](testing::ScriptedPresenter& p) { p.key(Key::Right), p.key(Key::Enter); }},
-    {"resource browser", "OVL0005.OVL", "RESOURCE.CRD", run_resource_browser, CardLayout::resource, "RESRCE",
-     15, 63, [](testing::ScriptedPresenter& p) { p.key(Key::Tab, 2), p.key(Key::Enter); }},
+    {"resource browser", "OVL0005.OVL", "RESOURCE.CRD",
+     [](Program& p, const std::string& file) {
+         ExtrasState extras;
+         run_resource_browser(p, extras, file);
+     },
+     CardLayout::resource, "RESRCE", 15, 63,
+     [](testing::ScriptedPresenter& p) { p.key(Key::Tab, 2), p.key(Key::Enter); }},
 };
 
 // What lies on disk before the call, and whether the first rename fails.

@@ -9,8 +9,8 @@
 
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
+#include "platform/base/file_system.h"
 #include "platform/display/palette.h"
-#include "platform/file_system.h"
 
 namespace notionex {
 namespace {

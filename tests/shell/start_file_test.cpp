@@ -14,7 +14,7 @@
 #include "platform/display/file_dialog.h"
 #include "platform/display/font.h"
 #include "platform/display/name_fit.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {

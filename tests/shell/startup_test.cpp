@@ -15,7 +15,7 @@
 #include "files/file_test_support.h"
 #include "finding/idea_files.h"
 #include "headless_planting.h"
-#include "platform/fault_injecting_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
 #include "shell/startup.h"
 #include "test_support.h"
 

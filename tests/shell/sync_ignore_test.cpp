@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "files/file_test_support.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 #include "test_support.h"
 
 namespace notionex {

@@ -8,7 +8,7 @@
 #include "cards/card_test_support.h"
 #include "cards/idea_card.h"
 #include "common/date_box.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 #include "test_support.h"
 
 namespace notionex {

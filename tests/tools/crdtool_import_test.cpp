@@ -19,8 +19,8 @@
 #include "../cards/card_test_support.h"
 #include "cards/card_file.h"
 #include "cards/card_text.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/multi_line_text.h"
 #include "test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -18,11 +18,11 @@
 #include "cards/card_text.h"
 #include "cards/file_trash.h"
 #include "cards/trash.h"
+#include "platform/base/little_endian.h"
+#include "platform/base/machine.h"
 #include "platform/display/screen_loop.h"
-#include "platform/dos_charset.h"
-#include "platform/little_endian.h"
-#include "platform/machine.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/dos_charset.h"
+#include "platform/text/multi_line_text.h"
 #include "test_support.h"
 #include "tools/crdtool/export_writer.h"
 
@@ -306,7 +306,7 @@ std::vector<uint8_t> typed_description(const std::string& typed) {
     p.push(Key::Esc);
     Display d(p);
     Choice choice = Choice::nothing();
-    run_screen_loop(d, l, choice, DrawFirst::Yes);
+    choice = run_screen_loop(d, l, choice, DrawFirst::Yes);
     const auto field = card.description_field();
     return {field.begin(), field.end()};
 }
@@ -1053,34 +1053,34 @@ TEST_F(CrdtoolTest, FindInABigFilePrintsEveryMatchInOrder) {
 // damaged disk.
 class UnreadableByte : public File {
   public:
-    UnreadableByte(std::unique_ptr<File> inner, uint64_t bad) : inner_(std::move(inner)), bad_(bad) {}
+    UnreadableByte(std::unique_ptr<File> inner, uint64_t bad) : m_inner(std::move(inner)), m_bad(bad) {}
     FsStatus read_at(uint64_t offset, std::span<uint8_t> buf, size_t* got) override {
-        if (offset <= bad_ && bad_ < offset + buf.size()) {
+        if (offset <= m_bad && m_bad < offset + buf.size()) {
             return FsStatus(FsCode::IoError, EIO, "a damaged sector");
         }
-        return inner_->read_at(offset, buf, got);
+        return m_inner->read_at(offset, buf, got);
     }
     FsStatus write_at(uint64_t offset, std::span<const uint8_t> data) override {
-        return inner_->write_at(offset, data);
+        return m_inner->write_at(offset, data);
     }
-    FsStatus size(uint64_t* out) override { return inner_->size(out); }
-    FsStatus truncate(uint64_t length) override { return inner_->truncate(length); }
-    FsStatus sync() override { return inner_->sync(); }
-    FsStatus lock(LockKind kind) override { return inner_->lock(kind); }
-    FsStatus identity(FileIdentity* out) override { return inner_->identity(out); }
-    FsStatus set_attributes(const FileAttributes& a) override { return inner_->set_attributes(a); }
-    FsStatus version(FileVersion* out) override { return inner_->version(out); }
-    FsStatus set_changed_now() override { return inner_->set_changed_now(); }
+    FsStatus size(uint64_t* out) override { return m_inner->size(out); }
+    FsStatus truncate(uint64_t length) override { return m_inner->truncate(length); }
+    FsStatus sync() override { return m_inner->sync(); }
+    FsStatus lock(LockKind kind) override { return m_inner->lock(kind); }
+    FsStatus identity(FileIdentity* out) override { return m_inner->identity(out); }
+    FsStatus set_attributes(const FileAttributes& a) override { return m_inner->set_attributes(a); }
+    FsStatus version(FileVersion* out) override { return m_inner->version(out); }
+    FsStatus set_changed_now() override { return m_inner->set_changed_now(); }
     FsStatus read_note(const std::string& name, std::vector<uint8_t>* out) override {
-        return inner_->read_note(name, out);
+        return m_inner->read_note(name, out);
     }
     FsStatus write_note(const std::string& name, std::span<const uint8_t> bytes) override {
-        return inner_->write_note(name, bytes);
+        return m_inner->write_note(name, bytes);
     }
 
   private:
-    std::unique_ptr<File> inner_;
-    uint64_t bad_;
+    std::unique_ptr<File> m_inner;
+    uint64_t m_bad;
 };
 
 // A big file is exported and listed by several walkers side by side: in

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/input.h"
 #include "platform/display/painter.h"
-#include "platform/input.h"
-#include "platform/presenter.h"
+#include "platform/display/presenter.h"
 
 namespace notionex {
 

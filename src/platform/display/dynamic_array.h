@@ -6,9 +6,9 @@
 
 namespace notionex {
 
-// A fixed-capacity array of the run-time library (the match list is 500 16-bit
-// card numbers). Elements are 1-based for callers; assigning beyond the capacity
-// stores nothing and reports nothing, as the screens expect.
+// A fixed-capacity array of the run-time library (the match list holds 500
+// card numbers). Elements are 1-based for callers; assigning beyond the
+// capacity stores nothing and reports nothing, as the screens expect.
 template <class T>
 class DynamicArray {
   public:

@@ -10,7 +10,7 @@
 #include "platform/display/name_fit.h"
 #include "platform/display/screen_loop.h"
 #include "platform/display/screen_objects.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -138,7 +138,7 @@ class FileDialog {
         m_choice = Choice::object(std::string(kListName), std::string(kEntries));
         for (;;) {
             draw_lines();
-            run_screen_loop(m_d, m_list, m_choice, DrawFirst::Yes);
+            m_choice = run_screen_loop(m_d, m_list, m_choice, DrawFirst::Yes);
             if (m_choice.is_nothing() || m_choice.is(kListName, kCancel))
                 break;
             if (m_choice.is(kListName, kDriveUp))

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/file_system.h"
 #include "platform/display/display.h"
 #include "platform/display/screen_objects.h"
-#include "platform/file_system.h"
 
 namespace notionex {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/file_system.h"
 #include "platform/display/display.h"
 #include "platform/display/frame_buffer.h"
-#include "platform/file_system.h"
 
 namespace notionex {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/counted.h"
 #include "platform/display/screen_loop/focus.h"
 #include "platform/display/screen_loop/objects.h"
-#include "platform/dos_charset.h"
+#include "platform/text/counted.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 namespace {
@@ -51,10 +51,10 @@ void draw_object(Display& d, const ObjectList& list, const ScreenObject& o, cons
 
 class ScreenLoop {
   public:
-    ScreenLoop(Display& d, ObjectList& list, Choice& choice, ScreenLoopWatcher* watcher)
-        : m_d(d), m_list(list), m_choice(choice), m_watcher(watcher) {}
+    ScreenLoop(Display& d, ObjectList& list, const Choice& focus, ScreenLoopWatcher* watcher)
+        : m_d(d), m_list(list), m_focus_hint(focus), m_watcher(watcher) {}
 
-    void run(DrawFirst draw_first) {
+    Choice run(DrawFirst draw_first) {
         for (const ScreenObject& o : m_list.objects)
             if (o.kind == ObjectKind::List)
                 scroll_list_to_highlight(o);
@@ -62,9 +62,9 @@ class ScreenLoop {
             for (const ScreenObject& o : m_list.objects)
                 draw_object(m_d, m_list, o, nullptr, nullptr);
         m_order = reading_order(m_list);
-        m_focus = initial_focus(m_list, m_order, m_choice);
+        m_focus = initial_focus(m_list, m_order, m_focus_hint);
         start_editing();
-        if (m_choice.form() == Choice::Form::Resume && m_choice.list_name() == m_list.name)
+        if (m_focus_hint.form() == Choice::Form::Resume && m_focus_hint.list_name() == m_list.name)
             resume_cursor();
         show_room();
         for (bool done = false; !done;) {
@@ -88,6 +88,7 @@ class ScreenLoop {
                 m_watcher->after_input();
         }
         m_d.flush();
+        return m_chosen;
     }
 
   private:
@@ -243,7 +244,7 @@ class ScreenLoop {
             m_editing = false;
             draw(m_focus);
         }
-        m_choice = std::move(c);
+        m_chosen = std::move(c);
         return true;
     }
 
@@ -571,7 +572,8 @@ class ScreenLoop {
 
     Display& m_d;
     ObjectList& m_list;
-    Choice& m_choice;
+    const Choice& m_focus_hint;
+    Choice m_chosen;
     ScreenLoopWatcher* m_watcher;
     std::vector<size_t> m_order;
     size_t m_focus = 0;
@@ -676,17 +678,17 @@ void draw_objects(Display& display, const ObjectList& list) {
         draw_object(display, list, o, nullptr, nullptr);
 }
 
-void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first) {
+Choice run_screen_loop(Display& display, ObjectList& list, const Choice& focus, DrawFirst draw_first) {
     DrawingScope scope(display);
-    ScreenLoop loop(display, list, choice, nullptr);
-    loop.run(draw_first);
+    ScreenLoop loop(display, list, focus, nullptr);
+    return loop.run(draw_first);
 }
 
-void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first,
-                     ScreenLoopWatcher& watcher) {
+Choice run_screen_loop(Display& display, ObjectList& list, const Choice& focus, DrawFirst draw_first,
+                       ScreenLoopWatcher& watcher) {
     DrawingScope scope(display);
-    ScreenLoop loop(display, list, choice, &watcher);
-    loop.run(draw_first);
+    ScreenLoop loop(display, list, focus, &watcher);
+    return loop.run(draw_first);
 }
 
 }  // namespace notionex

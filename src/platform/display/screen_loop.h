@@ -57,10 +57,13 @@ void draw_objects(Display& display, const ObjectList& list);
 // Runs the screen loop on `list`: draws the objects first when asked, shows the
 // focus, lets the user move it and edit fields in place, and returns when an
 // object is chosen (Enter or a click), Esc is pressed (nothing) or another key
-// ends the loop (that key). The focus starts on the object `choice` names when
-// it belongs to `list`, else on the top-most, left-most object. Field edits go
-// straight into their bindings. Throws QuitRequested when the user quits.
-void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first);
+// ends the loop (that key), and returns what ended it. The focus starts on the
+// object `focus` names when it belongs to `list` (at the cursor it had, for a
+// Choice::resume of `list`), else on the top-most, left-most object. Field
+// edits go straight into their bindings. Throws QuitRequested when the user
+// quits.
+[[nodiscard]] Choice run_screen_loop(Display& display, ObjectList& list, const Choice& focus,
+                                     DrawFirst draw_first);
 
 // Told what a screen loop does, for a screen that keeps what is typed
 // somewhere else as well.
@@ -77,7 +80,7 @@ class ScreenLoopWatcher {
 };
 
 // The screen loop with a watcher told about every input and every pause.
-void run_screen_loop(Display& display, ObjectList& list, Choice& choice, DrawFirst draw_first,
-                     ScreenLoopWatcher& watcher);
+[[nodiscard]] Choice run_screen_loop(Display& display, ObjectList& list, const Choice& focus,
+                                     DrawFirst draw_first, ScreenLoopWatcher& watcher);
 
 }  // namespace notionex

@@ -11,7 +11,7 @@
 #include "platform/display/edit_history.h"
 #include "platform/display/geometry.h"
 #include "platform/display/image.h"
-#include "platform/input.h"
+#include "platform/display/input.h"
 
 namespace notionex {
 

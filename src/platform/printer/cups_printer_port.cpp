@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/dos_charset.h"
 #include "platform/printer/report_pdf.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex {
 

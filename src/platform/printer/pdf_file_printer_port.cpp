@@ -4,7 +4,7 @@
 #include <cctype>
 #include <span>
 
-#include "platform/atomic_replace.h"
+#include "platform/base/atomic_replace.h"
 #include "platform/printer/report_pdf.h"
 
 namespace notionex {

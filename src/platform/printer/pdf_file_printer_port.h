@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 #include "platform/printer/printer_port.h"
 
 namespace notionex {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/device_error_handler.h"
+#include "platform/base/device_error_handler.h"
 #include "platform/printer/printer_port.h"
 
 namespace notionex {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 // The font file, compiled in: the PDF needs no font files at run time.
 asm(".section .rodata\n"

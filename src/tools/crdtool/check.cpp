@@ -4,8 +4,8 @@
 #include "cards/card_file.h"
 #include "cards/card_text.h"
 #include "cards/count_text.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 #include "tools/crdtool/commands.h"
 
 namespace notionex::crdtool {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/byte_runs.h"
+#include "platform/text/byte_runs.h"
 
 namespace notionex::crdtool {
 
@@ -39,38 +39,38 @@ bool csv_needs_quotes(std::string_view text) {
     return plain_run(text, 0, stops, plain) != text.size();
 }
 
-CsvReader::CsvReader(ImportInput& input) : in_(input) {}
+CsvReader::CsvReader(ImportInput& input) : m_in(input) {}
 
 bool CsvReader::refuse(std::string* error, std::string why) {
     *error = std::move(why);
-    failed_ = true;
+    m_failed = true;
     return false;
 }
 
 bool CsvReader::next_row(CsvRow* row, size_t most_cells, std::string* error) {
     row->count = 0;
     row->kept = 0;
-    if (failed_) {
+    if (m_failed) {
         return false;
     }
-    if (!started_) {
-        started_ = true;
+    if (!m_started) {
+        m_started = true;
         // A byte-order mark, as spreadsheets write it, is not part of the first cell.
-        if (in_.ensure(3) && in_.rest().starts_with("\xEF\xBB\xBF")) {
-            in_.take(3);
+        if (m_in.ensure(3) && m_in.rest().starts_with("\xEF\xBB\xBF")) {
+            m_in.take(3);
         }
     }
-    if (in_.peek() < 0) {
+    if (m_in.peek() < 0) {
         return false;
     }
     if (row->cells.size() < most_cells) {
         row->cells.resize(most_cells);
         row->cut.resize(most_cells);
     }
-    const size_t row_line = line_;
+    const size_t row_line = m_line;
     for (;;) {
         const bool keep = row->count < most_cells;
-        const bool quoted = in_.peek() == '"';
+        const bool quoted = m_in.peek() == '"';
         bool cut = false;
         if (!read_cell(keep ? &row->cells[row->count] : nullptr, &cut, row_line, error)) {
             return false;
@@ -82,7 +82,7 @@ bool CsvReader::next_row(CsvRow* row, size_t most_cells, std::string* error) {
         ++row->count;
         bool bad = false;
         if (row_ends(quoted, &bad, error)) {
-            ++line_;
+            ++m_line;
             return true;
         }
         if (bad) {
@@ -97,15 +97,15 @@ bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::st
     }
     const auto keep = [&](std::string_view bytes) { keep_text(cell, bytes, cut); };
     const auto nul = [&] {
-        return refuse(error, "line " + std::to_string(line_) + ": a NUL byte, which no text holds");
+        return refuse(error, "line " + std::to_string(m_line) + ": a NUL byte, which no text holds");
     };
-    if (in_.peek() == '"') {
+    if (m_in.peek() == '"') {
         // A quoted cell: up to the quote that is not doubled.
-        in_.take(1);
+        m_in.take(1);
         for (;;) {
-            const std::string_view rest = in_.rest();
+            const std::string_view rest = m_in.rest();
             if (rest.empty()) {
-                if (!in_.more()) {
+                if (!m_in.more()) {
                     return refuse(
                         error, "line " + std::to_string(row_line) + ": a quoted cell has no closing quote");
                 }
@@ -114,22 +114,22 @@ bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::st
             const size_t i = plain_run(
                 rest, 0, [](uint64_t x) { return any_equal(x, '"') | any_equal(x, 0); },
                 [](uint8_t b) { return b != '"' && b != 0; });
-            line_ +=
+            m_line +=
                 static_cast<size_t>(std::count(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(i), '\n'));
             keep(rest.substr(0, i));
-            in_.take(i);
+            m_in.take(i);
             if (i == rest.size()) {
                 continue;
             }
             if (rest[i] == '\0') {
                 return nul();
             }
-            in_.take(1);
-            if (in_.peek() != '"') {
+            m_in.take(1);
+            if (m_in.peek() != '"') {
                 break;
             }
             keep("\"");
-            in_.take(1);
+            m_in.take(1);
         }
         // Exactly what export added to a guarded cell is taken off.
         if (cell != nullptr && cell->size() >= 2 && (*cell)[0] == '\'' && is_guard_follower((*cell)[1])) {
@@ -138,9 +138,9 @@ bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::st
         return true;
     }
     for (;;) {
-        const std::string_view rest = in_.rest();
+        const std::string_view rest = m_in.rest();
         if (rest.empty()) {
-            if (!in_.more()) {
+            if (!m_in.more()) {
                 return true;  // the end of the text ends the cell
             }
             continue;
@@ -152,7 +152,7 @@ bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::st
             },
             [](uint8_t b) { return b != ',' && b != '\n' && b != '\r' && b != 0; });
         keep(rest.substr(0, i));
-        in_.take(i);
+        m_in.take(i);
         if (i == rest.size()) {
             continue;
         }
@@ -161,28 +161,28 @@ bool CsvReader::read_cell(std::string* cell, bool* cut, size_t row_line, std::st
 }
 
 bool CsvReader::row_ends(bool quoted, bool* bad, std::string* error) {
-    const int c = in_.peek();
+    const int c = m_in.peek();
     if (c < 0) {
         return true;
     }
     if (c == ',') {
-        in_.take(1);
+        m_in.take(1);
         return false;
     }
     if (c == '\n') {
-        in_.take(1);
+        m_in.take(1);
         return true;
     }
-    if (c == '\r' && in_.ensure(2) && in_.rest()[1] == '\n') {
-        in_.take(2);
+    if (c == '\r' && m_in.ensure(2) && m_in.rest()[1] == '\n') {
+        m_in.take(2);
         return true;
     }
     *bad = true;
     if (c == '\r' && !quoted) {
-        return refuse(error, "line " + std::to_string(line_) +
+        return refuse(error, "line " + std::to_string(m_line) +
                                  ": a CR that no LF follows (rows end with CR LF or with LF)");
     }
-    return refuse(error, "line " + std::to_string(line_) +
+    return refuse(error, "line " + std::to_string(m_line) +
                              ": a quoted cell must be followed by a comma or the end of the row");
 }
 

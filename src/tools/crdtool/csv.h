@@ -74,10 +74,10 @@ class CsvReader {
     bool row_ends(bool quoted, bool* bad, std::string* error);
     bool refuse(std::string* error, std::string why);
 
-    ImportInput& in_;
-    size_t line_ = 1;
-    bool failed_ = false;
-    bool started_ = false;
+    ImportInput& m_in;
+    size_t m_line = 1;
+    bool m_failed = false;
+    bool m_started = false;
 };
 
 }  // namespace notionex::crdtool

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/file_system.h"
+#include "platform/base/file_system.h"
 #include "tools/crdtool/commands.h"
 #include "tools/crdtool/export_writer.h"
 #include "tools/crdtool/import_cards.h"

@@ -12,9 +12,9 @@
 #endif
 
 #include "cards/card_text.h"
-#include "platform/dos_charset.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/dos_charset.h"
+#include "platform/text/multi_line_text.h"
 #include "tools/crdtool/csv.h"
 
 namespace notionex::crdtool {
@@ -494,39 +494,39 @@ constexpr const char* kIdeaKeyOrder[] = {"weekday", "month",    "day",        "y
 }  // namespace
 
 void Buffer::grow(size_t at_least) {
-    const size_t cap = std::max(at_least, cap_ * 2);
+    const size_t cap = std::max(at_least, m_cap * 2);
     auto bigger = std::make_unique_for_overwrite<char[]>(cap);
-    if (size_ > 0) {
-        std::memcpy(bigger.get(), data_.get(), size_);
+    if (m_size > 0) {
+        std::memcpy(bigger.get(), m_data.get(), m_size);
     }
-    data_ = std::move(bigger);
-    cap_ = cap;
+    m_data = std::move(bigger);
+    m_cap = cap;
 }
 
-Output::Output(int fd) : fd_(fd) {
-    buffer_.reserve_more(kPiece + (kPiece >> 2));
+Output::Output(int fd) : m_fd(fd) {
+    m_buffer.reserve_more(kPiece + (kPiece >> 2));
 }
 
 bool Output::flush() {
-    if (!failed_ && !write_all(fd_, buffer_.view())) {
-        failed_ = true;
-        error_ = errno;
+    if (!m_failed && !write_all(m_fd, m_buffer.view())) {
+        m_failed = true;
+        m_error = errno;
     }
-    buffer_.clear();
-    return !failed_;
+    m_buffer.clear();
+    return !m_failed;
 }
 
 ExportWriter::ExportWriter(const CardsToRead& cards, ExportFormat format, std::string_view title, Output& out,
                            ExportBreaks breaks)
-    : cards_(cards), format_(format), breaks_(breaks), title_(title), out_(out) {
-    for (const auto& [key, f] : cards_.fields) {
+    : m_cards(cards), m_format(format), m_breaks(breaks), m_title(title), m_out(out) {
+    for (const auto& [key, f] : m_cards.fields) {
         std::string k = "\"";
         append_json_utf8(k, key);
-        keys_.push_back(k + "\": ");
+        m_keys.push_back(k + "\": ");
     }
-    if (cards_.ideas) {
+    if (m_cards.ideas) {
         for (size_t i = 0; i < std::size(kIdeaKeyOrder); ++i) {
-            idea_[i] = &idea_field(cards_.fields, kIdeaKeyOrder[i]);
+            m_idea[i] = &idea_field(m_cards.fields, kIdeaKeyOrder[i]);
         }
     }
 }
@@ -535,15 +535,15 @@ std::pair<std::span<const uint8_t>, size_t> ExportWriter::lines_of(std::span<con
                                                                    const FieldDef& f) {
     const auto data = record.subspan(f.data_offset, f.data_size);
     const auto stored = stored_lines_of(data, f);
-    const uint64_t soft = breaks_ == ExportBreaks::Lines ? 0 : MultiLineText::soft_breaks(data);
+    const uint64_t soft = m_breaks == ExportBreaks::Lines ? 0 : MultiLineText::soft_breaks(data);
     if (soft == 0) {
         return stored;
     }
     // The lines of each soft break joined: the paragraphs, fewer lines.
-    paragraphs_.resize(stored.first.size());
+    m_paragraphs.resize(stored.first.size());
     size_t joined = 0;
-    const size_t n = MultiLineText::paragraph_text(data, soft, paragraphs_, &joined);
-    return {std::span<const uint8_t>(paragraphs_).first(n), stored.second - joined};
+    const size_t n = MultiLineText::paragraph_text(data, soft, m_paragraphs, &joined);
+    return {std::span<const uint8_t>(m_paragraphs).first(n), stored.second - joined};
 }
 
 void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t> record, bool* csv_quoted,
@@ -553,10 +553,10 @@ void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t>
         append_number(to, load_u16(data, 0));
         return;
     }
-    const Form form = format_ == ExportFormat::Json       ? Form::Json
-                      : format_ == ExportFormat::Markdown ? Form::Markdown
-                                                          : Form::Plain;
-    const bool quoted = format_ == ExportFormat::Json;
+    const Form form = m_format == ExportFormat::Json       ? Form::Json
+                      : m_format == ExportFormat::Markdown ? Form::Markdown
+                                                           : Form::Plain;
+    const bool quoted = m_format == ExportFormat::Json;
     if (quoted) {
         to += '"';
     }
@@ -577,24 +577,24 @@ void ExportWriter::value(Buffer& to, const FieldDef& f, std::span<const uint8_t>
 }
 
 void ExportWriter::begin() {
-    Buffer& out = out_.buffer();
-    if (format_ == ExportFormat::Csv) {
-        for (size_t i = 0; i < cards_.fields.size(); ++i) {
+    Buffer& out = m_out.buffer();
+    if (m_format == ExportFormat::Csv) {
+        for (size_t i = 0; i < m_cards.fields.size(); ++i) {
             if (i > 0) {
                 out += ',';
             }
-            append_csv_cell(out, cards_.fields[i].first);
+            append_csv_cell(out, m_cards.fields[i].first);
         }
         out += "\r\n";
-    } else if (format_ == ExportFormat::Markdown) {
+    } else if (m_format == ExportFormat::Markdown) {
         out += "# ";
-        append_md_utf8(out, title_);
+        append_md_utf8(out, m_title);
         out += '\n';
     }
 }
 
 void ExportWriter::card(size_t number, std::span<const uint8_t> record) {
-    switch (format_) {
+    switch (m_format) {
         case ExportFormat::Json:
             json_card(number, record);
             break;
@@ -608,30 +608,30 @@ void ExportWriter::card(size_t number, std::span<const uint8_t> record) {
 }
 
 void ExportWriter::end(size_t cards) {
-    if (format_ == ExportFormat::Json) {
-        out_.buffer() += cards == 0 ? "[]\n" : "\n]\n";
+    if (m_format == ExportFormat::Json) {
+        m_out.buffer() += cards == 0 ? "[]\n" : "\n]\n";
     }
 }
 
 void ExportWriter::json_card(size_t number, std::span<const uint8_t> record) {
-    Buffer& out = out_.buffer();
+    Buffer& out = m_out.buffer();
     out += number == 1 ? "[\n  " : ",\n  ";
-    if (cards_.fields.empty()) {
+    if (m_cards.fields.empty()) {
         out += "{}";
         return;
     }
     out += "{";
-    for (size_t i = 0; i < cards_.fields.size(); ++i) {
+    for (size_t i = 0; i < m_cards.fields.size(); ++i) {
         out += i == 0 ? "\n    " : ",\n    ";
-        out += keys_[i];
-        value(out, *cards_.fields[i].second, record);
+        out += m_keys[i];
+        value(out, *m_cards.fields[i].second, record);
     }
     out += "\n  }";
 }
 
 void ExportWriter::csv_card(std::span<const uint8_t> record) {
-    Buffer& out = out_.buffer();
-    for (size_t i = 0; i < cards_.fields.size(); ++i) {
+    Buffer& out = m_out.buffer();
+    for (size_t i = 0; i < m_cards.fields.size(); ++i) {
         if (i > 0) {
             out += ',';
         }
@@ -642,7 +642,7 @@ void ExportWriter::csv_card(std::span<const uint8_t> record) {
         const size_t at = out.size();
         out += '"';
         bool quoted = false;
-        value(out, *cards_.fields[i].second, record, &quoted);
+        value(out, *m_cards.fields[i].second, record, &quoted);
         if (!quoted) {
             quoted = out.view().substr(at + 1).find(',') != std::string_view::npos;
         }
@@ -659,14 +659,14 @@ void ExportWriter::csv_card(std::span<const uint8_t> record) {
 }
 
 void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
-    Buffer& out = out_.buffer();
+    Buffer& out = m_out.buffer();
     out += "\n## ";
     append_number(out, number);
     out += '.';
-    if (!cards_.ideas) {
+    if (!m_cards.ideas) {
         // Each field a paragraph of its own, its lines at the start of a line.
         out += '\n';
-        for (const auto& [key, f] : cards_.fields) {
+        for (const auto& [key, f] : m_cards.fields) {
             const size_t at = out.size();
             out += '\n';
             value(out, *f, record, nullptr, LineStarts::Escaped);
@@ -679,23 +679,23 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
     }
     const auto number_in = [&](const FieldDef* f) { return int{load_u16(record, f->data_offset)}; };
     out += ' ';
-    value(out, *idea_[4], record);
+    value(out, *m_idea[4], record);
     out += "\n\n";
     // The date as date_text makes it, written in place: the weekday, the
     // month with the day, and the year, each that is there after a comma.
     const size_t date_at = out.size();
     out += '*';
     const size_t weekday_at = out.size();
-    value(out, *idea_[0], record);
+    value(out, *m_idea[0], record);
     bool any = out.size() > weekday_at;
     const size_t month_at = out.size();
     if (any) {
         out += ", ";
     }
     const size_t month_start = out.size();
-    value(out, *idea_[1], record);
+    value(out, *m_idea[1], record);
     bool month = out.size() > month_start;
-    if (const int day = number_in(idea_[2]); day > 0) {
+    if (const int day = number_in(m_idea[2]); day > 0) {
         if (month) {
             out += ' ';
         }
@@ -707,7 +707,7 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
     } else {
         out.truncate(month_at);
     }
-    if (const int year = number_in(idea_[3]); year > 0) {
+    if (const int year = number_in(m_idea[3]); year > 0) {
         if (any) {
             out += ", ";
         }
@@ -720,13 +720,13 @@ void ExportWriter::md_card(size_t number, std::span<const uint8_t> record) {
         out.truncate(date_at);
     }
     out += "Category: ";
-    value(out, *idea_[5], record);
+    value(out, *m_idea[5], record);
     out += '\n';
     // The description's lines, a paragraph after an empty line, each line
     // after the first behind a hard line break, written straight out; the
     // empty lines after its last text are left out, and a description of no
     // text is not written at all.
-    const FieldDef& d = *idea_[6];
+    const FieldDef& d = *m_idea[6];
     const auto [text, count] = lines_of(record, d);
     const size_t before = out.size();
     out += '\n';
@@ -746,19 +746,19 @@ class ExportSink {
   public:
     ExportSink(const CardsToRead& cards, ExportFormat format, std::string_view title, int fd,
                ExportBreaks breaks)
-        : out_(fd), writer_(cards, format, title, out_, breaks) {}
-    void card(size_t number, std::span<const uint8_t> record) { writer_.card(number, record); }
+        : m_out(fd), m_writer(cards, format, title, m_out, breaks) {}
+    void card(size_t number, std::span<const uint8_t> record) { m_writer.card(number, record); }
     bool put_out() {
-        const bool written = out_.flush();
+        const bool written = m_out.flush();
         if (!written) {
-            errno = out_.error();
+            errno = m_out.error();
         }
         return written;
     }
 
   private:
-    Output out_;
-    ExportWriter writer_;
+    Output m_out;
+    ExportWriter m_writer;
 };
 
 }  // namespace

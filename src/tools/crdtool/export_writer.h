@@ -36,19 +36,19 @@ class Buffer {
   public:
     // Makes room for `n` more bytes at end().
     void reserve_more(size_t n) {
-        if (cap_ - size_ < n) {
-            grow(size_ + n);
+        if (m_cap - m_size < n) {
+            grow(m_size + n);
         }
     }
-    char* end() { return data_.get() + size_; }
-    void advance(size_t n) { size_ += n; }
+    char* end() { return m_data.get() + m_size; }
+    void advance(size_t n) { m_size += n; }
     void append(std::string_view s) {
         if (s.empty()) {
             return;
         }
         reserve_more(s.size());
         std::memcpy(end(), s.data(), s.size());
-        size_ += s.size();
+        m_size += s.size();
     }
     Buffer& operator+=(std::string_view s) {
         append(s);
@@ -56,35 +56,35 @@ class Buffer {
     }
     Buffer& operator+=(char c) {
         reserve_more(1);
-        data_[size_++] = c;
+        m_data[m_size++] = c;
         return *this;
     }
-    std::string_view view() const { return {data_.get(), size_}; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    void clear() { size_ = 0; }
-    void truncate(size_t size) { size_ = std::min(size, size_); }
+    std::string_view view() const { return {m_data.get(), m_size}; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    void truncate(size_t size) { m_size = std::min(size, m_size); }
     // Puts `c` in at `at`; what follows moves up.
     void insert_at(size_t at, char c) {
         reserve_more(1);
-        std::memmove(data_.get() + at + 1, data_.get() + at, size_ - at);
-        data_[at] = c;
-        ++size_;
+        std::memmove(m_data.get() + at + 1, m_data.get() + at, m_size - at);
+        m_data[at] = c;
+        ++m_size;
     }
     // Takes out the byte at `at`; what follows moves down.
     void remove_at(size_t at) {
-        if (at < size_) {
-            std::memmove(data_.get() + at, data_.get() + at + 1, size_ - at - 1);
-            --size_;
+        if (at < m_size) {
+            std::memmove(m_data.get() + at, m_data.get() + at + 1, m_size - at - 1);
+            --m_size;
         }
     }
 
   private:
     void grow(size_t at_least);
 
-    std::unique_ptr<char[]> data_;
-    size_t size_ = 0;
-    size_t cap_ = 0;
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_cap = 0;
 };
 
 // Output to a file descriptor in pieces of about kPiece bytes.
@@ -93,18 +93,17 @@ class Output {
     static constexpr size_t kPiece = size_t{1} << 20;
 
     explicit Output(int fd);
-    Buffer& buffer() { return buffer_; }
-    // Writes the buffer when it holds a piece; false once a write has failed
-    // (error() then says why, as errno did).
-    bool flush_if_full() { return buffer_.size() < kPiece || flush(); }
+    Buffer& buffer() { return m_buffer; }
+    // Writes the buffer out; false once a write has failed (error() then
+    // says why, as errno did).
     bool flush();
-    int error() const { return error_; }
+    int error() const { return m_error; }
 
   private:
-    int fd_;
-    Buffer buffer_;
-    bool failed_ = false;
-    int error_ = 0;
+    int m_fd;
+    Buffer m_buffer;
+    bool m_failed = false;
+    int m_error = 0;
 };
 
 class ExportWriter {
@@ -132,14 +131,14 @@ class ExportWriter {
     // the number of its lines (paragraphs, unless the export is of lines).
     std::pair<std::span<const uint8_t>, size_t> lines_of(std::span<const uint8_t> record, const FieldDef& f);
 
-    const CardsToRead& cards_;
-    ExportFormat format_;
-    ExportBreaks breaks_;
-    std::vector<uint8_t> paragraphs_;  // the paragraphs of the text being written
-    std::string title_;
-    Output& out_;
-    std::vector<std::string> keys_;  // the JSON keys as written: quoted and escaped
-    const FieldDef* idea_[7] = {};   // weekday .. description of an idea file
+    const CardsToRead& m_cards;
+    ExportFormat m_format;
+    ExportBreaks m_breaks;
+    std::vector<uint8_t> m_paragraphs;  // the paragraphs of the text being written
+    std::string m_title;
+    Output& m_out;
+    std::vector<std::string> m_keys;  // the JSON keys as written: quoted and escaped
+    const FieldDef* m_idea[7] = {};   // weekday .. description of an idea file
 };
 
 // What an export came to (see WalkResult).

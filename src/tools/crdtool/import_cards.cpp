@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 #include "tools/crdtool/csv.h"
 #include "tools/crdtool/json_card_reader.h"
 

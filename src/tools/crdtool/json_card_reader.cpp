@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/byte_runs.h"
-#include "platform/dos_charset.h"
+#include "platform/text/byte_runs.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex::crdtool {
 namespace {

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "cards/file_trash.h"
-#include "platform/command_line.h"
-#include "platform/file_system.h"
-#include "platform/program_location.h"
+#include "platform/base/command_line.h"
+#include "platform/base/file_system.h"
+#include "platform/base/program_location.h"
 #include "tools/crdtool/commands.h"
 
 // The build sets the version; this is the fallback of a build that does not.

@@ -4,8 +4,8 @@
 #include "cards/conflict_copies.h"
 #include "cards/file_trash.h"
 #include "cards/trash.h"
-#include "platform/clock.h"
-#include "platform/dos_charset.h"
+#include "platform/base/clock.h"
+#include "platform/text/dos_charset.h"
 #include "tools/crdtool/commands.h"
 
 namespace notionex::crdtool {

@@ -10,7 +10,7 @@
 
 #include "cards/card_text.h"
 #include "cards/repair_outlook.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex::crdtool {
 namespace {
@@ -63,9 +63,9 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 StandardOutput& StandardOutput::operator<<(std::string_view text) {
-    if (error_ == 0) {
-        pending_ += text;
-        if (pending_.size() >= kOutputPiece) {
+    if (m_error == 0) {
+        m_pending += text;
+        if (m_pending.size() >= kOutputPiece) {
             (void)write();
         }
     }
@@ -77,15 +77,15 @@ StandardOutput& StandardOutput::operator<<(char c) {
 }
 
 bool StandardOutput::write(std::string_view bytes) {
-    if (error_ == 0 && !(write_all(STDOUT_FILENO, pending_) && write_all(STDOUT_FILENO, bytes))) {
-        error_ = errno;
+    if (m_error == 0 && !(write_all(STDOUT_FILENO, m_pending) && write_all(STDOUT_FILENO, bytes))) {
+        m_error = errno;
     }
-    pending_.clear();
-    return error_ == 0;
+    m_pending.clear();
+    return m_error == 0;
 }
 
 std::string StandardOutput::reason() const {
-    return std::strerror(error_);
+    return std::strerror(m_error);
 }
 
 StandardOutput& standard_output() {

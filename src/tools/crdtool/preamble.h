@@ -27,9 +27,9 @@
 #include "cards/card_file_image.h"
 #include "cards/card_layout.h"
 #include "cards/side_by_side.h"
-#include "platform/file_problem.h"
-#include "platform/file_system.h"
-#include "platform/shown_text.h"
+#include "platform/base/file_problem.h"
+#include "platform/base/file_system.h"
+#include "platform/text/shown_text.h"
 
 namespace notionex::crdtool {
 
@@ -77,17 +77,17 @@ class StandardOutput {
     // A write of the caller's own to the descriptor (export's writers) that
     // failed with `error` (errno): kept like one of these.
     void lost(int error) {
-        if (error_ == 0) {
-            error_ = error != 0 ? error : EIO;
+        if (m_error == 0) {
+            m_error = error != 0 ? error : EIO;
         }
     }
     // Whether a write has failed, and why, in the system's words.
-    bool failed() const { return error_ != 0; }
+    bool failed() const { return m_error != 0; }
     std::string reason() const;
 
   private:
-    std::string pending_;
-    int error_ = 0;
+    std::string m_pending;
+    int m_error = 0;
 };
 StandardOutput& standard_output();
 
@@ -162,7 +162,7 @@ std::string shown_field(std::span<const uint8_t> record, const FieldDef& f);
 
 // Stored or outside text in crdtool's own lines (list, info, check,
 // messages) and every file name it prints: shown_text and shown_dos
-// (platform/shown_text.h), with control codes escaped.
+// (platform/text/shown_text.h), with control codes escaped.
 
 // "Monday, January 6, 1992", leaving out the parts a card does not have.
 std::string date_text(std::string date, std::string month, int day, int year);

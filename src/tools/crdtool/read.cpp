@@ -5,9 +5,9 @@
 
 #include "cards/card_file_image.h"
 #include "cards/card_text.h"
-#include "platform/file_system.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
+#include "platform/base/file_system.h"
+#include "platform/base/little_endian.h"
+#include "platform/text/multi_line_text.h"
 #include "tools/crdtool/commands.h"
 
 namespace notionex::crdtool {
@@ -73,14 +73,14 @@ namespace {
 // standard output when its turn comes.
 class ListSink {
   public:
-    explicit ListSink(const CardsToRead& cards) : fields_(cards.fields), ideas_(cards.ideas) {
-        if (ideas_) {
-            weekday_ = &idea_field(fields_, "weekday");
-            month_ = &idea_field(fields_, "month");
-            day_ = &idea_field(fields_, "day");
-            year_ = &idea_field(fields_, "year");
-            title_ = &idea_field(fields_, "title");
-            category_ = &idea_field(fields_, "category");
+    explicit ListSink(const CardsToRead& cards) : m_fields(cards.fields), m_ideas(cards.ideas) {
+        if (m_ideas) {
+            m_weekday = &idea_field(m_fields, "weekday");
+            m_month = &idea_field(m_fields, "month");
+            m_day = &idea_field(m_fields, "day");
+            m_year = &idea_field(m_fields, "year");
+            m_title = &idea_field(m_fields, "title");
+            m_category = &idea_field(m_fields, "category");
         }
     }
 
@@ -89,47 +89,47 @@ class ListSink {
         char digits[24];
         const auto length =
             static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-        out_.append(length < 5 ? 5 - length : 0, ' ');
-        out_.append(digits, length);
-        out_ += "  ";
-        if (ideas_) {
+        m_out.append(length < 5 ? 5 - length : 0, ' ');
+        m_out.append(digits, length);
+        m_out += "  ";
+        if (m_ideas) {
             auto number_in = [&](const FieldDef& f) { return int{load_u16(record, f.data_offset)}; };
-            out_ += pad(date_text(shown_field(record, *weekday_), shown_field(record, *month_),
-                                  number_in(*day_), number_in(*year_)),
-                        29);
-            out_ += "  ";
-            out_ += pad(shown_field(record, *category_), 25);
-            out_ += "  ";
-            out_ += shown_field(record, *title_);
-        } else if (!fields_.empty()) {
+            m_out += pad(date_text(shown_field(record, *m_weekday), shown_field(record, *m_month),
+                                   number_in(*m_day), number_in(*m_year)),
+                         29);
+            m_out += "  ";
+            m_out += pad(shown_field(record, *m_category), 25);
+            m_out += "  ";
+            m_out += shown_field(record, *m_title);
+        } else if (!m_fields.empty()) {
             // Other layouts: the first line of the first field.
-            const FieldDef& f = *fields_.front().second;
+            const FieldDef& f = *m_fields.front().second;
             const auto data = record.subspan(f.data_offset, f.data_size);
             if (f.type == kFieldTypeInteger) {
-                out_ += std::to_string(load_u16(data, 0));
+                m_out += std::to_string(load_u16(data, 0));
             } else {
-                out_ += shown_dos(f.is_multi_line() ? MultiLineText::line(data, 1) : field_text(data));
+                m_out += shown_dos(f.is_multi_line() ? MultiLineText::line(data, 1) : field_text(data));
             }
         }
-        out_ += '\n';
+        m_out += '\n';
     }
 
     bool put_out() {
-        const bool written = standard_output().write(out_);
-        out_.clear();
+        const bool written = standard_output().write(m_out);
+        m_out.clear();
         return written;
     }
 
   private:
-    const JsonFields& fields_;
-    bool ideas_;
-    const FieldDef* weekday_ = nullptr;
-    const FieldDef* month_ = nullptr;
-    const FieldDef* day_ = nullptr;
-    const FieldDef* year_ = nullptr;
-    const FieldDef* title_ = nullptr;
-    const FieldDef* category_ = nullptr;
-    std::string out_;
+    const JsonFields& m_fields;
+    bool m_ideas;
+    const FieldDef* m_weekday = nullptr;
+    const FieldDef* m_month = nullptr;
+    const FieldDef* m_day = nullptr;
+    const FieldDef* m_year = nullptr;
+    const FieldDef* m_title = nullptr;
+    const FieldDef* m_category = nullptr;
+    std::string m_out;
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "cards/trash.h"
 #include "cards/file_trash.h"
 
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "tools/crdtool/commands.h"
 
 namespace notionex::crdtool {

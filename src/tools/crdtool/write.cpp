@@ -5,13 +5,13 @@
 
 #include "cards/card_text.h"
 #include "cards/count_text.h"
-#include "platform/byte_runs.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
+#include "platform/base/little_endian.h"
 #include "platform/display/screen_objects.h"
-#include "platform/dos_charset.h"
-#include "platform/little_endian.h"
-#include "platform/multi_line_text.h"
-#include "platform/unicode_names.h"
+#include "platform/text/byte_runs.h"
+#include "platform/text/dos_charset.h"
+#include "platform/text/multi_line_text.h"
+#include "platform/text/unicode_names.h"
 
 namespace notionex::crdtool {
 

@@ -15,8 +15,8 @@
 
 #include "cards/card_file.h"
 #include "cards/card_file_image.h"
-#include "platform/clock.h"
-#include "platform/memory_file_system.h"
+#include "platform/base/clock.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {

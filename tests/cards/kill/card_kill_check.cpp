@@ -35,8 +35,8 @@
 #include "cards/card_file.h"
 #include "cards/card_file_format.h"
 #include "cards/idea_card.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 #include "test_support.h"
 
 extern char** environ;

@@ -20,8 +20,8 @@
 
 #include "cards/card_file.h"
 #include "cards/idea_card.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
+#include "platform/base/clock.h"
+#include "platform/base/file_system.h"
 
 namespace notionex {
 namespace {

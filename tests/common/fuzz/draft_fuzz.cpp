@@ -8,7 +8,7 @@
 #include "../../fuzz_require.h"
 #include "cards/card_layout.h"
 #include "common/draft.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     using namespace notionex;

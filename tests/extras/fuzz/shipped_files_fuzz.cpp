@@ -9,10 +9,10 @@
 
 #include "../../fuzz_require.h"
 #include "cards/card_file.h"
-#include "platform/clock.h"
+#include "platform/base/clock.h"
 #include "platform/display/screen_file.h"
-#include "platform/memory_file_system.h"
-#include "platform/multi_line_text.h"
+#include "platform/testing/memory_file_system.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "files/file_test_support.h"
-#include "platform/fault_injecting_file_system.h"
-#include "platform/memory_file_system.h"
+#include "platform/testing/fault_injecting_file_system.h"
+#include "platform/testing/memory_file_system.h"
 
 namespace notionex {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 #include <algorithm>
 #include <string>

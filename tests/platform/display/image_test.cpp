@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_icon.h"
+#include "platform/display/picture_icon.h"
 
 namespace notionex {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "files/file_test_support.h"
 #include "platform/display/dynamic_array.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 #include "test_support.h"
 
 namespace notionex {
@@ -19,7 +19,7 @@ using testing::QueuePresenter;
 
 Choice run(Display& d, ObjectList& list, Choice start = Choice::nothing()) {
     Choice c = start;
-    run_screen_loop(d, list, c, DrawFirst::Yes);
+    c = run_screen_loop(d, list, c, DrawFirst::Yes);
     return c;
 }
 
@@ -101,7 +101,7 @@ TEST(ScreenLoop, ClickChoosesButtonsAndLeavesTheScreenAsItWas) {
     draw_objects(d, l);
     const FrameBuffer drawn = d.frame_buffer();
     Choice choice;
-    run_screen_loop(d, l, choice, DrawFirst::No);
+    choice = run_screen_loop(d, l, choice, DrawFirst::No);
     EXPECT_TRUE(choice.is("GRID", "C"));
     // The focus mark is taken away again when the loop returns.
     EXPECT_TRUE(d.frame_buffer() == drawn);
@@ -1224,7 +1224,7 @@ TEST(ScreenLoop, AKeyRedrawsAFieldOrListAsAFirstDrawOfTheNewValue) {
         l.set_origin(4, 6);
         l.objects.push_back(o);
         Choice c;
-        run_screen_loop(d, l, c, DrawFirst::Yes);
+        c = run_screen_loop(d, l, c, DrawFirst::Yes);
         EXPECT_GT(p.frames.size(), wait) << "the loop waited too few times";
         return wait < p.frames.size() ? p.frames[wait] : FrameBuffer{};
     };
@@ -1319,7 +1319,7 @@ TEST(ScreenLoop, AWatcherSeesEveryInputAfterItIsAppliedAndThePausesItAsksFor) {
         RecordingWatcher w(value.data());
         w.idle_ms = c.idle_ms;
         Choice choice;
-        run_screen_loop(d, l, choice, DrawFirst::Yes, w);
+        choice = run_screen_loop(d, l, choice, DrawFirst::Yes, w);
         EXPECT_TRUE(choice.is("F", "OK"));
         EXPECT_EQ(w.seen, (std::vector<std::string>{"a", "ab", "ab", "ab"}));
         EXPECT_EQ(p.waits, c.waits);

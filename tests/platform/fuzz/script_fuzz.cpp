@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../../fuzz_require.h"
-#include "platform/headless_presenter.h"
+#include "platform/display/headless_presenter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     using namespace notionex;

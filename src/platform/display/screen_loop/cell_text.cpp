@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "platform/display/screen_loop/objects.h"
-#include "platform/dos_charset.h"
+#include "platform/text/dos_charset.h"
 
 namespace notionex::screen_loop {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/display/screen_loop/objects.h"
-#include "platform/multi_line_text.h"
+#include "platform/text/multi_line_text.h"
 
 namespace notionex::screen_loop {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/base/little_endian.h"
 #include "platform/display/screen_loop/objects.h"
-#include "platform/little_endian.h"
 
 namespace notionex::screen_loop {
 
