@@ -157,6 +157,16 @@ class Merge {
 
     void merge_copy(size_t k) {
         CopyMerge& report = m_report.copies[k];
+        // The file named as its own copy (the same name, another path to it,
+        // a hard link) would be opened twice and refused as in use: say what
+        // it is instead, and leave it be.
+        FileIdentity target, copy;
+        if (m_fs.identity(m_places.file, &target).is_ok() &&
+            m_fs.identity(m_places.copies[k], &copy).is_ok() && target == copy) {
+            report.outcome = CopyOutcome::Refused;
+            report.reason = "it is the file itself";
+            return;
+        }
         // Each source stays where it was made: its handle holds its layout.
         m_copies.push_back(std::make_unique<Source>());
         Source& src = *m_copies.back();

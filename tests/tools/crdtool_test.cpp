@@ -1373,6 +1373,14 @@ TEST_F(CrdtoolTest, MergeTakesTheConflictCopiesBesideAFileAndSaysWhatItDid) {
     EXPECT_TRUE(contains(r.output, ideas + " is unchanged: it holds 4 cards\n")) << r.output;
     EXPECT_EQ(read_file(copy), "not cards");
 
+    // The file named as its own copy, by its name or another path to it.
+    for (const std::string& self : {ideas, dir.path() + "/./IDEAS.CRD"}) {
+        r = crdtool({"merge", ideas, self, "--dir", dir.path()});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, self + ": not merged: it is the file itself\n" + ideas +
+                                " is unchanged: it holds 4 cards\n");
+    }
+
     VirtualClock clock(test_moment());
     CardLayout layout = CardLayout::ideas();
     CardFile holder(FileSystem::real(), clock);
