@@ -103,7 +103,8 @@ MessagePanel damaged_file_panel(std::string_view headline, std::string_view file
                                   kCannotOpenTextRoom);
     const int more_lines = static_cast<int>(std::count(texts.reason.begin(), texts.reason.end(), '\r'));
     const int extra_rows = (more_lines * f.line_spacing + kCellSize - 1) / kCellSize;
-    texts.faces = {{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
+    texts.faces =
+        std::array{PanelFace{continue_face(kCannotOpenButton.row + extra_rows, kCannotOpenButton.col)}};
     return file_refused_panel(headline, file, texts.reason, advice, texts.texts, texts.faces, extra_rows);
 }
 
