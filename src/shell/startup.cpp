@@ -360,10 +360,12 @@ RunEnd run_notionex(Presenter& presenter, FileSystem& fs, Clock& clock, const St
             display.restore_pixels(strip, saved);
         }
         // The panels of the start (a refused file, what could not be put in
-        // place, a kept draft) stand on the last title screen: its ground takes
-        // the kept strip too, so that no dark band lies above them.
-        const int ground = display.frame_buffer().at(0, strip.y2 + 1);
-        display.fill(strip, ColourNumber{ground + 1});  // a colour's number is its entry + 1
+        // place, conflict copies, a kept draft) stand on the last title
+        // screen's ground alone: its colour takes the whole screen, so that no
+        // dark band lies above them and no edge of the title's boxes shows
+        // beside a panel of another size. The main menu draws its own screen.
+        const auto ground = static_cast<Colour>(display.frame_buffer().at(0, strip.y2 + 1));
+        display.fill(PixelRect{0, 0, kScreenWidth - 1, kScreenHeight - 1}, number_of_colour(ground));
         display.recolour_pair() = RecolourPair{14, 8, 0};
         set_active_file(program, options.active_file, options.active_host);
         if (!options.refused_file.empty()) {

@@ -95,4 +95,10 @@ inline constexpr Colour colour_of_number(ColourNumber n) {
     return static_cast<Colour>(n.number() - 1);
 }
 
+// Its inverse: the colour number that stands for a palette entry, for a fill
+// in a colour read back from the screen.
+inline constexpr ColourNumber number_of_colour(Colour c) {
+    return ColourNumber{static_cast<int>(c) + 1};
+}
+
 }  // namespace notionex
